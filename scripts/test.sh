@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+#   scripts/test.sh              tests in build/
+#   scripts/test.sh --sanitize   the same with AddressSanitizer + UndefinedBehaviorSanitizer in build-sanitize/
+#   scripts/test.sh --fuzz       builds the fuzz targets with clang and runs each for a bounded time
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+mode="${1:-}"
+export ALSOFT_DRIVERS=null
+
+if [ "$mode" = "--fuzz" ]; then
+  dir=$(scripts/build.sh fuzz | tail -n 1)
+  seconds="${FUZZ_SECONDS:-30}"
+  for target in "$dir"/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus="$dir/corpus/$name"
+    mkdir -p "$corpus"
+    [ -d "fuzz/corpus/$name" ] && cp -n fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
+    echo "fuzz: $name for ${seconds}s"
+    "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+  done
+  exit 0
+fi
+
+case "$mode" in
+  --sanitize) dir=$(scripts/build.sh sanitize | tail -n 1)
+              export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
+              export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+              export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" ;;
+  "")         dir=$(scripts/build.sh debug | tail -n 1) ;;
+  *) echo "usage: $0 [--sanitize|--fuzz]" >&2; exit 2 ;;
+esac
+
+jobs="$(nproc)"
+cd "$dir"
+# Tests without a display run directly; those labelled gl share one virtual X server.
+ctest --output-on-failure -j "$jobs" -LE gl
+if ctest -N -L gl | grep -q "Total Tests: [1-9]"; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" -L gl
+fi

@@ -1,0 +1,1 @@
+int veskarCoreAnchor() { return 0; }

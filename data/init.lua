@@ -1,0 +1,2 @@
+-- Default work directory: what the client runs at start-up.
+g_logger.info("veskar: default work directory loaded")

@@ -1,1 +1,0 @@
-int veskarCoreAnchor() { return 0; }

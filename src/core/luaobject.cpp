@@ -1,0 +1,19 @@
+// Core half of LuaObject: releasing the fields table through the script engine's hook.
+#include "core/luaobject.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<LuaObject::FieldsReleaser> g_fieldsReleaser{nullptr};
+}
+
+void LuaObject::setFieldsReleaser(FieldsReleaser releaser) { g_fieldsReleaser.store(releaser); }
+
+LuaObject::~LuaObject()
+{
+    if (m_fieldsTableRef >= 0) {
+        if (auto releaser = g_fieldsReleaser.load())
+            releaser(m_fieldsTableRef);
+        m_fieldsTableRef = -1;
+    }
+}

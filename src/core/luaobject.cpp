@@ -13,7 +13,7 @@ LuaObject::~LuaObject()
 {
     if (m_fieldsTableRef >= 0) {
         if (auto releaser = g_fieldsReleaser.load())
-            releaser(m_fieldsTableRef);
+            releaser(m_fieldsTableRef, m_fieldsTableGeneration);
         m_fieldsTableRef = -1;
     }
 }

@@ -1,0 +1,364 @@
+// Posting, merging and running of dispatcher events, and the program's three dispatchers.
+#include "core/eventdispatcher.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include <cxxabi.h>
+
+#include "core/blockpool.h"
+#include "core/clock.h"
+#include "core/logger.h"
+#include "core/statstimer.h"
+#include "core/thread.h"
+
+namespace {
+
+constexpr uint8_t kPollingStats = 1;
+constexpr uint8_t kDrawingStats = 2;
+constexpr uint8_t kEventStats = 3;
+constexpr std::string_view kPollZone = "PollDispatcher";
+
+constexpr int8_t kMinWorkers = 2;
+constexpr int8_t kMaxWorkers = 12;
+
+constexpr std::ptrdiff_t kPrefetchDistance = 4;
+
+constexpr int32_t kScheduledCycles = 1;
+constexpr int32_t kUnlimitedCycles = 0;
+
+// Appends src onto dst and leaves src empty with its capacity. Taking over src whole when dst is
+// empty (the usual case: one busy queue) moves no element at all.
+template<typename T>
+void appendList(std::vector<T>& dst, std::vector<T>& src)
+{
+    if (dst.empty())
+        dst.swap(src);
+    else
+        dst.insert(dst.end(), std::make_move_iterator(src.begin()), std::make_move_iterator(src.end()));
+    src.clear();
+}
+
+// Static initialisation runs on the main thread, so its index is the main thread's.
+[[maybe_unused]] const int16_t g_mainThreadAtLoad = EventDispatcher::mainThreadId();
+
+} // namespace
+
+EventDispatcher g_dispatcher("g_dispatcher", kPollingStats);
+EventDispatcher g_renderDispatcher("g_renderDispatcher", kDrawingStats, true);
+EventDispatcher g_mapDrawDispatcher("g_mapDrawDispatcher", kDrawingStats);
+
+DispatcherThreadQueue::DispatcherThreadQueue()
+{
+    immediate.reserve(kReservedEvents);
+    scheduled.reserve(kReservedEvents);
+}
+
+EventDispatcher::EventDispatcher(std::string_view name, uint8_t pollStatsKind, bool runsMainThreadPostsAtOnce)
+    : m_name(name), m_pollStatsKind(pollStatsKind), m_runsMainThreadPostsAtOnce(runsMainThreadPostsAtOnce)
+{}
+
+EventDispatcher::~EventDispatcher()
+{
+    // Callbacks destroyed below may post again; from here on such posts are dropped instead of
+    // landing in lists that are being torn down.
+    m_disabled.store(true, std::memory_order_release);
+    m_scheduledEvents.clear();
+    m_immediateEvents.clear();
+    m_deferredEvents.clear();
+    for (auto& queue : m_queues) {
+        queue->immediate.clear();
+        queue->deferred.clear();
+        queue->scheduled.clear();
+    }
+}
+
+int16_t EventDispatcher::mainThreadId()
+{
+    static const int16_t id = stdext::getThreadId();
+    return id;
+}
+
+std::size_t EventDispatcher::defaultQueueCount()
+{
+    // Same arithmetic as the thread pool's worker count, on signed 8-bit values.
+    const auto hardware = static_cast<int8_t>(std::thread::hardware_concurrency());
+    return static_cast<std::size_t>(std::clamp(static_cast<int8_t>(hardware - 1), kMinWorkers, kMaxWorkers));
+}
+
+void EventDispatcher::init(std::size_t queueCount)
+{
+    m_queues.clear();
+    m_queues.reserve(std::max<std::size_t>(queueCount, 1));
+    for (std::size_t i = 0; i < std::max<std::size_t>(queueCount, 1); ++i)
+        m_queues.push_back(std::make_unique<DispatcherThreadQueue>());
+    m_immediateScratch.reserve(DispatcherThreadQueue::kReservedEvents);
+    m_scheduledScratch.reserve(DispatcherThreadQueue::kReservedEvents);
+}
+
+DispatcherThreadQueue& EventDispatcher::getThreadQueue()
+{
+    // 32-bit division: several times cheaper than a 64-bit one on the posting path.
+    const auto index = static_cast<uint32_t>(static_cast<uint16_t>(stdext::getThreadId()));
+    return *m_queues[index % static_cast<uint32_t>(m_queues.size())];
+}
+
+EventPtr EventDispatcher::addEventEx(std::string_view name, EventCallback callback)
+{
+    if (!acceptsPosts())
+        return std::make_shared<Event>(kEventName, nullptr);
+
+    if (m_runsMainThreadPostsAtOnce && stdext::getThreadId() == mainThreadId()) {
+        runCallbackAtOnce(name, callback);
+        return std::make_shared<Event>(kEventName, nullptr);
+    }
+
+    // Built before the lock is taken so posters sharing a queue never wait on an allocation.
+    auto event = std::allocate_shared<Event>(PoolAllocator<Event>(), name, std::move(callback));
+    auto& queue = getThreadQueue();
+    std::lock_guard guard(queue.lock);
+    queue.immediate.push_back(event);
+    return event;
+}
+
+void EventDispatcher::deferEventEx(std::string_view name, EventCallback callback)
+{
+    if (!acceptsPosts())
+        return;
+    Event event(name, std::move(callback)); // a long name allocates: not under the lock
+    auto& queue = getThreadQueue();
+    std::lock_guard guard(queue.lock);
+    queue.deferred.push_back(std::move(event));
+}
+
+ScheduledEventPtr EventDispatcher::scheduleEventEx(std::string_view name, EventCallback callback, int32_t delay)
+{
+    return postScheduled(name, std::move(callback), delay, kScheduledCycles);
+}
+
+ScheduledEventPtr EventDispatcher::cycleEventEx(std::string_view name, EventCallback callback, int32_t delay)
+{
+    return postScheduled(name, std::move(callback), delay, kUnlimitedCycles);
+}
+
+ScheduledEventPtr EventDispatcher::postScheduled(std::string_view name, EventCallback&& callback, int32_t delay,
+                                                 int32_t maxCycles)
+{
+    if (!acceptsPosts())
+        return std::make_shared<ScheduledEvent>(name, nullptr, delay, maxCycles);
+
+    auto event =
+        std::allocate_shared<ScheduledEvent>(PoolAllocator<ScheduledEvent>(), name, std::move(callback), delay, maxCycles);
+    auto& queue = getThreadQueue();
+    std::lock_guard guard(queue.lock);
+    queue.scheduled.push_back(event);
+    return event;
+}
+
+void EventDispatcher::poll()
+{
+    // A callback that polls its own dispatcher again would run the lists the outer poll is walking.
+    if (!acceptsPosts() || m_polling)
+        return;
+    m_polling = true;
+    struct PollingReset
+    {
+        bool& flag;
+        ~PollingReset() { flag = false; }
+    } pollingReset{m_polling};
+
+    StatsTimer zone(m_pollStatsKind, kPollZone);
+    mergeEvents();
+    executeEvents();
+    executeScheduledEvents();
+    executeDeferredEvents();
+}
+
+void EventDispatcher::mergeEvents()
+{
+    for (auto& queue : m_queues) {
+        {
+            // Only whole lists change hands under the lock; the merging itself runs without it.
+            std::lock_guard guard(queue->lock);
+            if (queue->immediate.empty() && queue->scheduled.empty())
+                continue;
+            m_immediateScratch.swap(queue->immediate);
+            m_scheduledScratch.swap(queue->scheduled);
+        }
+        appendList(m_immediateEvents, m_immediateScratch);
+
+        for (auto& event : m_scheduledScratch) {
+            const int64_t key = event->dueTicks();
+            // Most events are due after everything already waiting: append without a search.
+            if (m_scheduledEvents.empty() || key >= std::prev(m_scheduledEvents.end())->first)
+                m_scheduledEvents.emplace_hint(m_scheduledEvents.end(), key, std::move(event));
+            else
+                m_scheduledEvents.emplace(key, std::move(event)); // after every equal key
+        }
+        m_scheduledScratch.clear();
+    }
+}
+
+void EventDispatcher::executeEvents()
+{
+    if (m_immediateEvents.empty())
+        return;
+    auto it = m_immediateEvents.begin();
+    const auto end = m_immediateEvents.end();
+    try {
+        for (; it != end; ++it) {
+            // Waiting events are usually out of the cache; ask for a few ahead of the one that runs.
+            if (end - it > kPrefetchDistance)
+                __builtin_prefetch(it[kPrefetchDistance].get(), 1);
+            runEvent(**it);
+            // Released while still in the cache rather than in a second pass over the list.
+            it->reset();
+        }
+    } catch (...) {
+        // Only a foreign exception gets here; what already ran (and the event that raised it) is not
+        // run again by the next poll.
+        m_immediateEvents.erase(m_immediateEvents.begin(), std::next(it));
+        throw;
+    }
+    m_immediateEvents.clear();
+}
+
+void EventDispatcher::executeScheduledEvents()
+{
+    if (m_scheduledEvents.empty())
+        return;
+
+    auto& ownQueue = getThreadQueue();
+    auto it = m_scheduledEvents.begin();
+    try {
+        for (; it != m_scheduledEvents.end(); ++it) {
+            if (it->first > g_clock.millis())
+                break;
+
+            ScheduledEventPtr& event = it->second;
+            runEvent(*event);
+            // A cycle re-enters through the queue, so it runs at most once per poll; its next due
+            // time counts from the previous due time, not from this poll.
+            if (event->nextCycle()) {
+                std::lock_guard guard(ownQueue.lock);
+                ownQueue.scheduled.push_back(std::move(event));
+            }
+        }
+    } catch (...) {
+        m_scheduledEvents.erase(m_scheduledEvents.begin(), std::next(it));
+        throw;
+    }
+    m_scheduledEvents.erase(m_scheduledEvents.begin(), it);
+}
+
+void EventDispatcher::executeDeferredEvents()
+{
+    // Deferred events posted by deferred events run in the same poll, round after round.
+    do {
+        auto it = m_deferredEvents.begin();
+        try {
+            for (; it != m_deferredEvents.end(); ++it)
+                runEvent(*it);
+        } catch (...) {
+            m_deferredEvents.erase(m_deferredEvents.begin(), std::next(it));
+            throw;
+        }
+        m_deferredEvents.clear();
+    } while (gatherDeferredEvents());
+}
+
+bool EventDispatcher::gatherDeferredEvents()
+{
+    for (auto& queue : m_queues) {
+        {
+            std::lock_guard guard(queue->lock);
+            if (queue->deferred.empty())
+                continue;
+            m_deferredScratch.swap(queue->deferred);
+        }
+        appendList(m_deferredEvents, m_deferredScratch);
+    }
+    return !m_deferredEvents.empty();
+}
+
+void EventDispatcher::shutdown()
+{
+    assert(!m_polling && "shutdown from inside one of the dispatcher's own events");
+    if (isDisabled())
+        return;
+    if (!m_queues.empty()) {
+        // Immediate events posted by these events run too.
+        do {
+            executeEvents();
+            mergeEvents();
+        } while (!m_immediateEvents.empty());
+    }
+
+    // Disabled before anything is dropped: a callback destroyed below that posts again is refused
+    // instead of queued into a list nobody will poll.
+    m_disabled.store(true, std::memory_order_release);
+    m_scheduledEvents.clear();
+    m_deferredEvents.clear();
+
+    // The queue records stay allocated until the dispatcher itself goes, so a poster that passed the
+    // disabled check just before it was set still appends into valid memory.
+    for (auto& queue : m_queues) {
+        std::vector<EventPtr> immediate;
+        std::vector<Event> deferred;
+        std::vector<ScheduledEventPtr> scheduled;
+        {
+            std::lock_guard guard(queue->lock);
+            immediate.swap(queue->immediate);
+            deferred.swap(queue->deferred);
+            scheduled.swap(queue->scheduled);
+        }
+        // Destroyed here, outside the lock.
+    }
+}
+
+void EventDispatcher::runEvent(Event& event)
+{
+    StatsTimer zone(kEventStats, event.getName());
+    try {
+        event.execute();
+    } catch (const abi::__forced_unwind&) {
+        throw; // thread cancellation must finish unwinding
+    } catch (const std::exception& e) {
+        logFailure(event.getName(), e.what());
+    } catch (...) {
+        // A foreign exception (the script engine unwinds its own errors through C++ frames) belongs
+        // to whoever raised it; only exceptions of our own runtime are ours to swallow.
+        if (!std::current_exception())
+            throw;
+        logFailure(event.getName(), "unknown exception");
+    }
+}
+
+void EventDispatcher::runCallbackAtOnce(std::string_view name, const EventCallback& callback)
+{
+    try {
+        callback();
+    } catch (const abi::__forced_unwind&) {
+        throw;
+    } catch (const std::exception& e) {
+        logFailure(name, e.what());
+    } catch (...) {
+        if (!std::current_exception())
+            throw;
+        logFailure(name, "unknown exception");
+    }
+}
+
+void EventDispatcher::logFailure(std::string_view eventName, std::string_view what)
+{
+    try {
+        g_logger.error("Event '{}' of {} failed: {}", eventName, m_name, what);
+    } catch (const std::exception&) {
+        // Reporting must not turn one failed event into a failed poll.
+    }
+}

@@ -1,0 +1,289 @@
+// The logger: filter, hand-over to the script thread, spdlog output with a standard-error fallback,
+// history, script callback and the fatal stop.
+#include "core/logger.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+
+#include <spdlog/sinks/ansicolor_sink.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "core/eventdispatcher.h"
+#include "core/thread.h"
+
+Logger g_logger;
+
+namespace {
+
+constexpr std::string_view kSpdlogName = "veskar";
+// Seen as 255 by the shell.
+constexpr int kFatalExitCode = -1;
+constexpr std::string_view kConsolePattern = "[%Y-%m-%d %H:%M:%S.%e] [%^%l%$] %v";
+constexpr std::string_view kFilePattern = "[%Y-%m-%d %H:%M:%S.%e] [%l] %v";
+
+// Prefixes of the standard-error fallback, by level number.
+constexpr std::string_view kFallbackPrefixes[] = {"", "", "", "WARNING: ", "ERROR: ", "FATAL ERROR: "};
+
+// What every Logger shares: one spdlog logger per process and the lock that keeps two threads out of
+// the handling while no script thread is designated. Never destroyed, so that destructors of other
+// static objects may still log while the process ends.
+struct SharedState
+{
+    std::recursive_mutex mutex;
+    std::shared_ptr<spdlog::logger> spdlogger;
+    std::shared_ptr<spdlog::sinks::sink> fileSink;
+    bool creationTried = false;
+    std::atomic<bool> fatal{false};
+};
+
+// Set while this thread runs a log callback, so that what the callback logs is not handed back to it.
+thread_local bool t_inLogCallback = false;
+
+// Sets t_inLogCallback for one scope, exceptions included.
+class CallbackGuard
+{
+public:
+    CallbackGuard() { t_inLogCallback = true; }
+    ~CallbackGuard() { t_inLogCallback = false; }
+    CallbackGuard(const CallbackGuard&) = delete;
+    CallbackGuard& operator=(const CallbackGuard&) = delete;
+};
+
+SharedState& shared()
+{
+    static SharedState* const state = new SharedState;
+    return *state;
+}
+
+// Created on first use; stays null for good when spdlog cannot be set up.
+spdlog::logger* spdlogger()
+{
+    SharedState& state = shared();
+    if (!state.creationTried) {
+        state.creationTried = true;
+        try {
+            auto console = std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>(spdlog::color_mode::always);
+            console->set_pattern(std::string(kConsolePattern));
+            auto logger = std::make_shared<spdlog::logger>(std::string(kSpdlogName), console);
+            logger->set_level(spdlog::level::trace);
+            logger->flush_on(spdlog::level::warn);
+            spdlog::register_logger(logger);
+            spdlog::set_default_logger(logger);
+            state.spdlogger = std::move(logger);
+        } catch (const std::exception&) {
+            state.spdlogger.reset();
+        }
+    }
+    return state.spdlogger.get();
+}
+
+spdlog::level::level_enum spdlogLevel(Fw::LogLevel level)
+{
+    return level <= Fw::LogFatal ? static_cast<spdlog::level::level_enum>(level) : spdlog::level::info;
+}
+
+std::string_view fallbackPrefix(Fw::LogLevel level)
+{
+    return level <= Fw::LogFatal ? kFallbackPrefixes[level] : std::string_view();
+}
+
+int64_t wallClockSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+bool Logger::isDropped(Fw::LogLevel level) const
+{
+    // Trace and debug are never handled, whatever level is stored.
+    return level < Fw::LogInfo || level < getLevel() || (shared().fatal.load() && level <= Fw::LogInfo);
+}
+
+bool Logger::isOffScriptThread() const
+{
+    const int16_t luaThreadId = getLuaThreadId();
+    return luaThreadId >= 0 && stdext::getThreadId() != luaThreadId;
+}
+
+void Logger::log(Fw::LogLevel level, std::string_view message)
+{
+    if (isDropped(level))
+        return;
+    if (isOffScriptThread()) {
+        g_dispatcher.addEvent([this, level, text = std::string(message)] { log(level, text); });
+        return;
+    }
+    {
+        const std::lock_guard lock(shared().mutex);
+        handle(level, message);
+    }
+    // The lock is released first: exit handlers may wait for threads that are about to log.
+    if (level == Fw::LogFatal)
+        endProcessOnFatal(message);
+}
+
+void Logger::handle(Fw::LogLevel level, std::string_view message)
+{
+    spdlog::logger* const logger = spdlogger();
+    std::string text;
+    if (logger) {
+        text = message;
+        logger->log(spdlogLevel(level), "{}", message);
+        if (level >= Fw::LogError)
+            logger->flush();
+    } else {
+        text = fallbackPrefix(level);
+        text += message;
+        std::cerr << text << std::endl;
+    }
+
+    if (m_outFile.is_open() && m_outFile.good()) {
+        m_outFile << text << '\n';
+        m_outFile.flush();
+    }
+
+    const int64_t when = wallClockSeconds();
+    m_history.push_back({level, text, when});
+    if (m_history.size() > kMaxHistory)
+        m_history.pop_front();
+
+    // What the callback logs itself is not handed back to it, or a callback that logs would feed
+    // itself one message per poll for ever.
+    if (m_onLog && !t_inLogCallback)
+        postToCallback(level, std::move(text), when);
+}
+
+void Logger::postToCallback(Fw::LogLevel level, std::string text, int64_t when)
+{
+    g_dispatcher.addEvent([this, level, text = std::move(text), when] { runCallback(level, text, when); });
+}
+
+void Logger::runCallback(Fw::LogLevel level, std::string_view text, int64_t when)
+{
+    OnLogCallback onLog;
+    {
+        const std::lock_guard lock(shared().mutex);
+        if (!m_onLog || t_inLogCallback)
+            return;
+        // A copy, so that a callback which replaces or clears itself does not destroy what is running.
+        onLog = m_onLog;
+    }
+    const CallbackGuard guard;
+    try {
+        onLog(level, text, when);
+    } catch (const std::exception& e) {
+        // Logged while still guarded: a failing callback must not be handed its own failure.
+        error("Log callback failed: {}", e.what());
+    }
+    // Anything else is not ours (a script engine's unwinding) and goes on to its owner.
+}
+
+void Logger::endProcessOnFatal(std::string_view message)
+{
+    if (m_fatalErrorDisplay)
+        m_fatalErrorDisplay(message);
+    else
+        std::cerr << fallbackPrefix(Fw::LogFatal) << message << std::endl;
+    // A fatal message from an exit handler: exit is already running and must not be entered twice.
+    if (shared().fatal.exchange(true))
+        std::_Exit(kFatalExitCode);
+    std::exit(kFatalExitCode);
+}
+
+std::string_view Logger::extractFunctionName(std::string_view prettyFunction)
+{
+    std::string_view name = prettyFunction.substr(0, prettyFunction.find('('));
+    const size_t blank = name.rfind(' ');
+    if (blank != std::string_view::npos)
+        name.remove_prefix(blank + 1);
+    return name;
+}
+
+void Logger::logFunc(Fw::LogLevel level, std::string_view message, std::string_view prettyFunction)
+{
+    // Nothing to build for a message the filter drops (every trace debug message).
+    if (isDropped(level))
+        return;
+    if (isOffScriptThread()) {
+        g_dispatcher.addEvent([this, level, text = std::string(message), function = std::string(prettyFunction)] {
+            logFunc(level, text, function);
+        });
+        return;
+    }
+
+    const std::string_view name = extractFunctionName(prettyFunction);
+    std::string text(message);
+    if (!name.empty()) {
+        if (m_tracebackProvider)
+            text += m_tracebackProvider();
+        text += "\nat:";
+        text += "\n\t[C++]: ";
+        text += name;
+    }
+    log(level, text);
+}
+
+void Logger::setLogFile(std::string_view file)
+{
+    if (isOffScriptThread()) {
+        g_dispatcher.addEvent([this, name = std::string(file)] { setLogFile(name); });
+        return;
+    }
+
+    const std::lock_guard lock(shared().mutex);
+    // File names stay UTF-8: that is what the file system takes here.
+    const std::string fileName(file);
+    SharedState& state = shared();
+    if (spdlog::logger* const logger = spdlogger()) {
+        try {
+            auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(fileName, true);
+            sink->set_pattern(std::string(kFilePattern));
+            std::vector<spdlog::sink_ptr>& sinks = logger->sinks();
+            if (state.fileSink)
+                std::erase(sinks, state.fileSink);
+            state.fileSink = sink;
+            sinks.push_back(std::move(sink));
+            logger->flush();
+            return;
+        } catch (const spdlog::spdlog_ex& e) {
+            error("Unable to save log to '{}' using spdlog: {}", file, e.what());
+        }
+    }
+
+    if (m_outFile.is_open())
+        m_outFile.close();
+    m_outFile.clear();
+    m_outFile.open(fileName, std::ios::out | std::ios::app);
+    if (!m_outFile.is_open() || !m_outFile.good())
+        error("Unable to save log to '{}'", file);
+    else
+        m_outFile.flush();
+}
+
+void Logger::setOnLog(const OnLogCallback& onLog)
+{
+    const std::lock_guard lock(shared().mutex);
+    m_onLog = onLog;
+}
+
+void Logger::fireOldMessages()
+{
+    std::deque<LogMessage> history;
+    OnLogCallback onLog;
+    {
+        const std::lock_guard lock(shared().mutex);
+        // A callback that replays the history from inside itself would never end.
+        if (!m_onLog || t_inLogCallback)
+            return;
+        // Snapshots: what the callback logs is appended to the history while it is being replayed.
+        history = m_history;
+        onLog = m_onLog;
+    }
+    const CallbackGuard guard;
+    for (const LogMessage& entry : history)
+        onLog(entry.level, entry.message, entry.when);
+}

@@ -1,0 +1,153 @@
+// The one logging service: spdlog console and file output, a history of recent messages for scripts,
+// an optional script callback, and the fatal stop.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace Fw {
+// The numbers are spdlog's level numbers as well.
+enum LogLevel : uint8_t
+{
+    LogTrace = 0,
+    LogDebug = 1,
+    LogInfo = 2,
+    LogWarning = 3,
+    LogError = 4,
+    LogFatal = 5,
+};
+} // namespace Fw
+
+// One entry of the history: the text exactly as it was written (with the level prefix only when the
+// fallback console was used) and the wall-clock second it was handled.
+struct LogMessage
+{
+    Fw::LogLevel level;
+    std::string message;
+    int64_t when;
+};
+
+// Owned by the designated script thread (the logic thread): history, callback, own stream and level are
+// touched there only, and messages logged on any other thread are re-posted to g_dispatcher. Until a
+// script thread is designated, messages are handled at once on the calling thread, one at a time.
+class Logger
+{
+public:
+    static constexpr size_t kMaxHistory = 1000;
+
+    using OnLogCallback = std::function<void(Fw::LogLevel level, std::string_view message, int64_t when)>;
+    // Supplies the script traceback while a script-called native function runs, empty otherwise.
+    using TracebackProvider = std::function<std::string()>;
+    // Shows a fatal message to the user and returns once it has been acknowledged.
+    using FatalErrorDisplay = std::function<void(std::string_view message)>;
+
+    Logger() = default;
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    void log(Fw::LogLevel level, std::string_view message);
+    void logFunc(Fw::LogLevel level, std::string_view message, std::string_view prettyFunction);
+
+    void debug(std::string_view message) { log(Fw::LogDebug, message); }
+    void info(std::string_view message) { log(Fw::LogInfo, message); }
+    void warning(std::string_view message) { log(Fw::LogWarning, message); }
+    void error(std::string_view message) { log(Fw::LogError, message); }
+    void fatal(std::string_view message) { log(Fw::LogFatal, message); }
+
+    void traceWarning(std::string_view message) { logFunc(Fw::LogWarning, message, __PRETTY_FUNCTION__); }
+    void traceError(std::string_view message) { logFunc(Fw::LogError, message, __PRETTY_FUNCTION__); }
+
+    // Formatted variants: the text is formatted before the level filter runs.
+    template<typename... Args>
+        requires(sizeof...(Args) > 0)
+    void debug(fmt::format_string<Args...> format, Args&&... args)
+    {
+        log(Fw::LogDebug, fmt::format(format, std::forward<Args>(args)...));
+    }
+    template<typename... Args>
+        requires(sizeof...(Args) > 0)
+    void info(fmt::format_string<Args...> format, Args&&... args)
+    {
+        log(Fw::LogInfo, fmt::format(format, std::forward<Args>(args)...));
+    }
+    template<typename... Args>
+        requires(sizeof...(Args) > 0)
+    void warning(fmt::format_string<Args...> format, Args&&... args)
+    {
+        log(Fw::LogWarning, fmt::format(format, std::forward<Args>(args)...));
+    }
+    template<typename... Args>
+        requires(sizeof...(Args) > 0)
+    void error(fmt::format_string<Args...> format, Args&&... args)
+    {
+        log(Fw::LogError, fmt::format(format, std::forward<Args>(args)...));
+    }
+    template<typename... Args>
+        requires(sizeof...(Args) > 0)
+    void fatal(fmt::format_string<Args...> format, Args&&... args)
+    {
+        log(Fw::LogFatal, fmt::format(format, std::forward<Args>(args)...));
+    }
+    template<typename... Args>
+        requires(sizeof...(Args) > 0)
+    void traceDebug(fmt::format_string<Args...> format, Args&&... args)
+    {
+        logFunc(Fw::LogDebug, fmt::format(format, std::forward<Args>(args)...), __PRETTY_FUNCTION__);
+    }
+    template<typename... Args>
+        requires(sizeof...(Args) > 0)
+    void traceError(fmt::format_string<Args...> format, Args&&... args)
+    {
+        logFunc(Fw::LogError, fmt::format(format, std::forward<Args>(args)...), __PRETTY_FUNCTION__);
+    }
+
+    void setLogFile(std::string_view file);
+    void fireOldMessages();
+    void setOnLog(const OnLogCallback& onLog);
+
+    // Stored without validation; trace and debug stay dropped whatever is stored.
+    void setLevel(Fw::LogLevel level) { m_level.store(level, std::memory_order_relaxed); }
+    Fw::LogLevel getLevel() const { return m_level.load(std::memory_order_relaxed); }
+
+    // The logger's copy of the designated script thread's index (stdext::getThreadId); -1 for none.
+    void setLuaThreadId(int16_t threadId) { m_luaThreadId.store(threadId, std::memory_order_relaxed); }
+    int16_t getLuaThreadId() const { return m_luaThreadId.load(std::memory_order_relaxed); }
+
+    // Seams filled by higher layers at start-up: the script engine and the window.
+    void setTracebackProvider(TracebackProvider provider) { m_tracebackProvider = std::move(provider); }
+    void setFatalErrorDisplay(FatalErrorDisplay display) { m_fatalErrorDisplay = std::move(display); }
+
+    // Oldest first, at most kMaxHistory entries. Script thread only.
+    const std::deque<LogMessage>& getHistory() const { return m_history; }
+
+    // The function name of a compiler-supplied signature: the text before the first "(" with any
+    // return type and qualifiers before its last blank removed.
+    static std::string_view extractFunctionName(std::string_view prettyFunction);
+
+private:
+    bool isDropped(Fw::LogLevel level) const;
+    bool isOffScriptThread() const;
+    void handle(Fw::LogLevel level, std::string_view message);
+    void postToCallback(Fw::LogLevel level, std::string text, int64_t when);
+    void runCallback(Fw::LogLevel level, std::string_view text, int64_t when);
+    [[noreturn]] void endProcessOnFatal(std::string_view message);
+
+    std::deque<LogMessage> m_history;
+    OnLogCallback m_onLog;
+    std::ofstream m_outFile;
+    // Read by the filter on every thread, so atomic although only the script thread writes it.
+    std::atomic<Fw::LogLevel> m_level{Fw::LogDebug};
+    std::atomic<int16_t> m_luaThreadId{-1};
+    TracebackProvider m_tracebackProvider;
+    FatalErrorDisplay m_fatalErrorDisplay;
+};
+
+extern Logger g_logger;

@@ -1,0 +1,137 @@
+// PacketPlayer: loads a record file and replays its received messages on g_dispatcher.
+#include "net/packetplayer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <boost/asio/error.hpp>
+
+#include "core/clock.h"
+#include "core/eventdispatcher.h"
+#include "net/packetrecorder.h"
+
+namespace {
+
+// A replay step due within this many milliseconds runs now.
+constexpr int64_t kDueSlack = 1;
+
+std::string_view nextToken(std::string_view& text)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    size_t start = 0;
+    while (start < text.size() && isBlank(text[start]))
+        ++start;
+    size_t end = start;
+    while (end < text.size() && !isBlank(text[end]))
+        ++end;
+    const std::string_view token = text.substr(start, end - start);
+    text.remove_prefix(end);
+    return token;
+}
+
+// Two digits per byte, a trailing single digit alone; stops at the first character that is not a digit,
+// as a base-16 text-to-number conversion does.
+std::vector<uint8_t> hexToBytes(std::string_view hex)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(hex.size() / 2 + 1);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const std::string_view pair = hex.substr(i, 2);
+        unsigned value = 0;
+        std::from_chars(pair.data(), pair.data() + pair.size(), value, 16);
+        bytes.push_back(static_cast<uint8_t>(value));
+    }
+    return bytes;
+}
+
+} // namespace
+
+PacketPlayer::PacketPlayer(std::string_view file)
+{
+    if (!PacketRecorder::isValidFileName(file))
+        return;
+    std::ifstream in(std::string(PacketRecorder::kRecordsDir) + "/" + std::string(file), std::ios::binary);
+    if (!in)
+        return;
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    parse(contents.str(), m_receivedQueue, m_sentQueue);
+}
+
+PacketPlayer::~PacketPlayer() { stop(); }
+
+void PacketPlayer::parse(std::string_view text, Queue& received, Queue& sent)
+{
+    for (;;) {
+        const std::string_view direction = nextToken(text);
+        const std::string_view timeText = nextToken(text);
+        if (direction.empty() || timeText.empty())
+            return;
+        int64_t time = 0;
+        const auto [end, error] = std::from_chars(timeText.data(), timeText.data() + timeText.size(), time);
+        if (error != std::errc() || end != timeText.data() + timeText.size())
+            return;
+        const std::string_view hex = nextToken(text);
+        if (hex.empty())
+            return;
+
+        auto bytes = std::make_shared<std::vector<uint8_t>>(hexToBytes(hex));
+        if (direction == "<")
+            received.emplace_back(time, std::move(bytes));
+        else if (direction == ">")
+            sent.emplace_back(time, std::move(bytes));
+    }
+}
+
+void PacketPlayer::start(PacketCallback packetCallback, ErrorCallback errorCallback)
+{
+    m_packetCallback = std::move(packetCallback);
+    m_errorCallback = std::move(errorCallback);
+    m_startTime = g_clock.millis();
+    std::weak_ptr<PacketPlayer> weakSelf = std::static_pointer_cast<PacketPlayer>(shared_from_this());
+    m_event = g_dispatcher.scheduleEvent(
+        [weakSelf] {
+            if (const auto self = weakSelf.lock())
+                self->processNextPacket();
+        },
+        kFirstStepDelay);
+}
+
+void PacketPlayer::stop()
+{
+    if (m_event) {
+        m_event->cancel();
+        m_event.reset();
+    }
+}
+
+void PacketPlayer::processNextPacket()
+{
+    m_event.reset();
+    while (!m_receivedQueue.empty()) {
+        const auto& [time, packet] = m_receivedQueue.front();
+        const int64_t delay = time + m_startTime - g_clock.millis();
+        if (delay > kDueSlack) {
+            std::weak_ptr<PacketPlayer> weakSelf = std::static_pointer_cast<PacketPlayer>(shared_from_this());
+            m_event = g_dispatcher.scheduleEvent(
+                [weakSelf] {
+                    if (const auto self = weakSelf.lock())
+                        self->processNextPacket();
+                },
+                static_cast<int32_t>(std::min<int64_t>(delay, INT32_MAX)));
+            return;
+        }
+        const Packet bytes = packet;
+        m_receivedQueue.pop_front();
+        if (m_packetCallback)
+            m_packetCallback(bytes);
+    }
+
+    if (const ErrorCallback callback = m_errorCallback)
+        callback(boost::asio::error::eof);
+    stop();
+}

@@ -1,0 +1,290 @@
+// The generic binder: turns a native function, a member function of a script class or a member of a
+// singleton into one native function (LuaCppFunction) with its argument and result types deduced.
+// A call brings the argument count to the declared count (extra ones dropped, missing ones nil),
+// reads the arguments last to first by their conversions, calls, and pushes the result.
+//
+// Included by script/luainterface.h, which is the header to include.
+#include "script/luainterface.h"
+
+#ifndef VESKAR_SCRIPT_LUABINDER_H
+#define VESKAR_SCRIPT_LUABINDER_H
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "core/logger.h"
+#include "core/size.h"
+
+namespace luabinder {
+
+inline constexpr std::string_view kNilObjectWarning =
+    "Lua warning: member function call skipped because the passed object is nil";
+
+// ---- Signatures ----
+
+template<class F>
+struct function_traits : function_traits<decltype(&F::operator())> {};
+
+template<class R, class... A>
+struct function_traits<R (*)(A...)>
+{
+    using result_type = R;
+    using arguments = std::tuple<A...>;
+};
+template<class R, class... A>
+struct function_traits<R (*)(A...) noexcept> : function_traits<R (*)(A...)> {};
+template<class R, class... A>
+struct function_traits<std::function<R(A...)>> : function_traits<R (*)(A...)> {};
+
+// Member functions: the class they are declared in, the result and the parameters.
+#define VESKAR_MEMBER_TRAITS(QUALIFIERS)                                                                    \
+    template<class R, class C, class... A>                                                                  \
+    struct function_traits<R (C::*)(A...) QUALIFIERS> : function_traits<R (*)(A...)>                        \
+    {                                                                                                       \
+        using class_type = C;                                                                               \
+    };
+VESKAR_MEMBER_TRAITS()
+VESKAR_MEMBER_TRAITS(const)
+VESKAR_MEMBER_TRAITS(noexcept)
+VESKAR_MEMBER_TRAITS(const noexcept)
+VESKAR_MEMBER_TRAITS(&)
+VESKAR_MEMBER_TRAITS(const&)
+#undef VESKAR_MEMBER_TRAITS
+
+// The slot of a parameter: its plain value type.
+template<class P>
+using slot_t = std::remove_cvref_t<P>;
+
+// A slot goes to the callable as an rvalue (no copy for by-value and const-reference parameters),
+// except for a parameter taken by non-const lvalue reference.
+template<class P, class S>
+decltype(auto) forwardSlot(S& slot)
+{
+    if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
+        return static_cast<S&>(slot);
+    else
+        return static_cast<S&&>(slot);
+}
+
+// Type named in the cast error of a slot: a borrowed object pointer names the shared pointer.
+template<class S>
+struct cast_error_type
+{
+    using type = S;
+};
+template<ScriptObject T>
+struct cast_error_type<T*>
+{
+    using type = std::shared_ptr<T>;
+};
+
+template<class S>
+void castSlot(LuaInterface* lua, int index, S& slot)
+{
+    if (!luavalue_cast(index, slot)) [[unlikely]]
+        throw LuaBadValueCastException(lua->getValueTypeName(index),
+                                       stdext::typeDisplayName<typename cast_error_type<S>::type>());
+}
+
+// Result of a member call skipped for a missing object; other areas specialise it for their records.
+template<class R>
+struct default_result
+{
+    static R get() { return R{}; }
+};
+template<class T>
+struct default_result<TSize<T>>
+{
+    static TSize<T> get() { return TSize<T>(-1, -1); }
+};
+
+template<class R>
+struct is_tuple : std::false_type {};
+template<class... T>
+struct is_tuple<std::tuple<T...>> : std::true_type {};
+
+// One result, or each member of a tuple as a result of its own.
+template<class R>
+int pushResult(const R& result)
+{
+    if constexpr (is_tuple<R>::value)
+        return std::apply([](const auto&... members) { return (0 + ... + pushScriptValue(members)); }, result);
+    else
+        return pushScriptValue(result);
+}
+
+// ---- Call bodies ----
+
+// The outer call body of every binding: F is called with the parameters Args.
+template<class R, class F, class... Args>
+class bind_fun_specializer
+{
+public:
+    static constexpr int kArgumentCount = static_cast<int>(sizeof...(Args));
+
+    explicit bind_fun_specializer(F function) : m_function(std::move(function)) {}
+
+    int operator()(LuaInterface* lua) { return call(lua, std::index_sequence_for<Args...>{}); }
+
+private:
+    template<size_t... I>
+    int call(LuaInterface* lua, std::index_sequence<I...>)
+    {
+        // The arguments stay on the stack until the call returns: borrowed objects and text views
+        // point into them, and the results are pushed above them.
+        if constexpr (kArgumentCount > LUA_MINSTACK / 2)
+            lua_checkstack(lua->getState(), kArgumentCount + LUA_MINSTACK);
+        if (lua->getTop() != kArgumentCount)
+            lua->setTop(kArgumentCount);
+        std::tuple<slot_t<Args>...> slots;
+        // Last parameter first, so the last refused argument is the one reported.
+        (castSlot(lua, kArgumentCount - static_cast<int>(I), std::get<sizeof...(Args) - 1 - I>(slots)), ...);
+        if constexpr (std::is_void_v<R>) {
+            std::invoke(m_function, forwardSlot<Args>(std::get<I>(slots))...);
+            return 0;
+        } else {
+            return pushResult(std::invoke(m_function, forwardSlot<Args>(std::get<I>(slots))...));
+        }
+    }
+
+    F m_function;
+};
+
+// A member called on a script object; a missing object (nil, or of another class) logs the warning
+// and gives the result type's default.
+template<class T, class M>
+class make_mem_func
+{
+public:
+    using result_type = typename function_traits<M>::result_type;
+
+    explicit make_mem_func(M member) : m_member(member) {}
+
+    template<class... P>
+    result_type operator()(T* self, P&&... args) const
+    {
+        if (!self) [[unlikely]] {
+            g_logger.warning(kNilObjectWarning);
+            if constexpr (std::is_reference_v<result_type>) {
+                // A member returning a reference gets one to a default that outlives the call.
+                static std::remove_cvref_t<result_type> fallback = default_result<std::remove_cvref_t<result_type>>::get();
+                return fallback;
+            } else if constexpr (!std::is_void_v<result_type>) {
+                return default_result<result_type>::get();
+            } else {
+                return;
+            }
+        }
+        return (self->*m_member)(std::forward<P>(args)...);
+    }
+
+private:
+    M m_member;
+};
+
+// A member called on a service object that outlives the script state; no check.
+template<class C, class M>
+class make_mem_func_singleton
+{
+public:
+    using result_type = typename function_traits<M>::result_type;
+
+    make_mem_func_singleton(M member, C* instance) : m_member(member), m_instance(instance) {}
+
+    template<class... P>
+    result_type operator()(P&&... args) const
+    {
+        return (m_instance->*m_member)(std::forward<P>(args)...);
+    }
+
+private:
+    M m_member;
+    C* m_instance;
+};
+
+namespace detail {
+
+template<class R, class F, class Tuple>
+struct specializer_of;
+template<class R, class F, class... A>
+struct specializer_of<R, F, std::tuple<A...>>
+{
+    using type = bind_fun_specializer<std::remove_cvref_t<R>, F, A...>;
+};
+template<class F, class... A>
+struct specializer_of<void, F, std::tuple<A...>>
+{
+    using type = bind_fun_specializer<void, F, A...>;
+};
+
+template<class T, class R, class F, class Tuple>
+struct method_specializer_of;
+template<class T, class R, class F, class... A>
+struct method_specializer_of<T, R, F, std::tuple<A...>>
+{
+    using type = typename specializer_of<R, F, std::tuple<T*, A...>>::type;
+};
+
+} // namespace detail
+
+// A function object, function pointer or lambda with a fixed signature.
+template<class F>
+auto bind_fun(F function)
+{
+    using Function = std::decay_t<F>;
+    using traits = function_traits<Function>;
+    using Body = typename detail::specializer_of<typename traits::result_type, Function,
+                                                 typename traits::arguments>::type;
+    return Body(Function(std::move(function)));
+}
+
+// A member function bound on class T (the member may be declared in a base of T): the object is the
+// first script argument, read as T.
+template<class T, class M>
+auto bind_method(M member)
+{
+    using traits = function_traits<M>;
+    static_assert(std::is_base_of_v<typename traits::class_type, T>, "the member must belong to T or a base");
+    using Body = typename detail::method_specializer_of<T, typename traits::result_type, make_mem_func<T, M>,
+                                                        typename traits::arguments>::type;
+    return Body(make_mem_func<T, M>(member));
+}
+
+// A member of a singleton service.
+template<class M, class C>
+auto bind_singleton_method(M member, C* instance)
+{
+    using traits = function_traits<M>;
+    static_assert(std::is_base_of_v<typename traits::class_type, C>, "the member must belong to the service");
+    using Body = typename detail::specializer_of<typename traits::result_type, make_mem_func_singleton<C, M>,
+                                                 typename traits::arguments>::type;
+    return Body(make_mem_func_singleton<C, M>(member, instance));
+}
+
+// A raw method: argument 1 is the object (read as T without count normalising) and is removed; the
+// member reads the rest of the stack itself and returns the number of results it pushed. A missing
+// object logs the nil-object warning and gives no result.
+template<class T>
+auto bind_mem_fun(int (T::*member)(LuaInterface*))
+{
+    return [member](LuaInterface* lua) -> int {
+        std::shared_ptr<T> self;
+        castSlot(lua, 1, self);
+        if (lua->getTop() >= 1)
+            lua->remove(1);
+        if (!self) {
+            g_logger.warning(kNilObjectWarning);
+            return 0;
+        }
+        return (self.get()->*member)(lua);
+    };
+}
+
+} // namespace luabinder
+
+#endif // VESKAR_SCRIPT_LUABINDER_H

@@ -1,0 +1,279 @@
+// Script classes and objects: class tables, singleton tables, object userdata with their metatables,
+// and the metamethods that give objects their getters, own fields and methods.
+#include "script/luainterface.h"
+
+#include <array>
+#include <new>
+
+#include <absl/strings/string_view.h>
+
+#include "core/logger.h"
+
+namespace {
+
+constexpr std::string_view kClassPrefix = "class ";
+constexpr std::string_view kRootClass = "LuaObject";
+constexpr std::string_view kGetterPrefix = "get_";
+constexpr std::string_view kSetterPrefix = "set_";
+constexpr std::string_view kHandlerPrefix = "on";
+// Keys up to this length build their accessor name without touching the heap.
+constexpr size_t kShortKeyLength = 120;
+
+// Strips the namespaces of the outermost name, leaving template arguments as they are.
+std::string_view unqualified(std::string_view name)
+{
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (depth == 0 && c == ':' && i + 1 < name.size() && name[i + 1] == ':')
+            start = i + 2;
+    }
+    return name.substr(start);
+}
+
+} // namespace
+
+std::string scriptClassName(std::string_view displayName)
+{
+    if (displayName.starts_with(kClassPrefix))
+        displayName.remove_prefix(kClassPrefix.size());
+    return std::string(unqualified(displayName));
+}
+
+std::string LuaInterface::getClassName(const std::type_info& type) const
+{
+    const auto it = m_classNames.find(std::type_index(type));
+    if (it != m_classNames.end())
+        return it->second;
+    return scriptClassName(stdext::detail::demangledName(type.name()));
+}
+
+void LuaInterface::defineClass(std::string_view className, std::string_view baseClass)
+{
+    const std::string name(className);
+    const std::string base(baseClass);
+    const std::array<std::string, 3> globals = {name, name + "_fieldmethods", name + "_mt"};
+    for (const std::string& global : globals) {
+        newTable();
+        pushValue(-1);
+        setGlobal(global);
+        pushString(name);
+        setField(-2, "__name");
+        pushString(base);
+        setField(-2, "__baseName");
+    }
+    // Stack: class table, field methods, metatable.
+    pushNativeFunction(&LuaInterface::objectIndexHandler);
+    setField(-2, "__index");
+    pushNativeFunction(&LuaInterface::objectNewIndexHandler);
+    setField(-2, "__newindex");
+    pushNativeFunction(&LuaInterface::objectEqualHandler);
+    setField(-2, "__eq");
+    lua_pushcfunction(m_state, &LuaInterface::objectCollectHandler);
+    setField(-2, "__gc");
+    pushValue(-3);
+    setField(-2, "methods");
+    pushValue(-2);
+    setField(-2, "fieldmethods");
+
+    if (!name.empty() && name != kRootClass) {
+        newTable();
+        getGlobal(base);
+        setField(-2, "__index");
+        setMetatable(-4);
+        newTable();
+        getGlobal(base + "_fieldmethods");
+        setField(-2, "__index");
+        setMetatable(-3);
+    }
+    pop(3);
+}
+
+void LuaInterface::createGlobalTable(std::string_view name)
+{
+    newTable();
+    pushValue(-1);
+    setGlobal(std::string(name));
+    pop();
+}
+
+void LuaInterface::registerLuaObjectClass()
+{
+    registerScriptClass<LuaObject>();
+    bindScriptMethod<LuaObject>("getClassName", &LuaObject::getClassName);
+    bindClassTableFunction<LuaObject>("getFieldsTable", [](LuaInterface* lua) {
+        if (LuaObject* object = lua->toScriptObject(1))
+            object->pushFieldsTable();
+        else
+            lua->pushNil();
+        return 1;
+    });
+}
+
+// ---- Objects ----
+
+void LuaInterface::pushObjectMetatable(const std::type_info& type)
+{
+    const std::type_index key(type);
+    auto it = m_metatableRefs.find(key);
+    if (it == m_metatableRefs.end()) {
+        getGlobal(getClassName(type) + "_mt");
+        it = m_metatableRefs.emplace(key, ref()).first;
+    }
+    getRef(it->second);
+    if (isNil())
+        g_logger.fatal("Metatable for class '{}' not found, did you bind the C++ class?", getClassName(type));
+}
+
+const char LuaInterface::kObjectTag = 0;
+
+void LuaInterface::pushScriptObject(const LuaObjectPtr& object)
+{
+    // The metatable first: once the userdata holds its owner, nothing may fail before it has its
+    // collector.
+    pushObjectMetatable(typeid(*object));
+    new (newUserdata(sizeof(ObjectUserdata))) ObjectUserdata{&kObjectTag, object};
+    ++m_liveObjectCount;
+    insert(-2);
+    setMetatable(-2);
+}
+
+int LuaInterface::fieldsTableRefOf(const LuaObject* object) const
+{
+    const int ref = object->getFieldsTableRef();
+    return ref >= 0 && object->getFieldsTableGeneration() == m_generation ? ref : -1;
+}
+
+int LuaInterface::ensureFieldsTable(LuaObject* object)
+{
+    int ref = fieldsTableRefOf(object);
+    if (ref < 0) {
+        releasePendingReferences();
+        newTable();
+        ref = this->ref();
+        object->setFieldsTableRef(ref, m_generation);
+    }
+    return ref;
+}
+
+void LuaInterface::pushFieldMethod(int metatableIndex, std::string_view prefix, std::string_view key)
+{
+    getField(metatableIndex, "fieldmethods");
+    if (!isTable()) {
+        pop();
+        pushNil();
+        return;
+    }
+    if (prefix.size() + key.size() <= kShortKeyLength) {
+        std::array<char, kShortKeyLength> name;
+        prefix.copy(name.data(), prefix.size());
+        key.copy(name.data() + prefix.size(), key.size());
+        pushString(std::string_view(name.data(), prefix.size() + key.size()));
+    } else {
+        std::string name(prefix);
+        name += key;
+        pushString(name);
+    }
+    getTable(-2);
+    remove(-2);
+}
+
+int LuaInterface::objectIndexHandler(LuaInterface* lua)
+{
+    LuaObject* object = lua->toScriptObject(1);
+    if (!object || !lua->getMetatable(1)) {
+        lua->pushNil();
+        return 1;
+    }
+    const int metatable = lua->getTop();
+    // A number key reads as its text, as it was stored.
+    const std::string_view key = lua->toStringView(2);
+
+    lua->pushFieldMethod(metatable, kGetterPrefix, key);
+    if (!lua->isNil()) {
+        lua->pushValue(1);
+        lua->invokeHandlers(1, 1);
+        return 1;
+    }
+    lua->pop();
+
+    if (const int fields = lua->fieldsTableRefOf(object); fields >= 0) {
+        lua->getRef(fields);
+        lua->pushValue(2);
+        lua->rawGet(-2);
+        if (!lua->isNil())
+            return 1;
+        lua->pop(2);
+    }
+
+    lua->getField(metatable, "methods");
+    if (!lua->isTable()) {
+        lua->pushNil();
+        return 1;
+    }
+    lua->pushValue(2);
+    lua->getTable(-2);
+    return 1;
+}
+
+int LuaInterface::objectNewIndexHandler(LuaInterface* lua)
+{
+    LuaObject* object = lua->toScriptObject(1);
+    if (!object)
+        return 0;
+    const std::string_view key = lua->toStringView(2);
+
+    // An assigned handler is called from now on, whatever was learnt before (nil included).
+    if (key.size() > kHandlerPrefix.size() && key.starts_with(kHandlerPrefix)) {
+        auto& presence = object->fieldPresence();
+        const auto entry = presence.find(absl::string_view(key.data(), key.size()));
+        if (entry == presence.end())
+            presence.emplace(std::string(key), true);
+        else
+            entry->second = true;
+    }
+
+    if (lua->getMetatable(1)) {
+        lua->pushFieldMethod(lua->getTop(), kSetterPrefix, key);
+        if (!lua->isNil()) {
+            lua->pushValue(1);
+            lua->pushValue(3);
+            lua->invokeHandlers(2, 0);
+            return 0;
+        }
+        lua->pop(2);
+    }
+
+    lua->getRef(lua->ensureFieldsTable(object));
+    lua->pushValue(2);
+    lua->pushValue(3);
+    lua->rawSet(-3);
+    return 0;
+}
+
+int LuaInterface::objectEqualHandler(LuaInterface* lua)
+{
+    const bool bothUserdata = lua->getType(1) == LUA_TUSERDATA && lua->getType(2) == LUA_TUSERDATA;
+    const LuaObject* object = bothUserdata ? lua->toScriptObject(1) : nullptr;
+    lua->pushBoolean(object && object == lua->toScriptObject(2));
+    return 1;
+}
+
+int LuaInterface::objectCollectHandler(lua_State* L)
+{
+    LuaStateGuard guard(L);
+    auto* holder = const_cast<LuaObjectPtr*>(g_lua.toScriptObjectHolder(1));
+    if (!holder)
+        return 0;
+    // Emptied before it is released: whatever the object's destructor does, the userdata no longer
+    // holds it (an empty shared pointer owns nothing, so its storage needs no destructor).
+    LuaObjectPtr object = std::move(*holder);
+    --g_lua.m_liveObjectCount;
+    object.reset();
+    return 0;
+}

@@ -1,0 +1,296 @@
+// The script state's life, protected calls, handler calls, references and environments.
+#include "script/luainterface.h"
+
+#include <utility>
+
+#include "core/eventdispatcher.h"
+#include "core/logger.h"
+
+LuaInterface g_lua;
+std::atomic<int16_t> luaThreadId{-1};
+
+namespace {
+
+constexpr std::string_view kTracebackMarker = "stack traceback:";
+constexpr std::string_view kWrongResultCount = "function call didn't return the expected number of results";
+constexpr std::string_view kNonFunctionEntry = "attempt to call a non function";
+constexpr std::string_view kNonFunctionValue = "attempt to call a non function value";
+
+// Process-wide, never reset: ids stay unique across states.
+int32_t g_lastWeakId = 0;
+bool g_collecting = false;
+
+} // namespace
+
+void LuaInterface::init()
+{
+    lua_State* L = luaL_newstate();
+    if (!L) {
+        g_logger.fatal("Unable to create lua state");
+        return;
+    }
+    m_state = m_mainState = L;
+    ++m_generation;
+    m_ownerThreadId = stdext::getThreadId();
+    m_nativeCallDepth = 0;
+
+    luaL_openlibs(L);
+
+    // Script functions held by native code, by id, without keeping them alive.
+    newTable();
+    newTable();
+    pushCString("v");
+    setField(-2, "__mode");
+    setMetatable(-2);
+    m_weakTableRef = ref();
+
+    lua_pushthread(L);
+    lua_getfenv(L, -1);
+    m_globalEnvironmentRef = ref();
+    pop();
+
+    LuaObject::setFieldsReleaser(&LuaInterface::releaseFieldsTable);
+    g_logger.setTracebackProvider([] {
+        return g_lua.isInitialized() && g_lua.getNativeCallDepth() > 0 ? g_lua.traceback("", 1) : std::string();
+    });
+
+    registerLuaObjectClass();
+}
+
+void LuaInterface::terminate()
+{
+    if (!m_mainState)
+        return;
+    // Objects finalised by the close (and any later) release nothing into this state.
+    LuaObject::setFieldsReleaser(nullptr);
+    g_logger.setTracebackProvider(nullptr);
+    {
+        std::lock_guard lock(m_pendingMutex);
+        m_pendingReleases.clear();
+        m_hasPendingReleases = false;
+    }
+    lua_State* L = m_mainState;
+    m_state = L;
+    lua_close(L);
+    m_state = m_mainState = nullptr;
+    m_weakTableRef = m_globalEnvironmentRef = LUA_NOREF;
+    m_metatableRefs.clear();
+    m_classNames.clear();
+}
+
+void LuaInterface::collectGarbage()
+{
+    if (g_collecting || !m_state)
+        return;
+    g_collecting = true;
+    releasePendingReferences();
+    lua_gc(m_state, LUA_GCCOLLECT, 0);
+    lua_gc(m_state, LUA_GCCOLLECT, 0);
+    g_collecting = false;
+}
+
+int LuaInterface::protectedCall(int numArgs, int numRets)
+{
+    const int base = getTop() - numArgs - 1;
+    lua_pushcfunction(m_state, &LuaInterface::tracebackHandler);
+    insert(base + 1);
+    const int status = lua_pcall(m_state, numArgs, LUA_MULTRET, base + 1);
+    remove(base + 1);
+    if (status != 0) {
+        const std::string error = popString();
+        setTop(base);
+        g_logger.error("Lua exception: {}", error);
+        throw LuaException(error, -1);
+    }
+    int results = getTop() - base;
+    if (numRets != -1 && results != numRets) {
+        setTop(base + numRets);
+        results = numRets;
+    }
+    return results;
+}
+
+int LuaInterface::invokeHandlers(int numArgs, int numRets)
+{
+    const int handler = getTop() - numArgs;
+    const int base = handler - 1;
+    int results = 0;
+    try {
+        if (isFunction(handler)) {
+            results = protectedCall(numArgs, -1);
+            if (numRets != -1 && results != numRets)
+                throw LuaException(kWrongResultCount, 0);
+        } else if (isTable(handler)) {
+            bool handled = false;
+            pushNil();
+            while (next(handler)) {
+                if (!isFunction())
+                    throw LuaException(kNonFunctionEntry, 0);
+                for (int i = 1; i <= numArgs; ++i)
+                    pushValue(handler + i);
+                const int returned = protectedCall(numArgs, -1);
+                if (returned == 1) {
+                    handled = toBoolean();
+                    pop();
+                    if (handled)
+                        break;
+                } else if (returned > 1) {
+                    throw LuaException(kWrongResultCount, 0);
+                }
+            }
+            setTop(base);
+            if (numRets == -1 || numRets == 1) {
+                pushBoolean(handled);
+                results = 1;
+            }
+        } else if (isNil(handler)) {
+            setTop(base);
+        } else {
+            throw LuaException(kNonFunctionValue, 0);
+        }
+    } catch (const stdext::exception& e) {
+        g_logger.error("Protected lua call failed: {}", e.what());
+        // What the handler, its arguments and the failed call left is gone; what lies below is the
+        // caller's and stays.
+        setTop(base);
+        results = 0;
+    }
+    for (; numRets != -1 && results < numRets; ++results)
+        pushNil();
+    return results;
+}
+
+int LuaInterface::tracebackHandler(lua_State* L)
+{
+    LuaStateGuard guard(L);
+    std::string error = g_lua.popString();
+    if (error.find(kTracebackMarker) == std::string::npos)
+        error = g_lua.traceback(error, 1);
+    g_lua.pushString(error);
+    return 1;
+}
+
+std::string LuaInterface::traceback(std::string_view message, int level)
+{
+    const int top = getTop();
+    getGlobal("debug");
+    if (isTable()) {
+        getField(-1, "traceback");
+        if (isFunction()) {
+            pushString(message);
+            pushInteger(level);
+            if (lua_pcall(m_state, 2, 1, 0) == 0 && isString()) {
+                std::string result(toStringView());
+                setTop(top);
+                return result;
+            }
+        }
+    }
+    setTop(top);
+    return std::string(message);
+}
+
+int LuaInterface::storeWeak()
+{
+    g_lastWeakId = nextWeakId(g_lastWeakId);
+    rawGeti(m_weakTableRef, LUA_REGISTRYINDEX);
+    insert(-2);
+    rawSeti(g_lastWeakId);
+    pop();
+    return g_lastWeakId;
+}
+
+void LuaInterface::getWeak(int id)
+{
+    rawGeti(m_weakTableRef, LUA_REGISTRYINDEX);
+    rawGeti(id);
+    remove(-2);
+}
+
+int LuaInterface::ref()
+{
+    return luaL_ref(m_state, LUA_REGISTRYINDEX);
+}
+
+void LuaInterface::unref(int ref)
+{
+    if (ref >= 0 && m_state)
+        luaL_unref(m_state, LUA_REGISTRYINDEX, ref);
+}
+
+void LuaInterface::getRef(int ref)
+{
+    rawGeti(ref, LUA_REGISTRYINDEX);
+}
+
+bool LuaInterface::isOwnerThread() const
+{
+    const int16_t designated = luaThreadId.load(std::memory_order_relaxed);
+    return stdext::getThreadId() == (designated >= 0 ? designated : m_ownerThreadId);
+}
+
+void LuaInterface::releaseFieldsTable(int ref, uint32_t generation)
+{
+    g_lua.releaseReference(ref, generation);
+}
+
+void LuaInterface::releaseReference(int ref, uint32_t generation)
+{
+    if (ref < 0)
+        return;
+    if (isOwnerThread()) {
+        if (m_state && generation == m_generation)
+            unref(ref);
+        return;
+    }
+    {
+        std::lock_guard lock(m_pendingMutex);
+        m_pendingReleases.emplace_back(ref, generation);
+        m_hasPendingReleases.store(true, std::memory_order_release);
+    }
+    // One event drains whatever has piled up by the time it runs.
+    if (!m_releasePosted.exchange(true))
+        g_dispatcher.addEvent([] { g_lua.releasePendingReferences(); });
+}
+
+void LuaInterface::releasePendingReferences()
+{
+    m_releasePosted.store(false);
+    if (!m_hasPendingReleases.load(std::memory_order_acquire))
+        return;
+    std::vector<std::pair<int, uint32_t>> pending;
+    {
+        std::lock_guard lock(m_pendingMutex);
+        pending.swap(m_pendingReleases);
+        m_hasPendingReleases.store(false, std::memory_order_relaxed);
+    }
+    for (const auto& [ref, generation] : pending) {
+        if (m_state && generation == m_generation)
+            unref(ref);
+    }
+}
+
+void LuaInterface::useEnvironment(int envRef)
+{
+    lua_pushthread(m_state);
+    getRef(envRef);
+    lua_setfenv(m_state, -2);
+    pop();
+}
+
+void LuaInterface::useGlobalEnvironment()
+{
+    useEnvironment(m_globalEnvironmentRef);
+}
+
+std::string LuaInterface::popString()
+{
+    std::string text(toStringView());
+    pop();
+    return text;
+}
+
+std::string LuaInterface::getValueTypeName(int index) const
+{
+    return lua_typename(m_state, lua_type(m_state, index));
+}

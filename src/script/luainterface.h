@@ -1,0 +1,514 @@
+// The one script state of the program (g_lua): its life, protected calls and handler calls, the
+// references native code keeps to script values, script classes and objects, native functions, and the
+// stack operations that conversions and call bodies use. Include this header; it brings the value
+// conversions (luavaluecasts.h), the generic binder (luabinder.h) and the event calls
+// (luaeventcalls.h) with it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <lua.hpp>
+
+#include "core/luaobject.h"
+#include "core/thread.h"
+#include "core/typename.h"
+#include "script/luaexception.h"
+
+class LuaInterface;
+
+// A native function as scripts see it: it reads its arguments from the stack of the running call,
+// pushes its results and returns how many it pushed.
+using LuaCppFunction = std::function<int(LuaInterface*)>;
+
+// Thread index (stdext::getThreadId) of the thread on which scripts run: the logic thread while the
+// loops run. -1: none designated, and no thread check is made (start-up and shut-down). The logger
+// keeps its own copy (Logger::setLuaThreadId); whoever designates the thread sets both.
+extern std::atomic<int16_t> luaThreadId;
+
+// Script class name of a native type's readable name: without a leading "class " (only when there is
+// one) and without namespace qualification outside template arguments ("class ui::UIWidget" gives
+// "UIWidget").
+std::string scriptClassName(std::string_view displayName);
+
+// Script class name of T, derived once per type.
+template<class T>
+const std::string& classDisplayName()
+{
+    static const std::string name = scriptClassName(stdext::typeDisplayName<T>());
+    return name;
+}
+
+// Owned by the Lua thread: every member runs there (or on the main thread while no Lua thread is
+// designated), except isOnLuaThread and releaseReference, which any thread may call. Script calls off
+// the Lua thread are refused by the event calls with a warning.
+class LuaInterface
+{
+public:
+    // Weak ids run 1 .. kWeakIdLimit - 1, then wrap to 0; kWeakIdLimit itself is never used.
+    static constexpr int32_t kWeakIdLimit = 2147483647;
+    // Weak id that follows another.
+    static constexpr int32_t nextWeakId(int32_t id) { return id + 1 == kWeakIdLimit ? 0 : id + 1; }
+
+    LuaInterface() = default;
+    LuaInterface(const LuaInterface&) = delete;
+    LuaInterface& operator=(const LuaInterface&) = delete;
+
+    // ---- Life of the state ----
+    void init();
+    void terminate();
+    // Two full collections, unless one started here is already running.
+    void collectGarbage();
+
+    lua_State* getState() const { return m_state; }
+    bool isInitialized() const { return m_state != nullptr; }
+    int getNativeCallDepth() const { return m_nativeCallDepth; }
+    int getLiveObjectCount() const { return m_liveObjectCount; }
+    int getLiveFunctionCount() const { return m_liveFunctionCount; }
+    int getWeakTableRef() const { return m_weakTableRef; }
+    int getGlobalEnvironmentRef() const { return m_globalEnvironmentRef; }
+    // Changes at every init, so that what was taken from one state is never used on the next.
+    uint32_t getGeneration() const { return m_generation; }
+
+    // True on the designated Lua thread, and on every thread while none is designated.
+    static bool isOnLuaThread()
+    {
+        const int16_t id = luaThreadId.load(std::memory_order_relaxed);
+        return id < 0 || id == stdext::getThreadId();
+    }
+
+    // ---- Calls ----
+    // Calls the function below the top numArgs values with the traceback handler; leaves numRets
+    // results (all for -1) and returns their number. A script error is logged ("Lua exception: {}"),
+    // the function and its arguments are gone, and LuaException is thrown.
+    int protectedCall(int numArgs = 0, int numRets = -1);
+    // Calls the handler below the top numArgs values: a function, a table of functions (until one
+    // returns true) or nil. Never throws: failures are logged ("Protected lua call failed: {}") and
+    // leave only nils up to numRets. Returns the number of results left.
+    int invokeHandlers(int numArgs = 0, int numRets = -1);
+
+    // Raises global.field(args...) and returns its last result as R (R's default without one); every
+    // result is removed. Refused with a warning off the Lua thread.
+    template<typename R = void, typename... T>
+    R callGlobalField(std::string_view global, std::string_view field, const T&... args);
+    // The body of callGlobalField (Lua thread only): leaves the handler's results and returns their
+    // number; a missing global or field is no handler (0 results).
+    template<typename... T>
+    int luaCallGlobalField(std::string_view global, std::string_view field, const T&... args);
+
+    // ---- References held by native code ----
+    // Pops the top value into the weak table under a new id and returns the id.
+    int storeWeak();
+    // Pushes the weak table's entry under an id (nil once the value was collected).
+    void getWeak(int id);
+    // Registry references: ref pops the top value; getRef pushes it; unref releases it (Lua thread).
+    int ref();
+    void unref(int ref);
+    void getRef(int ref);
+    // Releases a registry reference of the state of that generation from any thread: at once on the
+    // Lua thread, otherwise queued and released on the Lua thread (posted to g_dispatcher, and at the
+    // latest at the next collection). References of a closed state are dropped.
+    void releaseReference(int ref, uint32_t generation);
+    // Releases what other threads queued for this state (Lua thread).
+    void releasePendingReferences();
+    // Makes a table (a registry reference) the global environment of the running script thread.
+    void useEnvironment(int envRef);
+    void useGlobalEnvironment();
+    // Pops the top value as text: its bytes for a string or number, the empty text otherwise.
+    std::string popString();
+
+    // ---- Script classes and objects ----
+    // Creates the globals N, N + "_fieldmethods" and N + "_mt" of a class with base B.
+    void defineClass(std::string_view className, std::string_view baseClass);
+    // Creates an empty table as the global of that name (replacing any earlier value).
+    void createGlobalTable(std::string_view name);
+    // Sets a field of a global table to a native function: a callable taking the LuaInterface and
+    // returning its result count, or any other callable of fixed signature, which the generic binder
+    // wraps.
+    template<class F>
+    void bindGlobalTableFunction(std::string_view table, std::string_view field, F function);
+    // The same on the class table of T.
+    template<class T, class F>
+    void bindClassTableFunction(std::string_view field, F function)
+    {
+        bindGlobalTableFunction(classDisplayName<T>(), field, std::move(function));
+    }
+
+    // The generic binder: one line per binding, argument and result types deduced (luabinder.h).
+    template<class T, class Base = LuaObject>
+    void registerScriptClass();
+    // A global function (a lambda, a function pointer or any callable of fixed signature).
+    template<class F>
+    void bindScriptGlobalFunction(std::string_view name, F function);
+    // A function of a class table called without object ("create" factories).
+    template<class T, class F>
+    void bindScriptStaticFunction(std::string_view name, F function);
+    // A method of class T (the member may be declared in a base of T): the script's first argument is
+    // the object (of class T or derived); a nil or foreign object logs a warning and gives the result
+    // type's default.
+    template<class T, class M>
+    void bindScriptMethod(std::string_view name, M method);
+    // A member of a singleton service, called on that object without check.
+    template<class M, class C>
+    void bindScriptSingletonMethod(std::string_view table, std::string_view name, M method, C* instance);
+    // A raw method: takes argument 1 as the object and leaves the rest of the stack to the member.
+    template<class T>
+    void bindScriptRawMethod(std::string_view name, int (T::*method)(LuaInterface*));
+
+    // Pushes a new userdata holding one more owner of a non-null object, with the metatable of the
+    // object's dynamic class (fatal when that class was never registered).
+    void pushScriptObject(const LuaObjectPtr& object);
+    // The object held by an object userdata at an index: null for anything else (other userdata
+    // included) and for a userdata whose object was released.
+    LuaObject* toScriptObject(int index) const
+    {
+        const LuaObjectPtr* holder = toScriptObjectHolder(index);
+        return holder ? holder->get() : nullptr;
+    }
+    const LuaObjectPtr* toScriptObjectHolder(int index) const
+    {
+        void* data = lua_touserdata(m_state, index);
+        if (!data || lua_objlen(m_state, index) != sizeof(ObjectUserdata))
+            return nullptr;
+        auto* userdata = static_cast<ObjectUserdata*>(data);
+        return userdata->tag == &kObjectTag ? &userdata->object : nullptr;
+    }
+    // Script class name of an object's dynamic type: the registered name, or derived from the type.
+    std::string getClassName(const std::type_info& type) const;
+
+    // Pushes a native function: a closure of the trampoline whose one upvalue is a userdata owning a
+    // copy of the callable (freed when the closure is collected).
+    template<class F>
+        requires std::is_invocable_r_v<int, F&, LuaInterface*>
+    void pushNativeFunction(F function);
+    void pushNativeFunction(const LuaCppFunction& function) { pushNativeFunction<LuaCppFunction>(function); }
+
+    // The entry point of every native function (one instance per callable type): keeps the running
+    // state and the call depth, and turns every native exception into a script error with traceback.
+    template<class F>
+    static int nativeFunctionTrampoline(lua_State* L);
+    // The "__gc" of native-function userdata.
+    template<class F>
+    static int nativeFunctionCollect(lua_State* L);
+    static int tracebackHandler(lua_State* L);
+
+    // The object metamethods of every class metatable: native functions, except the collector, which
+    // is a plain entry point so that it works whatever order the state finalises things in.
+    static int objectIndexHandler(LuaInterface* lua);
+    static int objectNewIndexHandler(LuaInterface* lua);
+    static int objectEqualHandler(LuaInterface* lua);
+    static int objectCollectHandler(lua_State* L);
+
+    // ---- Conversions (luavaluecasts.h) ----
+    // Reads the value at an index as T; LuaBadValueCastException when it cannot be read.
+    template<class T>
+    T castValue(int index);
+    // Reads the top value as T and pops it.
+    template<class T>
+    T popValue();
+    // Type name of the value at an index for cast errors ("nil", "number", ...; "no value" for none).
+    std::string getValueTypeName(int index) const;
+    // debug.traceback(message, level) of the running script thread; the message alone when the
+    // traceback cannot be taken.
+    std::string traceback(std::string_view message = {}, int level = 0);
+
+    // ---- Stack operations on the running script thread ----
+    int getTop() const { return lua_gettop(m_state); }
+    void setTop(int top) { lua_settop(m_state, top); }
+    void pop(int n = 1) { lua_pop(m_state, n); }
+    void insert(int index) { lua_insert(m_state, index); }
+    void remove(int index) { lua_remove(m_state, index); }
+    void replace(int index) { lua_replace(m_state, index); }
+    void pushValue(int index) { lua_pushvalue(m_state, index); }
+    bool next(int index = -2) { return lua_next(m_state, index) != 0; }
+
+    void newTable() { lua_newtable(m_state); }
+    void createTable(int arraySlots, int recordSlots) { lua_createtable(m_state, arraySlots, recordSlots); }
+    void getField(int index, const char* key) { lua_getfield(m_state, index, key); }
+    void getField(int index, const std::string& key) { lua_getfield(m_state, index, key.c_str()); }
+    void setField(int index, const char* key) { lua_setfield(m_state, index, key); }
+    void setField(int index, const std::string& key) { lua_setfield(m_state, index, key.c_str()); }
+    void getGlobal(const char* key) { lua_getfield(m_state, LUA_GLOBALSINDEX, key); }
+    void getGlobal(const std::string& key) { lua_getfield(m_state, LUA_GLOBALSINDEX, key.c_str()); }
+    void setGlobal(const char* key) { lua_setfield(m_state, LUA_GLOBALSINDEX, key); }
+    void setGlobal(const std::string& key) { lua_setfield(m_state, LUA_GLOBALSINDEX, key.c_str()); }
+    void getTable(int index) { lua_gettable(m_state, index); }
+    void setTable(int index) { lua_settable(m_state, index); }
+    void rawGet(int index) { lua_rawget(m_state, index); }
+    void rawGeti(int n, int index = -1) { lua_rawgeti(m_state, index, n); }
+    void rawSet(int index = -3) { lua_rawset(m_state, index); }
+    void rawSeti(int n, int index = -2) { lua_rawseti(m_state, index, n); }
+    bool getMetatable(int index) { return lua_getmetatable(m_state, index) != 0; }
+    void setMetatable(int index = -2) { lua_setmetatable(m_state, index); }
+
+    void pushNil() { lua_pushnil(m_state); }
+    void pushBoolean(bool value) { lua_pushboolean(m_state, value ? 1 : 0); }
+    void pushInteger(lua_Integer value) { lua_pushinteger(m_state, value); }
+    void pushNumber(double value) { lua_pushnumber(m_state, value); }
+    void pushString(std::string_view text) { lua_pushlstring(m_state, text.data(), text.size()); }
+    void pushCString(const char* text) { lua_pushstring(m_state, text); }
+    void pushLightUserdata(void* pointer) { lua_pushlightuserdata(m_state, pointer); }
+    void* newUserdata(size_t size) { return lua_newuserdata(m_state, size); }
+
+    int getType(int index) const { return lua_type(m_state, index); }
+    bool isNil(int index = -1) const { return lua_isnil(m_state, index); }
+    bool isNone(int index = -1) const { return lua_isnone(m_state, index); }
+    bool isBoolean(int index = -1) const { return lua_isboolean(m_state, index); }
+    // Numbers and numeric strings.
+    bool isNumber(int index = -1) const { return lua_isnumber(m_state, index) != 0; }
+    // Strings and numbers.
+    bool isString(int index = -1) const { return lua_isstring(m_state, index) != 0; }
+    bool isTable(int index = -1) const { return lua_istable(m_state, index); }
+    bool isFunction(int index = -1) const { return lua_isfunction(m_state, index); }
+    bool isUserdata(int index = -1) const { return lua_isuserdata(m_state, index) != 0; }
+
+    bool toBoolean(int index = -1) const { return lua_toboolean(m_state, index) != 0; }
+    lua_Integer toInteger(int index = -1) const { return lua_tointeger(m_state, index); }
+    double toNumber(int index = -1) const { return lua_tonumber(m_state, index); }
+    // The bytes of a string, or of a number converted to text in place; empty for anything else.
+    std::string_view toStringView(int index = -1) const
+    {
+        size_t length = 0;
+        const char* text = lua_tolstring(m_state, index, &length);
+        return text ? std::string_view(text, length) : std::string_view();
+    }
+    void* toUserdata(int index = -1) const { return lua_touserdata(m_state, index); }
+    size_t rawLength(int index = -1) const { return lua_objlen(m_state, index); }
+
+private:
+    friend class LuaStateGuard;
+    friend class LuaObject;
+
+    // Userdata of an object: a tag that tells it apart from any other userdata, and one owner.
+    struct ObjectUserdata
+    {
+        const void* tag;
+        LuaObjectPtr object;
+    };
+    static const char kObjectTag;
+
+    template<class F>
+    static int callNativeFunction(lua_State* L);
+
+    void registerLuaObjectClass();
+    // The object's fields table reference in this state (created on first use).
+    int ensureFieldsTable(LuaObject* object);
+    // The object's fields table reference in this state; -1 when it has none here.
+    int fieldsTableRefOf(const LuaObject* object) const;
+    void pushObjectMetatable(const std::type_info& type);
+    // Pushes prefix + key looked up in the metatable's "fieldmethods" table (with inheritance).
+    void pushFieldMethod(int metatableIndex, std::string_view prefix, std::string_view key);
+    bool isOwnerThread() const;
+    static void releaseFieldsTable(int ref, uint32_t generation);
+    // Pushes the script error for a native exception: its kind, its text and a traceback.
+    enum class CallError
+    {
+        Own,
+        Standard,
+        Unknown,
+    };
+    void pushCallError(CallError kind, std::string_view what);
+
+    // The running script thread's state while native code called by a script runs; the main state
+    // otherwise. Null before init and after terminate.
+    lua_State* m_state = nullptr;
+    lua_State* m_mainState = nullptr;
+    int m_weakTableRef = LUA_NOREF;
+    int m_nativeCallDepth = 0;
+    int m_liveObjectCount = 0;
+    int m_liveFunctionCount = 0;
+    int m_globalEnvironmentRef = LUA_NOREF;
+    uint32_t m_generation = 0;
+    // Thread that ran init: stands for the Lua thread while none is designated.
+    int16_t m_ownerThreadId = -1;
+
+    // Metatable registry reference per dynamic type, filled on first push.
+    absl::flat_hash_map<std::type_index, int> m_metatableRefs;
+    // Script class name per registered native type.
+    absl::flat_hash_map<std::type_index, std::string> m_classNames;
+
+    // References released by other threads, waiting for the Lua thread.
+    std::mutex m_pendingMutex;
+    std::vector<std::pair<int, uint32_t>> m_pendingReleases;
+    std::atomic<bool> m_hasPendingReleases{false};
+    std::atomic<bool> m_releasePosted{false};
+};
+
+extern LuaInterface g_lua;
+
+// Makes the calling script thread the running state of g_lua for one native entry point and restores
+// the previous one on every way out (script errors unwinding through it included).
+class LuaStateGuard
+{
+public:
+    explicit LuaStateGuard(lua_State* L) : m_previous(g_lua.m_state) { g_lua.m_state = L; }
+    ~LuaStateGuard() { g_lua.m_state = m_previous; }
+
+    LuaStateGuard(const LuaStateGuard&) = delete;
+    LuaStateGuard& operator=(const LuaStateGuard&) = delete;
+
+private:
+    lua_State* m_previous;
+};
+
+#include "script/luavaluecasts.h"
+#include "script/luabinder.h"
+
+// ---- Native functions ----
+
+template<class F>
+    requires std::is_invocable_r_v<int, F&, LuaInterface*>
+void LuaInterface::pushNativeFunction(F function)
+{
+    using Box = std::optional<F>;
+    static_assert(alignof(Box) <= alignof(void*), "userdata memory is pointer aligned");
+    Box* box = new (newUserdata(sizeof(Box))) Box();
+    // The collector is in place before the copy exists, so the copy can never be left unowned.
+    newTable();
+    lua_pushcfunction(m_state, &LuaInterface::nativeFunctionCollect<F>);
+    setField(-2, "__gc");
+    setMetatable(-2);
+    box->emplace(std::move(function));
+    ++m_liveFunctionCount;
+    lua_pushcclosure(m_state, &LuaInterface::nativeFunctionTrampoline<F>, 1);
+}
+
+template<class F>
+int LuaInterface::nativeFunctionTrampoline(lua_State* L)
+{
+    const int results = callNativeFunction<F>(L);
+    // Raised here, where no native object of the call is alive any more: the callable's frames have
+    // been left and the error message is a script string on the stack.
+    if (results < 0) [[unlikely]]
+        return lua_error(L);
+    return results;
+}
+
+template<class F>
+int LuaInterface::callNativeFunction(lua_State* L)
+{
+    LuaStateGuard guard(L);
+    auto* box = static_cast<std::optional<F>*>(lua_touserdata(L, lua_upvalueindex(1)));
+    try {
+        struct Depth
+        {
+            Depth() { ++g_lua.m_nativeCallDepth; }
+            ~Depth() { --g_lua.m_nativeCallDepth; }
+        } depth;
+        if (!box || !box->has_value()) [[unlikely]]
+            throw std::bad_function_call();
+        return (**box)(&g_lua);
+    } catch (const stdext::exception& e) {
+        g_lua.pushCallError(CallError::Own, e.what());
+    } catch (const std::exception& e) {
+        g_lua.pushCallError(CallError::Standard, e.what());
+    } catch (...) {
+        // The script engine raises its own errors as foreign exceptions: they are not ours to handle
+        // and go on unwinding to the protected call that expects them.
+        if (!std::current_exception())
+            throw;
+        g_lua.pushCallError(CallError::Unknown, {});
+    }
+    return -1;
+}
+
+template<class F>
+int LuaInterface::nativeFunctionCollect(lua_State* L)
+{
+    LuaStateGuard guard(L);
+    auto* box = static_cast<std::optional<F>*>(lua_touserdata(L, 1));
+    lua_pop(L, 1);
+    if (box && box->has_value()) {
+        // An emptied box owns nothing, so its storage needs no destructor of its own.
+        box->reset();
+        --g_lua.m_liveFunctionCount;
+    }
+    return 0;
+}
+
+template<class F>
+void LuaInterface::bindGlobalTableFunction(std::string_view table, std::string_view field, F function)
+{
+    getGlobal(std::string(table));
+    if constexpr (std::is_invocable_r_v<int, F&, LuaInterface*>)
+        pushNativeFunction(std::move(function));
+    else
+        pushNativeFunction(luabinder::bind_fun(std::move(function)));
+    setField(-2, std::string(field));
+    pop();
+}
+
+// ---- Member templates that need the conversions and the binder ----
+
+template<class T>
+T LuaInterface::castValue(int index)
+{
+    T value{};
+    if (!luavalue_cast(index, value)) [[unlikely]]
+        throw LuaBadValueCastException(getValueTypeName(index), stdext::typeDisplayName<T>());
+    return value;
+}
+
+template<class T>
+T LuaInterface::popValue()
+{
+    T value = castValue<T>(-1);
+    pop();
+    return value;
+}
+
+template<class T, class Base>
+void LuaInterface::registerScriptClass()
+{
+    static_assert(std::is_base_of_v<LuaObject, T> && std::is_base_of_v<LuaObject, Base>,
+                  "script classes derive from LuaObject");
+    m_classNames[std::type_index(typeid(T))] = classDisplayName<T>();
+    defineClass(classDisplayName<T>(), classDisplayName<Base>());
+}
+
+template<class F>
+void LuaInterface::bindScriptGlobalFunction(std::string_view name, F function)
+{
+    pushNativeFunction(luabinder::bind_fun(std::move(function)));
+    setGlobal(std::string(name));
+}
+
+template<class T, class F>
+void LuaInterface::bindScriptStaticFunction(std::string_view name, F function)
+{
+    bindClassTableFunction<T>(name, luabinder::bind_fun(std::move(function)));
+}
+
+template<class T, class M>
+void LuaInterface::bindScriptMethod(std::string_view name, M method)
+{
+    bindClassTableFunction<T>(name, luabinder::bind_method<T>(method));
+}
+
+template<class M, class C>
+void LuaInterface::bindScriptSingletonMethod(std::string_view table, std::string_view name, M method, C* instance)
+{
+    bindGlobalTableFunction(table, name, luabinder::bind_singleton_method(method, instance));
+}
+
+template<class T>
+void LuaInterface::bindScriptRawMethod(std::string_view name, int (T::*method)(LuaInterface*))
+{
+    bindClassTableFunction<T>(name, luabinder::bind_mem_fun<T>(method));
+}
+
+#include "script/luaeventcalls.h"

@@ -1,0 +1,461 @@
+// Conversions of numbers, geometry, colours and markup trees, and the calls of held script functions.
+#include "script/luavaluecasts.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/logger.h"
+
+namespace luabinder {
+
+namespace {
+
+constexpr std::string_view kExpiredFunction =
+    "attempt to call an expired lua function from C++,did you forget to hold a reference for that function?";
+// Nesting a markup tree may have on its way to or from a table; a deeper table (a table that contains
+// itself, say) does not read.
+constexpr int kMaxNodeDepth = 128;
+// Stack slots one level of a nested conversion needs.
+constexpr int kSlotsPerLevel = 4;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+template<class T>
+bool parseValues(std::string_view text, T* values, int count)
+{
+    const char* pos = text.data();
+    const char* const end = pos + text.size();
+    for (int i = 0; i < count; ++i) {
+        while (pos != end && isBlank(*pos))
+            ++pos;
+        if (pos != end && *pos == '+')
+            ++pos;
+        const auto [next, error] = std::from_chars(pos, end, values[i]);
+        if (error != std::errc())
+            return false;
+        pos = next;
+    }
+    return pos == end;
+}
+
+// Table fields read by the engine's integer conversion: missing or non-numeric fields give 0.
+lua_Integer integerField(int index, const char* key)
+{
+    g_lua.getField(index, key);
+    const lua_Integer value = g_lua.toInteger(-1);
+    g_lua.pop();
+    return value;
+}
+
+double numberField(int index, const char* key)
+{
+    g_lua.getField(index, key);
+    const double value = g_lua.toNumber(-1);
+    g_lua.pop();
+    return value;
+}
+
+// Reads count values from a table's fields or from a text form; nil gives nothing read (true).
+template<class T>
+bool readGeometry(int index, const std::array<const char*, 4>& keys, T* values, int count, bool& fromNil)
+{
+    fromNil = false;
+    switch (g_lua.getType(index)) {
+    case LUA_TTABLE:
+        index = absoluteIndex(index);
+        for (int i = 0; i < count; ++i) {
+            if constexpr (std::is_integral_v<T>)
+                values[i] = static_cast<T>(integerField(index, keys[i]));
+            else
+                values[i] = static_cast<T>(numberField(index, keys[i]));
+        }
+        return true;
+    case LUA_TSTRING:
+    case LUA_TNUMBER:
+        return parseValues(g_lua.toStringView(index), values, count);
+    case LUA_TNIL:
+    case LUA_TNONE:
+        fromNil = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr std::array<const char*, 4> kPointKeys = {"x", "y", nullptr, nullptr};
+constexpr std::array<const char*, 4> kSizeKeys = {"width", "height", nullptr, nullptr};
+constexpr std::array<const char*, 4> kRectKeys = {"x", "y", "width", "height"};
+
+template<class T>
+void pushRecord(const std::array<const char*, 4>& keys, const T* values, int count)
+{
+    g_lua.createTable(0, count);
+    for (int i = 0; i < count; ++i) {
+        pushScriptValue(values[i]);
+        g_lua.setField(-2, keys[i]);
+    }
+}
+
+} // namespace
+
+bool isZeroValue(int index)
+{
+    const int type = g_lua.getType(index);
+    return type == LUA_TNUMBER || type == LUA_TNIL || type == LUA_TNONE || (type == LUA_TSTRING && g_lua.isNumber(index));
+}
+
+bool readUnsigned64(int index, uint64_t& value)
+{
+    double number = 0;
+    if (!readNumber(index, number) || !std::isfinite(number) || number != std::trunc(number) || number < 0 ||
+        number > kMaxExactInteger)
+        return false;
+    value = static_cast<uint64_t>(number);
+    return true;
+}
+
+bool parseIntegers(std::string_view text, int* values, int count)
+{
+    return parseValues(text, values, count);
+}
+
+bool parseNumbers(std::string_view text, float* values, int count)
+{
+    return parseValues(text, values, count);
+}
+
+void logCallbackFailure(std::string_view what)
+{
+    g_logger.error("Lua function callback failed: {}", what);
+}
+
+bool LuaFunctionRef::push() const
+{
+    if (g_lua.isInitialized() && m_generation == g_lua.getGeneration()) {
+        g_lua.getWeak(m_id);
+        if (g_lua.isFunction())
+            return true;
+        g_lua.pop();
+    }
+    logCallbackFailure(LuaException(kExpiredFunction, 0).what());
+    return false;
+}
+
+// ---- Markup trees ----
+
+namespace {
+
+bool isIntegerText(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!(c >= '0' && c <= '9') && !(c == '-' && i == 0))
+            return false;
+    }
+    return true;
+}
+
+bool isDecimalText(std::string_view text)
+{
+    size_t dots = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            if (i == 0 || i + 1 == text.size())
+                return false;
+            ++dots;
+        } else if (!(c >= '0' && c <= '9') && !(c == '-' && i == 0)) {
+            return false;
+        }
+    }
+    return dots == 1;
+}
+
+// A node value as a script scalar: booleans, integers and decimals by their text, else the text.
+void pushNodeValue(std::string_view text)
+{
+    if (text == "true" || text == "false") {
+        g_lua.pushBoolean(text == "true");
+        return;
+    }
+    if (isIntegerText(text)) {
+        int64_t number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error == std::errc() && end == text.data() + text.size()) {
+            g_lua.pushInteger(static_cast<int32_t>(number));
+            return;
+        }
+    } else if (isDecimalText(text)) {
+        double number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error == std::errc() && end == text.data() + text.size()) {
+            g_lua.pushNumber(number);
+            return;
+        }
+    }
+    g_lua.pushString(text);
+}
+
+bool hasRoom()
+{
+    return lua_checkstack(g_lua.getState(), kSlotsPerLevel) != 0;
+}
+
+void storeChild(const QXMLNode& child, int& nextIndex)
+{
+    if (child.isUnique() && !child.tag().empty())
+        g_lua.setField(-2, child.tag());
+    else
+        g_lua.rawSeti(++nextIndex);
+}
+
+// A nested node: its value, or a table of its children (nil when nothing is left to store).
+void pushNestedNode(const QXMLNode& node, int depth)
+{
+    if (node.hasValue()) {
+        pushNodeValue(node.rawValue());
+        return;
+    }
+    if (!node.hasChildren() || depth >= kMaxNodeDepth || !hasRoom()) {
+        g_lua.pushNil();
+        return;
+    }
+    g_lua.newTable();
+    int nextIndex = 0;
+    bool stored = false;
+    for (const QXMLNodePtr& child : node.children()) {
+        pushNestedNode(*child, depth + 1);
+        if (g_lua.isNil()) {
+            g_lua.pop();
+            continue;
+        }
+        storeChild(*child, nextIndex);
+        stored = true;
+    }
+    if (!stored) {
+        g_lua.pop();
+        g_lua.pushNil();
+    }
+}
+
+// The text of a table key or value: strings and numbers by their text (from a copy, so the value on
+// the stack keeps its type), booleans as "true"/"false", anything else empty.
+std::string textOf(int index)
+{
+    const int type = g_lua.getType(index);
+    if (type == LUA_TBOOLEAN)
+        return g_lua.toBoolean(index) ? "true" : "false";
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+        return {};
+    g_lua.pushValue(index);
+    return g_lua.popString();
+}
+
+QXMLNodePtr readNode(int index, int depth)
+{
+    if (depth >= kMaxNodeDepth || !hasRoom())
+        return nullptr;
+    index = absoluteIndex(index);
+    QXMLNodePtr node = QXMLNode::create();
+    node->setUnique(true);
+    g_lua.pushNil();
+    while (g_lua.next(index)) {
+        const int keyType = g_lua.getType(-2);
+        const std::string tag = keyType == LUA_TSTRING || keyType == LUA_TNUMBER ? textOf(-2) : std::string();
+        if (g_lua.isTable(-1)) {
+            QXMLNodePtr child = readNode(-1, depth + 1);
+            if (!child) {
+                g_lua.pop(2);
+                return nullptr;
+            }
+            if (tag.empty())
+                child->setUnique(false);
+            else
+                child->setTag(tag);
+            node->addChild(child);
+        } else if (tag.empty()) {
+            node->writeIn(textOf(-1));
+        } else {
+            node->writeAt(tag, textOf(-1));
+        }
+        g_lua.pop();
+    }
+    return node;
+}
+
+} // namespace
+
+} // namespace luabinder
+
+// ---- Geometry and colours ----
+
+int pushScriptValue(const TPoint<int>& point)
+{
+    const int values[] = {point.x, point.y};
+    luabinder::pushRecord(luabinder::kPointKeys, values, 2);
+    return 1;
+}
+
+int pushScriptValue(const TPoint<float>& point)
+{
+    const float values[] = {point.x, point.y};
+    luabinder::pushRecord(luabinder::kPointKeys, values, 2);
+    return 1;
+}
+
+int pushScriptValue(const TSize<int>& size)
+{
+    const int values[] = {size.width(), size.height()};
+    luabinder::pushRecord(luabinder::kSizeKeys, values, 2);
+    return 1;
+}
+
+int pushScriptValue(const TSize<float>& size)
+{
+    const float values[] = {size.width(), size.height()};
+    luabinder::pushRecord(luabinder::kSizeKeys, values, 2);
+    return 1;
+}
+
+int pushScriptValue(const TRect<int>& rect)
+{
+    const int values[] = {rect.left(), rect.top(), rect.width(), rect.height()};
+    luabinder::pushRecord(luabinder::kRectKeys, values, 4);
+    return 1;
+}
+
+int pushScriptValue(const TRect<float>& rect)
+{
+    const float values[] = {rect.left(), rect.top(), rect.width(), rect.height()};
+    luabinder::pushRecord(luabinder::kRectKeys, values, 4);
+    return 1;
+}
+
+int pushScriptValue(const Color& color)
+{
+    const int values[] = {color.r(), color.g(), color.b(), color.a()};
+    static constexpr std::array<const char*, 4> kColorKeys = {"r", "g", "b", "a"};
+    luabinder::pushRecord(kColorKeys, values, 4);
+    return 1;
+}
+
+bool luavalue_cast(int index, TPoint<int>& point)
+{
+    int values[2] = {};
+    bool fromNil = false;
+    if (!luabinder::readGeometry(index, luabinder::kPointKeys, values, 2, fromNil))
+        return false;
+    point = fromNil ? TPoint<int>() : TPoint<int>(values[0], values[1]);
+    return true;
+}
+
+bool luavalue_cast(int index, TPoint<float>& point)
+{
+    float values[2] = {};
+    bool fromNil = false;
+    if (!luabinder::readGeometry(index, luabinder::kPointKeys, values, 2, fromNil))
+        return false;
+    point = fromNil ? TPoint<float>() : TPoint<float>(values[0], values[1]);
+    return true;
+}
+
+bool luavalue_cast(int index, TSize<int>& size)
+{
+    int values[2] = {};
+    bool fromNil = false;
+    if (!luabinder::readGeometry(index, luabinder::kSizeKeys, values, 2, fromNil))
+        return false;
+    size = fromNil ? TSize<int>() : TSize<int>(values[0], values[1]);
+    return true;
+}
+
+bool luavalue_cast(int index, TSize<float>& size)
+{
+    float values[2] = {};
+    bool fromNil = false;
+    if (!luabinder::readGeometry(index, luabinder::kSizeKeys, values, 2, fromNil))
+        return false;
+    size = fromNil ? TSize<float>() : TSize<float>(values[0], values[1]);
+    return true;
+}
+
+bool luavalue_cast(int index, TRect<int>& rect)
+{
+    int values[4] = {};
+    bool fromNil = false;
+    if (!luabinder::readGeometry(index, luabinder::kRectKeys, values, 4, fromNil))
+        return false;
+    rect = fromNil ? TRect<int>() : TRect<int>(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+bool luavalue_cast(int index, TRect<float>& rect)
+{
+    float values[4] = {};
+    bool fromNil = false;
+    if (!luabinder::readGeometry(index, luabinder::kRectKeys, values, 4, fromNil))
+        return false;
+    rect = fromNil ? TRect<float>() : TRect<float>(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+bool luavalue_cast(int index, Color& color)
+{
+    switch (g_lua.getType(index)) {
+    case LUA_TTABLE: {
+        const int table = luabinder::absoluteIndex(index);
+        const auto byte = [table](const char* key) {
+            return static_cast<int>(static_cast<uint8_t>(luabinder::integerField(table, key)));
+        };
+        color = Color(byte("r"), byte("g"), byte("b"), byte("a"));
+        return true;
+    }
+    case LUA_TSTRING:
+    case LUA_TNUMBER:
+        // A malformed number inside a functional form is a text that does not read, like any other.
+        try {
+            return stdext::toColor(g_lua.toStringView(index), color);
+        } catch (const std::exception&) {
+            return false;
+        }
+    case LUA_TNIL:
+    case LUA_TNONE:
+        color = Color();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- Markup trees ----
+
+int pushScriptValue(const QXMLNodePtr& node)
+{
+    if (!node) {
+        g_lua.pushNil();
+        return 1;
+    }
+    g_lua.newTable();
+    int nextIndex = 0;
+    // Collected first, so a handler that changes the children cannot disturb the walk.
+    for (const QXMLNodePtr& child : node->children()) {
+        if (!luabinder::hasRoom())
+            break;
+        luabinder::pushNestedNode(*child, 1);
+        luabinder::storeChild(*child, nextIndex);
+    }
+    return 1;
+}
+
+bool luavalue_cast(int index, QXMLNodePtr& node)
+{
+    if (!g_lua.isTable(index))
+        return false;
+    node = luabinder::readNode(index, 0);
+    return node != nullptr;
+}

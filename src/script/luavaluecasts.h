@@ -1,0 +1,615 @@
+// Conversions between native values and script values. pushScriptValue pushes one native value and
+// returns the number of values pushed; luavalue_cast reads the value at a stack index into a native
+// value and reports whether it could (the callers turn false into LuaBadValueCastException). Neither
+// removes anything from the stack. Other areas add overloads for their own types next to those types
+// (same namespace as the type, or the global one), declared before the bindings that use them.
+//
+// Included by script/luainterface.h, which is the header to include.
+#include "script/luainterface.h"
+
+#ifndef VESKAR_SCRIPT_LUAVALUECASTS_H
+#define VESKAR_SCRIPT_LUAVALUECASTS_H
+
+#include <concepts>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "core/color.h"
+#include "core/point.h"
+#include "core/rect.h"
+#include "core/size.h"
+#include "markup/qxmlnode.h"
+
+namespace luabinder {
+
+template<class T>
+concept ScriptObject = std::is_base_of_v<LuaObject, T>;
+template<class T>
+concept Integer = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+template<class T>
+concept Enumeration = std::is_enum_v<T>;
+
+// Largest integer a script number holds exactly: 64-bit unsigned values are accepted up to it.
+inline constexpr double kMaxExactInteger = 9007199254740992.0;
+
+// Absolute form of a stack index, so that pushes made while reading do not move it.
+inline int absoluteIndex(int index)
+{
+    return index < 0 && index > LUA_REGISTRYINDEX ? g_lua.getTop() + index + 1 : index;
+}
+
+// The object as T (T or derived), or null. The dynamic cast is remembered per dynamic type, so a hot
+// call site pays for it once: within one dynamic type the offset of a base subobject is fixed.
+template<ScriptObject T>
+T* objectCast(LuaObject* object)
+{
+    if constexpr (std::is_same_v<T, LuaObject>) {
+        return object;
+    } else {
+        if (!object)
+            return nullptr;
+        struct CastCache
+        {
+            const std::type_info* type = nullptr;
+            std::ptrdiff_t offset = 0;
+            bool matches = false;
+        };
+        static thread_local CastCache cache;
+        const std::type_info* type = &typeid(*object);
+        if (type != cache.type) [[unlikely]] {
+            T* result = dynamic_cast<T*>(object);
+            cache.type = type;
+            cache.matches = result != nullptr;
+            cache.offset = result ? reinterpret_cast<char*>(result) - reinterpret_cast<char*>(object) : 0;
+        }
+        return cache.matches ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + cache.offset) : nullptr;
+    }
+}
+
+// A value whose integer or number conversion gave 0 reads only when it is a number, a numeric string
+// or nil.
+bool isZeroValue(int index);
+
+// Reads an integer by the script engine's rule: numbers truncated toward zero, numeric strings
+// converted, nil as 0; anything else fails.
+inline bool readInteger(int index, int64_t& value)
+{
+    value = g_lua.toInteger(index);
+    return value != 0 || isZeroValue(index);
+}
+
+inline bool readNumber(int index, double& value)
+{
+    value = g_lua.toNumber(index);
+    return value != 0 || isZeroValue(index);
+}
+// 0 .. 2^53, integral and finite.
+bool readUnsigned64(int index, uint64_t& value);
+
+// Text forms of the geometry types: whitespace-separated decimal numbers filling the whole text.
+bool parseIntegers(std::string_view text, int* values, int count);
+bool parseNumbers(std::string_view text, float* values, int count);
+
+// A script function held by native code: only an id in the weak table, so it never keeps the function
+// alive. Copies share the id. Calls run on the Lua thread; every failure is logged as "Lua function
+// callback failed: {}" and none escapes to the caller.
+class LuaFunctionRef
+{
+public:
+    LuaFunctionRef() = default;
+    LuaFunctionRef(int id, uint32_t generation) : m_id(id), m_generation(generation) {}
+
+    int getId() const { return m_id; }
+
+    // Pushes the function; false (nothing pushed, the failure logged) when it expired or the state it
+    // came from is gone.
+    bool push() const;
+
+    // Calls it with the arguments, each pushed by its rule, and returns its last result read as R
+    // (R's default without one). The stack is left as it was.
+    template<class R, class... A>
+    R call(const A&... args) const;
+
+private:
+    int m_id = 0;
+    uint32_t m_generation = 0;
+};
+
+void logCallbackFailure(std::string_view what);
+
+} // namespace luabinder
+
+// ---- Push conversions ----
+
+inline int pushScriptValue(bool value)
+{
+    g_lua.pushBoolean(value);
+    return 1;
+}
+
+// Signed integers up to 32 bits and unsigned ones up to 16 as integers; wider ones as numbers.
+template<luabinder::Integer T>
+int pushScriptValue(T value)
+{
+    if constexpr (sizeof(T) < sizeof(int32_t) || (sizeof(T) == sizeof(int32_t) && std::is_signed_v<T>))
+        g_lua.pushInteger(static_cast<lua_Integer>(value));
+    else
+        g_lua.pushNumber(static_cast<double>(value));
+    return 1;
+}
+
+template<luabinder::Enumeration T>
+int pushScriptValue(T value)
+{
+    return pushScriptValue(static_cast<std::underlying_type_t<T>>(value));
+}
+
+template<std::floating_point T>
+int pushScriptValue(T value)
+{
+    g_lua.pushNumber(static_cast<double>(value));
+    return 1;
+}
+
+inline int pushScriptValue(std::string_view text)
+{
+    g_lua.pushString(text);
+    return 1;
+}
+
+inline int pushScriptValue(const std::string& text)
+{
+    g_lua.pushString(text);
+    return 1;
+}
+
+inline int pushScriptValue(const char* text)
+{
+    if (text)
+        g_lua.pushCString(text);
+    else
+        g_lua.pushNil();
+    return 1;
+}
+
+template<luabinder::ScriptObject T>
+int pushScriptValue(const std::shared_ptr<T>& object)
+{
+    if (object)
+        g_lua.pushScriptObject(object);
+    else
+        g_lua.pushNil();
+    return 1;
+}
+
+// An object given by plain pointer: pushed through its own shared owner; nil when it has none.
+template<luabinder::ScriptObject T>
+int pushScriptValue(T* object)
+{
+    LuaObjectPtr owner = object ? static_cast<LuaObject*>(object)->weak_from_this().lock() : nullptr;
+    if (owner)
+        g_lua.pushScriptObject(owner);
+    else
+        g_lua.pushNil();
+    return 1;
+}
+
+int pushScriptValue(const TPoint<int>& point);
+int pushScriptValue(const TPoint<float>& point);
+int pushScriptValue(const TSize<int>& size);
+int pushScriptValue(const TSize<float>& size);
+int pushScriptValue(const TRect<int>& rect);
+int pushScriptValue(const TRect<float>& rect);
+int pushScriptValue(const Color& color);
+// A markup tree as a table (nil for a null node): unique tagged children under their tags, the others
+// under 1, 2, 3 ...; values "true"/"false" as booleans, integer and decimal texts as numbers.
+int pushScriptValue(const QXMLNodePtr& node);
+
+template<class T>
+int pushScriptValue(const std::vector<T>& values);
+template<class T>
+int pushScriptValue(const std::deque<T>& values);
+template<class T>
+int pushScriptValue(const std::list<T>& values);
+template<class T, class C>
+int pushScriptValue(const std::set<T, C>& values);
+template<class K, class V, class C>
+int pushScriptValue(const std::map<K, V, C>& values);
+template<class K, class V, class H, class E>
+int pushScriptValue(const std::unordered_map<K, V, H, E>& values);
+template<class K, class V, class H, class E>
+int pushScriptValue(const absl::flat_hash_map<K, V, H, E>& values);
+template<class A, class B>
+int pushScriptValue(const std::pair<A, B>& pair);
+template<class... T>
+int pushScriptValue(const std::tuple<T...>& tuple);
+
+namespace luabinder {
+
+// A sequence as an array from 1, pre-sized; each element by its own rule (a null object leaves nil).
+template<class Sequence>
+int pushSequence(const Sequence& values)
+{
+    g_lua.createTable(static_cast<int>(values.size()), 0);
+    int i = 0;
+    for (const auto& value : values) {
+        ++i;
+        pushScriptValue(value);
+        g_lua.rawSeti(i);
+    }
+    return 1;
+}
+
+// A map as a table t[key] = value, in the map's iteration order.
+template<class Map>
+int pushMap(const Map& values)
+{
+    g_lua.createTable(0, static_cast<int>(values.size()));
+    for (const auto& [key, value] : values) {
+        pushScriptValue(key);
+        pushScriptValue(value);
+        g_lua.rawSet(-3);
+    }
+    return 1;
+}
+
+} // namespace luabinder
+
+template<class T>
+int pushScriptValue(const std::vector<T>& values)
+{
+    return luabinder::pushSequence(values);
+}
+
+template<class T>
+int pushScriptValue(const std::deque<T>& values)
+{
+    return luabinder::pushSequence(values);
+}
+
+template<class T>
+int pushScriptValue(const std::list<T>& values)
+{
+    return luabinder::pushSequence(values);
+}
+
+template<class T, class C>
+int pushScriptValue(const std::set<T, C>& values)
+{
+    return luabinder::pushSequence(values);
+}
+
+template<class K, class V, class C>
+int pushScriptValue(const std::map<K, V, C>& values)
+{
+    return luabinder::pushMap(values);
+}
+
+template<class K, class V, class H, class E>
+int pushScriptValue(const std::unordered_map<K, V, H, E>& values)
+{
+    return luabinder::pushMap(values);
+}
+
+template<class K, class V, class H, class E>
+int pushScriptValue(const absl::flat_hash_map<K, V, H, E>& values)
+{
+    return luabinder::pushMap(values);
+}
+
+// Pairs and tuples as one value, an array in declaration order (a bound function returning a tuple
+// gives its members as separate results instead; see luabinder.h).
+template<class A, class B>
+int pushScriptValue(const std::pair<A, B>& pair)
+{
+    g_lua.createTable(2, 0);
+    pushScriptValue(pair.first);
+    g_lua.rawSeti(1);
+    pushScriptValue(pair.second);
+    g_lua.rawSeti(2);
+    return 1;
+}
+
+template<class... T>
+int pushScriptValue(const std::tuple<T...>& tuple)
+{
+    g_lua.createTable(static_cast<int>(sizeof...(T)), 0);
+    int i = 0;
+    std::apply([&i](const auto&... members) { ((pushScriptValue(members), g_lua.rawSeti(++i)), ...); }, tuple);
+    return 1;
+}
+
+// ---- Read conversions ----
+
+// Every value reads: false only for nil and false.
+inline bool luavalue_cast(int index, bool& value)
+{
+    value = g_lua.toBoolean(index);
+    return true;
+}
+
+// Integers and enumerations keep the low bits of the value at their own width; 64-bit unsigned ones
+// take only exact values 0 .. 2^53.
+template<luabinder::Integer T>
+bool luavalue_cast(int index, T& value)
+{
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) == sizeof(uint64_t)) {
+        uint64_t wide = 0;
+        if (!luabinder::readUnsigned64(index, wide))
+            return false;
+        value = static_cast<T>(wide);
+    } else {
+        int64_t wide = 0;
+        if (!luabinder::readInteger(index, wide))
+            return false;
+        value = static_cast<T>(wide);
+    }
+    return true;
+}
+
+template<luabinder::Enumeration T>
+bool luavalue_cast(int index, T& value)
+{
+    std::underlying_type_t<T> raw{};
+    if (!luavalue_cast(index, raw))
+        return false;
+    value = static_cast<T>(raw);
+    return true;
+}
+
+template<std::floating_point T>
+bool luavalue_cast(int index, T& value)
+{
+    double number = 0;
+    if (!luabinder::readNumber(index, number))
+        return false;
+    value = static_cast<T>(number);
+    return true;
+}
+
+// Text never fails: a string's bytes, a number's text, the empty text for anything else.
+inline bool luavalue_cast(int index, std::string& value)
+{
+    value.assign(g_lua.toStringView(index));
+    return true;
+}
+
+// A view of the script's string (its full length): valid while the value stays on the stack.
+inline bool luavalue_cast(int index, std::string_view& value)
+{
+    value = g_lua.toStringView(index);
+    return true;
+}
+
+bool luavalue_cast(int index, TPoint<int>& point);
+bool luavalue_cast(int index, TPoint<float>& point);
+bool luavalue_cast(int index, TSize<int>& size);
+bool luavalue_cast(int index, TSize<float>& size);
+bool luavalue_cast(int index, TRect<int>& rect);
+bool luavalue_cast(int index, TRect<float>& rect);
+bool luavalue_cast(int index, Color& color);
+// A table becomes a new markup tree; anything else fails.
+bool luavalue_cast(int index, QXMLNodePtr& node);
+
+// An object of class T (or derived) shares the userdata's ownership; nil, an object of another class
+// and a userdata that holds no object give null.
+template<luabinder::ScriptObject T>
+bool luavalue_cast(int index, std::shared_ptr<T>& object)
+{
+    if (const LuaObjectPtr* holder = g_lua.toScriptObjectHolder(index)) {
+        if (!*holder) {
+            object = nullptr;
+        } else if constexpr (std::is_same_v<T, LuaObject>) {
+            object = *holder;
+        } else {
+            T* cast = luabinder::objectCast<T>(holder->get());
+            object = cast ? std::shared_ptr<T>(*holder, cast) : nullptr;
+        }
+        return true;
+    }
+    object = nullptr;
+    const int type = g_lua.getType(index);
+    return type == LUA_TUSERDATA || type == LUA_TNIL || type == LUA_TNONE;
+}
+
+// A borrowed object pointer: valid while the userdata stays on the stack (the call bodies keep their
+// arguments there until the bound function returns). Same rules as the shared form.
+template<luabinder::ScriptObject T>
+bool luavalue_cast(int index, T*& object)
+{
+    if (const LuaObjectPtr* holder = g_lua.toScriptObjectHolder(index)) [[likely]] {
+        object = luabinder::objectCast<std::remove_const_t<T>>(holder->get());
+        return true;
+    }
+    object = nullptr;
+    const int type = g_lua.getType(index);
+    return type == LUA_TUSERDATA || type == LUA_TNIL || type == LUA_TNONE;
+}
+
+template<class T>
+bool luavalue_cast(int index, std::vector<T>& values);
+template<class T>
+bool luavalue_cast(int index, std::deque<T>& values);
+template<class T, class C>
+bool luavalue_cast(int index, std::set<T, C>& values);
+template<class T, class H, class E>
+bool luavalue_cast(int index, std::unordered_set<T, H, E>& values);
+template<class K, class V, class C>
+bool luavalue_cast(int index, std::map<K, V, C>& values);
+template<class K, class V, class H, class E>
+bool luavalue_cast(int index, std::unordered_map<K, V, H, E>& values);
+template<class K, class V, class H, class E>
+bool luavalue_cast(int index, absl::flat_hash_map<K, V, H, E>& values);
+template<class R, class... A>
+bool luavalue_cast(int index, std::function<R(A...)>& function);
+
+namespace luabinder {
+
+template<class T>
+struct is_shared_object : std::false_type {};
+template<ScriptObject T>
+struct is_shared_object<std::shared_ptr<T>> : std::true_type {};
+
+// Each value of a table in traversal order, read by its own rule; any value that does not read fails
+// the whole read. Object lists leave out every value that is not an object of their class.
+template<class T, class Add>
+bool readTableValues(int index, Add add)
+{
+    index = absoluteIndex(index);
+    if (!g_lua.isTable(index))
+        return false;
+    g_lua.pushNil();
+    while (g_lua.next(index)) {
+        T value{};
+        if constexpr (is_shared_object<T>::value) {
+            if (luavalue_cast(-1, value) && value)
+                add(std::move(value));
+        } else if (!luavalue_cast(-1, value)) {
+            g_lua.pop(2);
+            return false;
+        } else {
+            add(std::move(value));
+        }
+        g_lua.pop();
+    }
+    return true;
+}
+
+// Each key (read from a copy, so the traversal goes on from the key as the table holds it) and value.
+template<class K, class V, class Map>
+bool readTableMap(int index, Map& values)
+{
+    index = absoluteIndex(index);
+    values.clear();
+    if (!g_lua.isTable(index))
+        return false;
+    g_lua.pushNil();
+    while (g_lua.next(index)) {
+        K key{};
+        V value{};
+        g_lua.pushValue(-2);
+        const bool keyRead = luavalue_cast(-1, key);
+        g_lua.pop();
+        if (!keyRead || !luavalue_cast(-1, value)) {
+            g_lua.pop(2);
+            return false;
+        }
+        values[std::move(key)] = std::move(value);
+        g_lua.pop();
+    }
+    return true;
+}
+
+} // namespace luabinder
+
+template<class T>
+bool luavalue_cast(int index, std::vector<T>& values)
+{
+    values.clear();
+    return luabinder::readTableValues<T>(index, [&values](T&& value) { values.push_back(std::move(value)); });
+}
+
+template<class T>
+bool luavalue_cast(int index, std::deque<T>& values)
+{
+    values.clear();
+    return luabinder::readTableValues<T>(index, [&values](T&& value) { values.push_back(std::move(value)); });
+}
+
+template<class T, class C>
+bool luavalue_cast(int index, std::set<T, C>& values)
+{
+    values.clear();
+    return luabinder::readTableValues<T>(index, [&values](T&& value) { values.insert(std::move(value)); });
+}
+
+template<class T, class H, class E>
+bool luavalue_cast(int index, std::unordered_set<T, H, E>& values)
+{
+    values.clear();
+    return luabinder::readTableValues<T>(index, [&values](T&& value) { values.insert(std::move(value)); });
+}
+
+template<class K, class V, class C>
+bool luavalue_cast(int index, std::map<K, V, C>& values)
+{
+    return luabinder::readTableMap<K, V>(index, values);
+}
+
+template<class K, class V, class H, class E>
+bool luavalue_cast(int index, std::unordered_map<K, V, H, E>& values)
+{
+    return luabinder::readTableMap<K, V>(index, values);
+}
+
+template<class K, class V, class H, class E>
+bool luavalue_cast(int index, absl::flat_hash_map<K, V, H, E>& values)
+{
+    return luabinder::readTableMap<K, V>(index, values);
+}
+
+// A script function becomes a callable holding its weak id; nil an empty callable.
+template<class R, class... A>
+bool luavalue_cast(int index, std::function<R(A...)>& function)
+{
+    if (g_lua.isFunction(index)) {
+        g_lua.pushValue(index);
+        const luabinder::LuaFunctionRef ref(g_lua.storeWeak(), g_lua.getGeneration());
+        function = [ref](A... args) -> R { return ref.call<R>(args...); };
+        return true;
+    }
+    if (g_lua.isNil(index) || g_lua.isNone(index)) {
+        function = nullptr;
+        return true;
+    }
+    return false;
+}
+
+namespace luabinder {
+
+template<class R, class... A>
+R LuaFunctionRef::call(const A&... args) const
+{
+    using Result = std::conditional_t<std::is_void_v<R>, int, R>;
+    [[maybe_unused]] Result result{};
+    if (!LuaInterface::isOnLuaThread() || !g_lua.isInitialized()) {
+        logCallbackFailure("attempt to call a lua function outside the context of the lua call");
+    } else {
+        const int top = g_lua.getTop();
+        if (push()) {
+            try {
+                int pushed = 0;
+                ((pushed += pushScriptValue(args)), ...);
+                [[maybe_unused]] const int results = g_lua.protectedCall(pushed, -1);
+                if constexpr (!std::is_void_v<R>) {
+                    if (results > 0 && !luavalue_cast(-1, result))
+                        result = Result{};
+                }
+            } catch (const LuaException& e) {
+                logCallbackFailure(e.what());
+            }
+            g_lua.setTop(top);
+        }
+    }
+    if constexpr (!std::is_void_v<R>)
+        return result;
+}
+
+} // namespace luabinder
+
+#endif // VESKAR_SCRIPT_LUAVALUECASTS_H

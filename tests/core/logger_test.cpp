@@ -1,0 +1,374 @@
+// The logger: output in the console and file patterns, the level filter, history, the script
+// callback and its guard, hand-over from other threads, trace texts and the fatal stop.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
+
+#include "core/eventdispatcher.h"
+#include "core/logger.h"
+#include "core/thread.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Received
+{
+    Fw::LogLevel level;
+    std::string message;
+    int64_t when;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A logger of its own per test; g_dispatcher is the queue it hands callbacks and other threads'
+// messages to, polled here as the logic thread would.
+class LoggerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (g_dispatcher.getQueueCount() == 0)
+            g_dispatcher.init();
+        ASSERT_FALSE(g_dispatcher.isDisabled());
+        logger.setOnLog([this](Fw::LogLevel level, std::string_view message, int64_t when) {
+            received.push_back({level, std::string(message), when});
+        });
+    }
+
+    void TearDown() override
+    {
+        // Nothing posted for this logger may outlive it.
+        logger.setOnLog(nullptr);
+        logger.setLuaThreadId(-1);
+        g_dispatcher.poll();
+        std::error_code ignored;
+        fs::remove_all(testFolder(), ignored);
+        fs::remove(testFolder().parent_path(), ignored); // only once it is empty
+    }
+
+    // One folder per test, named after it, so that a death test's child finds the parent's files.
+    static fs::path testFolder()
+    {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        return fs::temp_directory_path() / "veskar-logger-test" / (std::string(info->test_suite_name()) + "." + info->name());
+    }
+
+    static fs::path tempFile(const std::string& name)
+    {
+        const fs::path dir = testFolder();
+        fs::create_directories(dir);
+        const fs::path path = dir / name;
+        fs::remove(path);
+        return path;
+    }
+
+    Logger logger;
+    std::vector<Received> received;
+};
+
+// "[YYYY-MM-DD HH:MM:SS.mmm] " as both patterns begin.
+const std::string kStamp = R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] )";
+
+} // namespace
+
+TEST_F(LoggerTest, ConsoleLineHasTheColouredLevelAndTheTextVerbatim)
+{
+    testing::internal::CaptureStdout();
+    logger.info("braces {} stay");
+    logger.warning("careful {}", 7);
+    const std::string out = testing::internal::GetCapturedStdout();
+    // The level name is wrapped in colour codes even though the output is no terminal.
+    const std::string colour = "(\x1b\\[[0-9;]*m)+";
+    const std::regex info(kStamp + "\\[" + colour + "info\x1b\\[m\\] braces \\{\\} stay\n");
+    const std::regex warning(kStamp + "\\[" + colour + "warning\x1b\\[m\\] careful 7\n");
+    EXPECT_TRUE(std::regex_search(out, info)) << out;
+    EXPECT_TRUE(std::regex_search(out, warning)) << out;
+}
+
+TEST_F(LoggerTest, FileLinesUseThePlainPatternAndASecondFileTakesOver)
+{
+    const fs::path first = tempFile("first.log");
+    const fs::path second = tempFile("second.log");
+    logger.setLogFile(first.string());
+    logger.info("into the first");
+    logger.error("an error");
+    logger.setLogFile(second.string());
+    logger.info("into the second");
+    logger.warning("flushes"); // warnings and above flush the file
+
+    const std::string firstText = readFile(first);
+    EXPECT_TRUE(std::regex_match(firstText, std::regex(kStamp + R"(\[info\] into the first\n)" + kStamp +
+                                                      R"(\[error\] an error\n)")))
+        << firstText;
+    EXPECT_TRUE(std::regex_match(readFile(second), std::regex(kStamp + R"(\[info\] into the second\n)" + kStamp + R"(\[warning\] flushes\n)")))
+        << readFile(second);
+    // History entries carry no prefix while spdlog is in use.
+    ASSERT_FALSE(logger.getHistory().empty());
+    EXPECT_EQ(logger.getHistory().back().message, "flushes");
+}
+
+TEST_F(LoggerTest, TraceAndDebugAreDroppedWhateverTheLevel)
+{
+    logger.setLevel(Fw::LogTrace);
+    testing::internal::CaptureStdout();
+    logger.log(Fw::LogTrace, "t");
+    logger.log(Fw::LogDebug, "d");
+    logger.debug("d");
+    logger.debug("d {}", 1);
+    logger.traceDebug("d {}", 2);
+    const std::string out = testing::internal::GetCapturedStdout();
+    g_dispatcher.poll();
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(logger.getHistory().empty());
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(LoggerTest, StoredLevelDropsWhatIsBelowIt)
+{
+    logger.setLevel(Fw::LogWarning);
+    EXPECT_EQ(logger.getLevel(), Fw::LogWarning);
+    logger.info("dropped");
+    logger.warning("kept warning");
+    logger.error("kept error");
+    ASSERT_EQ(logger.getHistory().size(), 2u);
+    EXPECT_EQ(logger.getHistory()[0].message, "kept warning");
+    EXPECT_EQ(logger.getHistory()[0].level, Fw::LogWarning);
+    EXPECT_EQ(logger.getHistory()[1].level, Fw::LogError);
+}
+
+TEST_F(LoggerTest, HistoryKeepsTheLast1000AndReplaysThemOldestFirst)
+{
+    logger.setOnLog(nullptr); // no 1001 posted callbacks
+    testing::internal::CaptureStdout();
+    for (int i = 1; i <= 1001; ++i)
+        logger.info(std::to_string(i));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(logger.getHistory().size(), Logger::kMaxHistory);
+    EXPECT_EQ(logger.getHistory().front().message, "2");
+    EXPECT_EQ(logger.getHistory().back().message, "1001");
+
+    std::vector<std::string> replayed;
+    logger.setOnLog([&](Fw::LogLevel, std::string_view message, int64_t) { replayed.emplace_back(message); });
+    logger.fireOldMessages();
+    ASSERT_EQ(replayed.size(), Logger::kMaxHistory);
+    EXPECT_EQ(replayed.front(), "2");
+    EXPECT_EQ(replayed.back(), "1001");
+    EXPECT_EQ(logger.getHistory().size(), Logger::kMaxHistory); // nothing removed
+}
+
+TEST_F(LoggerTest, CallbackRunsAtTheNextPollNotInsideLog)
+{
+    const int64_t before = std::time(nullptr);
+    logger.warning("later");
+    EXPECT_TRUE(received.empty());
+    g_dispatcher.poll();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].level, Fw::LogWarning);
+    EXPECT_EQ(received[0].message, "later");
+    EXPECT_GE(received[0].when, before);
+    EXPECT_LE(received[0].when, std::time(nullptr));
+}
+
+TEST_F(LoggerTest, CallbackClearedBeforeThePollNeverRuns)
+{
+    logger.warning("never delivered");
+    logger.setOnLog(nullptr);
+    g_dispatcher.poll();
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(LoggerTest, CallbackThatLogsIsNotFedItsOwnMessages)
+{
+    int calls = 0;
+    logger.setOnLog([&](Fw::LogLevel, std::string_view message, int64_t) {
+        ++calls;
+        logger.warning("callback saw: {}", message);
+    });
+    logger.warning("first");
+    for (int poll = 0; poll < 5; ++poll)
+        g_dispatcher.poll();
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(logger.getHistory().size(), 2u);
+    EXPECT_EQ(logger.getHistory()[1].message, "callback saw: first");
+
+    // Later messages from outside the callback still reach it.
+    logger.warning("second");
+    g_dispatcher.poll();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(LoggerTest, ThrowingCallbackIsReportedOnceAndNotFedItsFailure)
+{
+    int calls = 0;
+    logger.setOnLog([&](Fw::LogLevel, std::string_view, int64_t) {
+        ++calls;
+        throw std::runtime_error("handler broke");
+    });
+    logger.warning("trigger");
+    for (int poll = 0; poll < 5; ++poll)
+        g_dispatcher.poll();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(logger.getHistory().back().message, "Log callback failed: handler broke");
+}
+
+TEST_F(LoggerTest, ReplayWhoseCallbackLogsEndsAfterTheOldEntries)
+{
+    logger.setOnLog(nullptr);
+    logger.warning("one");
+    logger.warning("two");
+    int calls = 0;
+    logger.setOnLog([&](Fw::LogLevel, std::string_view, int64_t) {
+        ++calls;
+        logger.warning("logged during replay");
+        logger.fireOldMessages(); // a nested replay is refused
+    });
+    logger.fireOldMessages();
+    g_dispatcher.poll();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(logger.getHistory().size(), 4u);
+}
+
+TEST_F(LoggerTest, MessagesFromOtherThreadsAreHandledAtTheNextPoll)
+{
+    logger.setLuaThreadId(stdext::getThreadId());
+    std::thread([this] {
+        logger.warning("from a worker");
+        logger.traceError("traced");
+        logger.log(Fw::LogDebug, "dropped before the hand-over");
+    }).join();
+    EXPECT_TRUE(logger.getHistory().empty());
+    g_dispatcher.poll();
+    ASSERT_EQ(logger.getHistory().size(), 2u);
+    EXPECT_EQ(logger.getHistory()[0].message, "from a worker");
+    EXPECT_EQ(logger.getHistory()[1].message, "traced\nat:\n\t[C++]: Logger::traceError");
+    g_dispatcher.poll();
+    EXPECT_EQ(received.size(), 2u);
+}
+
+TEST_F(LoggerTest, LogFuncAppendsTheFunctionNameAndTheScriptTraceback)
+{
+    logger.logFunc(Fw::LogError, "failed", "void ProtocolGame::parseMessage(const InputMessagePtr&)");
+    logger.logFunc(Fw::LogError, "bare", "");
+    logger.setTracebackProvider([] { return std::string("\nstack traceback:\n\t[string \"x\"]:1"); });
+    logger.logFunc(Fw::LogWarning, "from script", "int lua_call(lua_State*)");
+    logger.traceError("formatted {}", 3);
+
+    const auto& history = logger.getHistory();
+    ASSERT_EQ(history.size(), 4u);
+    EXPECT_EQ(history[0].message, "failed\nat:\n\t[C++]: ProtocolGame::parseMessage");
+    EXPECT_EQ(history[1].message, "bare");
+    EXPECT_EQ(history[2].message, "from script\nstack traceback:\n\t[string \"x\"]:1\nat:\n\t[C++]: lua_call");
+    EXPECT_TRUE(history[3].message.starts_with("formatted 3")) << history[3].message;
+    EXPECT_TRUE(history[3].message.ends_with("\nat:\n\t[C++]: Logger::traceError")) << history[3].message;
+}
+
+TEST(LoggerFunctionName, ExtractsTheQualifiedName)
+{
+    EXPECT_EQ(Logger::extractFunctionName("void A::b(int)"), "A::b");
+    EXPECT_EQ(Logger::extractFunctionName("static std::string A::B::c() const"), "A::B::c");
+    EXPECT_EQ(Logger::extractFunctionName("plain"), "plain");
+    EXPECT_EQ(Logger::extractFunctionName(""), "");
+}
+
+TEST_F(LoggerTest, UnopenableLogFileReportsBothFailuresAndKeepsLogging)
+{
+    // Below a regular file, so that neither sink can create the directory.
+    const fs::path notADirectory = tempFile("plain-file");
+    std::ofstream(notADirectory) << "x";
+    const std::string file = (notADirectory / "x.log").string();
+    logger.setLogFile(file);
+    const auto& history = logger.getHistory();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_TRUE(history[0].message.starts_with("Unable to save log to '" + file + "' using spdlog: ")) << history[0].message;
+    EXPECT_EQ(history[1].message, "Unable to save log to '" + file + "'");
+    logger.warning("still here");
+    EXPECT_EQ(history.back().message, "still here");
+}
+
+using LoggerDeathTest = LoggerTest;
+
+TEST_F(LoggerDeathTest, FatalShowsTheMessageAndEndsTheProcessWithMinusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(logger.fatal("the end"), testing::ExitedWithCode(255), "FATAL ERROR: the end");
+    EXPECT_EXIT(
+        {
+            logger.setFatalErrorDisplay([](std::string_view message) {
+                std::fprintf(stderr, "box says <%.*s>\n", static_cast<int>(message.size()), message.data());
+            });
+            logger.fatal("code {}", 9);
+        },
+        testing::ExitedWithCode(255), "box says <code 9>");
+}
+
+namespace {
+// Runs while the process ends after a fatal message.
+void logWhileExiting()
+{
+    g_logger.info("after-info");
+    g_logger.warning("after-warning");
+    const auto& history = g_logger.getHistory();
+    std::fprintf(stderr, "last=%s|%s\n", history[history.size() - 2].message.c_str(), history.back().message.c_str());
+    g_logger.fatal("again"); // exit is already running: this one ends the process at once
+}
+} // namespace
+
+TEST_F(LoggerDeathTest, ExitHandlersAfterAFatalOnlyLogWarningsAndAbove)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(logWhileExiting);
+            g_logger.fatal("first");
+        },
+        testing::ExitedWithCode(255), "FATAL ERROR: first\nlast=first\\|after-warning\nFATAL ERROR: again");
+}
+
+TEST_F(LoggerDeathTest, WithoutSpdlogMessagesGoToStandardErrorWithPrefixes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // A logger already registered under the name makes setting up spdlog fail.
+            spdlog::register_logger(std::make_shared<spdlog::logger>("veskar"));
+            logger.warning("careful");
+            logger.info("plain");
+            const auto& history = logger.getHistory();
+            const bool ok = history.size() == 2 && history[0].message == "WARNING: careful" && history[1].message == "plain";
+            std::fflush(stderr);
+            std::_Exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "WARNING: careful\nplain\n");
+}
+
+TEST_F(LoggerDeathTest, WithoutSpdlogTheLogFileIsTheOwnStreamAppended)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path file = tempFile("own.log");
+    {
+        std::ofstream(file) << "kept\n";
+    }
+    EXPECT_EXIT(
+        {
+            spdlog::register_logger(std::make_shared<spdlog::logger>("veskar"));
+            logger.setLogFile(file.string());
+            logger.error("appended");
+            std::_Exit(readFile(file) == "kept\nERROR: appended\n" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,255 @@
+// Recording a session to a text file and replaying it: the file format, what is left out of it, the
+// safe handling of names and permissions, and the replay timing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <boost/asio/error.hpp>
+
+#include "clientversionscope.h"
+#include "net/packetplayer.h"
+#include "net/packetrecorder.h"
+#include "netpoll.h"
+#include "testprotocol.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// The direction and body of a line, without the time.
+std::string withoutTime(const std::string& line)
+{
+    const size_t first = line.find(' ');
+    const size_t second = line.find(' ', first + 1);
+    return line.substr(0, first) + " " + line.substr(second + 1);
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+// Runs each test in a fresh working directory, where "records" is created.
+class RecordingTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool dispatcherReady = false;
+        if (!dispatcherReady)
+            g_dispatcher.init();
+        dispatcherReady = true;
+    }
+
+    void SetUp() override
+    {
+        Connection::setDefaultTimeout(5s);
+        m_previous = fs::current_path();
+        char pattern[] = "/tmp/veskar-records-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        fs::current_path(m_dir);
+    }
+    void TearDown() override
+    {
+        pollFor(2ms);
+        fs::current_path(m_previous);
+        fs::remove_all(m_dir);
+        Connection::setDefaultTimeout(Connection::kDefaultTimeout);
+    }
+
+    void writeRecord(const std::string& name, const std::string& text)
+    {
+        fs::create_directory("records");
+        std::ofstream(fs::path("records") / name, std::ios::binary) << text;
+    }
+
+    // Replays a record into a fresh protocol until it reports the end.
+    std::shared_ptr<TestProtocol> replay(const std::string& name)
+    {
+        auto protocol = std::make_shared<TestProtocol>();
+        protocol->playRecord(std::make_shared<PacketPlayer>(name));
+        EXPECT_EQ(protocol->connects, 1) << "the replay raises onConnect at once";
+        EXPECT_TRUE(pollUntil([&] { return !protocol->errors.empty(); })) << "the replay did not end";
+        return protocol;
+    }
+
+    ClientVersionScope version{1200};
+    fs::path m_previous;
+    fs::path m_dir;
+};
+
+TEST_F(RecordingTest, SessionIsRecordedWithoutCredentialsAndReplays)
+{
+    FakeGameServer server;
+    FrameCodec codec({false, FrameOptions::Checksum, false, {}, FrameOptions::Uncompressed});
+    {
+        auto protocol = std::make_shared<TestProtocol>();
+        protocol->setRecorder(std::make_shared<PacketRecorder>("session.txt"));
+        protocol->connectHook = [](TestProtocol& p) {
+            p.send(messageWith({'W', 'o', 'r', 'l', 'd', '\n'}), true);
+            p.enableChecksum();
+            p.send(messageWith({0x0A, 's', 'e', 'c', 'r', 'e', 't'}));
+            p.send(messageWith({0x64, 0x01}));
+            p.recv();
+        };
+        protocol->connect("127.0.0.1", server.port());
+        ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1 && server.hasClient(); }));
+        server.send(codec.encode({0x0F, 0xAB}));
+        server.send(codec.encode({0x1E}));
+        ASSERT_TRUE(pollUntil([&] { return protocol->bodies.size() == 2; }));
+        protocol->disconnect();
+    }
+
+    const fs::path file = fs::path("records") / "session.txt";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(modeOf(file), 0600u) << "the record is for the user alone";
+    const auto recorded = lines(readFile(file));
+    ASSERT_EQ(recorded.size(), 4u) << readFile(file);
+    EXPECT_EQ(withoutTime(recorded[0]), "> 0a000000000000") << "the login packet keeps only its opcode";
+    EXPECT_EQ(withoutTime(recorded[1]), "> 6401");
+    EXPECT_EQ(withoutTime(recorded[2]), "< 0fab");
+    EXPECT_EQ(withoutTime(recorded[3]), "< 1e");
+    EXPECT_EQ(readFile(file).find("736563726574"), std::string::npos) << "the secret reached the file";
+
+    const auto replayed = replay("session.txt");
+    ASSERT_EQ(replayed->bodies.size(), 2u);
+    EXPECT_EQ(replayed->bodies[0], (Bytes{0x0F, 0xAB}));
+    EXPECT_EQ(replayed->bodies[1], (Bytes{0x1E}));
+    EXPECT_EQ(replayed->errors[0], boost::asio::error::eof);
+    EXPECT_FALSE(replayed->isConnected());
+}
+
+TEST_F(RecordingTest, WithoutAWorldLineTheSkippedFirstMessageIsTheLogin)
+{
+    {
+        auto recorder = std::make_shared<PacketRecorder>("old.txt");
+        const Bytes login{0x0A, 'p', 'w'}, walk{0x65};
+        recorder->addOutputPacket(login.data(), login.size(), false);
+        recorder->addOutputPacket(walk.data(), walk.size(), false);
+    }
+    const auto recorded = lines(readFile("records/old.txt"));
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(withoutTime(recorded[0]), "> 65") << "a game message after the login is written whole";
+}
+
+TEST_F(RecordingTest, UnsafeNamesRecordNothing)
+{
+    for (const std::string name : {"../escape.txt", "sub/file.txt", "sub\\file.txt", "", "..", "a..b", "line\nbreak"}) {
+        PacketRecorder recorder(name);
+        EXPECT_FALSE(recorder.isOpen()) << "accepted \"" << name << "\"";
+        EXPECT_FALSE(PacketRecorder::isValidFileName(name));
+    }
+    EXPECT_FALSE(fs::exists("escape.txt"));
+    EXPECT_TRUE(PacketRecorder::isValidFileName("session-1.log"));
+}
+
+TEST_F(RecordingTest, ExistingFileIsTruncatedAndMadeUserOnly)
+{
+    writeRecord("again.txt", "old contents\n");
+    fs::permissions("records/again.txt", fs::perms(0644));
+    {
+        PacketRecorder recorder("again.txt");
+        const Bytes body{0x01};
+        recorder.addInputPacket(body.data(), body.size());
+    }
+    EXPECT_EQ(modeOf("records/again.txt"), 0600u);
+    const auto recorded = lines(readFile("records/again.txt"));
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(withoutTime(recorded[0]), "< 01");
+}
+
+TEST_F(RecordingTest, SymbolicLinkInRecordsIsNotFollowed)
+{
+    fs::create_directory("records");
+    std::ofstream("target.txt") << "keep";
+    fs::create_symlink(fs::absolute("target.txt"), "records/link.txt");
+    {
+        PacketRecorder recorder("link.txt");
+        EXPECT_FALSE(recorder.isOpen());
+    }
+    EXPECT_EQ(readFile("target.txt"), "keep");
+}
+
+TEST_F(RecordingTest, LoadingReadsTokensAndStopsAtTheFirstBadLine)
+{
+    PacketPlayer::Queue received, sent;
+    PacketPlayer::parse("< 0 0102\r\n> 5 14\r\n? 6 ff\n< 7 abc\n< x 99\n< 9 01\n", received, sent);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].first, 0);
+    EXPECT_EQ(*received[0].second, (Bytes{0x01, 0x02}));
+    EXPECT_EQ(received[1].first, 7);
+    EXPECT_EQ(*received[1].second, (Bytes{0xAB, 0x0C})) << "a trailing single digit is a byte of its own";
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(*sent[0].second, (Bytes{0x14}));
+}
+
+TEST_F(RecordingTest, LinesOfOneTimeArriveInOneStepInFileOrder)
+{
+    writeRecord("same.txt", "< 0 01\n< 0 02\n< 120 03\n");
+    auto protocol = std::make_shared<TestProtocol>();
+    protocol->playRecord(std::make_shared<PacketPlayer>("same.txt"));
+    ASSERT_TRUE(pollUntil([&] { return !protocol->bodies.empty(); }));
+    ASSERT_EQ(protocol->bodies.size(), 2u) << "both lines of time 0 in the first step";
+    EXPECT_EQ(protocol->bodies[0], (Bytes{0x01}));
+    EXPECT_EQ(protocol->bodies[1], (Bytes{0x02}));
+    ASSERT_TRUE(pollUntil([&] { return !protocol->errors.empty(); }));
+    ASSERT_EQ(protocol->bodies.size(), 3u);
+    EXPECT_EQ(protocol->bodies[2], (Bytes{0x03}));
+    EXPECT_EQ(protocol->errors[0], boost::asio::error::eof);
+}
+
+TEST_F(RecordingTest, MissingOrEmptyRecordEndsAtTheFirstStep)
+{
+    writeRecord("empty.txt", "");
+    for (const std::string name : {"missing.txt", "empty.txt", "../escape.txt"}) {
+        const auto protocol = replay(name);
+        EXPECT_TRUE(protocol->bodies.empty());
+        ASSERT_EQ(protocol->errors.size(), 1u);
+        EXPECT_EQ(protocol->errors[0], boost::asio::error::eof);
+    }
+}
+
+TEST_F(RecordingTest, ReplaySendsNothingAndLogoutEndsIt)
+{
+    writeRecord("long.txt", "< 600000 01\n");
+    auto protocol = std::make_shared<TestProtocol>();
+    protocol->playRecord(std::make_shared<PacketPlayer>("long.txt"));
+    auto message = messageWith({0x64});
+    protocol->send(message);
+    EXPECT_EQ(protocol->sends, 0);
+    EXPECT_EQ(message->getMessageSize(), 1u) << "a message held back by a replay is not reset";
+    protocol->send(messageWith({0x14}));
+    ASSERT_TRUE(pollUntil([&] { return !protocol->errors.empty(); }));
+    EXPECT_EQ(protocol->errors[0], boost::asio::error::eof);
+    pollFor(60ms);
+    EXPECT_EQ(protocol->errors.size(), 1u);
+    EXPECT_TRUE(protocol->bodies.empty());
+}
+
+} // namespace

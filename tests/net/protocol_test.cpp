@@ -1,0 +1,668 @@
+// Protocol framing: the wire vectors of both header layouts, the exchange with a fake game server under
+// every option set, the rejection of malformed frames, inflate modes and the relay route.
+#include <gtest/gtest.h>
+
+#include <boost/asio/error.hpp>
+#include <zlib.h>
+
+#include "clientversionscope.h"
+#include "net/scriptevents.h"
+#include "net/xtea.h"
+#include "netpoll.h"
+#include "testprotocol.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::array<uint32_t, 4> kKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
+
+Bytes u16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+Bytes u32(uint32_t v)
+{
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 24)};
+}
+Bytes cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+Bytes slice(const Bytes& b, size_t from, size_t count = SIZE_MAX)
+{
+    return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from),
+                 count == SIZE_MAX ? b.end() : b.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+Bytes decipher(Bytes data)
+{
+    FrameCodec::xteaDecrypt(data.data(), data.size(), kKey);
+    return data;
+}
+
+// ---- the cipher itself ----
+
+TEST(Xtea, MatchesThePublishedVectorAndTheReferenceCipher)
+{
+    // Key 000102..0F and plain text 41424344 45464748 give 497DF3D0 72612CB5, as 32-bit words.
+    const stdext::XteaKey key{0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F};
+    Bytes block = cat({u32(0x41424344), u32(0x45464748)});
+    stdext::xteaEncrypt(block.data(), block.size(), key);
+    EXPECT_EQ(block, cat({u32(0x497DF3D0), u32(0x72612CB5)}));
+
+    Bytes data(64);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 31 + 5);
+    Bytes reference = data;
+    Bytes ours = data;
+    FrameCodec::xteaEncrypt(reference.data(), reference.size(), kKey);
+    stdext::xteaEncrypt(ours.data(), ours.size(), kKey);
+    EXPECT_EQ(ours, reference);
+    stdext::xteaDecrypt(ours.data(), ours.size(), kKey);
+    EXPECT_EQ(ours, data);
+}
+
+TEST(XteaKey, GeneratedKeysComeFromTheRandomSource)
+{
+    auto a = std::make_shared<Protocol>();
+    auto b = std::make_shared<Protocol>();
+    EXPECT_EQ(a->getXteaKey(), (std::vector<uint32_t>{0, 0, 0, 0})) << "a new protocol has a zero key";
+    a->generateXteaKey();
+    b->generateXteaKey();
+    EXPECT_NE(a->getXteaKey(), (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_NE(a->getXteaKey(), b->getXteaKey());
+    a->setXteaKey(1, 2, 3, 4);
+    EXPECT_EQ(a->getXteaKey(), (std::vector<uint32_t>{1, 2, 3, 4}));
+}
+
+// ---- wire vectors, through a capturing relay route so the frames can be read back ----
+
+class FramingTest : public ::testing::Test
+{
+protected:
+    void open(uint16_t clientVersion)
+    {
+        version.set(clientVersion);
+        protocol = std::make_shared<TestProtocol>();
+        protocol->connect("proxy", 7171);
+        ASSERT_EQ(protocol->connects, 1) << "the relay route connects at once";
+    }
+    void deliver(const Bytes& frame)
+    {
+        route.deliver(frame);
+        pollOnce();
+    }
+
+    ClientVersionScope version{1404};
+    CaptureRoute route;
+    std::shared_ptr<TestProtocol> protocol;
+};
+
+TEST_F(FramingTest, OldLayoutChecksumOnly)
+{
+    open(1404);
+    protocol->enableChecksum();
+    auto message = messageWith({1, 2, 3});
+    protocol->send(message);
+    ASSERT_EQ(route.frames.size(), 1u);
+    EXPECT_EQ(route.frames[0], (Bytes{0x07, 0x00, 0x07, 0x00, 0x0D, 0x00, 0x01, 0x02, 0x03}));
+    EXPECT_EQ(message->getMessageSize(), 0u) << "send resets the message";
+    EXPECT_EQ(protocol->sends, 1);
+
+    deliver({0x07, 0x00, 0x07, 0x00, 0x0D, 0x00, 0x01, 0x02, 0x03});
+    ASSERT_EQ(protocol->bodies.size(), 1u);
+    EXPECT_EQ(protocol->bodies[0], (Bytes{1, 2, 3}));
+}
+
+TEST_F(FramingTest, OldLayoutXteaWithChecksum)
+{
+    open(1404);
+    protocol->enableChecksum();
+    protocol->setXteaKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+    protocol->enableXteaEncryption();
+    protocol->send(messageWith({10, 11, 12, 13, 14}));
+    ASSERT_EQ(route.frames.size(), 1u);
+    const Bytes& frame = route.frames[0];
+    ASSERT_EQ(frame.size(), 14u);
+    EXPECT_EQ(slice(frame, 0, 2), u16(12));
+    EXPECT_EQ(slice(frame, 2, 4), u32(FrameCodec::adler32(frame.data() + 6, 8)));
+    EXPECT_EQ(decipher(slice(frame, 6)), (Bytes{5, 0, 10, 11, 12, 13, 14, 0}));
+
+    deliver(frame);
+    ASSERT_EQ(protocol->bodies.size(), 1u);
+    EXPECT_EQ(protocol->bodies[0], (Bytes{10, 11, 12, 13, 14}));
+}
+
+TEST_F(FramingTest, NewLayoutSequencedXteaCountsBlocksAndSequence)
+{
+    open(1405);
+    protocol->enableChecksum();
+    protocol->enabledSequencedPackets();
+    protocol->setXteaKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+    protocol->enableXteaEncryption();
+    const Bytes body{1, 2, 3, 4, 5, 6, 7};
+    for (int i = 0; i < 3; ++i)
+        protocol->send(messageWith(body));
+    ASSERT_EQ(route.frames.size(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        const Bytes& frame = route.frames[i];
+        ASSERT_EQ(frame.size(), 14u);
+        EXPECT_EQ(slice(frame, 0, 2), u16(1)) << "(4 + 8 - 4) / 8";
+        EXPECT_EQ(slice(frame, 2, 4), u32(i)) << "sequence of message " << i;
+        EXPECT_EQ(decipher(slice(frame, 6)), cat({{0}, body})) << "padding count 0, no padding";
+    }
+    EXPECT_EQ(protocol->getSendSequence(), 3u);
+
+    deliver(route.frames[0]);
+    ASSERT_EQ(protocol->bodies.size(), 1u);
+    EXPECT_EQ(protocol->bodies[0], body);
+    EXPECT_EQ(protocol->getInputMessage()->getPaddingCount(), 0);
+}
+
+TEST_F(FramingTest, NewLayoutChecksumPadsToWholeBlocks)
+{
+    open(1405);
+    protocol->enableChecksum();
+    const Bytes body{1, 2, 3, 4, 5, 6, 7, 8};
+    protocol->send(messageWith(body));
+    ASSERT_EQ(route.frames.size(), 1u);
+    const Bytes& frame = route.frames[0];
+    ASSERT_EQ(frame.size(), 22u);
+    EXPECT_EQ(slice(frame, 0, 2), u16(2));
+    EXPECT_EQ(slice(frame, 2, 4), u32(FrameCodec::adler32(frame.data() + 6, 16)));
+    EXPECT_EQ(slice(frame, 6), cat({{7}, body, Bytes(7, 0)}));
+
+    // Without XTEA the padding-count byte and the padding stay in the body.
+    deliver(frame);
+    ASSERT_EQ(protocol->bodies.size(), 1u);
+    EXPECT_EQ(protocol->bodies[0], cat({{7}, body, Bytes(7, 0)}));
+}
+
+TEST_F(FramingTest, RawMessageGoesOutByteForByte)
+{
+    open(1404);
+    protocol->enableChecksum();
+    protocol->setXteaKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+    protocol->enableXteaEncryption();
+    protocol->send(messageWith({'a', 'b', '\n'}), true);
+    ASSERT_EQ(route.frames.size(), 1u);
+    EXPECT_EQ(route.frames[0], (Bytes{'a', 'b', '\n'}));
+    EXPECT_EQ(protocol->sends, 1) << "onSend runs for raw messages too";
+}
+
+TEST_F(FramingTest, ReceivedBodyStartsAtTheHeaderReserve)
+{
+    open(1404);
+    protocol->enableChecksum();
+    protocol->setXteaKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+    protocol->enableXteaEncryption();
+    FrameCodec codec({false, FrameOptions::Checksum, true, kKey, FrameOptions::Uncompressed});
+    deliver(codec.encode({42, 43}));
+    ASSERT_EQ(protocol->bodies.size(), 1u);
+    EXPECT_EQ(protocol->getInputMessage()->getReadPos(), InputMessage::kMaxHeaderSizeOld);
+}
+
+// ---- relay route ----
+
+TEST_F(FramingTest, RelayHostsConnectAtOnceAndDisconnectEndsTheSession)
+{
+    open(1404);
+    EXPECT_EQ(route.lastPort, 7171);
+    EXPECT_TRUE(protocol->isConnected());
+    EXPECT_FALSE(protocol->isConnecting());
+    protocol->disconnect();
+    EXPECT_FALSE(protocol->isConnected());
+    EXPECT_EQ(route.ended, (std::vector<uint32_t>{route.lastId}));
+
+    auto other = std::make_shared<TestProtocol>();
+    other->connect("0.0.0.0", 1);
+    EXPECT_EQ(other->connects, 1);
+    EXPECT_NE(other->getSessionId(), 0u);
+}
+
+TEST_F(FramingTest, LoopbackIsRelayedOnlyWhileProxiesExist)
+{
+    route.proxies = true;
+    auto relayed = std::make_shared<TestProtocol>();
+    relayed->connect("127.0.0.1", 7171);
+    EXPECT_EQ(relayed->connects, 1);
+    EXPECT_NE(relayed->getSessionId(), 0u);
+
+    route.proxies = false;
+    auto direct = std::make_shared<TestProtocol>();
+    direct->connect("127.0.0.1", 1);
+    EXPECT_EQ(direct->connects, 0);
+    EXPECT_EQ(direct->getSessionId(), 0u);
+    EXPECT_TRUE(direct->isConnecting());
+    direct->disconnect();
+}
+
+TEST_F(FramingTest, RelayErrorDisconnectsAndReachesOnErrorOnce)
+{
+    open(1404);
+    route.errorCallback(boost::asio::error::eof);
+    route.errorCallback(boost::asio::error::eof);
+    pollOnce();
+    ASSERT_EQ(protocol->errors.size(), 1u);
+    EXPECT_EQ(protocol->errors[0], boost::asio::error::eof);
+    EXPECT_FALSE(protocol->isConnected());
+    deliver({0x03, 0x00, 1, 2, 3});
+    EXPECT_TRUE(protocol->bodies.empty()) << "packets after the error are ignored";
+}
+
+TEST_F(FramingTest, ShortRelayPacketIsDropped)
+{
+    open(1404);
+    LogWatch log;
+    deliver({0x01});
+    EXPECT_TRUE(protocol->bodies.empty());
+    EXPECT_TRUE(log.saw("invalid packet size"));
+}
+
+// ---- inflate modes ----
+
+class InflateTest : public FramingTest
+{
+protected:
+    void SetUp() override
+    {
+        open(1404);
+        protocol->enableChecksum();
+        protocol->enabledSequencedPackets();
+    }
+    // A sequenced frame with the compressed flag around the given deflate bytes.
+    Bytes compressedFrame(const Bytes& deflated)
+    {
+        return cat({u16(static_cast<uint16_t>(deflated.size() + 4)), u32(0x80000000u | m_sequence++), deflated});
+    }
+    uint32_t m_sequence = 0;
+};
+
+TEST_F(InflateTest, CompleteStreamsChooseOneStreamPerMessage)
+{
+    deliver(compressedFrame(FrameCodec::deflateRaw({'h', 'e', 'l', 'l', 'o'})));
+    EXPECT_EQ(protocol->getInflateMode(), Protocol::InflatePerMessage);
+    deliver(compressedFrame(FrameCodec::deflateRaw({'w', 'o', 'r', 'l', 'd'})));
+    ASSERT_EQ(protocol->bodies.size(), 2u);
+    EXPECT_EQ(protocol->bodies[0], (Bytes{'h', 'e', 'l', 'l', 'o'}));
+    EXPECT_EQ(protocol->bodies[1], (Bytes{'w', 'o', 'r', 'l', 'd'}));
+
+    LogWatch log;
+    FrameCodec continuous({false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous});
+    deliver(continuous.encode({1, 2, 3}));
+    EXPECT_EQ(protocol->bodies.size(), 2u);
+    EXPECT_TRUE(log.saw("failed to decompress message - "));
+}
+
+TEST_F(InflateTest, SyncFlushChoosesOneStreamAndLaterFramesContinueIt)
+{
+    // The first frame keeps its trailer, the later ones leave it off.
+    z_stream stream{};
+    ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    const auto flush = [&](Bytes in, bool keepTrailer) {
+        Bytes out(256);
+        stream.next_in = in.data();
+        stream.avail_in = static_cast<uInt>(in.size());
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        EXPECT_EQ(deflate(&stream, Z_SYNC_FLUSH), Z_OK);
+        out.resize(out.size() - stream.avail_out);
+        if (!keepTrailer)
+            out.resize(out.size() - 4);
+        return out;
+    };
+    deliver(compressedFrame(flush({'a', 'b', 'c', 'a', 'b', 'c'}, true)));
+    EXPECT_EQ(protocol->getInflateMode(), Protocol::InflateContinuous);
+    deliver(compressedFrame(flush({'a', 'b', 'c', 'x'}, false)));
+    deliver(compressedFrame(flush({'a', 'b', 'c', 'a', 'b', 'c', 'y'}, false)));
+    deflateEnd(&stream);
+    ASSERT_EQ(protocol->bodies.size(), 3u);
+    EXPECT_EQ(protocol->bodies[0], (Bytes{'a', 'b', 'c', 'a', 'b', 'c'}));
+    EXPECT_EQ(protocol->bodies[1], (Bytes{'a', 'b', 'c', 'x'}));
+    EXPECT_EQ(protocol->bodies[2], (Bytes{'a', 'b', 'c', 'a', 'b', 'c', 'y'}));
+}
+
+TEST_F(InflateTest, OutputLargerThanTheBufferIsDroppedWithoutOverrun)
+{
+    LogWatch log;
+    deliver(compressedFrame(FrameCodec::deflateRaw(Bytes(200000, 'z'))));
+    EXPECT_TRUE(protocol->bodies.empty());
+    EXPECT_TRUE(log.saw("failed to decompress message - "));
+}
+
+// ---- the exchange with a fake game server under every option set ----
+
+struct ExchangeCase
+{
+    uint16_t version;
+    FrameOptions::Integrity integrity;
+    bool xtea;
+    FrameOptions::Compression compression;
+};
+
+std::string caseName(const ::testing::TestParamInfo<ExchangeCase>& info)
+{
+    static constexpr const char* kIntegrity[] = {"Plain", "Checksum", "Sequence"};
+    static constexpr const char* kCompression[] = {"", "Deflate", "Stream"};
+    const ExchangeCase& c = info.param;
+    return "V" + std::to_string(c.version) + kIntegrity[c.integrity] + (c.xtea ? "Xtea" : "") +
+           kCompression[c.compression];
+}
+
+std::vector<ExchangeCase> exchangeCases()
+{
+    std::vector<ExchangeCase> cases;
+    for (const uint16_t version : {uint16_t(1404), uint16_t(1405)}) {
+        for (const auto integrity : {FrameOptions::None, FrameOptions::Checksum, FrameOptions::Sequence}) {
+            // From 1405 on a frame's size is only whole with the 4-byte field.
+            if (version >= 1405 && integrity == FrameOptions::None)
+                continue;
+            for (const bool xtea : {false, true}) {
+                for (const auto compression :
+                     {FrameOptions::Uncompressed, FrameOptions::PerMessage, FrameOptions::Continuous}) {
+                    // Compression is flagged in the sequence number; from 1405 on the body behind the
+                    // padding count is only separate once deciphered.
+                    const bool compressible = integrity == FrameOptions::Sequence && (version < 1405 || xtea);
+                    if (compression != FrameOptions::Uncompressed && !compressible)
+                        continue;
+                    cases.push_back({version, integrity, xtea, compression});
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+class ExchangeTest : public ::testing::TestWithParam<ExchangeCase>
+{
+protected:
+    void SetUp() override { Connection::setDefaultTimeout(5s); }
+    void TearDown() override
+    {
+        if (protocol)
+            protocol->disconnect();
+        pollFor(2ms);
+        Connection::setDefaultTimeout(Connection::kDefaultTimeout);
+    }
+
+    FrameOptions options() const
+    {
+        const ExchangeCase& c = GetParam();
+        return {c.version >= 1405, c.integrity, c.xtea, kKey, c.compression};
+    }
+
+    // What the protocol hands to onRecv for a body the server sent.
+    Bytes expectedBody(const Bytes& body) const
+    {
+        const ExchangeCase& c = GetParam();
+        if (c.version < 1405 || c.xtea)
+            return body;
+        const uint8_t padding = static_cast<uint8_t>(7 - body.size() % 8);
+        return cat({{padding}, body, Bytes(padding, 0)});
+    }
+
+    ClientVersionScope version{GetParam().version};
+    FakeGameServer server;
+    std::shared_ptr<TestProtocol> protocol = std::make_shared<TestProtocol>();
+};
+
+TEST_P(ExchangeTest, FramedMessagesTravelBothWays)
+{
+    const ExchangeCase& c = GetParam();
+    protocol->connectHook = [&](TestProtocol& p) {
+        if (c.integrity != FrameOptions::None)
+            p.enableChecksum();
+        if (c.integrity == FrameOptions::Sequence)
+            p.enabledSequencedPackets();
+        if (c.xtea) {
+            p.setXteaKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+            p.enableXteaEncryption();
+        }
+        p.recv();
+    };
+    protocol->connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1 && server.hasClient(); }));
+
+    const std::vector<Bytes> sent{{0x14}, {1, 2, 3, 4, 5, 6, 7}, Bytes(300, 0x5A)};
+    for (const Bytes& body : sent)
+        protocol->send(messageWith(body));
+
+    FrameCodec serverCodec(options());
+    std::vector<FrameCodec::Decoded> decoded;
+    Bytes stream;
+    ASSERT_TRUE(pollUntil([&] {
+        stream = server.received();
+        decoded.clear();
+        while (auto frame = serverCodec.decode(stream))
+            decoded.push_back(*frame);
+        return decoded.size() == sent.size();
+    })) << "the server did not get three whole frames";
+    EXPECT_TRUE(stream.empty()) << "bytes beyond the frames";
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(decoded[i].body, sent[i]) << "message " << i;
+        if (c.integrity == FrameOptions::Sequence) {
+            EXPECT_EQ(decoded[i].field, i) << "sequence of message " << i;
+        }
+    }
+
+    Bytes text(3000);
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<uint8_t>("the quick brown fox "[i % 20]);
+    const std::vector<Bytes> replies{{0x0A}, {1, 2, 3, 4, 5, 6, 7, 8}, text};
+    for (const Bytes& body : replies)
+        server.send(serverCodec.encode(body));
+    ASSERT_TRUE(pollUntil([&] { return protocol->bodies.size() == replies.size(); }));
+    for (size_t i = 0; i < replies.size(); ++i)
+        EXPECT_EQ(protocol->bodies[i], expectedBody(replies[i])) << "reply " << i;
+    EXPECT_TRUE(protocol->errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOptionSets, ExchangeTest, ::testing::ValuesIn(exchangeCases()), caseName);
+
+// ---- rejection of malformed frames ----
+
+struct RejectCase
+{
+    const char* name;
+    uint16_t version;
+    FrameOptions::Integrity integrity;
+    bool xtea;
+    std::function<Bytes()> frame;
+    const char* log;
+};
+
+Bytes enciphered(Bytes plain)
+{
+    FrameCodec::xteaEncrypt(plain.data(), plain.size(), kKey);
+    return plain;
+}
+
+Bytes withChecksum(const Bytes& rest, bool newFraming)
+{
+    const size_t after = rest.size() + 4;
+    return cat({u16(static_cast<uint16_t>(newFraming ? (after - 4) / 8 : after)), u32(FrameCodec::adler32(rest.data(), rest.size())), rest});
+}
+
+std::vector<RejectCase> rejectCases()
+{
+    return {
+        {"ZeroLength", 1404, FrameOptions::None, false, [] { return Bytes{0, 0}; }, "invalid packet size = 0"},
+        {"OversizeNewLayout", 1405, FrameOptions::Checksum, false, [] { return u16(8192); },
+         "invalid packet size = 65540"},
+        {"LongerThanTheBufferLeaves", 1404, FrameOptions::Checksum, true, [] { return u16(65535); },
+         "invalid packet size = 65535"},
+        {"BadChecksum", 1404, FrameOptions::Checksum, false,
+         [] { return Bytes{0x07, 0x00, 0x08, 0x00, 0x0D, 0x00, 0x01, 0x02, 0x03}; },
+         "got a network message with invalid checksum, header: 07 00 08 00 0D 00 , size: 9"},
+        {"EncipheredSizeNotBlocks", 1404, FrameOptions::None, true, [] { return Bytes{5, 0, 1, 2, 3, 4, 5}; },
+         "invalid encrypted network message"},
+        {"NoEncipheredBytes", 1404, FrameOptions::Checksum, true, [] { return withChecksum({}, false); },
+         "invalid decrypted network message"},
+        {"InnerLengthTooLarge", 1404, FrameOptions::None, true,
+         [] { return cat({u16(8), enciphered({0xFF, 0, 1, 2, 3, 4, 5, 6})}); }, "invalid decrypted network message"},
+        {"PaddingCountTooLarge", 1405, FrameOptions::Checksum, true,
+         [] { return withChecksum(enciphered({200, 1, 2, 3, 4, 5, 6, 7}), true); },
+         "invalid decrypted network message"},
+        {"NotDeflate", 1404, FrameOptions::Sequence, false,
+         [] { return cat({u16(8), u32(0x80000000u), Bytes{0xFF, 0xFF, 0xFF, 0xFF}}); },
+         "failed to decompress message - "},
+        {"EmptyDecompressedOutput", 1404, FrameOptions::Sequence, false,
+         [] { return cat({u16(5), u32(0x80000000u), Bytes{0x00}}); }, "invalid size of decompressed message - 0"},
+    };
+}
+
+class RejectTest : public ::testing::TestWithParam<RejectCase>
+{
+protected:
+    void SetUp() override { Connection::setDefaultTimeout(5s); }
+    void TearDown() override
+    {
+        protocol->disconnect();
+        pollFor(2ms);
+        Connection::setDefaultTimeout(Connection::kDefaultTimeout);
+    }
+
+    ClientVersionScope version{GetParam().version};
+    FakeGameServer server;
+    std::shared_ptr<TestProtocol> protocol = std::make_shared<TestProtocol>();
+};
+
+TEST_P(RejectTest, FrameIsDroppedAndReadingStops)
+{
+    const RejectCase& c = GetParam();
+    protocol->connectHook = [&](TestProtocol& p) {
+        if (c.integrity != FrameOptions::None)
+            p.enableChecksum();
+        if (c.integrity == FrameOptions::Sequence)
+            p.enabledSequencedPackets();
+        if (c.xtea) {
+            p.setXteaKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+            p.enableXteaEncryption();
+        }
+        p.recv();
+    };
+    protocol->connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1; }));
+
+    LogWatch log;
+    server.send(c.frame());
+    EXPECT_NO_THROW(EXPECT_TRUE(pollUntil([&] { return log.saw(c.log); })) << "expected the log line: " << c.log);
+
+    // A good frame after the bad one is not read: the protocol reads no further.
+    FrameCodec codec({c.version >= 1405, c.integrity == FrameOptions::None ? FrameOptions::Checksum : c.integrity,
+                      c.xtea, kKey, FrameOptions::Uncompressed});
+    server.send(codec.encode({1, 2, 3}));
+    EXPECT_NO_THROW(pollFor(20ms));
+    EXPECT_TRUE(protocol->bodies.empty());
+    EXPECT_TRUE(protocol->isConnected()) << "the connection stays open";
+    EXPECT_TRUE(protocol->errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, RejectTest, ::testing::ValuesIn(rejectCases()),
+                         [](const ::testing::TestParamInfo<RejectCase>& info) { return info.param.name; });
+
+// ---- direct route lifecycle and the base events ----
+
+class DirectProtocolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Connection::setDefaultTimeout(5s); }
+    void TearDown() override
+    {
+        g_netScriptEvents = {};
+        Protocol::setWorldNameSource(nullptr);
+        pollFor(2ms);
+        Connection::setDefaultTimeout(Connection::kDefaultTimeout);
+    }
+
+    ClientVersionScope version{1404};
+    FakeGameServer server;
+};
+
+TEST_F(DirectProtocolTest, DisconnectedProtocolConnectsAgain)
+{
+    auto protocol = std::make_shared<TestProtocol>();
+    protocol->connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1; }));
+    EXPECT_TRUE(protocol->isConnected());
+    protocol->disconnect();
+    EXPECT_FALSE(protocol->isConnected());
+    EXPECT_EQ(protocol->getConnection(), nullptr);
+
+    protocol->connect("127.0.0.1", server.port());
+    EXPECT_TRUE(protocol->isConnecting());
+    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 2; }));
+    EXPECT_TRUE(protocol->isConnected());
+    protocol->disconnect();
+}
+
+TEST_F(DirectProtocolTest, SendWithoutConnectionDropsAndResets)
+{
+    auto protocol = std::make_shared<TestProtocol>();
+    auto message = messageWith({1, 2, 3});
+    EXPECT_NO_THROW(protocol->send(message));
+    EXPECT_EQ(message->getMessageSize(), 0u);
+}
+
+TEST_F(DirectProtocolTest, ServerClosingReachesOnErrorAndDisconnects)
+{
+    auto protocol = std::make_shared<TestProtocol>();
+    protocol->connectHook = [](TestProtocol& p) { p.recv(); };
+    protocol->connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1 && server.hasClient(); }));
+    server.dropClient();
+    ASSERT_TRUE(pollUntil([&] { return !protocol->errors.empty(); }));
+    EXPECT_EQ(protocol->errors[0], boost::asio::error::eof);
+    EXPECT_FALSE(protocol->isConnected());
+}
+
+TEST_F(DirectProtocolTest, BaseEventsReachTheScriptSeam)
+{
+    std::vector<std::string> events;
+    g_netScriptEvents.protocolConnect = [&](const ProtocolPtr&) { events.push_back("connect"); };
+    g_netScriptEvents.protocolRecv = [&](const ProtocolPtr& p, const InputMessagePtr& m) {
+        events.push_back("recv " + std::to_string(m->getU8()));
+        p->recv();
+    };
+    g_netScriptEvents.protocolError = [&](const ProtocolPtr&, const std::string& text, int code) {
+        events.push_back("error " + std::to_string(code) + " " + (text.empty() ? "" : "text"));
+    };
+    Protocol::setWorldNameSource([] { return std::string("Veskaria"); });
+    version.set(1200);
+
+    auto protocol = std::make_shared<Protocol>();
+    protocol->connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pollUntil([&] { return events.size() == 1; }));
+    EXPECT_EQ(events[0], "connect");
+    EXPECT_TRUE(protocol->isSequencedPackets()) << "the world-name line switches sequence numbers on";
+    ASSERT_TRUE(pollUntil([&] { return server.received().size() == 9; }));
+    const Bytes line = server.received();
+    EXPECT_EQ(std::string(line.begin(), line.end()), "Veskaria\n");
+
+    protocol->enableChecksum();
+    protocol->recv();
+    FrameCodec codec({false, FrameOptions::Sequence, false, {}, FrameOptions::Uncompressed});
+    server.send(codec.encode({77}));
+    ASSERT_TRUE(pollUntil([&] { return events.size() == 2; }));
+    EXPECT_EQ(events[1], "recv 77");
+
+    server.dropClient();
+    ASSERT_TRUE(pollUntil([&] { return events.size() == 3; }));
+    EXPECT_EQ(events[2], "error " + std::to_string(boost::asio::error::eof) + " text");
+    EXPECT_FALSE(protocol->isConnected());
+}
+
+TEST_F(DirectProtocolTest, ReleasedProtocolIgnoresLateCompletions)
+{
+    auto protocol = std::make_shared<TestProtocol>();
+    protocol->connectHook = [](TestProtocol& p) { p.recv(); };
+    protocol->connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1; }));
+    FrameCodec codec({false, FrameOptions::None, false, {}, FrameOptions::Uncompressed});
+    server.send(codec.encode({1}));
+    protocol.reset();
+    EXPECT_NO_THROW(pollFor(10ms));
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+// The script state: protected calls, handler calls, weak ids, environments and global events.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "script/luainterface.h"
+#include "luatest.h"
+
+namespace {
+
+class LuaStateTest : public LuaTest
+{
+protected:
+    // Pushes the global function `name` and the given number arguments.
+    void pushCall(const char* name, std::initializer_list<int> args)
+    {
+        g_lua.getGlobal(name);
+        for (const int arg : args)
+            g_lua.pushInteger(arg);
+    }
+};
+
+TEST_F(LuaStateTest, ProtectedCallFitsTheResultsToTheWantedCount)
+{
+    run("function three(a) return a, a + 1, a + 2 end function none(a) end");
+
+    pushCall("three", {10});
+    ASSERT_EQ(g_lua.protectedCall(1, 2), 2);
+    ASSERT_EQ(g_lua.getTop(), 2);
+    EXPECT_EQ(g_lua.toInteger(1), 10);
+    EXPECT_EQ(g_lua.toInteger(2), 11);
+    g_lua.setTop(0);
+
+    pushCall("none", {10});
+    ASSERT_EQ(g_lua.protectedCall(1, 2), 2);
+    ASSERT_EQ(g_lua.getTop(), 2);
+    EXPECT_TRUE(g_lua.isNil(1));
+    EXPECT_TRUE(g_lua.isNil(2));
+    g_lua.setTop(0);
+
+    pushCall("three", {1});
+    EXPECT_EQ(g_lua.protectedCall(1, -1), 3);
+    g_lua.setTop(0);
+}
+
+TEST_F(LuaStateTest, ProtectedCallLogsAndThrowsScriptErrorsWithTraceback)
+{
+    run("function fails() error('broken thing') end");
+    g_lua.pushInteger(7); // belongs to the caller
+    g_lua.getGlobal("fails");
+    LogCapture log;
+    try {
+        g_lua.protectedCall(0, 0);
+        FAIL() << "no exception";
+    } catch (const LuaException& e) {
+        const std::string what = e.what();
+        EXPECT_TRUE(what.starts_with("LUA ERROR:\n")) << what;
+        EXPECT_NE(what.find("broken thing"), std::string::npos);
+        EXPECT_EQ(countOf(what, "stack traceback:"), 1) << what;
+    }
+    const auto messages = log.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("Lua exception: ")) << messages[0];
+    EXPECT_NE(messages[0].find("stack traceback:"), std::string::npos);
+    // The function is gone, the caller's value below it is not.
+    ASSERT_EQ(g_lua.getTop(), 1);
+    EXPECT_EQ(g_lua.toInteger(1), 7);
+}
+
+TEST_F(LuaStateTest, HandlerTableRunsUntilOneReturnsTrue)
+{
+    run("calls = {} "
+        "stopping = { function(a) calls[#calls + 1] = 'first' .. a end, "
+        "             function(a) calls[#calls + 1] = 'second' .. a return true end, "
+        "             function(a) calls[#calls + 1] = 'third' .. a end } "
+        "silent = { function() end, function() end }");
+
+    g_lua.getGlobal("stopping");
+    g_lua.pushInteger(1);
+    ASSERT_EQ(g_lua.invokeHandlers(1, 1), 1);
+    ASSERT_EQ(g_lua.getTop(), 1);
+    EXPECT_TRUE(g_lua.isBoolean(1));
+    EXPECT_TRUE(g_lua.toBoolean(1));
+    g_lua.setTop(0);
+    EXPECT_EQ(eval<std::string>("table.concat(calls, ',')"), "first1,second1");
+
+    g_lua.getGlobal("silent");
+    g_lua.pushInteger(1);
+    ASSERT_EQ(g_lua.invokeHandlers(1, 1), 1);
+    EXPECT_TRUE(g_lua.isBoolean(1));
+    EXPECT_FALSE(g_lua.toBoolean(1));
+    g_lua.setTop(0);
+
+    g_lua.pushNil();
+    g_lua.pushInteger(1);
+    ASSERT_EQ(g_lua.invokeHandlers(1, 1), 1);
+    ASSERT_EQ(g_lua.getTop(), 1);
+    EXPECT_TRUE(g_lua.isNil(1));
+}
+
+TEST_F(LuaStateTest, HandlerFailuresAreLoggedAndLeaveOnlyNils)
+{
+    struct Case
+    {
+        const char* handler;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"function() return 1, 2 end", "function call didn't return the expected number of results"},
+        {"{ function() end, 5 }", "attempt to call a non function"},
+        {"{ function() return 1, 2 end }", "function call didn't return the expected number of results"},
+        {"42", "attempt to call a non function value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handler);
+        run(std::string("handler = ") + c.handler);
+        g_lua.pushInteger(99); // the caller's
+        g_lua.getGlobal("handler");
+        g_lua.pushInteger(1);
+        LogCapture log;
+        EXPECT_EQ(g_lua.invokeHandlers(1, 1), 1);
+        ASSERT_EQ(g_lua.getTop(), 2);
+        EXPECT_EQ(g_lua.toInteger(1), 99);
+        EXPECT_TRUE(g_lua.isNil(2));
+        g_lua.setTop(0);
+        ASSERT_FALSE(log.messages().empty());
+        const std::string last = log.messages().back();
+        EXPECT_TRUE(last.starts_with("Protected lua call failed: LUA ERROR: ")) << last;
+        EXPECT_NE(last.find(c.logged), std::string::npos) << last;
+    }
+}
+
+TEST_F(LuaStateTest, ScriptErrorInHandlerIsLoggedTwice)
+{
+    run("function handler() error('bad handler') end "
+        "function traced() error('own text\\nstack traceback:\\n\\tsomewhere', 0) end");
+    g_lua.getGlobal("handler");
+    LogCapture log;
+    EXPECT_EQ(g_lua.invokeHandlers(0, 0), 0);
+    auto messages = log.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    const std::string prefix = "Lua exception: ";
+    ASSERT_TRUE(messages[0].starts_with(prefix));
+    const std::string error = messages[0].substr(prefix.size());
+    EXPECT_NE(error.find("bad handler"), std::string::npos);
+    EXPECT_NE(error.find("stack traceback:"), std::string::npos);
+    EXPECT_EQ(messages[1], "Protected lua call failed: LUA ERROR:\n" + error);
+
+    // An error that already carries a traceback gets no second one.
+    g_lua.getGlobal("traced");
+    LogCapture again;
+    g_lua.invokeHandlers(0, 0);
+    messages = again.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Lua exception: own text\nstack traceback:\n\tsomewhere");
+}
+
+TEST_F(LuaStateTest, WeakIdsCountUpAndWrapToZero)
+{
+    EXPECT_EQ(LuaInterface::nextWeakId(0), 1);
+    EXPECT_EQ(LuaInterface::nextWeakId(41), 42);
+    EXPECT_EQ(LuaInterface::nextWeakId(2147483645), 2147483646);
+    EXPECT_EQ(LuaInterface::nextWeakId(2147483646), 0);
+
+    g_lua.pushInteger(1);
+    const int first = g_lua.storeWeak();
+    g_lua.pushInteger(2);
+    const int second = g_lua.storeWeak();
+    EXPECT_EQ(second, LuaInterface::nextWeakId(first));
+    EXPECT_EQ(g_lua.getTop(), 0);
+    g_lua.getWeak(second);
+    EXPECT_EQ(g_lua.toInteger(), 2);
+    g_lua.pop();
+}
+
+TEST_F(LuaStateTest, WeakTableDoesNotKeepValuesAlive)
+{
+    run("held = {}");
+    g_lua.getGlobal("held");
+    const int id = g_lua.storeWeak();
+    run("held = nil");
+    g_lua.collectGarbage();
+    g_lua.getWeak(id);
+    EXPECT_TRUE(g_lua.isNil());
+    g_lua.pop();
+}
+
+TEST_F(LuaStateTest, CollectGarbageIsNotReentered)
+{
+    int calls = 0;
+    g_lua.bindScriptGlobalFunction("collectNested", [&calls] {
+        ++calls;
+        g_lua.collectGarbage();
+    });
+    // A finaliser that asks for a collection while one is running.
+    run("local p = newproxy(true) getmetatable(p).__gc = function() collectNested() end p = nil");
+    g_lua.collectGarbage();
+    EXPECT_EQ(calls, 1);
+    g_lua.collectGarbage();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(LuaStateTest, EnvironmentsSwitchTheGlobalsOfTheRunningThread)
+{
+    g_lua.newTable();
+    g_lua.pushCString("sandboxed");
+    g_lua.setField(-2, "marker");
+    const int sandbox = g_lua.ref();
+
+    g_lua.useEnvironment(sandbox);
+    run("written = marker");
+    g_lua.useGlobalEnvironment();
+
+    EXPECT_TRUE(eval<std::string>("tostring(written)") == "nil");
+    EXPECT_TRUE(eval<std::string>("tostring(marker)") == "nil");
+    g_lua.getRef(sandbox);
+    g_lua.getField(-1, "written");
+    EXPECT_EQ(g_lua.popString(), "sandboxed");
+    g_lua.pop();
+    g_lua.unref(sandbox);
+}
+
+TEST_F(LuaStateTest, PopStringTakesStringsAndNumbersOnly)
+{
+    g_lua.pushString(std::string_view("a\0b", 3));
+    EXPECT_EQ(g_lua.popString(), std::string("a\0b", 3));
+    g_lua.pushInteger(12);
+    EXPECT_EQ(g_lua.popString(), "12");
+    g_lua.newTable();
+    EXPECT_EQ(g_lua.popString(), "");
+    g_lua.pushBoolean(true);
+    EXPECT_EQ(g_lua.popString(), "");
+    EXPECT_EQ(g_lua.getTop(), 0);
+}
+
+TEST_F(LuaStateTest, GlobalEventsReadTheLastResultAndRemoveThemAll)
+{
+    run("g_app = {} "
+        "function g_app.onClose() return 'a', 'b', false end "
+        "function g_app.onExit() return 1, 2, true end "
+        "function g_app.onFps(n) lastFps = n end");
+    EXPECT_FALSE(g_lua.callGlobalField<bool>("g_app", "onClose"));
+    EXPECT_TRUE(g_lua.callGlobalField<bool>("g_app", "onExit"));
+    EXPECT_FALSE(g_lua.callGlobalField<bool>("g_app", "onRestart"));
+    EXPECT_EQ(g_lua.getTop(), 0);
+
+    g_lua.callGlobalField("g_app", "onFps", uint16_t(60));
+    EXPECT_EQ(eval<int>("lastFps"), 60);
+    EXPECT_EQ(g_lua.getTop(), 0);
+}
+
+TEST_F(LuaStateTest, GlobalEventWithoutHandlerCallsNothing)
+{
+    for (const char* global : {"missing = nil", "missing = 5", "missing = {}", "missing = { onRun = false }"}) {
+        SCOPED_TRACE(global);
+        run(global);
+        EXPECT_FALSE(g_lua.callGlobalField<bool>("missing", "onRun"));
+        EXPECT_EQ(g_lua.getTop(), 0);
+    }
+    run("g_game = nil");
+    EXPECT_EQ(g_lua.luaCallGlobalField("g_game", "onTextMessage", 1, std::string("text")), 0);
+    EXPECT_EQ(g_lua.getTop(), 0);
+}
+
+TEST_F(LuaStateTest, GlobalEventOffTheLuaThreadIsRefused)
+{
+    run("g_app = { onExit = function() ran = true return true end }");
+    designateLuaThread(stdext::getThreadId());
+    bool result = true;
+    std::thread other([&result] { result = g_lua.callGlobalField<bool>("g_app", "onExit"); });
+    other.join();
+    EXPECT_FALSE(result);
+    // The warning was logged on the other thread, so it is handled at the next dispatcher poll.
+    LogCapture log;
+    g_dispatcher.poll();
+    EXPECT_TRUE(log.contains("CallGlobalField(g_app, onExit) is being called outside the context of the lua call."));
+    EXPECT_EQ(eval<std::string>("tostring(ran)"), "nil");
+}
+
+TEST_F(LuaStateTest, ExceptionsNameTheirTexts)
+{
+    const LuaException plain("text");
+    EXPECT_STREQ(plain.what(), "LUA ERROR:\ntext");
+    const LuaException traced("text", 0);
+    EXPECT_TRUE(std::string(traced.what()).starts_with("LUA ERROR: text\nstack traceback:")) << traced.what();
+    const LuaBadValueCastException cast("string", "int");
+    EXPECT_TRUE(std::string(cast.what()).starts_with("LUA ERROR: attempt to cast a 'string' lua value to 'int'"));
+    const LuaBadValueCastException copy = cast;
+    EXPECT_STREQ(copy.what(), cast.what());
+    EXPECT_EQ(g_lua.getTop(), 0);
+}
+
+} // namespace

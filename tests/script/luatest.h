@@ -1,0 +1,112 @@
+// Fixture for the script engine tests: a fresh script state per test on the test's thread, script
+// snippets run through protected calls, and a view of what the logger handled meanwhile.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/eventdispatcher.h"
+#include "core/logger.h"
+#include "script/luainterface.h"
+
+// The messages the logger handled since the capture was made, oldest first.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        const auto& history = g_logger.getHistory();
+        m_mark = history.empty() ? nullptr : &history.back();
+    }
+
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> result;
+        bool after = m_mark == nullptr;
+        for (const LogMessage& entry : g_logger.getHistory()) {
+            if (after)
+                result.push_back(entry.message);
+            else if (&entry == m_mark)
+                after = true;
+        }
+        return result;
+    }
+
+    bool contains(std::string_view text) const
+    {
+        for (const std::string& message : messages())
+            if (message.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    const LogMessage* m_mark;
+};
+
+inline int countOf(std::string_view text, std::string_view part)
+{
+    int count = 0;
+    for (size_t pos = text.find(part); pos != std::string_view::npos; pos = text.find(part, pos + part.size()))
+        ++count;
+    return count;
+}
+
+// Names the Lua thread for the script engine and the logger at once.
+inline void designateLuaThread(int16_t id)
+{
+    luaThreadId = id;
+    g_logger.setLuaThreadId(id);
+}
+
+class LuaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        designateLuaThread(-1);
+        g_lua.init();
+    }
+
+    void TearDown() override
+    {
+        designateLuaThread(-1);
+        EXPECT_EQ(g_lua.getNativeCallDepth(), 0);
+        g_lua.terminate();
+    }
+
+    // Runs a chunk on the main script thread; a script error fails the test.
+    void run(const std::string& code)
+    {
+        ASSERT_EQ(luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), "test"), 0) << g_lua.popString();
+        const int top = g_lua.getTop();
+        try {
+            g_lua.protectedCall(0, 0);
+        } catch (const LuaException& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(g_lua.getTop(), top - 1);
+    }
+
+    // The value of a script expression read as T.
+    template<class T>
+    T eval(const std::string& expression)
+    {
+        const std::string code = "return " + expression;
+        if (luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), "test") != 0) {
+            ADD_FAILURE() << g_lua.popString();
+            return T{};
+        }
+        g_lua.protectedCall(0, 1);
+        return g_lua.popValue<T>();
+    }
+
+    // The error message of a script statement run under pcall ("" when it succeeded).
+    std::string errorOf(const std::string& statement)
+    {
+        return eval<std::string>("select(2, pcall(function() " + statement + " end)) or ''");
+    }
+};

@@ -133,4 +133,16 @@ BENCHMARK(BM_AsioSingleThread)->Arg(kEvents)->Arg(kFramePosts)->Unit(benchmark::
 BENCHMARK(BM_DispatcherFourPosters)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AsioFourPosters)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The client always runs many threads. Once a second thread has existed, the C and C++ runtimes
+    // stop taking their single-threaded shortcuts (plain reference counts, unlocked malloc), so
+    // start one first to measure what the client gets, whichever benchmark runs first.
+    std::thread([] {}).join();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -101,6 +101,26 @@ void BM_ParseWideSettings(benchmark::State& state)
 }
 BENCHMARK(BM_ParseWideSettings)->Unit(benchmark::kMillisecond);
 
+// The same keys written again and again (a file appended to by hand): every later line replaces its
+// namesake, which must not cost a scan of the siblings.
+void BM_ParseRepeatedKeys(benchmark::State& state)
+{
+    quietLogger();
+    static const std::string text = [] {
+        constexpr int kKeys = 20000;
+        std::string out;
+        for (int i = 0; out.size() < kDocumentBytes; ++i)
+            out += "key" + std::to_string(i % kKeys) + (i < kKeys ? ": first\n" : ": again\n");
+        return out;
+    }();
+    for (auto _ : state) {
+        QXMLDocumentPtr doc = QXMLDocument::parseText(text, "settings.qxml");
+        benchmark::DoNotOptimize(doc.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseRepeatedKeys)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

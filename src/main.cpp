@@ -1,8 +1,57 @@
-// Program entry of the veskar client.
-#include <cstdio>
+// Program entry of the veskar client: reads the command line, prepares the files, finds the work
+// directory and drives the application's life from start-up to shut-down.
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/app/application.h"
+#include "core/app/commandline.h"
+#include "core/app/executablecleanup.h"
+#include "core/logger.h"
+#include "platform/platform.h"
+#include "resources/resourcemanager.h"
+#include "resources/scriptloader.h"
+
+namespace {
+
+constexpr const char* kInitScript = "init.lua";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    std::printf("veskar\n");
+    // The narrow arguments are already UTF-8 here: nothing to re-split.
+    const std::vector<std::string> args(argv, argv + argc);
+
+    g_logger.info("Application started at {}", CommandLine::startTimeText(std::time(nullptr)));
+
+    g_platform.setDevice({Platform::Desktop, Platform::Linux});
+    g_resources.init(args.empty() ? nullptr : args.front().c_str());
+
+    const auto userDir = CommandLine::userDir(args);
+    if (userDir)
+        g_resources.setUserDir(*userDir);
+
+    const auto record = ExecutableCleanup::hashRecordPath(userDir, g_app.getCompactName());
+    if (ExecutableCleanup::run(g_resources.getExecutablePath(), args, record))
+        return 0;
+
+    if (!g_resources.discoverWorkDir(kInitScript))
+        g_logger.fatal("Unable to find work directory, the application cannot be initialized.");
+
+    if (CommandLine::isHelpRequested(args)) {
+        std::cout << CommandLine::usageText(args.empty() ? std::string() : args.front()) << std::flush;
+        return 0;
+    }
+
+    g_app.init(args, std::make_unique<ApplicationContext>());
+
+    if (!ScriptLoader::runScriptFile(kInitScript))
+        g_logger.fatal("Unable to run script init.lua!");
+
+    g_app.run();
+    g_app.deinit();
+    g_app.terminate();
     return 0;
 }

@@ -101,9 +101,7 @@ public:
         detail::FreeBlock* block = cache.head;
         cache.head = block->next;
         --cache.count;
-        // Free blocks are rarely in the cache; fetching the next one now keeps the next allocation
-        // from waiting on memory.
-        __builtin_prefetch(cache.head, 1);
+        prefetchBlock(cache.head);
         return block;
     }
 
@@ -125,6 +123,20 @@ public:
     }
 
 private:
+    static constexpr std::size_t kCacheLine = 64;
+
+    // Free blocks are rarely in the cache; fetching every line of the next one now keeps the next
+    // allocation, which writes the whole block, from waiting on memory.
+    static void prefetchBlock(const void* block)
+    {
+        if (!block)
+            return;
+        const auto* bytes = static_cast<const char*>(block);
+        for (std::size_t offset = 0; offset < Size; offset += kCacheLine)
+            __builtin_prefetch(bytes + offset, 1);
+        __builtin_prefetch(bytes + Size - 1, 1);
+    }
+
     static detail::BlockDepot& depot()
     {
         // Never destroyed: blocks may be freed by destructors of static objects at exit.

@@ -44,6 +44,19 @@ void appendList(std::vector<T>& dst, std::vector<T>& src)
     src.clear();
 }
 
+// Asks for every cache line of a waiting event (and the reference counts just before it) that running
+// and releasing it will touch.
+void prefetchEvent(const Event* event)
+{
+    constexpr std::ptrdiff_t kCacheLine = 64;
+    constexpr std::ptrdiff_t kCountsBefore = 16;
+    const auto* first = reinterpret_cast<const char*>(event) - kCountsBefore;
+    const auto* last = reinterpret_cast<const char*>(event) + sizeof(Event) - 1;
+    for (const char* line = first; line <= last; line += kCacheLine)
+        __builtin_prefetch(line, 1);
+    __builtin_prefetch(last, 1);
+}
+
 // Static initialisation runs on the main thread, so its index is the main thread's.
 [[maybe_unused]] const int16_t g_mainThreadAtLoad = EventDispatcher::mainThreadId();
 
@@ -214,7 +227,7 @@ void EventDispatcher::executeEvents()
         for (; it != end; ++it) {
             // Waiting events are usually out of the cache; ask for a few ahead of the one that runs.
             if (end - it > kPrefetchDistance)
-                __builtin_prefetch(it[kPrefetchDistance].get(), 1);
+                prefetchEvent(it[kPrefetchDistance].get());
             runEvent(**it);
             // Released while still in the cache rather than in a second pass over the list.
             it->reset();

@@ -347,10 +347,13 @@ bool readAnimated(const uint8_t* bytes, std::size_t length, ApngData& data)
     if (frameBytes * frameCount > kMaxDecodedBytes)
         throw PngError("image too large");
 
-    std::vector<uint8_t> canvas(frameBytes);
+    // The canvas the next frame is composed onto: the previous composed frame itself while frames keep
+    // it (dispose none, no copy), or the separate buffer after a clear. Stored frames never change.
+    std::vector<uint8_t> clearedCanvas(frameBytes);
     std::vector<uint8_t> store(frameBytes * frameCount);
     std::vector<uint16_t> delays(numFrames);
     std::vector<uint8_t> frameRows;
+    const uint8_t* canvas = clearedCanvas.data();
     uint32_t delaysRecorded = 0;
 
     for (uint32_t f = 0; f < frameCount; ++f) {
@@ -374,26 +377,33 @@ bool readAnimated(const uint8_t* bytes, std::size_t length, ApngData& data)
                 control.disposeOp = kDisposeBackground;
         }
 
-        frameRows.resize(std::size_t{control.width} * control.height * kChannels);
-        decodeFrame(file, frame, control.width, control.height, frameRows.data());
-
         uint8_t* composed = store.data() + frameBytes * f;
-        std::memcpy(composed, canvas.data(), frameBytes);
-        blendApngFrame(composed, frameRows.data(), width, control.width, control.height, control.xOffset,
-                       control.yOffset, control.blendOp);
+        const bool coversCanvas = control.width == width && control.height == height;
+        if (coversCanvas && control.blendOp != kBlendOver) {
+            // A source blend of the whole canvas is the frame itself.
+            decodeFrame(file, frame, width, height, composed);
+        } else {
+            frameRows.resize(std::size_t{control.width} * control.height * kChannels);
+            decodeFrame(file, frame, control.width, control.height, frameRows.data());
+            std::memcpy(composed, canvas, frameBytes);
+            blendApngFrame(composed, frameRows.data(), width, control.width, control.height, control.xOffset,
+                           control.yOffset, control.blendOp);
+        }
 
         if (displayed && delaysRecorded < numFrames)
             delays[delaysRecorded++] = frameDelay(control);
 
         // A hidden default image is not part of the animation: the canvas stays transparent for the
         // first animation frame.
-        if (!displayed)
+        if (!displayed || control.disposeOp == kDisposePrevious)
             continue;
-        if (control.disposeOp == kDisposePrevious)
-            continue;
-        std::memcpy(canvas.data(), composed, frameBytes);
-        if (control.disposeOp == kDisposeBackground)
-            clearRect(canvas.data(), width, control);
+        if (control.disposeOp == kDisposeBackground) {
+            std::memcpy(clearedCanvas.data(), composed, frameBytes);
+            clearRect(clearedCanvas.data(), width, control);
+            canvas = clearedCanvas.data();
+        } else {
+            canvas = composed;
+        }
     }
 
     data.pixels = std::move(store);

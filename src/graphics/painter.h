@@ -79,6 +79,13 @@ public:
     void updateGlViewport();
     void updateGlTexture();
 
+    // A GL texture name was deleted: GL bound 0 in its place, so the cache forgets it too.
+    void onTextureDeleted(uint32_t glName)
+    {
+        if (m_boundTexture == glName)
+            m_boundTexture = 0;
+    }
+
     const Color& getColor() const { return m_color; }
     float getOpacity() const { return m_opacity; }
     uint32_t getCompositionMode() const { return m_compositionMode; }

@@ -11,7 +11,7 @@ constexpr std::string_view kPrefix = "QXML error";
 std::string buildMessage(const QXMLNode* node, std::string_view error, int line)
 {
     std::string message(kPrefix);
-    if (node && !node->source().empty()) {
+    if (node && node->hasSource()) {
         message += " in '";
         message += node->source();
         message += '\'';

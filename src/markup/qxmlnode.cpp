@@ -98,6 +98,35 @@ QXMLNodePtr QXMLNode::createWithTag(std::string tag, bool unique)
     return node;
 }
 
+std::string QXMLNode::source() const
+{
+    if (!m_sourceFile)
+        return {};
+    if (m_sourceLine < 0)
+        return *m_sourceFile;
+    std::string source;
+    source.reserve(m_sourceFile->size() + 12);
+    source += *m_sourceFile;
+    source += ':';
+    source += std::to_string(m_sourceLine);
+    return source;
+}
+
+void QXMLNode::setSource(std::string source)
+{
+    if (source.empty())
+        m_sourceFile.reset();
+    else
+        m_sourceFile = std::make_shared<const std::string>(std::move(source));
+    m_sourceLine = -1;
+}
+
+void QXMLNode::setSource(std::shared_ptr<const std::string> file, int line)
+{
+    m_sourceFile = std::move(file);
+    m_sourceLine = m_sourceFile ? line : -1;
+}
+
 bool QXMLNode::hasChildren() const
 {
     return std::any_of(m_children.begin(), m_children.end(), [](const QXMLNodePtr& c) { return !c->m_null; });
@@ -163,23 +192,7 @@ void QXMLNode::addChild(const QXMLNodePtr& child)
         return;
     }
 
-    const QXMLNodePtr replaced = m_children[position];
-    child->m_unique = true;
-    if (replaced != child && replaced->hasChildren() && child->hasChildren()) {
-        // The new node absorbs the old one: sub-entries it does not redefine survive, with the old
-        // node's value and flags.
-        const QXMLNodePtr absorbed = replaced->clone();
-        absorbed->merge(child);
-        child->m_tag = absorbed->m_tag;
-        child->m_value = absorbed->m_value;
-        child->m_unique = absorbed->m_unique;
-        child->m_null = absorbed->m_null;
-        child->m_source = absorbed->m_source;
-        child->m_children.clear();
-        QXMLChildIndex index(*child);
-        for (const QXMLNodePtr& grandChild : absorbed->m_children)
-            index.add(grandChild);
-    }
+    absorb(m_children[position], child);
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(position), child);
 
     // Every other namesake goes: the replaced node and any further one, unique or not.
@@ -192,6 +205,33 @@ void QXMLNode::addChild(const QXMLNodePtr& child)
         ++kept;
     }
     m_children.resize(kept);
+}
+
+void QXMLNode::absorb(QXMLNodePtr replaced, const QXMLNodePtr& child)
+{
+    child->m_unique = true;
+    if (replaced == child || !replaced->hasChildren() || !child->hasChildren())
+        return;
+    // The new node absorbs the old one: sub-entries it does not redefine survive, with the old node's
+    // value and flags.
+    const QXMLNodePtr absorbed = replaced->clone();
+    absorbed->merge(child);
+    child->m_tag = absorbed->m_tag;
+    child->m_value = absorbed->m_value;
+    child->m_unique = absorbed->m_unique;
+    child->m_null = absorbed->m_null;
+    child->m_sourceFile = absorbed->m_sourceFile;
+    child->m_sourceLine = absorbed->m_sourceLine;
+    child->m_children.clear();
+    QXMLChildIndex index(*child);
+    for (const QXMLNodePtr& grandChild : absorbed->m_children)
+        index.add(grandChild);
+}
+
+void QXMLNode::replaceOnlyNamesake(size_t position, const QXMLNodePtr& child)
+{
+    absorb(m_children[position], child);
+    m_children[position] = child;
 }
 
 void QXMLNode::removeChild(const QXMLNodePtr& child)
@@ -211,7 +251,8 @@ void QXMLNode::merge(const QXMLNodePtr& other)
     for (const QXMLNodePtr& child : others)
         index.add(child->clone());
     m_tag = other->m_tag;
-    m_source = other->m_source;
+    m_sourceFile = other->m_sourceFile;
+    m_sourceLine = other->m_sourceLine;
 }
 
 QXMLNodePtr QXMLNode::clone() const
@@ -219,7 +260,8 @@ QXMLNodePtr QXMLNode::clone() const
     QXMLNodePtr copy = create();
     copy->m_tag = m_tag;
     copy->m_value = m_value;
-    copy->m_source = m_source;
+    copy->m_sourceFile = m_sourceFile;
+    copy->m_sourceLine = m_sourceLine;
     copy->m_unique = m_unique;
     copy->m_null = m_null;
     copy->m_children.reserve(m_children.size());

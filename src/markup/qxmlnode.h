@@ -41,8 +41,10 @@ public:
     const std::string& tag() const { return m_tag; }
     // The value exactly as stored, quotes and escapes included; value() gives the text a reader sees.
     const std::string& rawValue() const { return m_value; }
-    // File name and line for parsed nodes, the file name for a document, empty for nodes made in code.
-    const std::string& source() const { return m_source; }
+    // File name, ":" and line for parsed nodes, the file name for a document, empty for nodes made in
+    // code. Built on demand: the nodes of one file share its name.
+    std::string source() const;
+    bool hasSource() const { return m_sourceFile && (m_sourceLine >= 0 || !m_sourceFile->empty()); }
     bool isUnique() const { return m_unique; }
     bool isNull() const { return m_null; }
     bool hasValue() const { return !m_value.empty(); }
@@ -51,7 +53,9 @@ public:
 
     void setTag(std::string tag) { m_tag = std::move(tag); }
     void write(std::string value) { m_value = std::move(value); }
-    void setSource(std::string source) { m_source = std::move(source); }
+    void setSource(std::string source);
+    // The name shared with the other nodes of the same file, and the line (-1 for none).
+    void setSource(std::shared_ptr<const std::string> file, int line);
     void setUnique(bool unique) { m_unique = unique; }
     void setNull(bool null) { m_null = null; }
 
@@ -159,10 +163,17 @@ private:
 
     [[noreturn]] void throwCastFailure(const std::string& typeName) const;
 
+    // What a child taking a namesake's place goes through: it becomes unique and, when both have
+    // children, takes in the replaced node's sub-entries (and its value and flags).
+    static void absorb(QXMLNodePtr replaced, const QXMLNodePtr& child);
+    // addChild for a child whose only namesake sits at the position.
+    void replaceOnlyNamesake(size_t position, const QXMLNodePtr& child);
+
     QXMLNodeList m_children;
     std::string m_tag;
     std::string m_value;
-    std::string m_source;
+    std::shared_ptr<const std::string> m_sourceFile;
+    int m_sourceLine = -1;
     bool m_unique = false;
     bool m_null = false;
 };

@@ -2,7 +2,6 @@
 #include "markup/qxmlparser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -75,10 +74,11 @@ SplitLine splitLine(std::string_view text)
 
 } // namespace
 
-QXMLParser::QXMLParser(std::string_view text, const std::string& source) : m_text(text)
+QXMLParser::QXMLParser(std::string_view text, const std::string& source)
+    : m_text(text), m_source(std::make_shared<const std::string>(source))
 {
     m_document = QXMLDocument::create();
-    m_document->setSource(source);
+    m_document->setSource(m_source, -1);
     m_parents.emplace_back(*m_document);
 }
 
@@ -162,7 +162,7 @@ void QXMLParser::parseNodeLine(std::string_view text)
     const QXMLNodePtr node = std::make_shared<QXMLNode>();
     node->setTag(std::string(split.tag));
     node->setUnique(split.unique);
-    node->setSource(nodeSource(nodeLine));
+    node->setSource(m_source, nodeLine);
 
     if (isBlockIndicator(split.value))
         node->write(readBlock(split.value));
@@ -226,7 +226,7 @@ void QXMLParser::addInlineList(QXMLNode& node, std::string_view list)
             QXMLNodePtr item = std::make_shared<QXMLNode>();
             item->write(std::string(stdext::qxml::trim(piece)));
             noteValue(item->rawValue());
-            item->setSource(node.source());
+            item->setSource(m_source, m_line);
             node.addChild(item);
         }
         start = end + 1;
@@ -238,19 +238,6 @@ void QXMLParser::noteValue(std::string_view value)
     const std::string_view trimmed = stdext::qxml::trim(value);
     if (!trimmed.empty() && trimmed.front() == '$')
         m_hasVariables = true;
-}
-
-std::string QXMLParser::nodeSource(int line) const
-{
-    const std::string& file = m_document->source();
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof(digits), line).ptr;
-    std::string source;
-    source.reserve(file.size() + 1 + static_cast<size_t>(end - digits));
-    source += file;
-    source += ':';
-    source.append(digits, end);
-    return source;
 }
 
 void QXMLParser::fail(std::string_view error) const

@@ -26,7 +26,6 @@ private:
     void parseNodeLine(std::string_view text);
     std::string readBlock(std::string_view indicator);
     void addInlineList(QXMLNode& node, std::string_view list);
-    std::string nodeSource(int line) const;
     void noteValue(std::string_view value);
     [[noreturn]] void fail(std::string_view error) const;
 
@@ -35,6 +34,8 @@ private:
     int m_line = 0;
     int m_depth = 0;
     QXMLDocumentPtr m_document;
+    // The file name every node of this parse shares.
+    std::shared_ptr<const std::string> m_source;
     // The parent of the lines at each depth up to the current one: the document at depth 0.
     std::vector<QXMLChildIndex> m_parents;
     QXMLNode* m_previous = nullptr;

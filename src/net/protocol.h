@@ -117,7 +117,6 @@ private:
     uint32_t receiveHeaderLength() const;
     void prepareInputMessage();
     void internalRecvHeader(uint8_t* buffer, uint16_t size);
-    void internalRecvData(uint8_t* buffer, uint16_t size);
     void frameMessage(OutputMessage& message);
     // Each returns false (after logging) when the frame is to be dropped.
     bool readChecksumOrSequence(bool& compressed);

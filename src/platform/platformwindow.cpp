@@ -3,9 +3,11 @@
 #include "platform/platformwindow.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
+#include "core/thread.h"
 
 namespace {
 
@@ -20,6 +22,16 @@ PlatformWindow::~PlatformWindow() = default;
 void PlatformWindow::postToMainThread(std::function<void()> work)
 {
     g_renderDispatcher.addEvent(std::move(work));
+}
+
+bool PlatformWindow::isMainThread()
+{
+    return stdext::getThreadId() == EventDispatcher::mainThreadId();
+}
+
+void PlatformWindow::assertMainThread()
+{
+    assert(isMainThread() && "window operation off the main thread");
 }
 
 void PlatformWindow::setDisplayDensity(float density)

@@ -90,7 +90,8 @@ public:
     // While hidden it only marks the window, so that the next show maximises it.
     virtual void maximize() = 0;
 
-    // Main thread, once per render-loop iteration: key repeat, then the native events.
+    // Main thread, once per render-loop iteration: key repeat, then the native events. Does nothing
+    // on any other thread.
     virtual void poll() = 0;
     virtual void swapBuffers() = 0;
 
@@ -192,6 +193,9 @@ protected:
 
     // Posts native-window work to the main thread (runs at once when called there).
     static void postToMainThread(std::function<void()> work);
+    static bool isMainThread();
+    // Debug builds stop when a main-thread operation is called on another thread.
+    static void assertMainThread();
 
     void setKeyboardModifiers(int32_t modifiers);
     // Called after each handled native event; `keyEvent` for key presses and releases.

@@ -84,11 +84,17 @@ struct cast_error_type<T*>
 };
 
 template<class S>
-void castSlot(LuaInterface* lua, int index, S& slot)
+[[noreturn, gnu::noinline, gnu::cold]] void throwCastError(LuaInterface* lua, int index)
+{
+    throw LuaBadValueCastException(lua->getValueTypeName(index),
+                                   stdext::typeDisplayName<typename cast_error_type<S>::type>());
+}
+
+template<class S>
+inline void castSlot(LuaInterface* lua, int index, S& slot)
 {
     if (!luavalue_cast(index, slot)) [[unlikely]]
-        throw LuaBadValueCastException(lua->getValueTypeName(index),
-                                       stdext::typeDisplayName<typename cast_error_type<S>::type>());
+        throwCastError<S>(lua, index);
 }
 
 // Result of a member call skipped for a missing object; other areas specialise it for their records.

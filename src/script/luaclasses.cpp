@@ -134,6 +134,10 @@ const char LuaInterface::kObjectTag = 0;
 
 void LuaInterface::pushScriptObject(const LuaObjectPtr& object)
 {
+    if (!object) [[unlikely]] {
+        pushNil();
+        return;
+    }
     // The metatable first: once the userdata holds its owner, nothing may fail before it has its
     // collector.
     pushObjectMetatable(typeid(*object));
@@ -163,7 +167,8 @@ int LuaInterface::ensureFieldsTable(LuaObject* object)
 
 void LuaInterface::pushFieldMethod(int metatableIndex, std::string_view prefix, std::string_view key)
 {
-    getField(metatableIndex, "fieldmethods");
+    rawGeti(m_fieldMethodsKeyRef, LUA_REGISTRYINDEX);
+    rawGet(metatableIndex);
     if (!isTable()) {
         pop();
         pushNil();
@@ -211,7 +216,8 @@ int LuaInterface::objectIndexHandler(LuaInterface* lua)
         lua->pop(2);
     }
 
-    lua->getField(metatable, "methods");
+    lua->rawGeti(lua->m_methodsKeyRef, LUA_REGISTRYINDEX);
+    lua->rawGet(metatable);
     if (!lua->isTable()) {
         lua->pushNil();
         return 1;

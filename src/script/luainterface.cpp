@@ -44,6 +44,11 @@ void LuaInterface::init()
     setMetatable(-2);
     m_weakTableRef = ref();
 
+    pushCString("methods");
+    m_methodsKeyRef = ref();
+    pushCString("fieldmethods");
+    m_fieldMethodsKeyRef = ref();
+
     lua_pushthread(L);
     lua_getfenv(L, -1);
     m_globalEnvironmentRef = ref();
@@ -73,9 +78,15 @@ void LuaInterface::terminate()
     m_state = L;
     lua_close(L);
     m_state = m_mainState = nullptr;
-    m_weakTableRef = m_globalEnvironmentRef = LUA_NOREF;
+    m_weakTableRef = m_globalEnvironmentRef = m_methodsKeyRef = m_fieldMethodsKeyRef = LUA_NOREF;
     m_metatableRefs.clear();
     m_classNames.clear();
+}
+
+void LuaInterface::designateLuaThread(int16_t threadId)
+{
+    luaThreadId.store(threadId, std::memory_order_relaxed);
+    g_logger.setLuaThreadId(threadId);
 }
 
 void LuaInterface::collectGarbage()

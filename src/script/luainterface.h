@@ -84,6 +84,10 @@ public:
     // Changes at every init, so that what was taken from one state is never used on the next.
     uint32_t getGeneration() const { return m_generation; }
 
+    // Names the thread on which scripts run (-1: none) for the script engine and the logger at once:
+    // the logic loop designates itself when it starts, the render loop resets it when the loops end.
+    static void designateLuaThread(int16_t threadId);
+
     // True on the designated Lua thread, and on every thread while none is designated.
     static bool isOnLuaThread()
     {
@@ -220,6 +224,11 @@ public:
     // Reads the top value as T and pops it.
     template<class T>
     T popValue();
+    template<class T>
+    T popChecked()
+    {
+        return popValue<T>();
+    }
     // Type name of the value at an index for cast errors ("nil", "number", ...; "no value" for none).
     std::string getValueTypeName(int index) const;
     // debug.traceback(message, level) of the running script thread; the message alone when the
@@ -332,6 +341,10 @@ private:
     int m_liveObjectCount = 0;
     int m_liveFunctionCount = 0;
     int m_globalEnvironmentRef = LUA_NOREF;
+    // The keys "methods" and "fieldmethods" of class metatables, made once: every field read of an
+    // object looks them up.
+    int m_methodsKeyRef = LUA_NOREF;
+    int m_fieldMethodsKeyRef = LUA_NOREF;
     uint32_t m_generation = 0;
     // Thread that ran init: stands for the Lua thread while none is designated.
     int16_t m_ownerThreadId = -1;

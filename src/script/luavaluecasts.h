@@ -201,7 +201,9 @@ int pushScriptValue(const std::shared_ptr<T>& object)
 template<luabinder::ScriptObject T>
 int pushScriptValue(T* object)
 {
-    LuaObjectPtr owner = object ? static_cast<LuaObject*>(object)->weak_from_this().lock() : nullptr;
+    const LuaObjectPtr owner =
+        object ? std::const_pointer_cast<LuaObject>(static_cast<const LuaObject*>(object)->weak_from_this().lock())
+               : nullptr;
     if (owner)
         g_lua.pushScriptObject(owner);
     else
@@ -396,6 +398,15 @@ inline bool luavalue_cast(int index, std::string_view& value)
     return true;
 }
 
+// A zero-terminated view of the script's string, valid while the value stays on the stack; "" for
+// anything that is neither a string nor a number.
+inline bool luavalue_cast(int index, const char*& value)
+{
+    const char* text = lua_tostring(g_lua.getState(), index);
+    value = text ? text : "";
+    return true;
+}
+
 bool luavalue_cast(int index, TPoint<int>& point);
 bool luavalue_cast(int index, TPoint<float>& point);
 bool luavalue_cast(int index, TSize<int>& size);
@@ -417,7 +428,7 @@ bool luavalue_cast(int index, std::shared_ptr<T>& object)
         } else if constexpr (std::is_same_v<T, LuaObject>) {
             object = *holder;
         } else {
-            T* cast = luabinder::objectCast<T>(holder->get());
+            T* cast = luabinder::objectCast<std::remove_const_t<T>>(holder->get());
             object = cast ? std::shared_ptr<T>(*holder, cast) : nullptr;
         }
         return true;

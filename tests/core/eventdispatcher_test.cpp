@@ -17,6 +17,7 @@
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
+#include "core/stats.h"
 #include "core/thread.h"
 
 namespace {
@@ -286,6 +287,40 @@ TEST(DispatcherLifecycle, PostsBeforeInitAreNotQueued)
     EXPECT_FALSE(event->hasCallback());
 }
 
+TEST_F(Dispatcher, PollAndEachEventAreTimedUnderTheirNames)
+{
+    constexpr int kPollingKind = 1;
+    constexpr int kDrawingKind = 2;
+    constexpr int kEventKind = 3;
+    constexpr int kLimit = 100;
+    // A few microseconds of work, so the recorded times are not 0.
+    auto busy = [] {
+        const int64_t until = Clock::realMicros() + 20;
+        while (Clock::realMicros() < until) {
+        }
+    };
+    EventDispatcher drawing{"drawingDispatcher", kDrawingKind};
+    drawing.init(kQueues);
+    for (int kind : {kPollingKind, kDrawingKind, kEventKind})
+        g_stats.clear(kind);
+    g_stats.resume();
+    dispatcher.addEventEx("TimedImmediate", busy);
+    dispatcher.scheduleEventEx("TimedScheduled", busy, 0);
+    dispatcher.deferEventEx("TimedDeferred", busy);
+    drawing.addEventEx("TimedDrawing", busy);
+    dispatcher.poll();
+    drawing.poll();
+    g_stats.pause();
+
+    const std::string events = g_stats.get(kEventKind, kLimit, false);
+    for (const char* name : {"TimedImmediate|1|", "TimedScheduled|1|", "TimedDeferred|1|", "TimedDrawing|1|"})
+        EXPECT_NE(events.find(name), std::string::npos) << name << " missing from\n" << events;
+    EXPECT_NE(g_stats.get(kPollingKind, kLimit, false).find("PollDispatcher|1|"), std::string::npos);
+    EXPECT_NE(g_stats.get(kDrawingKind, kLimit, false).find("PollDispatcher|1|"), std::string::npos);
+    for (int kind : {kPollingKind, kDrawingKind, kEventKind})
+        g_stats.clear(kind);
+}
+
 // ---- Failures inside callbacks ----
 
 TEST_F(Dispatcher, ThrowingCallbacksAreLoggedAndThePollGoesOn)
@@ -379,6 +414,7 @@ struct Delivery
 {
     int thread;
     int sequence;
+    int poll = 0; // which poll of its dispatcher ran it
 };
 
 // Each poster's deliveries must arrive complete and in its posting order.
@@ -418,6 +454,7 @@ TEST_F(GlobalDispatchers, PostsFromManyThreadsKeepEachThreadsOrderOnAllThree)
 {
     // More posters than queues, so some threads share a queue.
     std::array<std::vector<Delivery>, 3> delivered;
+    std::array<int, 3> pollCount{};
     std::atomic<int> started{0};
     std::atomic<int> finished{0};
     std::atomic<bool> go{false};
@@ -430,9 +467,10 @@ TEST_F(GlobalDispatchers, PostsFromManyThreadsKeepEachThreadsOrderOnAllThree)
             for (int i = 0; i < kEventsPerThread; ++i) {
                 for (std::size_t d = 0; d < kAll.size(); ++d) {
                     auto* list = &delivered[d];
+                    const int* poll = &pollCount[d];
                     // Alternate the kinds: immediate, scheduled with delay 0 and deferred events each
                     // keep their own per-thread order.
-                    auto record = [list, t, i] { list->push_back({t, i}); };
+                    auto record = [list, poll, t, i] { list->push_back({t, i, *poll}); };
                     switch (i % 3) {
                     case 0: kAll[d]->addEvent(record); break;
                     case 1: kAll[d]->scheduleEvent(record, 0); break;
@@ -449,8 +487,10 @@ TEST_F(GlobalDispatchers, PostsFromManyThreadsKeepEachThreadsOrderOnAllThree)
 
     // Poll while the posters are still posting; this thread owns all three here.
     auto pollAll = [&] {
-        for (auto* d : kAll)
-            d->poll();
+        for (std::size_t d = 0; d < kAll.size(); ++d) {
+            ++pollCount[d];
+            kAll[d]->poll();
+        }
     };
     while (finished.load() < kPosterThreads)
         pollAll();
@@ -458,11 +498,23 @@ TEST_F(GlobalDispatchers, PostsFromManyThreadsKeepEachThreadsOrderOnAllThree)
         p.join();
     pollAll();
 
+    for (std::size_t d = 0; d < kAll.size(); ++d) {
+        SCOPED_TRACE(kAll[d]->getName());
+        // Within one poll: immediate (kind 0), then scheduled (1), then deferred (2).
+        for (std::size_t k = 1; k < delivered[d].size(); ++k) {
+            const auto& before = delivered[d][k - 1];
+            const auto& after = delivered[d][k];
+            if (before.poll == after.poll) {
+                ASSERT_LE(before.sequence % 3, after.sequence % 3) << "phases mixed within poll " << after.poll;
+            }
+        }
+    }
+
     // Kinds run in different phases of a poll, so check each kind's own stream.
     for (std::size_t d = 0; d < kAll.size(); ++d) {
         std::array<std::vector<Delivery>, 3> byKind;
         for (const auto& entry : delivered[d])
-            byKind[entry.sequence % 3].push_back({entry.thread, entry.sequence / 3});
+            byKind[entry.sequence % 3].push_back({entry.thread, entry.sequence / 3, entry.poll});
         for (int kind = 0; kind < 3; ++kind) {
             SCOPED_TRACE(kAll[d]->getName() + " kind " + std::to_string(kind));
             const int perThread = (kEventsPerThread + 2 - kind) / 3;
@@ -516,4 +568,46 @@ TEST_F(Dispatcher, PollFromInsideItsOwnEventDoesNothing)
     EXPECT_EQ(trace.entries, (Labels{"outer", "second"}));
     dispatcher.poll();
     EXPECT_EQ(trace.entries, (Labels{"outer", "second", "posted inside"}));
+}
+
+TEST_F(GlobalDispatchers, ScheduledEventsFromManyThreadsRunByDueTimeThenPostingOrder)
+{
+    constexpr int kPerThread = 300;
+    constexpr int kLongestDelay = 4;
+    struct Run
+    {
+        int64_t due;
+        int thread;
+        int sequence;
+    };
+    std::vector<Run> runs;
+    // The cached clock stays put while the threads post, so the due times are exact.
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kPosterThreads; ++t) {
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                const int32_t delay = (i * 7 + t) % (kLongestDelay + 1);
+                const int64_t due = g_clock.millis() + delay;
+                g_dispatcher.scheduleEvent([&runs, due, t, i] { runs.push_back({due, t, i}); }, delay);
+            }
+        });
+    }
+    for (auto& p : posters)
+        p.join();
+    advanceClock(kLongestDelay);
+    g_dispatcher.poll();
+
+    ASSERT_EQ(runs.size(), static_cast<std::size_t>(kPosterThreads * kPerThread));
+    std::array<std::array<int, kLongestDelay + 1>, kPosterThreads> lastSequence;
+    for (auto& perThread : lastSequence)
+        perThread.fill(-1);
+    const int64_t base = runs.front().due;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        if (k > 0) {
+            ASSERT_LE(runs[k - 1].due, runs[k].due) << "run " << k << " came before an earlier due time";
+        }
+        int& last = lastSequence[runs[k].thread][runs[k].due - base];
+        ASSERT_LT(last, runs[k].sequence) << "equal due times of one thread left posting order";
+        last = runs[k].sequence;
+    }
 }

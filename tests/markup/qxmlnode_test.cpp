@@ -1,6 +1,8 @@
 // Tree operations of markup nodes: sibling replacement, absorbing merges, lookups, cloning.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,50 @@ TEST(QXMLNode, WideNodesCloneAndMergeLikeAddChild)
         expectedMerge->addChild(child->clone());
     expectedMerge->setTag(wide->tag());
     EXPECT_EQ(merged->emit(), expectedMerge->emit());
+}
+
+// Merging and cloning add children through an index; whatever the flags of the lists involved, the
+// result must be that of adding the same children one by one with addChild.
+TEST(QXMLNode, IndexedAddingMatchesAddChildOnRandomLists)
+{
+    std::mt19937 random(12345);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto randomList = [&](int count) {
+        const QXMLNodePtr node = QXMLNode::create();
+        for (int i = 0; i < count; ++i) {
+            const QXMLNodePtr child = QXMLNode::createWithTag(pick(8) == 0 ? "" : "t" + std::to_string(pick(30)),
+                                                              pick(2) == 0);
+            child->write(std::to_string(i));
+            if (pick(4) == 0)
+                child->writeAt("sub" + std::to_string(pick(3)), std::to_string(i));
+            node->addChild(child);
+        }
+        // Flags changed after adding leave lists that addChild itself would not have built.
+        for (const QXMLNodePtr& child : node->allChildren()) {
+            if (pick(5) == 0)
+                child->setUnique(!child->isUnique());
+        }
+        return node;
+    };
+
+    for (int round = 0; round < 200; ++round) {
+        const QXMLNodePtr target = randomList(pick(60));
+        const QXMLNodePtr source = randomList(pick(120));
+
+        const QXMLNodePtr expected = target->clone();
+        for (const QXMLNodePtr& child : source->allChildren())
+            expected->addChild(child->clone());
+        expected->setTag(source->tag());
+
+        const QXMLNodePtr merged = target->clone();
+        merged->merge(source);
+        ASSERT_EQ(merged->emit(), expected->emit()) << "round " << round;
+
+        const QXMLNodePtr plainCopy = QXMLNode::create();
+        for (const QXMLNodePtr& child : source->allChildren())
+            plainCopy->addChild(child->clone());
+        ASSERT_EQ(source->clone()->emit(), plainCopy->emit()) << "round " << round;
+    }
 }
 
 TEST(QXMLNode, DeepTreeBuiltInCodeIsReleasedWithoutRecursion)

@@ -226,6 +226,26 @@ TEST(QXMLParser, BlockEdges)
     EXPECT_EQ(parseQxml("- |\n  item\n")->atIndex(0)->rawValue(), "item\n");
 }
 
+TEST(QXMLParser, SourcesNameFileAndLine)
+{
+    const QXMLDocumentPtr doc = parseQxml("a: [x, y]\nb\n  c: |\n    text\n  d: 1\n");
+    EXPECT_EQ(doc->source(), "test.qxml");
+    EXPECT_EQ(doc->at("a")->atIndex(1)->source(), "test.qxml:1") << "inline list items carry their line";
+    EXPECT_EQ(doc->at("b")->at("c")->source(), "test.qxml:3");
+    EXPECT_EQ(doc->at("b")->at("d")->source(), "test.qxml:5");
+    EXPECT_EQ(doc->at("b")->clone()->at("d")->source(), "test.qxml:5");
+
+    const QXMLDocumentPtr unnamed = QXMLDocument::parseText("a: 1\n", "");
+    EXPECT_EQ(unnamed->source(), "");
+    EXPECT_EQ(unnamed->at("a")->source(), ":1");
+
+    const QXMLNodePtr node = QXMLNode::create();
+    node->setSource("somewhere");
+    EXPECT_EQ(node->source(), "somewhere");
+    node->setSource("");
+    EXPECT_FALSE(node->hasSource());
+}
+
 TEST(QXMLParser, StreamAndEmptyInput)
 {
     std::istringstream in("a: 1\n");

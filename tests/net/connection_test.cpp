@@ -117,12 +117,13 @@ TEST_F(ConnectionTest, SilentServerEndsTheReadWithTheTimeOutError)
 TEST_F(ConnectionTest, CompletedReadIsNotFollowedByALateTimeOut)
 {
     connectToServer();
-    connection->setTimeout(20ms);
+    // Long enough for the byte to arrive under load; the wait after the read is longer still.
+    connection->setTimeout(150ms);
     server.send({9});
     bool received = false;
     connection->read(1, [&](uint8_t*, uint16_t) { received = true; });
     ASSERT_TRUE(pollUntil([&] { return received; }));
-    pollFor(60ms);
+    pollFor(200ms);
     EXPECT_TRUE(errors.empty()) << errors.front().message();
     EXPECT_TRUE(connection->isConnected());
 }

@@ -70,7 +70,7 @@ protected:
     {
         Connection::setDefaultTimeout(5s);
         m_previous = fs::current_path();
-        char pattern[] = "/tmp/veskar-records-XXXXXX";
+        char pattern[] = "/tmp/records-test-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         m_dir = pattern;
         fs::current_path(m_dir);

@@ -223,4 +223,48 @@ TEST_F(LuaBinderTest, SingletonStaticAndRawBindings)
     EXPECT_EQ(eval<std::string>("tostring(none())"), "nil");
 }
 
+int twice(int value)
+{
+    return value * 2;
+}
+
+TEST_F(LuaBinderTest, TableFunctionsTakeNativeFunctionsOrPlainCallables)
+{
+    g_lua.createGlobalTable("g_shaders");
+    bool cleared = false;
+    g_lua.bindGlobalTableFunction("g_shaders", "clear", [&cleared] { cleared = true; });
+    g_lua.bindGlobalTableFunction("g_shaders", "count", [](LuaInterface* lua) {
+        lua->pushInteger(lua->getTop());
+        return 1;
+    });
+    g_lua.bindScriptGlobalFunction("twice", &twice);
+    run("g_shaders.clear(1, 2)");
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(eval<int>("g_shaders.count(1, 2, 3)"), 3);
+    EXPECT_EQ(eval<int>("twice('21')"), 42);
+
+    // Creating a table again replaces it, dropping what was bound to the old one.
+    g_lua.createGlobalTable("g_shaders");
+    EXPECT_EQ(eval<std::string>("tostring(g_shaders.clear)"), "nil");
+    EXPECT_EQ(g_lua.getTop(), 0);
+}
+
+TEST_F(LuaBinderTest, TraceLogsInsideNativeFunctionsCarryTheScriptTraceback)
+{
+    g_lua.bindScriptGlobalFunction("logsTrace", [] { g_logger.traceError("traced failure"); });
+    LogCapture log;
+    run("local function caller() logsTrace() end caller()");
+    ASSERT_FALSE(log.messages().empty());
+    const std::string message = log.messages().back();
+    EXPECT_TRUE(message.starts_with("traced failure")) << message;
+    EXPECT_NE(message.find("stack traceback:"), std::string::npos) << message;
+    EXPECT_NE(message.find("\nat:\n\t[C++]: "), std::string::npos) << message;
+
+    // Outside a script call there is no traceback to add.
+    LogCapture outside;
+    g_logger.traceError("plain failure");
+    ASSERT_FALSE(outside.messages().empty());
+    EXPECT_EQ(outside.messages().back().find("stack traceback:"), std::string::npos);
+}
+
 } // namespace

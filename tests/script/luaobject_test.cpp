@@ -164,6 +164,16 @@ TEST_F(LuaObjectTest, ObjectEventsPassTheObjectFirstAndKeepResults)
     EXPECT_EQ(g_lua.getTop(), 0);
 }
 
+TEST_F(LuaObjectTest, ObjectEventHandlerTablesGetTheObjectAndTheirOwnArguments)
+{
+    run("seen = {} widget.onMove = { function(self, x) seen[#seen + 1] = self:getClassName() .. x end, "
+        "                          function(self, x) seen[#seen + 1] = 'second' .. x return true end, "
+        "                          function() seen[#seen + 1] = 'never' end }");
+    EXPECT_TRUE(widget->callLuaField<bool>("onMove", 4));
+    EXPECT_EQ(eval<std::string>("table.concat(seen, ',')"), "TestWidget4,second4");
+    EXPECT_EQ(g_lua.getTop(), 0);
+}
+
 TEST_F(LuaObjectTest, ObjectEventsNeedAnOwnerAndTheLuaThread)
 {
     TestWidget unowned;

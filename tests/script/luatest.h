@@ -55,11 +55,9 @@ inline int countOf(std::string_view text, std::string_view part)
     return count;
 }
 
-// Names the Lua thread for the script engine and the logger at once.
 inline void designateLuaThread(int16_t id)
 {
-    luaThreadId = id;
-    g_logger.setLuaThreadId(id);
+    LuaInterface::designateLuaThread(id);
 }
 
 class LuaTest : public ::testing::Test

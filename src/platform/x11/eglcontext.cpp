@@ -2,11 +2,12 @@
 // has one, and a client version 3 context (version 2 as the last resort); drawing uses core ES 2 calls.
 #include "platform/x11/eglcontext.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-
 #include "core/exception.h"
 #include "core/logger.h"
+
+// EGL's platform header brings in Xlib.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 
 namespace x11 {
 namespace {
@@ -45,10 +46,8 @@ bool chooseWithRenderableType(EGLDisplay display, EGLint renderableType, EGLConf
 
 } // namespace
 
-EglContext::~EglContext()
-{
-    terminate();
-}
+// Released by terminate only: a destructor running at process exit must not enter the driver.
+EglContext::~EglContext() = default;
 
 unsigned long EglContext::chooseConfig(_XDisplay* display)
 {

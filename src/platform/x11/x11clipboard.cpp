@@ -4,11 +4,12 @@
 
 #include <chrono>
 
+#include "core/stringutils.h"
+#include "platform/x11/x11display.h"
+
 #include <poll.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-#include "core/stringutils.h"
 
 namespace x11 {
 namespace {
@@ -25,10 +26,8 @@ Atom atom(Display* display, const char* name)
 
 } // namespace
 
-X11Clipboard::~X11Clipboard()
-{
-    terminate();
-}
+// Released by terminate only, like the window it belongs to.
+X11Clipboard::~X11Clipboard() = default;
 
 void X11Clipboard::init(_XDisplay* display, unsigned long ownerWindow)
 {
@@ -157,7 +156,7 @@ bool X11Clipboard::ensureReader()
 {
     if (m_readerDisplay)
         return true;
-    m_readerDisplay = XOpenDisplay(DisplayString(m_display));
+    m_readerDisplay = openDisplay(DisplayString(m_display));
     if (!m_readerDisplay)
         return false;
     m_readerWindow = XCreateSimpleWindow(m_readerDisplay, DefaultRootWindow(m_readerDisplay), 0, 0, 1, 1, 0, 0, 0);

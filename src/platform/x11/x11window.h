@@ -5,6 +5,8 @@
 
 #include "platform/platformwindow.h"
 
+union _XEvent;
+
 namespace x11 {
 struct WindowNative;
 }
@@ -17,6 +19,7 @@ public:
     static constexpr std::string_view kPlatformType = "X11-EGL";
     // The class part of the window's WM_CLASS.
     static constexpr std::string_view kWindowClass = "BASED_ON_MAREL_GAME_ENGINE";
+    static constexpr std::string_view kFatalErrorTitle = "FATAL ERROR";
 
     X11Window();
     ~X11Window() override;
@@ -54,5 +57,12 @@ public:
     void setClipboardTimeout(int milliseconds);
 
 private:
+    void processEvent(_XEvent& event);
+    void onKeyPress(_XEvent& event);
+    void onButton(unsigned int xButton, bool pressed);
+    void onConfigure(int x, int y, int width, int height, bool fromWindowManager);
+    void onFocus(bool focused);
+    void onStateChange();
+
     std::unique_ptr<x11::WindowNative> m_native;
 };

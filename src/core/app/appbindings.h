@@ -1,0 +1,14 @@
+// The script interface registered by the application: one function per owner, each holding that
+// owner's whole list of bindings.
+#pragma once
+
+namespace appbindings {
+
+// g_app: names, flags, build information, exit and restart.
+void registerApplication();
+// g_configs and the class Config.
+void registerConfigs();
+// g_logger.
+void registerLogger();
+
+} // namespace appbindings

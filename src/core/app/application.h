@@ -1,0 +1,124 @@
+// The application object (g_app): the program's names and start-up arguments, the fixed order in
+// which the process-wide services come up and go down, the per-iteration poll, and the close and
+// exit requests that scripts see as events.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the program entry hands to the application at start-up; the application owns it.
+class ApplicationContext
+{
+public:
+    virtual ~ApplicationContext() = default;
+};
+
+// init, deinit, terminate and restart run on the main thread before or after the loops; poll, exit
+// and close run on the thread that runs scripts while the loops run. The signal handler may run on
+// any thread at any moment: it only stores to lock-free atomics, and the next poll turns what it
+// stored into a close request.
+class Application
+{
+public:
+    // Build information returned to scripts.
+    static constexpr std::string_view kOs = "linux";
+    static constexpr std::string_view kVersion = "4.x";
+    static constexpr std::string_view kBuildCommit = "desenv";
+    static constexpr std::string_view kBuildArch = "x64";
+    static constexpr double kBuildRevision = 0.0;
+    // What the start-up options log shows in place of a secret given on the command line.
+    static constexpr std::string_view kMaskedValue = "***";
+    // Start-up options of at least this length that hold kMobileOption select the mobile device.
+    static constexpr std::string_view kMobileOption = "-mobile";
+    // Pause between two iterations of the plain poll loop.
+    static constexpr std::chrono::milliseconds kPollLoopPause{1};
+
+    Application() = default;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    virtual ~Application();
+
+    // Brings the process-wide services up; takes the context (a previous one is deleted).
+    virtual void init(const std::vector<std::string>& args, std::unique_ptr<ApplicationContext> context);
+    // Raises onTerminate, polls once more, shuts the dispatchers down and unloads the modules.
+    virtual void deinit();
+    // Takes the services down: connections, settings files, files, the script state, signals.
+    virtual void terminate();
+    // Runs until the application stops; see runPollLoop.
+    virtual void run();
+    // One non-graphical poll: clock, connections, g_dispatcher.
+    virtual void poll();
+    // Raises onExit, then stops the loops.
+    virtual void exit();
+    // Raises onClose; a handler returning true cancels, otherwise exit follows.
+    virtual void close();
+    // Raises onRestart, starts the executable again with the same arguments, then exits.
+    virtual void restart();
+
+    // Registers the script interface of the framework services that exist so far.
+    void registerLuaFunctions();
+
+    void setName(const std::string& name) { m_name = name; }
+    void setCompactName(const std::string& compactName) { m_compactName = compactName; }
+    void setOrganizationName(const std::string& organizationName) { m_organizationName = organizationName; }
+
+    bool isRunning() const { return m_running.load(std::memory_order_acquire); }
+    bool isStopping() const { return m_stopping.load(std::memory_order_acquire); }
+    bool isTerminated() const { return m_terminated.load(std::memory_order_acquire); }
+    const std::string& getName() const { return m_name; }
+    const std::string& getCompactName() const { return m_compactName; }
+    const std::string& getOrganizationName() const { return m_organizationName; }
+    const std::string& getStartupOptions() const { return m_startupOptions; }
+    const std::vector<std::string>& getStartupArgs() const { return m_startupArgs; }
+    ApplicationContext* getContext() const { return m_context.get(); }
+
+    std::string getOs() const { return std::string(kOs); }
+    std::string getVersion() const { return std::string(kVersion); }
+    std::string getBuildCommit() const { return std::string(kBuildCommit); }
+    std::string getBuildArch() const { return std::string(kBuildArch); }
+    std::string getBuildRevision() const;
+    std::string getBuildCompiler() const;
+    std::string getBuildDate() const;
+    std::string getBuildType() const;
+    bool isEncrypted() const { return false; }
+
+    // The start-up options text: each argument after the program path, each preceded by one blank.
+    static std::string makeStartupOptions(const std::vector<std::string>& args);
+    // The same text as the start-up log shows it: the value given after "--encrypt" (as the next
+    // argument or after "=") is masked.
+    static std::string makeLoggedStartupOptions(const std::vector<std::string>& args);
+    // Whether the start-up options ask for the mobile device (any text holding kMobileOption).
+    static bool selectsMobileDevice(std::string_view startupOptions);
+
+    // Installed for SIGINT and SIGTERM. Acts once per process, only while the application is neither
+    // stopping nor terminated; it only records the request, which the next poll posts as a close.
+    static void exitSignalHandler(int signal);
+    // True once a signal was recorded (never reset).
+    static bool hasSeenExitSignal();
+
+protected:
+    // The loop used until the graphical application's render and logic loops take over: polls with
+    // a short pause until the application stops. Lives alone so that it can be replaced whole.
+    void runPollLoop();
+    // Posts the close that a signal asked for, if any (normal code, never the signal handler).
+    void postSignalledClose();
+
+private:
+    std::string m_organizationName = "qxbr";
+    std::string m_name = "Veskar - Lanternfall";
+    std::string m_compactName = "veskar";
+    std::string m_startupOptions;
+    std::vector<std::string> m_startupArgs;
+    // Atomic because the signal handler reads them.
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_stopping{false};
+    std::unique_ptr<ApplicationContext> m_context;
+    bool m_signalsInstalled = false;
+};
+
+extern Application g_app;

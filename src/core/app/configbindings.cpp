@@ -1,0 +1,35 @@
+// Script interface of the settings files: the manager g_configs and the class Config.
+#include "core/app/appbindings.h"
+
+#include "core/app/configmanager.h"
+#include "script/luainterface.h"
+
+void appbindings::registerConfigs()
+{
+    constexpr std::string_view t = "g_configs";
+    ConfigManager* const configs = &g_configs;
+    g_lua.createGlobalTable(t);
+    g_lua.bindScriptSingletonMethod(t, "getSettings", &ConfigManager::getSettings, configs);
+    g_lua.bindScriptSingletonMethod(t, "get", &ConfigManager::get, configs);
+    g_lua.bindScriptSingletonMethod(t, "loadSettings", &ConfigManager::loadSettings, configs);
+    g_lua.bindScriptSingletonMethod(t, "load", &ConfigManager::load, configs);
+    g_lua.bindScriptSingletonMethod(t, "create", &ConfigManager::create, configs);
+    g_lua.bindScriptSingletonMethod(t, "unload", &ConfigManager::unload, configs);
+    g_lua.bindScriptSingletonMethod(t, "saveSettings", &ConfigManager::saveSettings, configs);
+
+    g_lua.registerScriptClass<Config>();
+    g_lua.bindScriptMethod<Config>("save", &Config::save);
+    g_lua.bindScriptMethod<Config>("setValue", &Config::setValue);
+    g_lua.bindScriptMethod<Config>("setList", &Config::setList);
+    g_lua.bindScriptMethod<Config>("getValue", &Config::getValue);
+    g_lua.bindScriptMethod<Config>("getList", &Config::getList);
+    g_lua.bindScriptMethod<Config>("exists", &Config::exists);
+    g_lua.bindScriptMethod<Config>("remove", &Config::remove);
+    g_lua.bindScriptMethod<Config>("setNode", &Config::setNode);
+    g_lua.bindScriptMethod<Config>("getNode", &Config::getNode);
+    g_lua.bindScriptMethod<Config>("getNodeSize", &Config::getNodeSize);
+    g_lua.bindScriptMethod<Config>("getOrCreateNode", &Config::getOrCreateNode);
+    g_lua.bindScriptMethod<Config>("mergeNode", &Config::mergeNode);
+    g_lua.bindScriptMethod<Config>("getFileName", &Config::getFileName);
+    g_lua.bindScriptMethod<Config>("clear", &Config::clear);
+}

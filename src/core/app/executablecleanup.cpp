@@ -1,0 +1,209 @@
+// Removing superseded executables and handing over to a recorded newer one.
+#include "core/app/executablecleanup.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <openssl/evp.h>
+
+#include "core/logger.h"
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kReadChunk = 64 * 1024;
+
+bool sameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    const bool same = fs::equivalent(a, b, ec);
+    return !ec && same;
+}
+
+std::string toHex(const unsigned char* bytes, unsigned int length)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        text.push_back(kDigits[bytes[i] >> 4]);
+        text.push_back(kDigits[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+std::string ExecutableCleanup::nameKey(const fs::path& file)
+{
+    std::string stem = file.stem().string();
+    stem = stem.substr(0, stem.find('-'));
+    return lowerCase(std::move(stem));
+}
+
+bool ExecutableCleanup::isCandidate(const fs::path& file, std::string_view key, const fs::path& extension)
+{
+    std::error_code ec;
+    // The entry itself, not what a link points at: a link could lead anywhere.
+    if (!fs::is_regular_file(fs::symlink_status(file, ec)) || ec)
+        return false;
+    if (file.extension() != extension || nameKey(file) != key)
+        return false;
+    return ::access(file.c_str(), X_OK) == 0;
+}
+
+fs::path ExecutableCleanup::findNewest(const fs::path& running)
+{
+    const std::string key = nameKey(running);
+    const fs::path extension = running.extension();
+    std::error_code ec;
+    fs::path newest = running;
+    fs::file_time_type newestTime = fs::last_write_time(running, ec);
+    if (ec)
+        newestTime = fs::file_time_type::min();
+
+    fs::directory_iterator entries(running.parent_path(), ec);
+    if (ec)
+        return {};
+    for (const fs::directory_entry& entry : entries) {
+        if (!isCandidate(entry.path(), key, extension))
+            continue;
+        const fs::file_time_type time = fs::last_write_time(entry.path(), ec);
+        if (ec)
+            continue;
+        if (time > newestTime) {
+            newest = entry.path();
+            newestTime = time;
+        }
+    }
+    return newest;
+}
+
+void ExecutableCleanup::removeSuperseded(const fs::path& running, const fs::path& newest)
+{
+    const std::string key = nameKey(running);
+    const fs::path extension = running.extension();
+    std::error_code ec;
+    fs::directory_iterator entries(running.parent_path(), ec);
+    if (ec)
+        return;
+    std::vector<fs::path> superseded;
+    for (const fs::directory_entry& entry : entries) {
+        const fs::path& path = entry.path();
+        if (isCandidate(path, key, extension) && !sameFile(path, newest) && !sameFile(path, running))
+            superseded.push_back(path);
+    }
+    for (const fs::path& path : superseded)
+        fs::remove(path, ec);
+}
+
+std::string ExecutableCleanup::fileSha256(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return {};
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return {};
+    std::array<char, kReadChunk> buffer;
+    while (in) {
+        in.read(buffer.data(), buffer.size());
+        const std::streamsize got = in.gcount();
+        if (got > 0 && EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got)) != 1)
+            return {};
+    }
+    if (in.bad())
+        return {};
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1)
+        return {};
+    return toHex(digest.data(), length);
+}
+
+bool ExecutableCleanup::isRecordedUpdate(const fs::path& candidate, const fs::path& record)
+{
+    std::ifstream in(record);
+    if (!in)
+        return false;
+    const std::string hash = fileSha256(candidate);
+    if (hash.empty())
+        return false;
+    const std::string name = candidate.filename().string();
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string recordedHash;
+        std::string recordedName;
+        fields >> recordedHash >> recordedName;
+        // sha256sum marks binary mode with a "*" before the name.
+        if (!recordedName.empty() && recordedName.front() == '*')
+            recordedName.erase(0, 1);
+        if (recordedHash.size() != kSha256HexLength || lowerCase(recordedHash) != hash)
+            continue;
+        if (recordedName.empty() || recordedName == name)
+            return true;
+    }
+    return false;
+}
+
+fs::path ExecutableCleanup::hashRecordPath(const std::optional<std::string>& userDirOverride,
+                                           std::string_view compactName)
+{
+    if (userDirOverride) {
+        std::error_code ec;
+        const fs::path dir = fs::absolute(*userDirOverride, ec);
+        return (ec ? fs::path(*userDirOverride) : dir) / kHashRecordFile;
+    }
+    // The per-user data directory as the virtual file system names it on this system.
+    fs::path base;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        base = data;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        return {};
+    return base / compactName / kHashRecordFile;
+}
+
+bool ExecutableCleanup::run(const fs::path& running, const std::vector<std::string>& args, const fs::path& record)
+{
+    std::error_code ec;
+    const fs::path dir = running.parent_path();
+    if (dir.empty() || !fs::exists(dir, ec))
+        return false;
+
+    const fs::path newest = findNewest(running);
+    if (newest.empty())
+        return false;
+    if (sameFile(newest, running)) {
+        removeSuperseded(running, newest);
+        return false;
+    }
+    if (!isRecordedUpdate(newest, record)) {
+        g_logger.warning("Not starting newer executable '{}': no matching SHA-256 was recorded by the updater in '{}'",
+                         newest.string(), record.string());
+        return false;
+    }
+
+    removeSuperseded(running, newest);
+    const std::vector<std::string> arguments(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
+    g_logger.info("Starting newer executable '{}'", newest.string());
+    g_platform.spawnProcess(newest.string(), arguments);
+    return true;
+}

@@ -1,0 +1,119 @@
+// The executable clean-up's parts: name keys, candidates, the newest copy and the hash record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/app/executablecleanup.h"
+#include "platform/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void makeExecutable(const fs::path& file)
+{
+    fs::permissions(file, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+TEST(ExecutableCleanupTest, NameKeyIsTheLowerCaseStemBeforeTheFirstDash)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Client-1.2.exe", "client"}, {"veskar", "veskar"},       {"veskar-1700000000", "veskar"},
+        {"VESKAR-new", "veskar"},     {"/a/b-c/Veskar.bin", "veskar"}, {"-x", ""},
+        {"a.b.c", "a.b"},
+    };
+    for (const auto& [file, key] : cases)
+        EXPECT_EQ(ExecutableCleanup::nameKey(file), key) << file;
+}
+
+TEST(ExecutableCleanupTest, CandidatesAreExecutableRegularFilesOfTheSameKeyAndExtension)
+{
+    TempDir tmp;
+    const auto exe = tmp.write("veskar-2.bin", "x");
+    makeExecutable(exe);
+    const auto plain = tmp.write("veskar-3.bin", "x");
+    const auto upper = tmp.write("veskar-4.BIN", "x");
+    makeExecutable(upper);
+    const auto other = tmp.write("other-1.bin", "x");
+    makeExecutable(other);
+    const auto dir = tmp.mkdir("veskar-5.bin");
+    fs::create_symlink(exe, tmp / "veskar-6.bin");
+
+    EXPECT_TRUE(ExecutableCleanup::isCandidate(exe, "veskar", ".bin"));
+    EXPECT_FALSE(ExecutableCleanup::isCandidate(plain, "veskar", ".bin")) << "no execute permission";
+    EXPECT_FALSE(ExecutableCleanup::isCandidate(upper, "veskar", ".bin")) << "extension differs in case";
+    EXPECT_FALSE(ExecutableCleanup::isCandidate(other, "veskar", ".bin"));
+    EXPECT_FALSE(ExecutableCleanup::isCandidate(dir, "veskar", ".bin"));
+    EXPECT_FALSE(ExecutableCleanup::isCandidate(tmp / "veskar-6.bin", "veskar", ".bin")) << "a link";
+}
+
+TEST(ExecutableCleanupTest, NewestNeedsAStrictlyLaterTimeAndTiesKeepTheRunningOne)
+{
+    TempDir tmp;
+    const auto running = tmp.write("veskar", "run");
+    makeExecutable(running);
+    const auto now = fs::last_write_time(running);
+    const auto tie = tmp.write("veskar-tie", "tie");
+    makeExecutable(tie);
+    fs::last_write_time(tie, now);
+    EXPECT_EQ(ExecutableCleanup::findNewest(running), running);
+
+    const auto newer = tmp.write("veskar-new", "new");
+    makeExecutable(newer);
+    fs::last_write_time(newer, now + std::chrono::seconds(10));
+    EXPECT_EQ(ExecutableCleanup::findNewest(running), newer);
+
+    ExecutableCleanup::removeSuperseded(running, newer);
+    EXPECT_TRUE(fs::exists(running)) << "the running executable is never deleted";
+    EXPECT_TRUE(fs::exists(newer));
+    EXPECT_FALSE(fs::exists(tie));
+}
+
+TEST(ExecutableCleanupTest, RecordMustListTheCandidatesHash)
+{
+    TempDir tmp;
+    const auto candidate = tmp.write("veskar-9", "new build");
+    const std::string hash = ExecutableCleanup::fileSha256(candidate);
+    ASSERT_EQ(hash.size(), ExecutableCleanup::kSha256HexLength);
+    EXPECT_EQ(ExecutableCleanup::fileSha256(tmp.write("empty", "")),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+    std::string upper = hash;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    struct Case
+    {
+        const char* name;
+        std::string record;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"hash alone", hash + "\n", true},
+        {"hash and name", hash + "  veskar-9\n", true},
+        {"binary mark", hash + " *veskar-9\n", true},
+        {"upper-case digits", upper + "\n", true},
+        {"among other lines", std::string(64, '0') + "  old\n" + hash + "  veskar-9\n", true},
+        {"another name", hash + "  veskar-8\n", false},
+        {"another hash", std::string(64, 'f') + "\n", false},
+        {"cut hash", hash.substr(0, 63) + "\n", false},
+        {"empty record", "", false},
+    };
+    for (const Case& c : cases) {
+        const auto record = tmp.write("record", c.record);
+        EXPECT_EQ(ExecutableCleanup::isRecordedUpdate(candidate, record), c.accepted) << c.name;
+    }
+    EXPECT_FALSE(ExecutableCleanup::isRecordedUpdate(candidate, tmp / "no-record"));
+    EXPECT_FALSE(ExecutableCleanup::isRecordedUpdate(tmp / "no-candidate", tmp / "record"));
+}
+
+TEST(ExecutableCleanupTest, RecordLivesInTheUserDirectory)
+{
+    EXPECT_EQ(ExecutableCleanup::hashRecordPath(std::string("/u/dir"), "veskar"),
+              fs::path("/u/dir") / ExecutableCleanup::kHashRecordFile);
+    setenv("XDG_DATA_HOME", "/xdg", 1);
+    EXPECT_EQ(ExecutableCleanup::hashRecordPath(std::nullopt, "veskar"),
+              fs::path("/xdg/veskar") / ExecutableCleanup::kHashRecordFile);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// The GL test fixture: the shared headless context, GL counted as up, the render dispatcher ready for
+// posts from other threads, and a fresh painter per test over the 256 x 256 default surface.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/eventdispatcher.h"
+#include "core/logger.h"
+#include "graphics/graphics.h"
+#include "graphics/image.h"
+#include "graphics/painter.h"
+#include "graphics/texture.h"
+#include "support/glcontext.h"
+
+using Rgba = std::array<int, 4>;
+
+class GlTest : public ::testing::Test
+{
+protected:
+    static constexpr int kSize = 256;
+    static constexpr int kTolerance = 2;
+
+    static void SetUpTestSuite()
+    {
+        static bool initialized = false;
+        if (initialized || !GlContext::shared().isValid())
+            return;
+        initialized = true;
+        g_graphics.init();
+        g_renderDispatcher.init();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(GlContext::shared().isValid()) << GlContext::shared().error();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        g_graphics.setBoundFrameBuffer(0);
+        g_painter = std::make_unique<Painter>(Size(kSize, kSize));
+        g_painter->setAlphaWriting(true);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    void TearDown() override
+    {
+        g_renderDispatcher.poll();
+        g_painter.reset();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    // Pixel (x, y) counted from the top of a target of the given height.
+    static Rgba readPixel(int x, int y, int height = kSize)
+    {
+        std::array<uint8_t, 4> p{};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    static ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = kTolerance)
+    {
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(actual[i] - expected[i]) > tolerance)
+                return ::testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2]
+                                                     << ", " << actual[3] << ") expected (" << expected[0] << ", "
+                                                     << expected[1] << ", " << expected[2] << ", " << expected[3] << ")";
+        return ::testing::AssertionSuccess();
+    }
+
+    static ImagePtr solidImage(int w, int h, Rgba c)
+    {
+        auto image = std::make_shared<Image>(Size(w, h));
+        auto& px = image->getPixels();
+        for (std::size_t i = 0; i < px.size(); i += 4)
+            for (int k = 0; k < 4; ++k)
+                px[i + k] = static_cast<uint8_t>(c[k]);
+        return image;
+    }
+
+    static TexturePtr createdTexture(const ImagePtr& image)
+    {
+        auto texture = std::make_shared<Texture>(image);
+        texture->create();
+        return texture;
+    }
+
+    static void fillRect(const Rect& rect, const Color& color) { fillRectFor(rect, color); }
+
+public:
+    static void fillRectFor(const Rect& rect, const Color& color)
+    {
+        CoordsBuffer coords;
+        coords.addRect(rect);
+        g_painter->setTexture(nullptr);
+        g_painter->setColor(color);
+        g_painter->drawCoords(coords);
+    }
+
+protected:
+    static bool logged(Fw::LogLevel level, std::string_view text)
+    {
+        for (const LogMessage& entry : g_logger.getHistory())
+            if (entry.level == level && entry.message.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};

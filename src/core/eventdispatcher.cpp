@@ -112,6 +112,8 @@ void EventDispatcher::init(std::size_t queueCount)
         m_queues.push_back(std::make_unique<DispatcherThreadQueue>());
     m_immediateScratch.reserve(DispatcherThreadQueue::kReservedEvents);
     m_scheduledScratch.reserve(DispatcherThreadQueue::kReservedEvents);
+    // A dispatcher set up again after a shutdown (a restarted application, a test) takes posts again.
+    m_disabled.store(false, std::memory_order_release);
 }
 
 DispatcherThreadQueue& EventDispatcher::getThreadQueue()

@@ -275,6 +275,15 @@ TEST_F(Dispatcher, AfterShutdownPostsAreAcceptedAndNeverRun)
     EXPECT_FALSE(scheduled->isExecuted());
 }
 
+TEST_F(Dispatcher, InitAfterShutdownTakesPostsAgain)
+{
+    dispatcher.shutdown();
+    dispatcher.init(kQueues);
+    dispatcher.addEvent(trace.add("immediate"));
+    dispatcher.poll();
+    EXPECT_EQ(trace.entries, std::vector<std::string>{"immediate"}) << "a dispatcher set up again must run posts";
+}
+
 TEST(DispatcherLifecycle, PostsBeforeInitAreNotQueued)
 {
     EventDispatcher dispatcher{"uninitialised", 2};

@@ -18,6 +18,18 @@ std::string resolvePath(std::string_view filePath, std::string_view sourcePath);
 // hexadecimal input" when there is no leading digit or the value does not fit in 64 bits.
 uint64_t hexToDec(std::string_view text);
 
+// The value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // The encodings never throw: invalid input gives an empty result.
 // Code points below 256 become one byte; control characters (other than tab, line feed, carriage
 // return) and code points of 256 and above are dropped.

@@ -2,6 +2,8 @@
 // and the CRC-32 and SHA-256 digests.
 #include "net/crypt.h"
 
+#include "core/stringutils.h"
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -111,17 +113,6 @@ std::string hexDigits(const uint8_t* bytes, size_t count)
         text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
     }
     return text;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // File descriptor that closes itself.
@@ -328,7 +319,7 @@ Crypt::Uuid Crypt::parseUuid(std::string_view text)
     for (const char c : text) {
         if (c == '-')
             continue;
-        const int value = hexValue(c);
+        const int value = stdext::hexDigitValue(c);
         if (value < 0 || count == uuid.size())
             throw stdext::exception("invalid uuid '{}'", std::string(text));
         if (high < 0) {

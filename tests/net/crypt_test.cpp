@@ -17,22 +17,15 @@
 
 #include "core/exception.h"
 #include "net/crypt.h"
+#include "nettesthelpers.h"
 #include "testrsakey.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-template<typename F>
-void expectFailure(F&& call, const std::string& message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "expected failure \"" << message << "\"";
-    } catch (const stdext::exception& e) {
-        EXPECT_EQ(e.what(), message);
-    }
-}
+using nettest::expectFailure;
+
 
 // A private folder per test, removed afterwards.
 class TempDir

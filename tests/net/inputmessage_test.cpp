@@ -9,29 +9,15 @@
 #include "net/crypt.h"
 #include "net/inputmessage.h"
 #include "net/outputmessage.h"
+#include "nettesthelpers.h"
 #include "testrsakey.h"
 
 namespace {
 
-std::string bytes(std::initializer_list<int> values)
-{
-    std::string text;
-    for (int v : values)
-        text.push_back(static_cast<char>(v));
-    return text;
-}
+using nettest::bytes;
+using nettest::expectFailure;
 
-// Runs a call that must fail with the given message.
-template<typename F>
-void expectFailure(F&& call, const std::string& message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "expected failure \"" << message << "\"";
-    } catch (const stdext::exception& e) {
-        EXPECT_EQ(e.what(), message);
-    }
-}
+
 
 class InputMessageTest : public ::testing::Test
 {

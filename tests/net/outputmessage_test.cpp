@@ -9,28 +9,15 @@
 #include "clientversionscope.h"
 #include "net/crypt.h"
 #include "net/outputmessage.h"
+#include "nettesthelpers.h"
 #include "testrsakey.h"
 
 namespace {
 
-std::string bytes(std::initializer_list<int> values)
-{
-    std::string text;
-    for (int v : values)
-        text.push_back(static_cast<char>(v));
-    return text;
-}
+using nettest::bytes;
+using nettest::expectFailure;
 
-template<typename F>
-void expectFailure(F&& call, const std::string& message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "expected failure \"" << message << "\"";
-    } catch (const stdext::exception& e) {
-        EXPECT_EQ(e.what(), message);
-    }
-}
+
 
 class OutputMessageTest : public ::testing::Test
 {

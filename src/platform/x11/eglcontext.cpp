@@ -9,6 +9,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdlib>
+
 namespace x11 {
 namespace {
 
@@ -51,6 +53,9 @@ EglContext::~EglContext() = default;
 
 unsigned long EglContext::chooseConfig(_XDisplay* display)
 {
+    // Mesa's llvmpipe (the software renderer) has a fast rectangle path that can keep the previous
+    // draw's uniforms when only a uniform changes between two draws; turn it off unless the user chose.
+    setenv("LP_PERF", "no_rast_linear", 0);
     m_display = getPlatformDisplay(display);
     if (m_display == EGL_NO_DISPLAY)
         fail("EGL not supported");

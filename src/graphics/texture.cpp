@@ -257,6 +257,9 @@ void Texture::create()
     if (const uint32_t old = getId(); old != 0 && g_graphics.isInitialized()) {
         if (auto releaser = s_atlasReleaser.load(std::memory_order_acquire))
             releaser(old, isSmooth());
+        // The old name's regions are gone: a stale pointer would never be placed again and could show
+        // another texture's pixels once the atlas reuses the space.
+        clearAtlasRegions();
         glDeleteTextures(1, &old);
         if (g_painter)
             g_painter->onTextureDeleted(old);
@@ -273,6 +276,10 @@ void Texture::uploadPixels(const ImagePtr& image, bool buildMipmaps)
 {
     if (!image || !setupSize(image->getSize()))
         return;
+    if (!stdext::isGlThread()) {
+        g_logger.error("Texture::uploadPixels called off the main thread");
+        return;
+    }
     const GLenum format = formatForBpp(image->getBpp());
     if (format == 0 || image->getPixels().empty())
         return;
@@ -361,9 +368,15 @@ void Texture::allowAtlasCache()
     }
 }
 
+void Texture::clearAtlasRegions()
+{
+    for (auto& region : m_atlasRegions)
+        region.store(nullptr, std::memory_order_release);
+}
+
 void Texture::releaseAtlasRegions(bool smooth)
 {
-    m_atlasRegions.fill(nullptr);
+    clearAtlasRegions();
     const uint32_t id = getId();
     stdext::runOnGlThread([id, smooth] {
         if (auto releaser = s_atlasReleaser.load(std::memory_order_acquire))

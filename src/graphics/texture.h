@@ -107,8 +107,8 @@ public:
     int64_t getLastUse() const { return m_lastUse.load(std::memory_order_relaxed); }
     void updateLastUse();
 
-    AtlasRegion* getAtlasRegion(int atlasType) const { return m_atlasRegions[atlasType]; }
-    void setAtlasRegion(int atlasType, AtlasRegion* region) { m_atlasRegions[atlasType] = region; }
+    AtlasRegion* getAtlasRegion(int atlasType) const { return m_atlasRegions[atlasType].load(std::memory_order_acquire); }
+    void setAtlasRegion(int atlasType, AtlasRegion* region) { m_atlasRegions[atlasType].store(region, std::memory_order_release); }
 
     // The hash mix of a GL name or unique id: h = v * 0xFF51AFD7ED558CCD; h ^ (h >> 33).
     static constexpr uint64_t mixHash(uint64_t value)
@@ -131,7 +131,10 @@ private:
     void releaseAtlasRegions(bool smooth);
 
     uint32_t m_uniqueId;
-    std::array<AtlasRegion*, kAtlasTypes> m_atlasRegions{};
+    void clearAtlasRegions();
+
+    // Placed by the main thread, cleared by setSmooth on any thread, read by the preparing threads.
+    std::array<std::atomic<AtlasRegion*>, kAtlasTypes> m_atlasRegions{};
     std::atomic<uint32_t> m_id{0};
     int64_t m_loadTime = 0;
     std::atomic<uint64_t> m_hash{0};

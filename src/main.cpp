@@ -1,11 +1,12 @@
 // Program entry of the veskar client: reads the command line, prepares the files, finds the work
 // directory and drives the application's life from start-up to shut-down.
+#include <cstdint>
 #include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "core/app/application.h"
+#include "core/app/graphicalapplication.h"
 #include "core/app/commandline.h"
 #include "core/app/executablecleanup.h"
 #include "core/logger.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr const char* kInitScript = "init.lua";
+// The game setup's sprite size before any setup file is read.
+constexpr uint8_t kDefaultSpriteSize = 32;
 
 } // namespace
 
@@ -45,7 +48,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    g_app.init(args, std::make_unique<ApplicationContext>());
+    // No game client yet: the application draws only what the framework itself records.
+    g_app.init(args, std::make_unique<GraphicalApplicationContext>(kDefaultSpriteSize, nullptr));
 
     if (!ScriptLoader::runScriptFile(kInitScript))
         g_logger.fatal("Unable to run script init.lua!");

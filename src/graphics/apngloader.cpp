@@ -223,6 +223,13 @@ bool splitAnimatedFile(const uint8_t* bytes, std::size_t length, AnimatedFile& f
     FrameSource defaultImage;
     for (std::size_t i = 1; i < chunks.size(); ++i) {
         const png::Chunk& chunk = chunks[i];
+        const bool animationChunk = chunk.type == png::kacTL || chunk.type == png::kfcTL || chunk.type == png::kfdAT;
+        // Like libpng, an ancillary chunk with a bad CRC is dropped; the animation cannot do without its own.
+        if (!chunk.crcValid) {
+            if (animationChunk)
+                throw PngError("CRC error");
+            continue;
+        }
         if (chunk.type == png::kacTL) {
             if (seenIdat || seenAnimation)
                 continue;

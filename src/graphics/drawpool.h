@@ -111,6 +111,9 @@ public:
         // Shared, so that a program dropped by its owner while a frame is waiting stays alive.
         PainterShaderProgramPtr shaderProgram;
         Action action;
+        // Tells apart the actions of different shader settings, which carry their own uniforms: draws
+        // under different actions never share an object.
+        uint32_t actionId = 0;
         Color color = Color::white;
         TexturePtr texture;
         // A texture recorded by name only (atlas layers, long-lived cached textures).
@@ -233,7 +236,8 @@ public:
     // A pool that renders into its own frame buffer (map, foreground UI). The frame buffer object itself
     // is made by resize on the main thread; recording only needs to know that it will exist.
     bool hasFrameBuffer() const { return m_frameBuffered; }
-    void setFrameBuffered(bool frameBuffered, const FrameBufferSetup& setup = {});
+    void setFrameBuffered(bool frameBuffered) { m_frameBuffered = frameBuffered; }
+    void setFrameBuffered(bool frameBuffered, const FrameBufferSetup& setup);
     const FrameBufferPtr& getPoolFrameBuffer() const { return m_framebuffer; }
 
     const DrawPoolAtlasPtr& getAtlas() const { return m_atlas; }
@@ -291,7 +295,9 @@ private:
         Rect clipRect;
         PainterShaderProgramPtr shaderProgram;
         Action action;
+        uint32_t actionId = 0;
     } m_onlyOnce;
+    uint32_t m_actionSerial = 0;
 
     uint64_t m_bindCounter = 0;
     std::array<PoolState, kStateStackSize> m_states;

@@ -3,6 +3,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cassert>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,7 @@ void FrameBuffer::setTaskRunner(TaskRunner runner)
 
 FrameBuffer::FrameBuffer()
 {
+    assert(stdext::isGlThread());
     glGenFramebuffers(1, &m_fbo);
     if (m_fbo == 0)
         g_logger.warning("Unable to create framebuffer object");
@@ -120,6 +122,7 @@ void FrameBuffer::internalRelease()
 
 void FrameBuffer::bind()
 {
+    assert(stdext::isGlThread());
     internalBind();
     Painter& painter = *g_painter;
     if (m_resetOnBind)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "core/logger.h"
 #include "graphics/graphics.h"
@@ -51,6 +52,7 @@ Painter::Painter() : Painter(g_graphics.getViewportSize()) {}
 
 Painter::Painter(const Size& resolution)
 {
+    assert(stdext::isGlThread());
     setResolution(resolution);
     m_drawTexturedProgram =
         buildProgram(shaders::kVertexTexturedMain, shaders::kVertexPosition, shaders::kFragmentMain, shaders::kFragmentTextured);
@@ -79,6 +81,7 @@ void Painter::pushStateToGl()
 
 void Painter::drawCoords(const CoordsBuffer& coords, DrawMode drawMode)
 {
+    assert(stdext::isGlThread());
     std::size_t vertexCount = coords.getVertexCount();
     if (vertexCount == 0)
         return;

@@ -36,7 +36,8 @@ std::vector<Chunk> splitChunks(const uint8_t* bytes, std::size_t length, bool ve
         Chunk chunk{readU32(bytes + pos + 4), bytes + pos + 8, chunkLength};
         if (verifyCrc) {
             const uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes + pos + 4, chunkLength + 4);
-            if (static_cast<uint32_t>(crc) != readU32(bytes + pos + 8 + chunkLength))
+            chunk.crcValid = static_cast<uint32_t>(crc) == readU32(bytes + pos + 8 + chunkLength);
+            if (!chunk.crcValid && chunk.isCritical())
                 throw PngError("CRC error");
         }
         chunks.push_back(chunk);

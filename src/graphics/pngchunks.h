@@ -50,11 +50,15 @@ struct Chunk
     uint32_t type = 0;
     const uint8_t* data = nullptr;
     uint32_t length = 0;
+    bool crcValid = true;
+
+    // Critical chunks have an upper-case first letter.
+    bool isCritical() const { return (type & 0x20000000u) == 0; }
 };
 
 // Splits the whole file: signature, then chunks up to and including IEND (what follows is ignored).
-// Every length is checked against the bytes that remain; with verifyCrc every chunk's CRC is checked.
-// Throws PngError.
+// Every length is checked against the bytes that remain; with verifyCrc every chunk's CRC is checked
+// and a critical chunk with a wrong one is an error (an ancillary one is only marked). Throws PngError.
 std::vector<Chunk> splitChunks(const uint8_t* bytes, std::size_t length, bool verifyCrc);
 
 // True when an acTL chunk comes before the first IDAT; reads chunk headers only, no CRCs.

@@ -3,6 +3,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cassert>
 #include <vector>
 
 #include "core/exception.h"
@@ -12,6 +13,7 @@
 
 Shader::Shader(uint32_t type) : m_shaderType(type)
 {
+    assert(stdext::isGlThread());
     m_shaderId = glCreateShader(type);
     if (m_shaderId == 0)
         g_logger.fatal("Unable to create GL shader");

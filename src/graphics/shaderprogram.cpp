@@ -3,6 +3,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cassert>
 #include <vector>
 
 #include "core/logger.h"
@@ -11,6 +12,7 @@
 
 ShaderProgram::ShaderProgram()
 {
+    assert(stdext::isGlThread());
     m_programId = glCreateProgram();
     if (m_programId == 0)
         g_logger.fatal("Unable to create GL shader program");

@@ -22,7 +22,7 @@ class ArchiveExtractor
 {
 public:
     // Receives each file to write: its path relative to the destination, and its bytes.
-    using FileSink = std::function<bool(const std::string& relativeName, std::string_view data)>;
+    using FileSink = std::function<bool(const std::string& relativeName, const std::string& data)>;
 
     // Where an entry goes, relative to the destination, following the prefix and strip rules; empty
     // when the entry is skipped (outside the prefix, a directory, or an unsafe name: absolute,

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,16 +42,17 @@ public:
     Updater& operator=(const Updater&) = delete;
 
     // Where the executable record is kept; start-up sets it to the file its hand-over reads.
-    // Unset, it is kExecutableRecordFile in the real write directory.
+    // Unset, it is kExecutableRecordFile in the per-user directory (ResourceManager::getUserDir).
     void setExecutableRecordPath(std::filesystem::path record) { m_recordPath = std::move(record); }
-    std::filesystem::path executableRecordPath() const;
+    std::filesystem::path executableRecordPath();
 
     // The body of a download: "downloads/" (after the path is normalised) is dropped before the
     // lookup. None when nothing was downloaded under that name.
     std::shared_ptr<const std::string> findDownload(std::string_view path) const;
 
     // Stores a download as a file in the write directory (or the work directory). With `sha256` not
-    // empty, a body whose SHA-256 differs is refused (logged, nothing written).
+    // empty, bytes whose SHA-256 differs (after decoding, when `decompress` is set) are refused
+    // (logged, nothing written).
     bool writeDownloadedFile(const std::string& downloadPath, const std::string& destination, bool decompress,
                              const std::string& sha256 = {});
     bool writeDownloadedFileToWorkDir(const std::string& downloadPath, const std::string& destination,
@@ -85,7 +85,8 @@ public:
     // checked); a mismatching download is not written.
     void updateFiles(const std::map<std::string, std::string>& pathsWithSha256);
     // Writes the downloaded executable into the work directory under a new name and records its
-    // SHA-256. With `sha256` not empty, a mismatching download is refused (fatal).
+    // SHA-256. With `sha256` not empty, a mismatching download is refused (logged, nothing written).
+    // A bad name, a missing download or a file that cannot be created end the process (fatal).
     void updateExecutable(const std::string& fileName, const std::string& sha256 = {});
 
     // Not supported: always empty.
@@ -101,13 +102,13 @@ public:
                                      std::string_view sha256);
 
 private:
-    bool writeDownload(const std::string& downloadPath, const std::string& destination, bool decompress,
-                       const std::string& sha256);
+    // The bytes of a download ready to be written: found, decoded when asked, checked when a SHA-256
+    // is given. False (logged) otherwise.
+    bool takeDownload(const std::string& downloadPath, bool decompress, const std::string& sha256,
+                      std::string& data) const;
     bool extractDownload(const std::string& downloadPath, const std::string& destinationDir,
-                         const std::string& prefix, bool strip);
+                         const std::string& prefix, bool strip, bool toWorkDir);
     void updateFile(const std::string& path, const std::string& sha256);
-    // Runs `writes` with the work directory as write directory, then restores the previous one.
-    bool inWorkDir(const std::function<bool()>& writes);
 
     ResourceManager& m_resources;
     std::filesystem::path m_recordPath;

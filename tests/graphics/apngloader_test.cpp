@@ -67,6 +67,16 @@ TEST(PngDecode, RgbaPixelsComeBackExactly)
     EXPECT_EQ(data.pixels, pixels);
 }
 
+TEST(PngDecode, InterlacedImageReadsEveryPass)
+{
+    std::vector<uint8_t> pixels(11 * 9 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 5 + 1);
+    ApngData data;
+    ASSERT_EQ(decode(testpng::encodeRgbaInterlaced(11, 9, pixels), data), 0);
+    EXPECT_EQ(data.pixels, pixels);
+}
+
 // Every colour format ends as 8-bit RGBA.
 struct FormatCase
 {
@@ -160,6 +170,10 @@ std::vector<BadFileCase> badFiles()
     outOfOrder.sequence() = 5;
     outOfOrder.fctl(2, 2, 0, 0, 1, 10, 0, 0).fdat(testpng::solid(2, 2, 1, 1, 1, 1), 8).iend();
     cases.push_back({"bad sequence number", outOfOrder.bytes()});
+
+    std::string badFrameCrc = testpng::encodeApng(2, 2, {frame(2, 2, 0, 0, kRed), frame(2, 2, 0, 0, kBlue)});
+    badFrameCrc[badFrameCrc.size() - 13] ^= 0x01; // the last fdAT's CRC
+    cases.push_back({"animation chunk with a bad CRC", badFrameCrc});
 
     PngBuilder noData;
     noData.ihdr(2, 2, 8, 6).actl(2, 0).fctl(2, 2, 0, 0, 1, 10, 0, 0).idat(testpng::solid(2, 2, 1, 1, 1, 1), 8);
@@ -293,6 +307,17 @@ TEST(ApngDecode, DelayArithmetic)
     ASSERT_EQ(data.delays.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(data.delays[i], cases[i].expected) << cases[i].num << "/" << cases[i].den;
+}
+
+TEST(ApngDecode, AncillaryChunkWithABadCrcIsDropped)
+{
+    PngBuilder png;
+    png.ihdr(1, 1, 8, 6).actl(1, 0).chunk("tEXt", std::string("Comment\0hello", 13));
+    png.bytes()[png.bytes().size() - 1] ^= 0x01;
+    png.fctl(1, 1, 0, 0, 1, 10, 0, 0).idat({1, 2, 3, 4}, 4).iend();
+    ApngData data;
+    ASSERT_EQ(decode(png.bytes(), data), 0);
+    EXPECT_EQ(framePixel(data, 0, 0, 0), (Rgba{1, 2, 3, 4}));
 }
 
 TEST(ApngDecode, AnimationControlWithNoFramesIsAStillImage)

@@ -4,6 +4,7 @@
 
 #include "gltest.h"
 #include "graphics/framebuffer.h"
+#include "graphics/shader.h"
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 
@@ -249,4 +250,18 @@ TEST_F(FrameBufferScreenshotTest, ScreenshotSavesTheReadAreaOpaque)
     EXPECT_EQ(corner[3], 255);
     EXPECT_EQ(shot->pixel(5, 5)[2], 100) << "blue at alpha 100 blended onto the cleared target";
     EXPECT_EQ(shot->pixel(5, 5)[3], 255) << "alpha is made opaque";
+}
+
+TEST_F(FrameBufferScreenshotTest, ShaderSourceFromAFile)
+{
+    m_tmp.write("work/green.frag", "lowp vec4 calculatePixel() { return vec4(0.0, 1.0, 0.0, 1.0); }\n"
+                                   "uniform lowp float u_Opacity;\n"
+                                   "void main() { gl_FragColor = calculatePixel(); gl_FragColor.a *= u_Opacity; }\n");
+    auto shader = std::make_shared<Shader>(GL_FRAGMENT_SHADER);
+    EXPECT_TRUE(shader->compileSourceFile("/green.frag"));
+    EXPECT_EQ(shader->log().find("error"), std::string::npos);
+
+    auto missing = std::make_shared<Shader>(GL_FRAGMENT_SHADER);
+    EXPECT_FALSE(missing->compileSourceFile("/no-such-shader-815.frag"));
+    EXPECT_TRUE(logged(Fw::LogError, "Unable to load shader source form file '/no-such-shader-815.frag'"));
 }

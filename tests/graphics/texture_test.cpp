@@ -285,3 +285,20 @@ TEST_F(TextureTest, AnimatedTextureWithARefusedSizeHasNoFrames)
     animation.update();
     animation.create();
 }
+
+TEST_F(TextureTest, BuiltMipmapLevelsAverageTheVisiblePixels)
+{
+    // Red, transparent white, blue, red: the 1 x 1 level averages the three visible pixels and sums
+    // their alpha over four.
+    auto image = std::make_shared<Image>(Size(2, 2));
+    const uint8_t px[] = {255, 0, 0, 255, 255, 255, 255, 10, 0, 0, 255, 255, 255, 0, 0, 255};
+    std::copy(std::begin(px), std::end(px), image->getPixelData());
+    auto texture = std::make_shared<Texture>(image, true);
+    texture->create();
+    glBindTexture(GL_TEXTURE_2D, texture->getId());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    g_painter->setCompositionMode(Painter::CompositionMode_Replace);
+    drawTexture(texture, Rect(0, 0, 1, 1));
+    g_painter->setCompositionMode(Painter::CompositionMode_Normal);
+    EXPECT_TRUE(near(readPixel(0, 0), {170, 0, 85, 191}));
+}

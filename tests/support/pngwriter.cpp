@@ -151,6 +151,37 @@ std::string encodeApng(uint32_t width, uint32_t height, const std::vector<ApngFr
     return png.bytes();
 }
 
+std::string encodeRgbaInterlaced(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba)
+{
+    struct Pass
+    {
+        uint32_t x0, y0, dx, dy;
+    };
+    static constexpr Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    // Each pass is a small image of its own; empty passes have no rows at all.
+    std::string filtered;
+    for (const Pass& pass : kAdam7) {
+        for (uint32_t y = pass.y0; y < height; y += pass.dy) {
+            if (pass.x0 >= width)
+                break;
+            filtered.push_back(0);
+            for (uint32_t x = pass.x0; x < width; x += pass.dx)
+                filtered.append(reinterpret_cast<const char*>(rgba.data() + (std::size_t{y} * width + x) * kRgbaBytes),
+                                kRgbaBytes);
+        }
+    }
+    uLongf size = compressBound(static_cast<uLong>(filtered.size()));
+    std::string compressed(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(filtered.data()),
+                  static_cast<uLong>(filtered.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw std::runtime_error("zlib compress failed");
+    compressed.resize(size);
+    PngBuilder png;
+    png.ihdr(width, height, 8, 6, 1).chunk("IDAT", compressed).iend();
+    return png.bytes();
+}
+
 std::vector<uint8_t> solid(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
     std::vector<uint8_t> pixels;

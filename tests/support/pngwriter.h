@@ -58,6 +58,8 @@ struct ApngFrame
 
 // An 8-bit RGBA PNG.
 std::string encodeRgba(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba);
+// The same, Adam7 interlaced.
+std::string encodeRgbaInterlaced(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba);
 
 // An 8-bit RGBA APNG. With hiddenDefault the default image is `defaultImage` and not part of the
 // animation; otherwise the first frame (which must cover the whole image) is the default image.

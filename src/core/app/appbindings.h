@@ -6,6 +6,8 @@ namespace appbindings {
 
 // g_app: names, flags, build information, exit and restart.
 void registerApplication();
+// g_app, second block: the graphical application's flags, scales, frame rates and screenshots.
+void registerGraphicalApplication();
 // g_configs and the class Config.
 void registerConfigs();
 // g_logger.

@@ -12,7 +12,9 @@
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
+#include "core/threadpool.h"
 #include "net/connection.h"
+#include "platform/crashhandler.h"
 #include "platform/platform.h"
 #include "resources/modulemanager.h"
 #include "resources/resourcemanager.h"
@@ -22,8 +24,6 @@
 #ifndef VESKAR_BUILD_TYPE
 #define VESKAR_BUILD_TYPE "RelWithDebInfo"
 #endif
-
-Application g_app;
 
 namespace {
 
@@ -69,6 +69,9 @@ void Application::init(const std::vector<std::string>& args, std::unique_ptr<App
     installSignalHandler(SIGTERM, &Application::exitSignalHandler);
     installSignalHandler(SIGINT, &Application::exitSignalHandler);
     m_signalsInstalled = true;
+
+    CrashHandler::install({m_name, getVersion(), getBuildCompiler(), getBuildArch(), getBuildDate(), getBuildType(),
+                           getBuildRevision(), getBuildCommit()});
 
     std::locale::global(std::locale::classic());
 
@@ -242,12 +245,16 @@ void Application::terminate()
     g_resources.terminate();
     g_lua.terminate();
 
+    // Every task still queued runs to its end before the workers are joined.
+    g_threadPool.terminate();
+
     m_terminated.store(true, std::memory_order_release);
 
     if (m_signalsInstalled) {
         installSignalHandler(SIGTERM, SIG_DFL);
         installSignalHandler(SIGINT, SIG_DFL);
         m_signalsInstalled = false;
+        CrashHandler::uninstall();
     }
 }
 

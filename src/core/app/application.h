@@ -10,12 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// What the program entry hands to the application at start-up; the application owns it.
-class ApplicationContext
-{
-public:
-    virtual ~ApplicationContext() = default;
-};
+#include "core/app/applicationcontext.h"
 
 // init, deinit, terminate and restart run on the main thread before or after the loops; poll, exit
 // and close run on the thread that runs scripts while the loops run. The signal handler may run on
@@ -34,7 +29,7 @@ public:
     static constexpr std::string_view kMaskedValue = "***";
     // Start-up options of at least this length that hold kMobileOption select the mobile device.
     static constexpr std::string_view kMobileOption = "-mobile";
-    // Pause between two iterations of the plain poll loop.
+    // Pause between two iterations of the plain poll loop (an application without a window).
     static constexpr std::chrono::milliseconds kPollLoopPause{1};
 
     Application() = default;
@@ -46,7 +41,8 @@ public:
     virtual void init(const std::vector<std::string>& args, std::unique_ptr<ApplicationContext> context);
     // Raises onTerminate, polls once more, shuts the dispatchers down and unloads the modules.
     virtual void deinit();
-    // Takes the services down: connections, settings files, files, the script state, signals.
+    // Takes the services down: connections, settings files, files, the script state, the network
+    // thread, the thread pool (after its last task), signals.
     virtual void terminate();
     // Runs until the application stops; see runPollLoop.
     virtual void run();
@@ -101,11 +97,19 @@ public:
     static bool hasSeenExitSignal();
 
 protected:
-    // The loop used until the graphical application's render and logic loops take over: polls with
-    // a short pause until the application stops. Lives alone so that it can be replaced whole.
+    // The loop of an application without a window (tests of the non-graphical services): polls with
+    // a short pause until the application stops. The graphical application runs its render and
+    // logic loops instead.
     void runPollLoop();
     // Posts the close that a signal asked for, if any (normal code, never the signal handler).
     void postSignalledClose();
+
+    // The loops' flags. Stores release and loads acquire, so that what one loop wrote before it
+    // changed a flag is visible to the loop that sees the change.
+    void setRunning(bool running) { m_running.store(running, std::memory_order_release); }
+    void requestStop() { m_stopping.store(true, std::memory_order_release); }
+    void clearStopping() { m_stopping.store(false, std::memory_order_release); }
+    void setTerminated(bool terminated) { m_terminated.store(terminated, std::memory_order_release); }
 
 private:
     std::string m_organizationName = "qxbr";
@@ -121,4 +125,5 @@ private:
     bool m_signalsInstalled = false;
 };
 
-extern Application g_app;
+// The one application object of the process, g_app, is the graphical application.
+#include "core/app/graphicalapplication.h"

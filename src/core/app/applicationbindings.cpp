@@ -9,6 +9,7 @@
 void Application::registerLuaFunctions()
 {
     appbindings::registerApplication();
+    appbindings::registerGraphicalApplication();
     appbindings::registerConfigs();
     appbindings::registerLogger();
     registerModuleBindings();
@@ -37,5 +38,33 @@ void appbindings::registerApplication()
     g_lua.bindScriptSingletonMethod(t, "getStartupOptions", &Application::getStartupOptions, app);
     g_lua.bindScriptSingletonMethod(t, "exit", &Application::exit, app);
     g_lua.bindScriptSingletonMethod(t, "restart", &Application::restart, app);
-    g_lua.bindScriptSingletonMethod(t, "isEncrypted", &Application::isEncrypted, app);
+}
+
+void appbindings::registerGraphicalApplication()
+{
+    constexpr std::string_view t = "g_app";
+    GraphicalApplication* const app = &g_app;
+    g_lua.bindScriptSingletonMethod(t, "isOnInputEvent", &GraphicalApplication::isOnInputEvent, app);
+    g_lua.bindScriptSingletonMethod(t, "isDrawingTexts", &GraphicalApplication::isDrawingTexts, app);
+    g_lua.bindScriptSingletonMethod(t, "isEncrypted", &GraphicalApplication::isEncrypted, app);
+    g_lua.bindScriptSingletonMethod(t, "isScaled", &GraphicalApplication::isScaled, app);
+    g_lua.bindScriptSingletonMethod(t, "optimize", &GraphicalApplication::optimize, app);
+    g_lua.bindScriptSingletonMethod(t, "forceEffectOptimization", &GraphicalApplication::forceEffectOptimization, app);
+    g_lua.bindScriptSingletonMethod(t, "setDrawEffectOnTop", &GraphicalApplication::setDrawEffectOnTop, app);
+    g_lua.bindScriptSingletonMethod(t, "setDrawTexts", &GraphicalApplication::setDrawTexts, app);
+    g_lua.bindScriptSingletonMethod(t, "setLoadingAsyncTexture", &GraphicalApplication::setLoadingAsyncTexture, app);
+    g_lua.bindScriptSingletonMethod(t, "getFps", &GraphicalApplication::getFps, app);
+    g_lua.bindScriptSingletonMethod(t, "getGraphicsFps", &GraphicalApplication::getGraphicsFps, app);
+    g_lua.bindScriptSingletonMethod(t, "getProcessingFps", &GraphicalApplication::getProcessingFps, app);
+    g_lua.bindScriptSingletonMethod(t, "getMaxFps", &GraphicalApplication::getMaxFps, app);
+    g_lua.bindScriptSingletonMethod(t, "getTargetFps", &GraphicalApplication::getTargetFps, app);
+    g_lua.bindScriptSingletonMethod(t, "setMaxFps", &GraphicalApplication::setMaxFps, app);
+    g_lua.bindScriptSingletonMethod(t, "setTargetFps", &GraphicalApplication::setTargetFps, app);
+    g_lua.bindScriptSingletonMethod(t, "resetTargetFps", &GraphicalApplication::resetTargetFps, app);
+    g_lua.bindScriptSingletonMethod(t, "setHUDScale", &GraphicalApplication::setHUDScale, app);
+    g_lua.bindScriptSingletonMethod(t, "setCreatureInformationScale", &GraphicalApplication::setCreatureInformationScale, app);
+    g_lua.bindScriptSingletonMethod(t, "setAnimatedTextScale", &GraphicalApplication::setAnimatedTextScale, app);
+    g_lua.bindScriptSingletonMethod(t, "setStaticTextScale", &GraphicalApplication::setStaticTextScale, app);
+    g_lua.bindScriptSingletonMethod(t, "doScreenshot", &GraphicalApplication::doScreenshot, app);
+    g_lua.bindScriptSingletonMethod(t, "doMapScreenshot", &GraphicalApplication::doMapScreenshot, app);
 }

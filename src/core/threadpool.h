@@ -1,0 +1,90 @@
+// The process-wide pool of worker threads: the logic loop, frame preparation, texture and sound file
+// loads, path searches, screenshots and other background work run on it.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+// Any thread may submit or post. Tasks run first-in-first-out on the workers; tasks may be move-only.
+// terminate() runs on the main thread once nothing outside the pool posts any more (Application::
+// terminate): it waits for every queued and running task, including tasks those tasks queue, and
+// joins the workers. A task submitted after that starts a fresh set of workers, so a process may
+// bring the application up again (tests do).
+class ThreadPool
+{
+public:
+    static constexpr std::size_t kMinWorkers = 2;
+    static constexpr std::size_t kMaxWorkers = 12;
+
+    // clamp(hardware threads - 1, 2, 12); 0 (unknown) gives 2. Computed on wide integers, so a machine
+    // with more than 128 hardware threads still gets 12 workers.
+    static std::size_t workerCountFor(unsigned hardwareThreads);
+    static std::size_t defaultWorkerCount();
+
+    explicit ThreadPool(std::size_t workerCount = defaultWorkerCount());
+    ~ThreadPool();
+
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    // Queues a task; the future holds its result, or the exception it ended with.
+    template<typename F>
+    auto submit(F&& task) -> std::future<std::invoke_result_t<std::decay_t<F>>>
+    {
+        using Result = std::invoke_result_t<std::decay_t<F>>;
+        std::packaged_task<Result()> packaged(std::forward<F>(task));
+        std::future<Result> future = packaged.get_future();
+        enqueue(std::move(packaged));
+        return future;
+    }
+
+    // Queues a task nobody waits for; an exception escaping it is logged with the name and the
+    // worker goes on with the next task.
+    template<typename F>
+    void post(std::string_view name, F&& task)
+    {
+        enqueue([name = std::string(name), task = std::forward<F>(task)]() mutable {
+            try {
+                task();
+            } catch (const std::exception& e) {
+                logTaskFailure(name, e.what());
+            } catch (...) {
+                logTaskFailure(name, "unknown exception");
+            }
+        });
+    }
+
+    // Waits until no task is queued or running, then joins the workers.
+    void terminate();
+
+    std::size_t getWorkerCount() const { return m_workerCount; }
+
+private:
+    // Posts under the lock, so that terminate never frees the pool under a poster's feet.
+    template<typename H>
+    void enqueue(H&& handler)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_pool)
+            m_pool = std::make_unique<boost::asio::thread_pool>(m_workerCount);
+        boost::asio::post(*m_pool, std::forward<H>(handler));
+    }
+    static void logTaskFailure(std::string_view name, std::string_view what);
+
+    std::size_t m_workerCount;
+    std::mutex m_mutex;
+    std::unique_ptr<boost::asio::thread_pool> m_pool;
+};
+
+extern ThreadPool g_threadPool;

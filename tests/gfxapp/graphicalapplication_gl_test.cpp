@@ -1,0 +1,309 @@
+// The graphical application in its real window: set-up and shut-down order, both loops with their
+// frame preparation, the script events they raise, the close request of the window, scaling and
+// screenshots, and what happens when the logic loop or a frame task fails.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/app/graphicalapplication.h"
+#include "core/eventdispatcher.h"
+#include "core/logger.h"
+#include "core/thread.h"
+#include "core/threadpool.h"
+#include "graphics/drawpoolmanager.h"
+#include "graphics/image.h"
+#include "platform/platformwindow.h"
+#include "platform/tempdir.h"
+#include "platform/x11/x11window.h"
+#include "resources/resourcemanager.h"
+#include "script/luainterface.h"
+#include "support/x11events.h"
+
+namespace {
+
+// Records what the application asks of the widget tree; render paints the whole interface red.
+class FakeUserInterface : public UserInterfaceService
+{
+public:
+    void init() override { calls.push_back("init"); }
+    void render() override
+    {
+        renderThreads.push_back(stdext::getThreadId());
+        const Size size = g_window.getSize();
+        const Rect whole(Point(0, 0), size);
+        g_drawPool.preDraw(
+            DrawPoolType::FOREGROUND, [whole] { g_drawPool.addFilledRect(whole, Color::red); }, nullptr, whole, whole);
+    }
+    void inputEvent(const InputEvent&) override { ++inputs; }
+    void resizeRoot(const Size& size) override
+    {
+        rootSizes.push_back(size);
+        onInputEventDuringResize = g_app.isOnInputEvent();
+    }
+    void terminate() override { calls.push_back("terminate"); }
+
+    std::vector<std::string> calls;
+    std::vector<int16_t> renderThreads;
+    std::vector<Size> rootSizes;
+    bool onInputEventDuringResize = false;
+    int inputs = 0;
+};
+
+class FakeSound : public SoundService
+{
+public:
+    void init() override { calls.push_back("init"); }
+    void poll() override
+    {
+        ++polls;
+        if (failOffTheMainThread && stdext::getThreadId() != EventDispatcher::mainThreadId())
+            throw std::runtime_error("sound device lost");
+    }
+    void terminate() override { calls.push_back("terminate"); }
+
+    std::vector<std::string> calls;
+    std::atomic<int> polls{0};
+    bool failOffTheMainThread = false;
+};
+
+class FakeGame : public GameStateService
+{
+public:
+    bool isOnline() const override { return online; }
+    bool online = false;
+};
+
+// The game client's drawing interface: records which thread prepared which pool.
+class FakeDrawEvents : public ApplicationDrawEvents
+{
+public:
+    void preLoad() override { ++preLoads; }
+    void draw(DrawPoolType type) override
+    {
+        {
+            const std::lock_guard lock(mutex);
+            threads[static_cast<std::size_t>(type)].push_back(stdext::getThreadId());
+        }
+        if (type == DrawPoolType::LIGHT)
+            throw std::runtime_error("light broken");
+        if (type == DrawPoolType::MAP && ++mapDraws == exitAfterMapDraws)
+            g_app.exit();
+    }
+    bool canDraw(DrawPoolType) const override { return true; }
+    bool isUsingProtobuf() const override { return forcesAsync; }
+    bool isLoadingAsyncTexture() const override { return forcesAsync; }
+    void onLoadingAsyncTextureChange(bool loadingAsync) override { told.push_back(loadingAsync); }
+    void doMapScreenshot(const std::string& fileName) override { mapScreenshots.push_back(fileName); }
+
+    std::vector<int16_t> threadsOf(DrawPoolType type)
+    {
+        const std::lock_guard lock(mutex);
+        return threads[static_cast<std::size_t>(type)];
+    }
+
+    std::mutex mutex;
+    std::vector<int16_t> threads[kDrawPoolCount];
+    int preLoads = 0;
+    int mapDraws = 0;
+    int exitAfterMapDraws = 5;
+    bool forcesAsync = false;
+    std::vector<bool> told;
+    std::vector<std::string> mapScreenshots;
+};
+
+bool logged(size_t from, const std::string& message)
+{
+    const auto& history = g_logger.getHistory();
+    for (size_t i = from; i < history.size(); ++i) {
+        if (history[i].message == message)
+            return true;
+    }
+    return false;
+}
+
+class GraphicalApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x11test::X11Client().isOpen()) << "no X display: run the tests under xvfb-run";
+        g_resources.init(nullptr);
+        ASSERT_TRUE(g_resources.setWriteDir(m_tmp.path().string()));
+        g_app.setUserInterface(m_ui);
+        g_app.setSound(m_sound);
+        g_app.setGameState(m_game);
+        m_logStart = g_logger.getHistory().size();
+        g_app.init({"gfxapp_tests"}, std::make_unique<GraphicalApplicationContext>(32, m_events));
+    }
+
+    void TearDown() override
+    {
+        g_app.deinit();
+        g_app.terminate();
+        EXPECT_EQ(m_ui->calls, (std::vector<std::string>{"init", "terminate"}));
+        EXPECT_EQ(m_sound->calls, (std::vector<std::string>{"init", "terminate"}));
+        EXPECT_TRUE(g_app.isTerminated());
+        g_app.setUserInterface(nullptr);
+        g_app.setSound(nullptr);
+        g_app.setGameState(nullptr);
+    }
+
+    static void runScript(const std::string& code)
+    {
+        ASSERT_EQ(luaL_loadstring(g_lua.getState(), code.c_str()), 0) << code;
+        g_lua.protectedCall(0, 0);
+    }
+    static std::string global(const char* name)
+    {
+        g_lua.getGlobal(name);
+        return g_lua.popString();
+    }
+
+    TempDir m_tmp;
+    std::shared_ptr<FakeUserInterface> m_ui = std::make_shared<FakeUserInterface>();
+    std::shared_ptr<FakeSound> m_sound = std::make_shared<FakeSound>();
+    std::shared_ptr<FakeGame> m_game = std::make_shared<FakeGame>();
+    std::shared_ptr<FakeDrawEvents> m_events = std::make_shared<FakeDrawEvents>();
+    size_t m_logStart = 0;
+};
+
+TEST_F(GraphicalApplicationTest, OfflineRunPreparesTheInterfaceOnTheLogicThreadAndReportsTheRate)
+{
+    runScript(R"(
+        events = ""
+        reports = 0
+        g_app.onRun = function() events = events .. "run " end
+        g_app.onFps = function(fps)
+            reports = reports + 1
+            if fps > 0 then events = events .. "fps " end
+            if reports == 1 then g_app.doScreenshot("") end
+            if reports == 2 then g_app.exit() end
+        end
+        g_app.onExit = function() events = events .. "exit" end
+    )");
+    g_app.run();
+
+    EXPECT_EQ(global("events"), "run fps fps exit") << "onFps runs once a second, on the script thread";
+    EXPECT_FALSE(g_app.isRunning());
+    EXPECT_FALSE(g_app.isStopping());
+    EXPECT_EQ(luaThreadId.load(), -1) << "shut-down on the main thread may call scripts again";
+    EXPECT_GT(g_app.getProcessingFps(), 0);
+
+    ASSERT_FALSE(m_ui->renderThreads.empty()) << "the interface was never prepared";
+    for (const int16_t thread : m_ui->renderThreads)
+        ASSERT_NE(thread, EventDispatcher::mainThreadId()) << "offline the logic thread prepares the interface";
+    EXPECT_TRUE(m_events->threadsOf(DrawPoolType::MAP).empty()) << "offline the map pools are not prepared";
+    EXPECT_EQ(m_events->preLoads, 0);
+    EXPECT_GT(m_sound->polls.load(), 0);
+
+    // The screenshot is written by a pool worker: let every task finish.
+    g_threadPool.terminate();
+    const std::string png = readRealFile(m_tmp.path() / std::string(GraphicalApplication::kDefaultScreenshotName));
+    ASSERT_FALSE(png.empty()) << "no screenshot.png in the write directory";
+    const ImagePtr image = Image::loadPNG(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getSize(), g_window.getSize());
+    const Size size = image->getSize();
+    for (int y = 0; y < size.height(); y += 37) {
+        for (int x = 0; x < size.width(); x += 41)
+            ASSERT_EQ(image->pixel(x, y)[3], 0xFF) << "the screenshot must be opaque at " << x << "," << y;
+    }
+    const uint8_t* centre = image->pixel(size.width() / 2, size.height() / 2);
+    EXPECT_EQ(Color(centre[0], centre[1], centre[2]), Color::red) << "the screenshot shows the last frame drawn";
+}
+
+TEST_F(GraphicalApplicationTest, OnlinePoolsArePreparedInParallelAndAFailingFrameTaskIsOnlyLogged)
+{
+    m_game->online = true;
+    g_app.run();
+
+    EXPECT_GE(m_events->mapDraws, m_events->exitAfterMapDraws);
+    EXPECT_GE(m_events->preLoads, m_events->mapDraws);
+    const std::vector<int16_t> map = m_events->threadsOf(DrawPoolType::MAP);
+    const std::vector<int16_t> light = m_events->threadsOf(DrawPoolType::LIGHT);
+    const std::vector<int16_t> foregroundMap = m_events->threadsOf(DrawPoolType::FOREGROUND_MAP);
+    ASSERT_FALSE(map.empty());
+    ASSERT_FALSE(light.empty());
+    ASSERT_FALSE(foregroundMap.empty());
+    EXPECT_NE(map.front(), EventDispatcher::mainThreadId());
+    for (const int16_t thread : light)
+        EXPECT_NE(thread, map.front()) << "the light pool is a task beside the map";
+    for (const int16_t thread : foregroundMap)
+        EXPECT_NE(thread, map.front()) << "the foreground map is a task beside the map";
+    EXPECT_GE(light.size(), 2u) << "the loop went on after the failed task";
+    EXPECT_TRUE(logged(m_logStart, "Frame task 'DrawLight' failed: light broken"));
+}
+
+TEST_F(GraphicalApplicationTest, AnExceptionEndingTheLogicLoopStopsTheApplication)
+{
+    m_sound->failOffTheMainThread = true;
+    g_app.run(); // returns only because the failure stopped the render loop too
+    EXPECT_FALSE(g_app.isRunning());
+    EXPECT_TRUE(logged(m_logStart, "Logic loop ended by an exception, stopping the application: sound device lost"));
+}
+
+TEST_F(GraphicalApplicationTest, TheWindowsCloseRequestRaisesTheCloseEvents)
+{
+    runScript(R"(
+        events = ""
+        g_app.onClose = function() events = events .. "close " end
+        g_app.onExit = function() events = events .. "exit" end
+    )");
+    const unsigned long window = static_cast<X11Window&>(g_window).getNativeWindow();
+    std::thread closer([window] {
+        x11test::X11Client client;
+        if (!eventually([] { return g_app.isRunning(); }))
+            return;
+        client.sendDeleteWindow(window);
+        client.sync();
+    });
+    g_app.run();
+    closer.join();
+    EXPECT_EQ(global("events"), "close exit");
+}
+
+TEST_F(GraphicalApplicationTest, ResizeScalesTheInterfaceAndItsPoolByTheDensity)
+{
+    EXPECT_FALSE(g_app.isScaled());
+    ASSERT_FALSE(m_ui->rootSizes.empty()) << "init sizes the interface to the window";
+    EXPECT_EQ(m_ui->rootSizes.back(), g_window.getSize());
+
+    g_app.setHUDScale(2.0f);
+    g_app.resize(Size(1920, 1080));
+    EXPECT_TRUE(g_app.isScaled());
+    EXPECT_EQ(m_ui->rootSizes.back(), Size(960, 540));
+    EXPECT_TRUE(m_ui->onInputEventDuringResize);
+    EXPECT_FALSE(g_app.isOnInputEvent());
+    const DrawPool* foreground = g_drawPool.get(DrawPoolType::FOREGROUND);
+    ASSERT_TRUE(foreground && foreground->getPoolFrameBuffer());
+    EXPECT_EQ(foreground->getPoolFrameBuffer()->getSize(), Size(960, 540)) << "the resize posted on the main thread runs at once";
+
+    const size_t resizes = m_ui->rootSizes.size();
+    g_app.setHUDScale(2.0f);
+    EXPECT_EQ(m_ui->rootSizes.size(), resizes + 1) << "the same density still re-applies the size";
+    g_app.setHUDScale(1.0f);
+    EXPECT_EQ(m_ui->rootSizes.back(), Size(1920, 1080));
+}
+
+TEST_F(GraphicalApplicationTest, TheClientCanForceAsynchronousTexturesAndTakesMapScreenshots)
+{
+    m_events->forcesAsync = true;
+    g_app.setLoadingAsyncTexture(false);
+    EXPECT_TRUE(g_app.isLoadingAsyncTexture());
+    m_events->forcesAsync = false;
+    g_app.setLoadingAsyncTexture(false);
+    EXPECT_FALSE(g_app.isLoadingAsyncTexture());
+    EXPECT_EQ(m_events->told, (std::vector<bool>{true, false}));
+
+    g_app.doMapScreenshot("map.png");
+    EXPECT_EQ(m_events->mapScreenshots, (std::vector<std::string>{"map.png"}));
+}
+
+} // namespace

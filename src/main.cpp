@@ -1,24 +1,24 @@
 // Program entry of the veskar client: reads the command line, prepares the files, finds the work
 // directory and drives the application's life from start-up to shut-down.
-#include <cstdint>
 #include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "core/app/graphicalapplication.h"
+#include "client/client.h"
 #include "core/app/commandline.h"
 #include "core/app/executablecleanup.h"
+#include "core/app/gameconfig.h"
+#include "core/app/graphicalapplication.h"
 #include "core/logger.h"
 #include "platform/platform.h"
 #include "resources/resourcemanager.h"
 #include "resources/scriptloader.h"
+#include "resources/updater.h"
 
 namespace {
 
 constexpr const char* kInitScript = "init.lua";
-// The game setup's sprite size before any setup file is read.
-constexpr uint8_t kDefaultSpriteSize = 32;
 
 } // namespace
 
@@ -37,6 +37,7 @@ int main(int argc, char** argv)
         g_resources.setUserDir(*userDir);
 
     const auto record = ExecutableCleanup::hashRecordPath(userDir, g_app.getCompactName());
+    g_updater.setExecutableRecordPath(record);
     if (ExecutableCleanup::run(g_resources.getExecutablePath(), args, record))
         return 0;
 
@@ -48,14 +49,19 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // No game client yet: the application draws only what the framework itself records.
-    g_app.init(args, std::make_unique<GraphicalApplicationContext>(kDefaultSpriteSize, nullptr));
+    // The game setup has not been read yet: its sprite size is the built-in default here.
+    ApplicationDrawEventsPtr clientHolder = makeClientHolder();
+    g_app.init(args, std::make_unique<GraphicalApplicationContext>(g_gameConfig.getSpriteSize(), clientHolder));
+    g_client.init();
 
     if (!ScriptLoader::runScriptFile(kInitScript))
         g_logger.fatal("Unable to run script init.lua!");
 
     g_app.run();
     g_app.deinit();
+    g_client.terminate();
     g_app.terminate();
+
+    clientHolder.reset();
     return 0;
 }

@@ -201,11 +201,12 @@ namespace {
 
 std::atomic<int> s_maxAtlasSize{TextureAtlas::kDefaultMaxAtlasSize};
 
-// Every atlas alive (main thread: atlases are made, released and searched there).
+// Every atlas alive (main thread: atlases are made, released and searched there). Never destroyed:
+// atlases and textures owned by static objects (the draw pools) still reach it while the process exits.
 std::vector<TextureAtlas*>& liveAtlases()
 {
-    static std::vector<TextureAtlas*> atlases;
-    return atlases;
+    static auto* atlases = new std::vector<TextureAtlas*>;
+    return *atlases;
 }
 
 constexpr std::array<const char*, AtlasPacker::kGroups> kGroupNames = {"nearest", "linear"};

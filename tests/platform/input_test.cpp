@@ -12,7 +12,7 @@
 #include "core/eventdispatcher.h"
 #include "platform/x11/x11keytable.h"
 #include "platform/x11/x11window.h"
-#include "support/glresident.h"
+#include "platform/x11/gldrivers.h"
 #include "support/x11events.h"
 
 namespace {
@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(m_client.isOpen()) << "no X display: run the tests under xvfb-run";
         x11test::initDispatchers();
         m_window.init();
-        gltest::pinLoadedGlDrivers();
+        x11::pinLoadedGlDrivers();
         m_window.setOnInputEvent([this](const InputEvent& event) {
             m_events.push_back(event);
         });

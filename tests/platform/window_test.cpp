@@ -17,7 +17,7 @@
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "platform/x11/x11window.h"
-#include "support/glresident.h"
+#include "platform/x11/gldrivers.h"
 #include "support/x11events.h"
 
 namespace {
@@ -36,7 +36,7 @@ protected:
         x11test::initDispatchers();
         m_window.init();
         m_id = m_window.getNativeWindow();
-        gltest::pinLoadedGlDrivers();
+        x11::pinLoadedGlDrivers();
         m_window.setOnResize([this](const Size& size) { m_resizes.push_back(size); });
     }
 

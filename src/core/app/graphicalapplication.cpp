@@ -20,8 +20,10 @@
 #include "graphics/graphics.h"
 #include "graphics/image.h"
 #include "graphics/painter.h"
+#include "graphics/textureatlas.h"
 #include "graphics/texturemanager.h"
 #include "particles/particlemanager.h"
+#include "platform/mouse.h"
 #include "platform/platformwindow.h"
 #include "script/luainterface.h"
 #include "text/fontmanager.h"
@@ -71,6 +73,22 @@ void writeScreenshot(const Size& size, std::vector<uint8_t>&& pixels, const std:
     image.savePNG(fileName);
 }
 
+// Cursor images come through the image loader: the platform layer sits below graphics.
+std::optional<CursorImage> readCursorImage(const std::string& file)
+{
+    const ImagePtr image = Image::load(file);
+    if (!image)
+        return std::nullopt;
+    CursorImage cursor{image->getBpp(), {}};
+    if (!image->isAnimated()) {
+        cursor.frames.push_back({image->getSize(), image->getPixels(), 0});
+        return cursor;
+    }
+    for (const ImageFrame& frame : image->getFrames())
+        cursor.frames.push_back({frame.image->getSize(), frame.image->getPixels(), frame.delay});
+    return cursor;
+}
+
 void logScreenshotFailure(std::string_view what)
 {
     g_logger.error("Can't do screenshot: {}", what);
@@ -105,7 +123,9 @@ void GraphicalApplication::init(const std::vector<std::string>& args, std::uniqu
         TTFLoader::init();
 
     const PublicConfig::Graphics& graphics = g_configs.getPublicConfig().graphics;
+    TextureAtlas::init(graphics.maxAtlasSize);
     g_drawPool.init(graphics.mapAtlasSize, graphics.foregroundAtlasSize);
+    g_mouse.setImageReader(readCursorImage);
 
     resize(g_window.getSize());
 
@@ -166,6 +186,7 @@ void GraphicalApplication::terminate()
 
     if (m_sound)
         m_sound->terminate();
+    g_mouse.terminate();
     releaseGraphics();
 
     setTerminated(true);
@@ -208,7 +229,8 @@ void GraphicalApplication::resize(const Size& size)
         m_ui->resizeRoot(uiSize);
     m_onInputEvent.store(false, std::memory_order_relaxed);
 
-    g_renderDispatcher.addEvent([uiSize] {
+    g_renderDispatcher.addEvent([this, size, uiSize] {
+        m_renderViewport = size;
         if (DrawPool* pool = g_drawPool.get(DrawPoolType::FOREGROUND))
             pool->resize(uiSize);
     });
@@ -253,7 +275,7 @@ void GraphicalApplication::captureScreenshots()
 {
     std::vector<std::string> names;
     names.swap(m_pendingScreenshots);
-    const Size size = g_graphics.getViewportSize();
+    const Size size = m_renderViewport;
     if (size.width() <= 0 || size.height() <= 0) {
         logScreenshotFailure("no viewport to read");
         return;
@@ -308,8 +330,8 @@ void GraphicalApplication::run()
         {
             StatsTimer zone(Fw::StatsDrawing, "DrawPool");
             // A resize posted from the logic thread reaches the painter here, between frames.
-            if (const Size& viewport = g_graphics.getViewportSize(); g_painter->getResolution() != viewport)
-                g_painter->setResolution(viewport);
+            if (g_painter->getResolution() != m_renderViewport)
+                g_painter->setResolution(m_renderViewport);
             g_drawPool.draw();
         }
         if (!m_pendingScreenshots.empty())
@@ -405,25 +427,33 @@ bool GraphicalApplication::canDraw(DrawPoolType type) const
 
 void GraphicalApplication::renderUserInterface()
 {
-    StatsTimer zone(Fw::StatsDrawing, "DrawForegroundUI");
     if (m_ui)
         m_ui->render();
+}
+
+template<typename Step>
+void GraphicalApplication::runFrameStep(std::string_view name, Step&& step)
+{
+    try {
+        StatsTimer zone(Fw::StatsDrawing, name);
+        step();
+    } catch (const std::exception& e) {
+        logFrameTaskFailure(name, e.what());
+    }
 }
 
 void GraphicalApplication::prepareFrames()
 {
     const bool online = isGameOnline();
-    if (online && m_drawEvents) {
-        StatsTimer zone(Fw::StatsDrawing, "DrawPreload");
-        m_drawEvents->preLoad();
-    }
+    if (online && m_drawEvents)
+        runFrameStep("DrawPreload", [this] { m_drawEvents->preLoad(); });
 
     const DrawPool* foreground = g_drawPool.get(DrawPoolType::FOREGROUND);
     const bool uiReady = (!foreground || !foreground->isEnabled() || !foreground->hasNewFrame()) &&
                          canDraw(DrawPoolType::FOREGROUND);
 
     if (!online && uiReady) {
-        renderUserInterface();
+        runFrameStep("DrawForegroundUI", [this] { renderUserInterface(); });
         return;
     }
     if (!m_drawEvents || !canDraw(DrawPoolType::MAP))
@@ -433,8 +463,12 @@ void GraphicalApplication::prepareFrames()
             return;
     }
 
-    if (uiReady)
-        submitFrameTask("DrawForegroundUI", [this] { renderUserInterface(); });
+    if (uiReady) {
+        submitFrameTask("DrawForegroundUI", [this] {
+            StatsTimer zone(Fw::StatsDrawing, "DrawForegroundUI");
+            renderUserInterface();
+        });
+    }
     if (canDraw(DrawPoolType::LIGHT)) {
         submitFrameTask("DrawLight", [events = m_drawEvents] {
             StatsTimer zone(Fw::StatsDrawing, "DrawLight");
@@ -448,11 +482,11 @@ void GraphicalApplication::prepareFrames()
         });
     }
     try {
-        StatsTimer zone(Fw::StatsDrawing, "DrawMap");
-        m_drawEvents->draw(DrawPoolType::MAP);
-    } catch (const std::exception& e) {
-        // The tasks above still run: wait for them before anything else happens.
-        logFrameTaskFailure("DrawMap", e.what());
+        runFrameStep("DrawMap", [this] { m_drawEvents->draw(DrawPoolType::MAP); });
+    } catch (...) {
+        // Whatever ends the loop, the tasks above must be done before the frame state goes away.
+        awaitFrameTasks();
+        throw;
     }
     awaitFrameTasks();
 }

@@ -2,6 +2,8 @@
 // has one, and a client version 3 context (version 2 as the last resort); drawing uses core ES 2 calls.
 #include "platform/x11/eglcontext.h"
 
+#include "platform/x11/gldrivers.h"
+
 #include "core/exception.h"
 #include "core/logger.h"
 
@@ -131,6 +133,7 @@ void EglContext::terminate()
         eglDestroyContext(m_display, m_context);
     if (m_surface)
         eglDestroySurface(m_display, m_surface);
+    pinLoadedGlDrivers();
     eglTerminate(m_display);
     m_display = m_config = m_context = m_surface = nullptr;
 }

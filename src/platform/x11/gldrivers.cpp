@@ -1,18 +1,18 @@
 // Pins the loaded DRI drivers with RTLD_NODELETE so that eglTerminate cannot unload them.
-#include "support/glresident.h"
+#include "platform/x11/gldrivers.h"
 
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 
-namespace gltest {
+namespace x11 {
 
 void pinLoadedGlDrivers()
 {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) {
-                // A second reference that is never dropped; RTLD_NOLOAD loads nothing new.
+                // RTLD_NOLOAD loads nothing new; the reference is never dropped.
                 dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             }
             return 0;
@@ -20,4 +20,4 @@ void pinLoadedGlDrivers()
         nullptr);
 }
 
-} // namespace gltest
+} // namespace x11

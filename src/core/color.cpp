@@ -113,41 +113,39 @@ constexpr std::size_t kHexAlpha = 8;
 
 bool isSpace(int c) { return c != std::char_traits<char>::eof() && std::isspace(static_cast<unsigned char>(c)); }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-// The leading decimal integer of a piece, as the standard string-to-integer conversion reads it.
-int leadingInt(std::string_view text)
+// Where the standard string-to-number conversions start reading a piece: after leading white space
+// and a "+" sign (which from_chars does not take; "+-" stays, as it is no number).
+const char* numberStart(std::string_view text)
 {
     std::size_t pos = 0;
     while (pos < text.size() && isSpace(text[pos]))
         ++pos;
     if (pos < text.size() && text[pos] == '+' && (pos + 1 >= text.size() || text[pos + 1] != '-'))
         ++pos;
+    return text.data() + pos;
+}
+
+// The leading decimal integer of a piece, as the standard string-to-integer conversion reads it.
+int leadingInt(std::string_view text)
+{
     int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), value);
+    const auto ec = std::from_chars(numberStart(text), text.data() + text.size(), value).ec;
     if (ec == std::errc::invalid_argument)
         throw std::invalid_argument("invalid stoi argument");
     if (ec == std::errc::result_out_of_range || value < INT32_MIN || value > INT32_MAX)
         throw std::out_of_range("stoi argument out of range");
-    (void)end;
     return static_cast<int>(value);
 }
 
 // The leading decimal floating-point number of a piece, as the standard conversion reads it.
 double leadingDouble(std::string_view text)
 {
-    std::size_t pos = 0;
-    while (pos < text.size() && isSpace(text[pos]))
-        ++pos;
-    if (pos < text.size() && text[pos] == '+' && (pos + 1 >= text.size() || text[pos + 1] != '-'))
-        ++pos;
     double value = 0;
-    const auto [end, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), value);
+    const auto ec = std::from_chars(numberStart(text), text.data() + text.size(), value).ec;
     if (ec == std::errc::invalid_argument)
         throw std::invalid_argument("invalid stod argument");
     if (ec == std::errc::result_out_of_range)
         throw std::out_of_range("stod argument out of range");
-    (void)end;
     return value;
 }
 
@@ -252,10 +250,10 @@ std::vector<std::string_view> functionalPieces(std::string_view text)
 // The functional forms, with white space already removed; false when the text is none of them.
 bool parseFunctional(std::string_view text, Rgba& out)
 {
-    const bool rgba = startsWith(text, "rgba(");
-    const bool rgb = !rgba && startsWith(text, "rgb(");
-    const bool hsla = startsWith(text, "hsla(");
-    const bool hsl = !hsla && startsWith(text, "hsl(");
+    const bool rgba = text.starts_with("rgba(");
+    const bool rgb = !rgba && text.starts_with("rgb(");
+    const bool hsla = text.starts_with("hsla(");
+    const bool hsl = !hsla && text.starts_with("hsl(");
     if (!rgb && !rgba && !hsl && !hsla)
         return false;
     const auto pieces = functionalPieces(text);
@@ -272,8 +270,8 @@ bool parseFunctional(std::string_view text, Rgba& out)
 
 bool isFunctionalStart(std::string_view word)
 {
-    return startsWith(word, "rgb(") || startsWith(word, "rgba(") || startsWith(word, "hsl(") ||
-           startsWith(word, "hsla(");
+    return word.starts_with("rgb(") || word.starts_with("rgba(") || word.starts_with("hsl(") ||
+           word.starts_with("hsla(");
 }
 
 const Color* findBuiltin(std::string_view word)

@@ -129,7 +129,7 @@ EventPtr EventDispatcher::addEventEx(std::string_view name, EventCallback callba
         return std::make_shared<Event>(kEventName, nullptr);
 
     if (m_runsMainThreadPostsAtOnce && stdext::getThreadId() == mainThreadId()) {
-        runCallbackAtOnce(name, callback);
+        runGuarded(name, callback);
         return std::make_shared<Event>(kEventName, nullptr);
     }
 
@@ -339,30 +339,21 @@ void EventDispatcher::shutdown()
 void EventDispatcher::runEvent(Event& event)
 {
     StatsTimer zone(kEventStats, event.getName());
+    runGuarded(event.getName(), [&event] { event.execute(); });
+}
+
+template<typename Work>
+void EventDispatcher::runGuarded(std::string_view name, const Work& work)
+{
     try {
-        event.execute();
+        work();
     } catch (const abi::__forced_unwind&) {
         throw; // thread cancellation must finish unwinding
     } catch (const std::exception& e) {
-        logFailure(event.getName(), e.what());
+        logFailure(name, e.what());
     } catch (...) {
         // A foreign exception (the script engine unwinds its own errors through C++ frames) belongs
         // to whoever raised it; only exceptions of our own runtime are ours to swallow.
-        if (!std::current_exception())
-            throw;
-        logFailure(event.getName(), "unknown exception");
-    }
-}
-
-void EventDispatcher::runCallbackAtOnce(std::string_view name, const EventCallback& callback)
-{
-    try {
-        callback();
-    } catch (const abi::__forced_unwind&) {
-        throw;
-    } catch (const std::exception& e) {
-        logFailure(name, e.what());
-    } catch (...) {
         if (!std::current_exception())
             throw;
         logFailure(name, "unknown exception");

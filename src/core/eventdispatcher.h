@@ -108,7 +108,10 @@ private:
 
     // Runs one event in a statistics zone of its name; logs what its callback throws.
     void runEvent(Event& event);
-    void runCallbackAtOnce(std::string_view name, const EventCallback& callback);
+    // Runs work; logs what it throws under the name, and lets foreign exceptions and thread
+    // cancellation go on.
+    template<typename Work>
+    void runGuarded(std::string_view name, const Work& work);
     void logFailure(std::string_view eventName, std::string_view what);
 
     std::string m_name;

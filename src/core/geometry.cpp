@@ -28,6 +28,16 @@ bool readNumbers(std::string_view text, std::array<T, N>& values)
     return in.eof();
 }
 
+// A pair type (point or size) from two numbers; written even on failure, like every cast here.
+template<class T, class Pair>
+bool readPair(std::string_view text, Pair& out)
+{
+    std::array<T, 2> v;
+    const bool ok = readNumbers(text, v);
+    out = {v[0], v[1]};
+    return ok;
+}
+
 bool fitsInt(int64_t v) { return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(); }
 
 template<class T, class F>
@@ -43,29 +53,11 @@ T castOrThrow(std::string_view text, F convert)
 
 namespace stdext {
 
-bool toPoint(std::string_view text, Point& point)
-{
-    std::array<int, 2> v;
-    const bool ok = readNumbers(text, v);
-    point = {v[0], v[1]};
-    return ok;
-}
+bool toPoint(std::string_view text, Point& point) { return readPair<int>(text, point); }
 
-bool toPoint(std::string_view text, PointF& point)
-{
-    std::array<float, 2> v;
-    const bool ok = readNumbers(text, v);
-    point = {v[0], v[1]};
-    return ok;
-}
+bool toPoint(std::string_view text, PointF& point) { return readPair<float>(text, point); }
 
-bool toSize(std::string_view text, Size& size)
-{
-    std::array<int, 2> v;
-    const bool ok = readNumbers(text, v);
-    size = {v[0], v[1]};
-    return ok;
-}
+bool toSize(std::string_view text, Size& size) { return readPair<int>(text, size); }
 
 bool toRect(std::string_view text, Rect& rect)
 {

@@ -8,11 +8,9 @@
 
 namespace {
 
-constexpr size_t kBlanksPerLevel = 2;
-
 void appendIndent(std::string& out, int depth)
 {
-    out.append(kBlanksPerLevel * static_cast<size_t>(depth), ' ');
+    out.append(stdext::qxml::kBlanksPerLevel * static_cast<size_t>(depth), ' ');
 }
 
 // The block indicator that restores the text's final line feeds: "|+" keeps two or more, "|" one.

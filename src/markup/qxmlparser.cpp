@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr size_t kBlanksPerLevel = 2;
+using stdext::qxml::isBlockIndicator;
+using stdext::qxml::isInlineList;
+using stdext::qxml::kBlanksPerLevel;
+
 constexpr std::string_view kHttp = "http://";
 constexpr std::string_view kHttps = "https://";
 constexpr std::string_view kSchemeEnd = "://";
@@ -27,16 +30,6 @@ struct SplitLine
 bool isComment(std::string_view text)
 {
     return text.starts_with("//") || text.starts_with('#');
-}
-
-bool isBlockIndicator(std::string_view value)
-{
-    return value == "|" || value == "|-" || value == "|+";
-}
-
-bool isInlineList(std::string_view value)
-{
-    return value.size() >= 2 && value.front() == '[' && value.back() == ']';
 }
 
 // A tag that is a web address holds "://" and maybe the ":" of a port, so only ": " (or ":" and a

@@ -29,12 +29,7 @@ bool enclosedBy(std::string_view text, char quote)
 // Values that the parser gives a meaning of their own.
 bool isIndicator(std::string_view text)
 {
-    return text == "~" || text == "|" || text == "|-" || text == "|+";
-}
-
-bool isInlineList(std::string_view text)
-{
-    return text.size() >= 2 && text.front() == '[' && text.back() == ']';
+    return text == "~" || isBlockIndicator(text);
 }
 
 // What every written form must avoid: a reference to resolve, or quotes a reader would remove.

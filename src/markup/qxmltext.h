@@ -2,15 +2,30 @@
 // emitter: white space, quotes and escapes, and the form a value is written in.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace stdext::qxml {
 
+// Blanks of one indentation level.
+inline constexpr size_t kBlanksPerLevel = 2;
+
 // White space of the format: blank, tab, line feed, vertical tab, form feed, carriage return.
 constexpr bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Values the parser gives a meaning of their own: a block indicator ("|", "|-", "|+") and an inline
+// list ("[" ... "]").
+constexpr bool isBlockIndicator(std::string_view value)
+{
+    return value == "|" || value == "|-" || value == "|+";
+}
+constexpr bool isInlineList(std::string_view value)
+{
+    return value.size() >= 2 && value.front() == '[' && value.back() == ']';
 }
 
 std::string_view trim(std::string_view text);

@@ -106,13 +106,7 @@ bool open(const std::array<uint8_t, Crypt::kKeySize>& key, std::string_view aad,
 
 std::string hexDigits(const uint8_t* bytes, size_t count)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(count * 2, '0');
-    for (size_t i = 0; i < count; ++i) {
-        text[2 * i] = kDigits[bytes[i] >> 4];
-        text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
-    }
-    return text;
+    return absl::BytesToHexString(absl::string_view(reinterpret_cast<const char*>(bytes), count));
 }
 
 // File descriptor that closes itself.

@@ -10,12 +10,6 @@
 namespace {
 // getDouble's stored value is offset so that negative numbers travel as unsigned ones.
 constexpr uint32_t kDoubleOffset = 2147483647u;
-
-uint8_t maxHeaderSizeForVersion()
-{
-    return ClientVersion::get() >= kClientVersionNewFraming ? InputMessage::kMaxHeaderSizeNew
-                                                             : InputMessage::kMaxHeaderSizeOld;
-}
 } // namespace
 
 InputMessage::InputMessage() : m_buffer{}
@@ -25,7 +19,7 @@ InputMessage::InputMessage() : m_buffer{}
 
 void InputMessage::reset()
 {
-    m_maxHeaderSize = maxHeaderSizeForVersion();
+    m_maxHeaderSize = ClientVersion::maxHeaderSize();
     m_headerPos = m_maxHeaderSize;
     m_readPos = m_maxHeaderSize;
     m_messageSize = 0;

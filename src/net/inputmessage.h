@@ -12,6 +12,7 @@
 
 #include "core/exception.h"
 #include "core/luaobject.h"
+#include "net/clientversion.h"
 
 // Owned by one Protocol (or a script) and used on the logic thread only.
 //
@@ -23,8 +24,8 @@ class InputMessage : public LuaObject
 {
 public:
     static constexpr uint32_t kBufferSize = 65536;
-    static constexpr uint8_t kMaxHeaderSizeOld = 8;
-    static constexpr uint8_t kMaxHeaderSizeNew = 7;
+    static constexpr uint8_t kMaxHeaderSizeOld = kMaxHeaderSizeOldFraming;
+    static constexpr uint8_t kMaxHeaderSizeNew = kMaxHeaderSizeNewFraming;
 
     InputMessage();
 

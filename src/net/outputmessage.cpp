@@ -4,14 +4,6 @@
 #include "net/clientversion.h"
 #include "net/crypt.h"
 
-namespace {
-uint8_t maxHeaderSizeForVersion()
-{
-    return ClientVersion::get() >= kClientVersionNewFraming ? OutputMessage::kMaxHeaderSizeNew
-                                                             : OutputMessage::kMaxHeaderSizeOld;
-}
-} // namespace
-
 // The buffer is left uninitialised: only written bytes are ever sent.
 OutputMessage::OutputMessage()
 {
@@ -20,7 +12,7 @@ OutputMessage::OutputMessage()
 
 void OutputMessage::reset()
 {
-    m_maxHeaderSize = maxHeaderSizeForVersion();
+    m_maxHeaderSize = ClientVersion::maxHeaderSize();
     m_headerPos = m_maxHeaderSize;
     m_writePos = m_maxHeaderSize;
     m_messageSize = 0;

@@ -11,6 +11,7 @@
 
 #include "core/exception.h"
 #include "core/luaobject.h"
+#include "net/clientversion.h"
 
 // Built on the logic thread (by the game, the login packet or a script), handed to Protocol::send,
 // which frames it in place, sends it and resets it.
@@ -21,8 +22,8 @@ class OutputMessage : public LuaObject
 {
 public:
     static constexpr uint32_t kBufferSize = 65536;
-    static constexpr uint8_t kMaxHeaderSizeOld = 8;
-    static constexpr uint8_t kMaxHeaderSizeNew = 7;
+    static constexpr uint8_t kMaxHeaderSizeOld = kMaxHeaderSizeOldFraming;
+    static constexpr uint8_t kMaxHeaderSizeNew = kMaxHeaderSizeNewFraming;
     static constexpr size_t kMaxStringLength = 65536;
 
     OutputMessage();

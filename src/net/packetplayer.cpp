@@ -92,13 +92,18 @@ void PacketPlayer::start(PacketCallback packetCallback, ErrorCallback errorCallb
     m_packetCallback = std::move(packetCallback);
     m_errorCallback = std::move(errorCallback);
     m_startTime = g_clock.millis();
+    scheduleStep(kFirstStepDelay);
+}
+
+void PacketPlayer::scheduleStep(int32_t delay)
+{
     std::weak_ptr<PacketPlayer> weakSelf = std::static_pointer_cast<PacketPlayer>(shared_from_this());
     m_event = g_dispatcher.scheduleEvent(
         [weakSelf] {
             if (const auto self = weakSelf.lock())
                 self->processNextPacket();
         },
-        kFirstStepDelay);
+        delay);
 }
 
 void PacketPlayer::stop()
@@ -116,13 +121,7 @@ void PacketPlayer::processNextPacket()
         const auto& [time, packet] = m_receivedQueue.front();
         const int64_t delay = time + m_startTime - g_clock.millis();
         if (delay > kDueSlack) {
-            std::weak_ptr<PacketPlayer> weakSelf = std::static_pointer_cast<PacketPlayer>(shared_from_this());
-            m_event = g_dispatcher.scheduleEvent(
-                [weakSelf] {
-                    if (const auto self = weakSelf.lock())
-                        self->processNextPacket();
-                },
-                static_cast<int32_t>(std::min<int64_t>(delay, INT32_MAX)));
+            scheduleStep(static_cast<int32_t>(std::min<int64_t>(delay, INT32_MAX)));
             return;
         }
         const Packet bytes = packet;

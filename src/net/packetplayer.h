@@ -45,6 +45,9 @@ public:
     static void parse(std::string_view text, Queue& received, Queue& sent);
 
 private:
+    // The next step after delay milliseconds, reaching this player only while it exists.
+    void scheduleStep(int32_t delay);
+
     int64_t m_startTime = 0;
     ScheduledEventPtr m_event;
     Queue m_receivedQueue;

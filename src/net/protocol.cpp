@@ -92,6 +92,11 @@ uint32_t Protocol::receiveHeaderLength() const
 
 void Protocol::connect(const std::string& host, uint16_t port)
 {
+    // The previous route is left first: a session id left set would keep a direct connection on the
+    // relay route, where nothing is sent or read, and an old connection could still report here.
+    disconnect();
+    m_sessionId = 0;
+
     std::weak_ptr<Protocol> weakSelf = asProtocol();
     RelayRoute* route = RelayRoute::get();
     const bool relayed =
@@ -114,9 +119,6 @@ void Protocol::connect(const std::string& host, uint16_t port)
     }
 
     m_disconnected = false;
-    // The old connection is closed first, so none of its callbacks reaches this protocol later.
-    if (const ConnectionPtr old = std::move(m_connection))
-        old->close();
     m_connection = std::make_shared<Connection>();
     m_connection->setErrorCallback([weakSelf](const boost::system::error_code& error) {
         if (const auto self = weakSelf.lock())
@@ -486,7 +488,7 @@ void Protocol::onProxyError(const boost::system::error_code& error)
 
 void Protocol::handleProxyPacket(const Packet& packet)
 {
-    if (m_disconnected)
+    if (m_disconnected || m_sessionId == 0)
         return;
     prepareInputMessage();
     if (packet->size() < kLengthFieldSize) {
@@ -518,7 +520,8 @@ void Protocol::handlePlayerPacket(const Packet& packet)
 
 void Protocol::handleProxyError(const boost::system::error_code& error)
 {
-    if (m_disconnected)
+    // A replay has no session id; a relay error reaching a protocol gone direct is stale.
+    if (m_disconnected || (m_sessionId == 0 && !m_player))
         return;
     m_disconnected = true;
     onError(error);

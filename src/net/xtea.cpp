@@ -50,69 +50,72 @@ inline uint32_t mix(uint32_t v) { return ((v << 4) ^ (v >> 5)) + v; }
 
 // Lanes blocks are ciphered side by side: one block's rounds form a single dependency chain, so
 // interleaving independent blocks lets the processor overlap them.
-template<int Lanes>
-void encryptBlocks(uint8_t* at, const RoundKeys& keys)
+template<int Lanes, typename Rounds>
+inline void cipherBlocks(uint8_t* at, Rounds rounds)
 {
     uint32_t v0[Lanes], v1[Lanes];
     for (int l = 0; l < Lanes; ++l) {
         v0[l] = load(at + 8 * l);
         v1[l] = load(at + 8 * l + 4);
     }
-    for (int i = 0; i < kCycles; ++i) {
-        for (int l = 0; l < Lanes; ++l)
-            v0[l] += mix(v1[l]) ^ keys.first[i];
-        for (int l = 0; l < Lanes; ++l)
-            v1[l] += mix(v0[l]) ^ keys.second[i];
-    }
+    rounds(v0, v1);
     for (int l = 0; l < Lanes; ++l) {
         save(at + 8 * l, v0[l]);
         save(at + 8 * l + 4, v1[l]);
     }
+}
+
+template<int Lanes>
+void encryptBlocks(uint8_t* at, const RoundKeys& keys)
+{
+    cipherBlocks<Lanes>(at, [&keys](uint32_t(&v0)[Lanes], uint32_t(&v1)[Lanes]) {
+        for (int i = 0; i < kCycles; ++i) {
+            for (int l = 0; l < Lanes; ++l)
+                v0[l] += mix(v1[l]) ^ keys.first[i];
+            for (int l = 0; l < Lanes; ++l)
+                v1[l] += mix(v0[l]) ^ keys.second[i];
+        }
+    });
 }
 
 template<int Lanes>
 void decryptBlocks(uint8_t* at, const RoundKeys& keys)
 {
-    uint32_t v0[Lanes], v1[Lanes];
-    for (int l = 0; l < Lanes; ++l) {
-        v0[l] = load(at + 8 * l);
-        v1[l] = load(at + 8 * l + 4);
-    }
-    for (int i = kCycles - 1; i >= 0; --i) {
-        for (int l = 0; l < Lanes; ++l)
-            v1[l] -= mix(v0[l]) ^ keys.second[i];
-        for (int l = 0; l < Lanes; ++l)
-            v0[l] -= mix(v1[l]) ^ keys.first[i];
-    }
-    for (int l = 0; l < Lanes; ++l) {
-        save(at + 8 * l, v0[l]);
-        save(at + 8 * l + 4, v1[l]);
-    }
+    cipherBlocks<Lanes>(at, [&keys](uint32_t(&v0)[Lanes], uint32_t(&v1)[Lanes]) {
+        for (int i = kCycles - 1; i >= 0; --i) {
+            for (int l = 0; l < Lanes; ++l)
+                v1[l] -= mix(v0[l]) ^ keys.second[i];
+            for (int l = 0; l < Lanes; ++l)
+                v0[l] -= mix(v1[l]) ^ keys.first[i];
+        }
+    });
 }
 
 constexpr int kLanes = 4;
 constexpr size_t kBlockSize = 8;
 
+// Whole groups of kLanes blocks first, then the blocks left one by one; a partial block stays as it is.
+template<void (*Group)(uint8_t*, const RoundKeys&), void (*Single)(uint8_t*, const RoundKeys&)>
+void cipherBuffer(uint8_t* buffer, size_t size, const XteaKey& key)
+{
+    const RoundKeys keys = makeRoundKeys(key);
+    size_t offset = 0;
+    for (; offset + kLanes * kBlockSize <= size; offset += kLanes * kBlockSize)
+        Group(buffer + offset, keys);
+    for (; offset + kBlockSize <= size; offset += kBlockSize)
+        Single(buffer + offset, keys);
+}
+
 } // namespace
 
 void xteaEncrypt(uint8_t* buffer, size_t size, const XteaKey& key)
 {
-    const RoundKeys keys = makeRoundKeys(key);
-    size_t offset = 0;
-    for (; offset + kLanes * kBlockSize <= size; offset += kLanes * kBlockSize)
-        encryptBlocks<kLanes>(buffer + offset, keys);
-    for (; offset + kBlockSize <= size; offset += kBlockSize)
-        encryptBlocks<1>(buffer + offset, keys);
+    cipherBuffer<encryptBlocks<kLanes>, encryptBlocks<1>>(buffer, size, key);
 }
 
 void xteaDecrypt(uint8_t* buffer, size_t size, const XteaKey& key)
 {
-    const RoundKeys keys = makeRoundKeys(key);
-    size_t offset = 0;
-    for (; offset + kLanes * kBlockSize <= size; offset += kLanes * kBlockSize)
-        decryptBlocks<kLanes>(buffer + offset, keys);
-    for (; offset + kBlockSize <= size; offset += kBlockSize)
-        decryptBlocks<1>(buffer + offset, keys);
+    cipherBuffer<decryptBlocks<kLanes>, decryptBlocks<1>>(buffer, size, key);
 }
 
 } // namespace stdext

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/clock.h"
 #include "graphics/animatedtexture.h"
 #include "particles/particlemath.h"
 
@@ -33,6 +34,7 @@ Particle::Particle(Setup setup)
     if (m_colors.empty())
         m_colors.push_back(Color::white);
     m_colorStops.resize(m_colors.size(), 0.0f);
+    m_animationTimer = g_clock.millis();
 }
 
 void Particle::update(float dt)
@@ -42,7 +44,7 @@ void Particle::update(float dt)
         return;
     }
     if (m_animatedTexture)
-        m_animatedTexture->update();
+        m_animationFrame = m_animatedTexture->get(m_animationFrameIndex, m_animationTimer);
     updateColor();
     updateSize();
     if (m_ignorePhysicsAfter < 0.0f || m_ignorePhysicsAfter > m_elapsed)

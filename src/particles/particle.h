@@ -1,6 +1,7 @@
 // One live particle: where it is, how it moves, and the colour and size it shows while it lives.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,8 @@ public:
     int32_t getCompositionMode() const { return m_compositionMode; }
     const std::shared_ptr<Texture>& getTexture() const { return m_texture; }
     const std::shared_ptr<AnimatedTexture>& getAnimatedTexture() const { return m_animatedTexture; }
+    // The frame of the animated texture this particle shows; null before the first update.
+    const std::shared_ptr<Texture>& getAnimationFrame() const { return m_animationFrame; }
 
 private:
     void updateColor();
@@ -68,6 +71,11 @@ private:
     std::vector<float> m_colorStops;
     std::shared_ptr<Texture> m_texture;
     std::shared_ptr<AnimatedTexture> m_animatedTexture;
+    // Each particle plays the animation on its own clock: the shared texture is advanced by the main
+    // thread's texture poll, which the logic thread must not race.
+    std::shared_ptr<Texture> m_animationFrame;
+    uint32_t m_animationFrameIndex = 0;
+    int64_t m_animationTimer = 0;
     PointF m_position;
     PointF m_velocity;
     PointF m_acceleration;

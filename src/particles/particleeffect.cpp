@@ -1,7 +1,6 @@
 // Advancing and drawing a live effect.
 #include "particles/particleeffect.h"
 
-#include "graphics/animatedtexture.h"
 #include "graphics/drawpoolmanager.h"
 
 bool ParticleEffect::update(float now)
@@ -20,11 +19,9 @@ std::vector<ParticleDraw> ParticleEffect::collectDraws() const
         for (const ParticlePtr& particle : system->getParticles()) {
             ParticleDraw draw{particle->getRect(), particle->getColor(), particle->getTexture(),
                               particle->getCompositionMode()};
-            if (const auto& animated = particle->getAnimatedTexture()) {
-                // An animation without frames has nothing to show yet.
-                if (animated->getFrameCount() == 0)
-                    continue;
-                draw.texture = animated->getFrame(animated->getCurrentFrame() % animated->getFrameCount());
+            if (particle->getAnimatedTexture()) {
+                // An animation without a current frame has nothing to show.
+                draw.texture = particle->getAnimationFrame();
                 if (!draw.texture)
                     continue;
             }

@@ -1,6 +1,7 @@
 // Emitters: when they burst, and the particles a burst makes.
 #include "particles/particleemitter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/exception.h"
@@ -37,7 +38,7 @@ void ParticleEmitter::load(const QXMLNodePtr& node)
         else if (tag == "burst-rate")
             m_burstRate = child->value<float>();
         else if (tag == "burst-count")
-            m_burstCount = child->value<int32_t>();
+            m_burstCount = std::min(child->value<int32_t>(), kMaxBurstCount);
         else if (tag == "particle-type")
             m_particleType = g_particles.getParticleType(child->value());
     }
@@ -72,8 +73,9 @@ void ParticleEmitter::emitBurst(ParticleSystem& system) const
 {
     const ParticleType& type = *m_particleType;
     const PointF offset = polar(draw(type.positionRadius), draw(type.positionAngle));
-    const PointF origin(static_cast<float>(m_position.x + stdext::truncToInt(offset.x)),
-                        static_cast<float>(m_position.y + stdext::truncToInt(offset.y)));
+    // Summed as floats: a file may place the emitter anywhere in the int range.
+    const PointF origin(static_cast<float>(m_position.x) + static_cast<float>(stdext::truncToInt(offset.x)),
+                        static_cast<float>(m_position.y) + static_cast<float>(stdext::truncToInt(offset.y)));
     for (int32_t i = 0; i < m_burstCount; ++i) {
         Particle::Setup setup;
         setup.position = origin;

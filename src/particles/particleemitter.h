@@ -18,6 +18,9 @@ public:
     static constexpr float kDefaultDuration = -1.0f;
     static constexpr float kDefaultBurstRate = 1.0f;
     static constexpr int32_t kDefaultBurstCount = 32;
+    // A burst never makes more particles than this, whatever a file asks for: one line of a file
+    // must not be able to exhaust the memory.
+    static constexpr int32_t kMaxBurstCount = 10000;
 
     // Reads "position", "duration", "delay", "burst-rate", "burst-count" and "particle-type" over
     // the defaults; the particle type is looked up by name among the manager's types. Throws the

@@ -7,24 +7,13 @@
 #include <memory>
 
 #include <fmt/format.h>
+#include <absl/strings/escaping.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
 namespace {
 
 constexpr size_t kFileReadBlock = 64 * 1024;
-
-std::string hexDigest(const unsigned char* bytes, unsigned int length)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
-    }
-    return text;
-}
 
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
@@ -42,7 +31,7 @@ std::string finish(EVP_MD_CTX* context)
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(context, digest.data(), &length) != 1)
         return {};
-    return hexDigest(digest.data(), length);
+    return absl::BytesToHexString(absl::string_view(reinterpret_cast<const char*>(digest.data()), length));
 }
 
 } // namespace

@@ -12,17 +12,12 @@
 #include "core/exception.h"
 #include "core/logger.h"
 #include "platform/platform.h"
+#include "resources/physfserror.h"
 #include "resources/resourcemanager.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lastFileSystemError()
-{
-    const char* text = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
-    return text ? text : "unknown error";
-}
 
 // Exactly the downloads directory or a path below it; "/downloadsX" or "/a/downloads/x" are not.
 bool isDownloadsPath(std::string_view path)
@@ -124,7 +119,7 @@ std::string ResourceManager::readFileContents(const std::string& fileName) const
 
     PHYSFS_File* file = PHYSFS_openRead(resolved.c_str());
     if (!file)
-        throw stdext::exception("unable to open file '{}': {}", resolved, lastFileSystemError());
+        throw stdext::exception("unable to open file '{}': {}", resolved, stdext::lastFileSystemError());
 
     // A whole-file read is limited to what a signed 32-bit count holds; a short read is a failure,
     // never a silently truncated result.
@@ -135,7 +130,7 @@ std::string ResourceManager::readFileContents(const std::string& fileName) const
         buffer.resize(static_cast<size_t>(length));
         complete = PHYSFS_readBytes(file, buffer.data(), buffer.size()) == length;
     }
-    const std::string error = complete ? std::string() : lastFileSystemError();
+    const std::string error = complete ? std::string() : stdext::lastFileSystemError();
     PHYSFS_close(file);
     if (!complete)
         throw stdext::exception("unable to read file '{}': {}", resolved, error);
@@ -203,14 +198,14 @@ bool ResourceManager::writeFileBuffer(const std::string& fileName, const uint8_t
         // Made in the write directory even when another mount already shows the directory: the file
         // is written there, so the directory must exist there.
         if (!PHYSFS_mkdir(path.c_str())) {
-            g_logger.error("Unable to create directory '{}': {}", path, lastFileSystemError());
+            g_logger.error("Unable to create directory '{}': {}", path, stdext::lastFileSystemError());
             return false;
         }
     }
 
     PHYSFS_File* file = PHYSFS_openWrite(path.c_str());
     if (!file) {
-        g_logger.error(lastFileSystemError());
+        g_logger.error(stdext::lastFileSystemError());
         return false;
     }
     const bool written = PHYSFS_writeBytes(file, data, size) == static_cast<PHYSFS_sint64>(size);
@@ -261,7 +256,7 @@ FileStreamPtr ResourceManager::openFile(const std::string& fileName) const
     const std::string resolved = resolvePath(fileName);
     PHYSFS_File* file = PHYSFS_openRead(resolved.c_str());
     if (!file)
-        throw stdext::exception("unable to open file '{}': {}", resolved, lastFileSystemError());
+        throw stdext::exception("unable to open file '{}': {}", resolved, stdext::lastFileSystemError());
     return std::make_shared<FileStream>(resolved, file, false);
 }
 
@@ -269,7 +264,7 @@ FileStreamPtr ResourceManager::createFile(const std::string& fileName) const
 {
     PHYSFS_File* file = PHYSFS_openWrite(fileName.c_str());
     if (!file)
-        throw stdext::exception("failed to create file '{}': {}", fileName, lastFileSystemError());
+        throw stdext::exception("failed to create file '{}': {}", fileName, stdext::lastFileSystemError());
     return std::make_shared<FileStream>(fileName, file, true);
 }
 

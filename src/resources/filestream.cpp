@@ -11,18 +11,13 @@
 
 #include "core/exception.h"
 #include "core/logger.h"
+#include "resources/physfserror.h"
 
 namespace {
 
 // Bumped when PhysicsFS shuts down, so that streams can tell stale handles from live ones even when
 // the file system was initialised again meanwhile.
 std::atomic<uint32_t> s_handleGeneration{ 0 };
-
-std::string lastFileSystemError()
-{
-    const char* text = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
-    return text ? text : "unknown error";
-}
 
 } // namespace
 
@@ -58,7 +53,7 @@ void FileStream::throwError(std::string_view message, bool fileSystemError) cons
 {
     std::string text = fmt::format("in file '{}': {}", m_name, message);
     if (fileSystemError)
-        text += ": " + lastFileSystemError();
+        text += ": " + stdext::lastFileSystemError();
     throw stdext::exception(text);
 }
 
@@ -206,60 +201,44 @@ uint32_t FileStream::size()
     return static_cast<uint32_t>(length);
 }
 
-void FileStream::readCached(void* dest, uint32_t count, std::string_view message)
+void FileStream::readExact(void* dest, uint32_t count, std::string_view cachedMessage)
 {
-    if (m_cache.size() - m_pos < count)
-        throwError(message);
-    std::memcpy(dest, m_cache.data() + m_pos, count);
-    m_pos += count;
+    // The mode decides where the bytes come from, as for every other read: a cached stream never
+    // takes a length from memory and what follows it from the file.
+    if (m_caching) {
+        if (m_cache.size() - m_pos < count)
+            throwError(cachedMessage);
+        std::memcpy(dest, m_cache.data() + m_pos, count);
+        m_pos += count;
+        return;
+    }
+    PHYSFS_File* file = liveHandle();
+    if (!file)
+        throwError("read failed");
+    if (PHYSFS_readBytes(file, dest, count) != static_cast<PHYSFS_sint64>(count))
+        throwError("read failed", true);
 }
 
 uint8_t FileStream::getU8()
 {
     uint8_t value = 0;
-    if (m_caching) {
-        readCached(&value, sizeof(value), "read failed");
-        return value;
-    }
-    PHYSFS_File* file = liveHandle();
-    if (!file)
-        throwError("read failed");
-    if (PHYSFS_readBytes(file, &value, 1) != 1)
-        throwError("read failed", true);
+    readExact(&value, sizeof(value), "read failed");
     return value;
 }
 
 uint16_t FileStream::getU16()
 {
-    if (m_caching) {
-        uint8_t bytes[2];
-        readCached(bytes, sizeof(bytes), "read failed");
-        return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-    }
-    PHYSFS_uint16 value = 0;
-    PHYSFS_File* file = liveHandle();
-    if (!file)
-        throwError("read failed");
-    if (!PHYSFS_readULE16(file, &value))
-        throwError("read failed", true);
-    return value;
+    uint8_t bytes[2];
+    readExact(bytes, sizeof(bytes), "read failed");
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
 uint32_t FileStream::getU32()
 {
-    if (m_caching) {
-        uint8_t bytes[4];
-        readCached(bytes, sizeof(bytes), "read failed");
-        return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-               (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    }
-    PHYSFS_uint32 value = 0;
-    PHYSFS_File* file = liveHandle();
-    if (!file)
-        throwError("read failed");
-    if (!PHYSFS_readULE32(file, &value))
-        throwError("read failed", true);
-    return value;
+    uint8_t bytes[4];
+    readExact(bytes, sizeof(bytes), "read failed");
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
 std::string FileStream::getString()
@@ -271,44 +250,19 @@ std::string FileStream::getString()
         throwError("[FileStream::getString] - Read failed because string is too big");
 
     std::string text(length, '\0');
-    // The mode decides where the bytes come from, as for every other read: a cached stream never
-    // takes the length from memory and the text from the file.
-    if (m_caching) {
-        if (m_cache.size() - m_pos < length)
-            throwError("[FileStream::getString] - Read failed");
-        std::memcpy(text.data(), m_cache.data() + m_pos, length);
-        m_pos += length;
-        return text;
-    }
-    PHYSFS_File* file = liveHandle();
-    if (!file)
-        throwError("read failed");
-    if (PHYSFS_readBytes(file, text.data(), length) != length)
-        throwError("read failed", true);
+    readExact(text.data(), length, "[FileStream::getString] - Read failed");
     return text;
 }
 
 void FileStream::addU16(uint16_t value)
 {
-    if (m_caching) {
-        const uint8_t bytes[2] = { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8) };
-        writeCached(bytes, sizeof(bytes));
-        return;
-    }
-    PHYSFS_File* file = liveHandle();
-    if (!file || !PHYSFS_writeULE16(file, value))
-        throwError("write failed", file != nullptr);
+    const uint8_t bytes[2] = { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8) };
+    write(bytes, sizeof(bytes));
 }
 
 void FileStream::addU32(uint32_t value)
 {
-    if (m_caching) {
-        const uint8_t bytes[4] = { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                                   static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24) };
-        writeCached(bytes, sizeof(bytes));
-        return;
-    }
-    PHYSFS_File* file = liveHandle();
-    if (!file || !PHYSFS_writeULE32(file, value))
-        throwError("write failed", file != nullptr);
+    const uint8_t bytes[4] = { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24) };
+    write(bytes, sizeof(bytes));
 }

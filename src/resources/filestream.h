@@ -65,7 +65,9 @@ public:
 private:
     // The handle while it is still valid; none once closed or after the file system shut down.
     PHYSFS_File* liveHandle() const;
-    void readCached(void* dest, uint32_t count, std::string_view message);
+    // Exactly count bytes or an error: cachedMessage when the cache holds fewer, "read failed" (with
+    // the file system's error) when the file does.
+    void readExact(void* dest, uint32_t count, std::string_view cachedMessage);
     void writeCached(const void* data, uint32_t count);
 
     std::vector<uint8_t> m_cache;

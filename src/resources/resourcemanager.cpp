@@ -11,18 +11,13 @@
 #include "core/logger.h"
 #include "markup/qxmldocument.h"
 #include "platform/platform.h"
+#include "resources/physfserror.h"
 
 ResourceManager g_resources;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lastFileSystemError()
-{
-    const char* text = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
-    return text ? text : "unknown error";
-}
 
 bool mount(const std::string& path, bool pushFront)
 {
@@ -40,7 +35,7 @@ bool isDriveRooted(std::string_view path)
 void ResourceManager::init(const char* argv0)
 {
     if (!PHYSFS_init(argv0))
-        throw stdext::exception("unable to initialise the virtual file system: {}", lastFileSystemError());
+        throw stdext::exception("unable to initialise the virtual file system: {}", stdext::lastFileSystemError());
     PHYSFS_permitSymbolicLinks(1);
     installMarkupFileAccess();
 
@@ -140,7 +135,7 @@ bool ResourceManager::setupUserWriteDir(const std::string& appWriteDirName)
                           (PHYSFS_setWriteDir(fullPath.c_str()) ||
                            (PHYSFS_setWriteDir(userDir.c_str()) && PHYSFS_mkdir(appWriteDirName.c_str())));
     if (!accepted) {
-        g_logger.error("Unable to create write directory '{}': {}", fullPath, lastFileSystemError());
+        g_logger.error("Unable to create write directory '{}': {}", fullPath, stdext::lastFileSystemError());
         return false;
     }
     return setWriteDir(fullPath);
@@ -149,7 +144,7 @@ bool ResourceManager::setupUserWriteDir(const std::string& appWriteDirName)
 bool ResourceManager::setWriteDir(const std::string& writeDir, bool /*create*/)
 {
     if (!PHYSFS_setWriteDir(writeDir.c_str())) {
-        g_logger.error("Unable to set write directory '{}': {}", writeDir, lastFileSystemError());
+        g_logger.error("Unable to set write directory '{}': {}", writeDir, stdext::lastFileSystemError());
         return false;
     }
     if (!m_writeDir.empty())
@@ -209,7 +204,7 @@ void ResourceManager::searchAndAddPackages(const std::string& packagesDir, const
             continue;
         const std::string package = realDir + *it;
         if (!addSearchPath(package, true))
-            g_logger.error("Unable to read package '{}': {}", package, lastFileSystemError());
+            g_logger.error("Unable to read package '{}': {}", package, stdext::lastFileSystemError());
     }
 }
 

@@ -105,6 +105,18 @@ std::vector<RecordLine> readRecord(const fs::path& record)
     return lines;
 }
 
+// True without an expected digest; otherwise logs a mismatch.
+bool matchesGivenSha256(std::string_view name, std::string_view data, std::string_view expected)
+{
+    if (expected.empty())
+        return true;
+    const std::string actual = stdext::sha256Text(data);
+    if (stdext::sameSha256(actual, expected))
+        return true;
+    g_logger.error("SHA-256 of downloaded file '{}' is {}, expected {}", name, actual, expected);
+    return false;
+}
+
 std::string lowerCase(std::string text)
 {
     for (char& c : text)
@@ -146,13 +158,8 @@ bool Updater::takeDownload(const std::string& downloadPath, bool decompress, con
             return false;
         data = std::move(decoded);
     }
-    if (!sha256.empty()) {
-        const std::string actual = stdext::sha256Text(data);
-        if (!stdext::sameSha256(actual, sha256)) {
-            g_logger.error("SHA-256 of downloaded file '{}' is {}, expected {}", downloadPath, actual, sha256);
-            return false;
-        }
-    }
+    if (!matchesGivenSha256(downloadPath, data, sha256))
+        return false;
     return data.size() <= std::numeric_limits<uint32_t>::max();
 }
 
@@ -326,13 +333,8 @@ void Updater::updateFile(const std::string& given, const std::string& sha256)
         g_logger.error("Cannot find file: {} in downloads", path);
         return;
     }
-    if (!sha256.empty()) {
-        const std::string actual = stdext::sha256Text(data);
-        if (!stdext::sameSha256(actual, sha256)) {
-            g_logger.error("SHA-256 of downloaded file '{}' is {}, expected {}", path, actual, sha256);
-            return;
-        }
-    }
+    if (!matchesGivenSha256(path, data, sha256))
+        return;
     if (!m_resources.writeFileContentsToWorkDir(path, data))
         g_logger.error("Cannot write file: {}", path);
 }

@@ -119,7 +119,7 @@ template<class R>
 int pushResult(const R& result)
 {
     if constexpr (is_tuple<R>::value)
-        return std::apply([](const auto&... members) { return (0 + ... + pushScriptValue(members)); }, result);
+        return std::apply([](const auto&... members) { return pushArguments(members...); }, result);
     else
         return pushScriptValue(result);
 }
@@ -221,11 +221,6 @@ template<class R, class F, class... A>
 struct specializer_of<R, F, std::tuple<A...>>
 {
     using type = bind_fun_specializer<std::remove_cvref_t<R>, F, A...>;
-};
-template<class F, class... A>
-struct specializer_of<void, F, std::tuple<A...>>
-{
-    using type = bind_fun_specializer<void, F, A...>;
 };
 
 template<class T, class R, class F, class Tuple>

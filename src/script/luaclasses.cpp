@@ -140,7 +140,8 @@ void LuaInterface::pushScriptObject(const LuaObjectPtr& object)
     }
     // The metatable first: once the userdata holds its owner, nothing may fail before it has its
     // collector.
-    pushObjectMetatable(typeid(*object));
+    const LuaObject& target = *object;
+    pushObjectMetatable(typeid(target));
     new (newUserdata(sizeof(ObjectUserdata))) ObjectUserdata{&kObjectTag, object};
     ++m_liveObjectCount;
     insert(-2);

@@ -45,15 +45,6 @@ R takeResult(int results)
     return result;
 }
 
-// Each argument as one value, with room made for them first.
-template<class... T>
-int pushArguments(const T&... args)
-{
-    if constexpr (sizeof...(T) > 0)
-        lua_checkstack(g_lua.getState(), static_cast<int>(sizeof...(T)) + LUA_MINSTACK);
-    return (0 + ... + pushScriptValue(args));
-}
-
 } // namespace luabinder
 
 template<typename... T>
@@ -85,17 +76,10 @@ R LuaInterface::callGlobalField(std::string_view global, std::string_view field,
     if (!isOnLuaThread()) {
         g_logger.warning("CallGlobalField({}, {}) is being called outside the context of the lua call.", global,
                          field);
-        if constexpr (!std::is_void_v<R>)
-            return R{};
-        else
-            return;
+        return R();
     }
-    if (!isInitialized()) {
-        if constexpr (!std::is_void_v<R>)
-            return R{};
-        else
-            return;
-    }
+    if (!isInitialized())
+        return R();
     const int results = luaCallGlobalField(global, field, args...);
     if constexpr (std::is_void_v<R>) {
         if (results > 0)

@@ -93,11 +93,15 @@ void LuaInterface::collectGarbage()
 {
     if (g_collecting || !m_state)
         return;
-    g_collecting = true;
+    // Reset on every way out: an error raised by a script finaliser leaves lua_gc as an exception.
+    struct Collecting
+    {
+        Collecting() { g_collecting = true; }
+        ~Collecting() { g_collecting = false; }
+    } collecting;
     releasePendingReferences();
     lua_gc(m_state, LUA_GCCOLLECT, 0);
     lua_gc(m_state, LUA_GCCOLLECT, 0);
-    g_collecting = false;
 }
 
 int LuaInterface::protectedCall(int numArgs, int numRets)

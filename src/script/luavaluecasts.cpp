@@ -60,45 +60,55 @@ double numberField(int index, const char* key)
     return value;
 }
 
-// Reads count values from a table's fields or from a text form; nil gives nothing read (true).
-template<class T>
-bool readGeometry(int index, const std::array<const char*, 4>& keys, T* values, int count, bool& fromNil)
+using RecordKeys = std::array<const char*, 4>;
+
+constexpr RecordKeys kPointKeys = {"x", "y", nullptr, nullptr};
+constexpr RecordKeys kSizeKeys = {"width", "height", nullptr, nullptr};
+constexpr RecordKeys kRectKeys = {"x", "y", "width", "height"};
+constexpr RecordKeys kColorKeys = {"r", "g", "b", "a"};
+
+// Reads a geometry record from a table's fields (the first N keys) or from a text form of N numbers;
+// nil gives the type's default.
+template<class G, class T, std::size_t N>
+bool readGeometry(int index, const RecordKeys& keys, G& out)
 {
-    fromNil = false;
+    std::array<T, N> values{};
     switch (g_lua.getType(index)) {
     case LUA_TTABLE:
         index = absoluteIndex(index);
-        for (int i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < N; ++i) {
             if constexpr (std::is_integral_v<T>)
                 values[i] = static_cast<T>(integerField(index, keys[i]));
             else
                 values[i] = static_cast<T>(numberField(index, keys[i]));
         }
-        return true;
+        break;
     case LUA_TSTRING:
     case LUA_TNUMBER:
-        return parseValues(g_lua.toStringView(index), values, count);
+        if (!parseValues(g_lua.toStringView(index), values.data(), static_cast<int>(N)))
+            return false;
+        break;
     case LUA_TNIL:
     case LUA_TNONE:
-        fromNil = true;
+        out = G();
         return true;
     default:
         return false;
     }
+    out = std::apply([](auto... v) { return G(v...); }, values);
+    return true;
 }
 
-constexpr std::array<const char*, 4> kPointKeys = {"x", "y", nullptr, nullptr};
-constexpr std::array<const char*, 4> kSizeKeys = {"width", "height", nullptr, nullptr};
-constexpr std::array<const char*, 4> kRectKeys = {"x", "y", "width", "height"};
-
-template<class T>
-void pushRecord(const std::array<const char*, 4>& keys, const T* values, int count)
+// A record table with the first N keys, created with exactly that many slots.
+template<class T, std::size_t N>
+int pushRecord(const RecordKeys& keys, const std::array<T, N>& values)
 {
-    g_lua.createTable(0, count);
-    for (int i = 0; i < count; ++i) {
+    g_lua.createTable(0, static_cast<int>(N));
+    for (std::size_t i = 0; i < N; ++i) {
         pushScriptValue(values[i]);
         g_lua.setField(-2, keys[i]);
     }
+    return 1;
 }
 
 } // namespace
@@ -187,7 +197,11 @@ void pushNodeValue(std::string_view text)
         int64_t number = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
         if (error == std::errc() && end == text.data() + text.size()) {
-            g_lua.pushInteger(static_cast<int32_t>(number));
+            // Beyond 32 bits the value goes as a number rather than wrapped into another one.
+            if (number >= INT32_MIN && number <= INT32_MAX)
+                g_lua.pushInteger(static_cast<int32_t>(number));
+            else
+                g_lua.pushNumber(static_cast<double>(number));
             return;
         }
     } else if (isDecimalText(text)) {
@@ -296,112 +310,67 @@ QXMLNodePtr readNode(int index, int depth)
 
 int pushScriptValue(const TPoint<int>& point)
 {
-    const int values[] = {point.x, point.y};
-    luabinder::pushRecord(luabinder::kPointKeys, values, 2);
-    return 1;
+    return luabinder::pushRecord(luabinder::kPointKeys, std::array{point.x, point.y});
 }
 
 int pushScriptValue(const TPoint<float>& point)
 {
-    const float values[] = {point.x, point.y};
-    luabinder::pushRecord(luabinder::kPointKeys, values, 2);
-    return 1;
+    return luabinder::pushRecord(luabinder::kPointKeys, std::array{point.x, point.y});
 }
 
 int pushScriptValue(const TSize<int>& size)
 {
-    const int values[] = {size.width(), size.height()};
-    luabinder::pushRecord(luabinder::kSizeKeys, values, 2);
-    return 1;
+    return luabinder::pushRecord(luabinder::kSizeKeys, std::array{size.width(), size.height()});
 }
 
 int pushScriptValue(const TSize<float>& size)
 {
-    const float values[] = {size.width(), size.height()};
-    luabinder::pushRecord(luabinder::kSizeKeys, values, 2);
-    return 1;
+    return luabinder::pushRecord(luabinder::kSizeKeys, std::array{size.width(), size.height()});
 }
 
 int pushScriptValue(const TRect<int>& rect)
 {
-    const int values[] = {rect.left(), rect.top(), rect.width(), rect.height()};
-    luabinder::pushRecord(luabinder::kRectKeys, values, 4);
-    return 1;
+    return luabinder::pushRecord(luabinder::kRectKeys, std::array{rect.left(), rect.top(), rect.width(), rect.height()});
 }
 
 int pushScriptValue(const TRect<float>& rect)
 {
-    const float values[] = {rect.left(), rect.top(), rect.width(), rect.height()};
-    luabinder::pushRecord(luabinder::kRectKeys, values, 4);
-    return 1;
+    return luabinder::pushRecord(luabinder::kRectKeys, std::array{rect.left(), rect.top(), rect.width(), rect.height()});
 }
 
 int pushScriptValue(const Color& color)
 {
-    const int values[] = {color.r(), color.g(), color.b(), color.a()};
-    static constexpr std::array<const char*, 4> kColorKeys = {"r", "g", "b", "a"};
-    luabinder::pushRecord(kColorKeys, values, 4);
-    return 1;
+    return luabinder::pushRecord(luabinder::kColorKeys, std::array{color.r(), color.g(), color.b(), color.a()});
 }
 
 bool luavalue_cast(int index, TPoint<int>& point)
 {
-    int values[2] = {};
-    bool fromNil = false;
-    if (!luabinder::readGeometry(index, luabinder::kPointKeys, values, 2, fromNil))
-        return false;
-    point = fromNil ? TPoint<int>() : TPoint<int>(values[0], values[1]);
-    return true;
+    return luabinder::readGeometry<TPoint<int>, int, 2>(index, luabinder::kPointKeys, point);
 }
 
 bool luavalue_cast(int index, TPoint<float>& point)
 {
-    float values[2] = {};
-    bool fromNil = false;
-    if (!luabinder::readGeometry(index, luabinder::kPointKeys, values, 2, fromNil))
-        return false;
-    point = fromNil ? TPoint<float>() : TPoint<float>(values[0], values[1]);
-    return true;
+    return luabinder::readGeometry<TPoint<float>, float, 2>(index, luabinder::kPointKeys, point);
 }
 
 bool luavalue_cast(int index, TSize<int>& size)
 {
-    int values[2] = {};
-    bool fromNil = false;
-    if (!luabinder::readGeometry(index, luabinder::kSizeKeys, values, 2, fromNil))
-        return false;
-    size = fromNil ? TSize<int>() : TSize<int>(values[0], values[1]);
-    return true;
+    return luabinder::readGeometry<TSize<int>, int, 2>(index, luabinder::kSizeKeys, size);
 }
 
 bool luavalue_cast(int index, TSize<float>& size)
 {
-    float values[2] = {};
-    bool fromNil = false;
-    if (!luabinder::readGeometry(index, luabinder::kSizeKeys, values, 2, fromNil))
-        return false;
-    size = fromNil ? TSize<float>() : TSize<float>(values[0], values[1]);
-    return true;
+    return luabinder::readGeometry<TSize<float>, float, 2>(index, luabinder::kSizeKeys, size);
 }
 
 bool luavalue_cast(int index, TRect<int>& rect)
 {
-    int values[4] = {};
-    bool fromNil = false;
-    if (!luabinder::readGeometry(index, luabinder::kRectKeys, values, 4, fromNil))
-        return false;
-    rect = fromNil ? TRect<int>() : TRect<int>(values[0], values[1], values[2], values[3]);
-    return true;
+    return luabinder::readGeometry<TRect<int>, int, 4>(index, luabinder::kRectKeys, rect);
 }
 
 bool luavalue_cast(int index, TRect<float>& rect)
 {
-    float values[4] = {};
-    bool fromNil = false;
-    if (!luabinder::readGeometry(index, luabinder::kRectKeys, values, 4, fromNil))
-        return false;
-    rect = fromNil ? TRect<float>() : TRect<float>(values[0], values[1], values[2], values[3]);
-    return true;
+    return luabinder::readGeometry<TRect<float>, float, 4>(index, luabinder::kRectKeys, rect);
 }
 
 bool luavalue_cast(int index, Color& color)

@@ -476,12 +476,15 @@ struct is_shared_object : std::false_type {};
 template<ScriptObject T>
 struct is_shared_object<std::shared_ptr<T>> : std::true_type {};
 
-// Each value of a table in traversal order, read by its own rule; any value that does not read fails
-// the whole read. Object lists leave out every value that is not an object of their class.
-template<class T, class Add>
-bool readTableValues(int index, Add add)
+// Each value of a table in traversal order, read by its own rule and appended to the (emptied)
+// container; any value that does not read fails the whole read. Object lists leave out every value
+// that is not an object of their class.
+template<class Container>
+bool readTableValues(int index, Container& values)
 {
+    using T = typename Container::value_type;
     index = absoluteIndex(index);
+    values.clear();
     if (!g_lua.isTable(index))
         return false;
     g_lua.pushNil();
@@ -489,12 +492,12 @@ bool readTableValues(int index, Add add)
         T value{};
         if constexpr (is_shared_object<T>::value) {
             if (luavalue_cast(-1, value) && value)
-                add(std::move(value));
+                values.insert(values.end(), std::move(value));
         } else if (!luavalue_cast(-1, value)) {
             g_lua.pop(2);
             return false;
         } else {
-            add(std::move(value));
+            values.insert(values.end(), std::move(value));
         }
         g_lua.pop();
     }
@@ -531,29 +534,25 @@ bool readTableMap(int index, Map& values)
 template<class T>
 bool luavalue_cast(int index, std::vector<T>& values)
 {
-    values.clear();
-    return luabinder::readTableValues<T>(index, [&values](T&& value) { values.push_back(std::move(value)); });
+    return luabinder::readTableValues(index, values);
 }
 
 template<class T>
 bool luavalue_cast(int index, std::deque<T>& values)
 {
-    values.clear();
-    return luabinder::readTableValues<T>(index, [&values](T&& value) { values.push_back(std::move(value)); });
+    return luabinder::readTableValues(index, values);
 }
 
 template<class T, class C>
 bool luavalue_cast(int index, std::set<T, C>& values)
 {
-    values.clear();
-    return luabinder::readTableValues<T>(index, [&values](T&& value) { values.insert(std::move(value)); });
+    return luabinder::readTableValues(index, values);
 }
 
 template<class T, class H, class E>
 bool luavalue_cast(int index, std::unordered_set<T, H, E>& values)
 {
-    values.clear();
-    return luabinder::readTableValues<T>(index, [&values](T&& value) { values.insert(std::move(value)); });
+    return luabinder::readTableValues(index, values);
 }
 
 template<class K, class V, class C>
@@ -593,6 +592,19 @@ bool luavalue_cast(int index, std::function<R(A...)>& function)
 
 namespace luabinder {
 
+// Each argument as one value, left to right, with room made for them first; returns how many values
+// were pushed.
+template<class... T>
+int pushArguments(const T&... args)
+{
+    if constexpr (sizeof...(T) > 0)
+        lua_checkstack(g_lua.getState(), static_cast<int>(sizeof...(T)) + LUA_MINSTACK);
+    // A comma fold: the operands of "+" would be pushed in no defined order.
+    int pushed = 0;
+    ((pushed += pushScriptValue(args)), ...);
+    return pushed;
+}
+
 template<class R, class... A>
 R LuaFunctionRef::call(const A&... args) const
 {
@@ -604,9 +616,7 @@ R LuaFunctionRef::call(const A&... args) const
         const int top = g_lua.getTop();
         if (push()) {
             try {
-                int pushed = 0;
-                ((pushed += pushScriptValue(args)), ...);
-                [[maybe_unused]] const int results = g_lua.protectedCall(pushed, -1);
+                [[maybe_unused]] const int results = g_lua.protectedCall(pushArguments(args...), -1);
                 if constexpr (!std::is_void_v<R>) {
                     if (results > 0 && !luavalue_cast(-1, result))
                         result = Result{};

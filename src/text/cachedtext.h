@@ -12,7 +12,6 @@
 #include "core/rect.h"
 #include "core/size.h"
 #include "graphics/coordsbuffer.h"
-#include "graphics/drawpoolatlas.h"
 #include "text/alignment.h"
 #include "text/bitmapfont.h"
 

@@ -206,8 +206,7 @@ std::string FontManager::loadTTFFont(const std::string& file, int fontSize, int 
         m_fonts.push_back(font);
         if (!m_defaultFont)
             m_defaultFont = font;
-        if (font->getTexture())
-            uploadOnGlThread(font->getTexture());
+        // The atlas texture is uploaded on its first draw, on the main thread.
         return font->getName();
     } catch (const std::exception& e) {
         g_logger.error("Unable to load TTF font from file '{}': {}", file, e.what());

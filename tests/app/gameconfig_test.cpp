@@ -2,7 +2,7 @@
 // and the font descriptors that loadFonts turns into TrueType fonts.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,55 +10,12 @@
 #include "core/app/publicconfig.h"
 #include "core/logger.h"
 #include "resources/vfsfixture.h"
-
-namespace {
-
-// A font manager stand-in for the seam loadFonts goes through: it records loads and knows the
-// fonts it was told of.
-struct FontLog
-{
-    struct Load
-    {
-        std::string file;
-        int size;
-        int strokeWidth;
-        uint32_t strokeColor;
-    };
-    std::vector<Load> loads;
-    std::vector<std::string> known{"verdana-11px-rounded", "verdana-11px-antialised", "verdana-8px-rounded"};
-    std::string defaultFont = "verdana-11px-rounded";
-    std::string widgetDefault;
-
-    void install()
-    {
-        GameConfig::setFontServices({
-            [this](const std::string& file, int size, int stroke, const Color& color) {
-                loads.push_back({file, size, stroke, color.rgba()});
-                std::string name = file + "-" + std::to_string(size);
-                known.push_back(name);
-                return name;
-            },
-            [this](const std::string& name) {
-                for (const std::string& k : known)
-                    if (k == name)
-                        return k;
-                return defaultFont;
-            },
-            [this](const std::string& name) { widgetDefault = name; },
-        });
-    }
-};
-
-} // namespace
+#include "text/fontmanager.h"
+#include "../text/fontfiles.h"
 
 class GameConfigTest : public VfsTest
 {
 protected:
-    void TearDown() override
-    {
-        GameConfig::setFontServices({});
-        VfsTest::TearDown();
-    }
     void writeSetup(const std::string& text) { m_tmp.write("work/data/setup.qxml", text); }
     static std::size_t logMark() { return g_logger.getHistory().size(); }
     static std::vector<std::string> messagesSince(std::size_t mark, Fw::LogLevel level)
@@ -203,40 +160,54 @@ TEST_F(GameConfigTest, AValueThatDoesNotCastStopsTheReading)
     EXPECT_EQ(config.getFontSetting(GameConfig::WidgetTextFont), "verdana-11px-antialised");
 }
 
-TEST_F(GameConfigTest, LoadFontsResolvesNamesAndDescriptors)
+TEST_F(GameConfigTest, LoadFontsKeepsUnusableDescriptorsAndNamesWithoutFonts)
 {
     writeSetup("font\n"
-               "  creature-text: /fonts/sans.ttf|16|1|red\n"
                "  animated-text: /fonts/sans.ttf|0\n"
                "  static-text: /fonts/sans.ttf|big\n"
-               "  widget: /fonts/sans.ttf|12||nocolour(\n"
-               "  item-count: unknown-font\n");
-    FontLog fonts;
-    fonts.install();
+               "  widget: /fonts/sans.ttf\n");
+    g_fonts.clearFonts();
     GameConfig config;
     config.init("/data/setup", nullptr);
-    EXPECT_EQ(config.getCreatureNameFontName(), "");
+    EXPECT_EQ(config.getCreatureNameFontName(), "") << "before loadFonts";
 
     config.loadFonts();
-    ASSERT_EQ(fonts.loads.size(), 2u);
-    EXPECT_EQ(fonts.loads[0].file, "/fonts/sans.ttf");
-    EXPECT_EQ(fonts.loads[0].size, 16);
-    EXPECT_EQ(fonts.loads[0].strokeWidth, 1);
-    EXPECT_EQ(fonts.loads[0].strokeColor, Color::red.rgba());
-    EXPECT_EQ(fonts.loads[1].size, 12);
-    EXPECT_EQ(fonts.loads[1].strokeWidth, 0) << "an empty stroke width gives 0";
-
-    EXPECT_EQ(config.getCreatureNameFontName(), "/fonts/sans.ttf-16");
-    EXPECT_EQ(config.getFontSetting(GameConfig::CreatureTextFont), "/fonts/sans.ttf-16") << "replaces the descriptor";
-    EXPECT_EQ(config.getFontSetting(GameConfig::AnimatedTextFont), "/fonts/sans.ttf|0") << "size 0 stays";
-    EXPECT_EQ(config.getAnimatedTextFontName(), "verdana-11px-rounded") << "the manager's default font";
+    // Descriptor problems are reported at debug level (which the logger's history never keeps) and
+    // leave the string for the font manager to report as an unknown name.
+    EXPECT_EQ(config.getFontSetting(GameConfig::AnimatedTextFont), "/fonts/sans.ttf|0");
     EXPECT_EQ(config.getFontSetting(GameConfig::StaticTextFont), "/fonts/sans.ttf|big");
-    EXPECT_EQ(config.getWidgetTextFontName(), "/fonts/sans.ttf-12");
-    EXPECT_EQ(fonts.widgetDefault, "/fonts/sans.ttf-12");
-    EXPECT_EQ(config.getItemCountFontName(), "verdana-11px-rounded");
+    EXPECT_EQ(config.getFontSetting(GameConfig::WidgetTextFont), "/fonts/sans.ttf") << "no size: not a descriptor";
+    EXPECT_FALSE(config.getWidgetTextFont()) << "no fonts and no default font";
+    EXPECT_EQ(config.getWidgetTextFontName(), "");
+}
 
-    // The descriptor problems are reported at debug level, which the logger's history never keeps.
+// The TrueType path with the real font manager: the system's DejaVu Sans in a work directory.
+TEST(GameConfigFontTest, DescriptorLoadsTheTrueTypeFontAndNamesResolve)
+{
+    if (!std::filesystem::exists(texttest::kDejaVuSans))
+        GTEST_SKIP() << "no DejaVu Sans on this system";
+    texttest::FontFiles files;
+    ASSERT_TRUE(files.mounted());
+    files.write("data/setup.qxml", "font\n"
+                                   "  creature-text: /data/fonts/ttf/DejaVuSans.ttf|16|1|red\n"
+                                   "  static-text: /data/fonts/ttf/DejaVuSans.ttf|0\n"
+                                   "  widget: /data/fonts/ttf/DejaVuSans.ttf|12|-3|\n"
+                                   "  item-count: unknown-font\n");
+    GameConfig config;
+    config.init("/data/setup", nullptr);
+    config.loadFonts();
+
+    EXPECT_EQ(config.getFontSetting(GameConfig::CreatureTextFont), "DejaVuSans_16_s1_ff0000ff")
+        << "the descriptor is replaced by the loaded font's name";
+    EXPECT_EQ(config.getCreatureNameFontName(), "DejaVuSans_16_s1_ff0000ff");
+    EXPECT_EQ(config.getWidgetTextFontName(), "DejaVuSans_12") << "a negative stroke width gives 0";
+    EXPECT_EQ(g_fonts.getDefaultWidgetFont(), config.getWidgetTextFont());
+    EXPECT_EQ(config.getFontSetting(GameConfig::StaticTextFont), "/data/fonts/ttf/DejaVuSans.ttf|0");
+    // Unknown names get the manager's default font: the first one loaded.
+    EXPECT_EQ(config.getStaticTextFontName(), "DejaVuSans_16_s1_ff0000ff");
+    EXPECT_EQ(config.getFontName(GameConfig::ItemCountFont), "DejaVuSans_16_s1_ff0000ff");
 
     config.terminate();
+    EXPECT_FALSE(config.getCreatureNameFont());
     EXPECT_EQ(config.getCreatureNameFontName(), "");
 }

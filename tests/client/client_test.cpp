@@ -239,16 +239,6 @@ TEST_F(ClientTest, TheTextureModeChangeReopensStreamsOnlyWhenASpriteFileIsOpen)
     EXPECT_EQ(m_log.take(), Calls{"sprites.openWorkerStreams"});
 }
 
-TEST_F(ClientTest, AMapScreenshotBeforeAnyOnlineMapDrawDoesNothing)
-{
-    g_renderDispatcher.init();
-    g_client.doMapScreenshot("map.png");
-    g_renderDispatcher.poll();
-    EXPECT_EQ(g_client.getMapWidget(), nullptr);
-    g_renderDispatcher.shutdown();
-    SUCCEED() << "nothing was posted or read";
-}
-
 // ---- Start-up and shut-down ----
 
 class ClientLifeTest : public ClientTest

@@ -3,6 +3,8 @@
 // screenshots, and what happens when the logic loop or a frame task fails.
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "platform/x11/x11window.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "platform/x11/gldrivers.h"
 #include "support/x11events.h"
 
 namespace {
@@ -41,7 +44,11 @@ public:
         g_drawPool.preDraw(
             DrawPoolType::FOREGROUND, [whole] { g_drawPool.addFilledRect(whole, Color::red); }, nullptr, whole, whole);
     }
-    void inputEvent(const InputEvent&) override { ++inputs; }
+    void inputEvent(const InputEvent&) override
+    {
+        inputThreads.push_back(stdext::getThreadId());
+        onInputEventDuringInput = g_app.isOnInputEvent();
+    }
     void resizeRoot(const Size& size) override
     {
         rootSizes.push_back(size);
@@ -53,7 +60,8 @@ public:
     std::vector<int16_t> renderThreads;
     std::vector<Size> rootSizes;
     bool onInputEventDuringResize = false;
-    int inputs = 0;
+    std::vector<int16_t> inputThreads;
+    bool onInputEventDuringInput = false;
 };
 
 class FakeSound : public SoundService
@@ -84,7 +92,11 @@ public:
 class FakeDrawEvents : public ApplicationDrawEvents
 {
 public:
-    void preLoad() override { ++preLoads; }
+    void preLoad() override
+    {
+        if (++preLoads == 1)
+            throw std::runtime_error("first preload broken");
+    }
     void draw(DrawPoolType type) override
     {
         {
@@ -141,6 +153,7 @@ protected:
         g_app.setGameState(m_game);
         m_logStart = g_logger.getHistory().size();
         g_app.init({"gfxapp_tests"}, std::make_unique<GraphicalApplicationContext>(32, m_events));
+        x11::pinLoadedGlDrivers();
     }
 
     void TearDown() override
@@ -239,6 +252,8 @@ TEST_F(GraphicalApplicationTest, OnlinePoolsArePreparedInParallelAndAFailingFram
         EXPECT_NE(thread, map.front()) << "the foreground map is a task beside the map";
     EXPECT_GE(light.size(), 2u) << "the loop went on after the failed task";
     EXPECT_TRUE(logged(m_logStart, "Frame task 'DrawLight' failed: light broken"));
+    EXPECT_TRUE(logged(m_logStart, "Frame task 'DrawPreload' failed: first preload broken"))
+        << "a failing step on the logic thread is logged like a task";
 }
 
 TEST_F(GraphicalApplicationTest, AnExceptionEndingTheLogicLoopStopsTheApplication)
@@ -249,7 +264,7 @@ TEST_F(GraphicalApplicationTest, AnExceptionEndingTheLogicLoopStopsTheApplicatio
     EXPECT_TRUE(logged(m_logStart, "Logic loop ended by an exception, stopping the application: sound device lost"));
 }
 
-TEST_F(GraphicalApplicationTest, TheWindowsCloseRequestRaisesTheCloseEvents)
+TEST_F(GraphicalApplicationTest, InputAndTheCloseRequestOfTheWindowRunOnTheLogicThread)
 {
     runScript(R"(
         events = ""
@@ -261,12 +276,19 @@ TEST_F(GraphicalApplicationTest, TheWindowsCloseRequestRaisesTheCloseEvents)
         x11test::X11Client client;
         if (!eventually([] { return g_app.isRunning(); }))
             return;
+        client.sendKey(window, XK_a, true);
+        client.sendKey(window, XK_a, false);
+        client.sync();
         client.sendDeleteWindow(window);
         client.sync();
     });
     g_app.run();
     closer.join();
     EXPECT_EQ(global("events"), "close exit");
+    ASSERT_FALSE(m_ui->inputThreads.empty()) << "the key never reached the interface";
+    for (const int16_t thread : m_ui->inputThreads)
+        EXPECT_NE(thread, EventDispatcher::mainThreadId()) << "while running, input is handled on the logic thread";
+    EXPECT_TRUE(m_ui->onInputEventDuringInput);
 }
 
 TEST_F(GraphicalApplicationTest, ResizeScalesTheInterfaceAndItsPoolByTheDensity)

@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
 
 #include <absl/strings/escaping.h>
 
 #include "core/exception.h"
 #include "net/crypt.h"
 #include "nettesthelpers.h"
+#include "platform/tempdir.h"
 #include "testrsakey.h"
 
 namespace fs = std::filesystem;
@@ -27,28 +27,8 @@ namespace {
 using nettest::expectFailure;
 
 
-// A private folder per test, removed afterwards.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "crypt-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-    fs::path keyFile() const { return m_path / std::string(Crypt::kKeyFileName); }
-
-private:
-    fs::path m_path;
-};
+// Where the per-user key lives below a test's private folder.
+fs::path keyFile(const TempDir& dir) { return dir / Crypt::kKeyFileName; }
 
 MachineIdentity defaultIdentity()
 {
@@ -66,19 +46,6 @@ public:
     }
     Crypt crypt;
 };
-
-mode_t permissions(const fs::path& path)
-{
-    struct stat st{};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0);
-    return st.st_mode & 0777;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(CryptUuid, GeneratedUuidsAreRandomVersion4Texts)
 {
@@ -181,11 +148,11 @@ TEST_F(CryptStorageTest, ValuesRoundTripWithTheSameFlag)
 TEST_F(CryptStorageTest, KeyFileIsCreatedForTheUserOnly)
 {
     CryptRun run(dir.path());
-    EXPECT_FALSE(fs::exists(dir.keyFile()));
+    EXPECT_FALSE(fs::exists(keyFile(dir)));
     run.crypt.encrypt("x", true);
-    ASSERT_TRUE(fs::is_regular_file(dir.keyFile()));
-    EXPECT_EQ(fs::file_size(dir.keyFile()), Crypt::kKeySize);
-    EXPECT_EQ(permissions(dir.keyFile()), 0600u);
+    ASSERT_TRUE(fs::is_regular_file(keyFile(dir)));
+    EXPECT_EQ(fs::file_size(keyFile(dir)), Crypt::kKeySize);
+    EXPECT_EQ(fileMode(keyFile(dir)), 0600u);
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -251,7 +218,7 @@ TEST_F(CryptStorageTest, AnotherKeyFileCannotReadTheValues)
     CryptRun second(otherDir.path());
     const std::string text = first.crypt.encrypt("value", false);
     EXPECT_EQ(second.crypt.decrypt(text, false), "");
-    EXPECT_NE(readFile(dir.keyFile()), readFile(otherDir.keyFile()));
+    EXPECT_NE(readRealFile(keyFile(dir)), readRealFile(keyFile(otherDir)));
 }
 
 TEST_F(CryptStorageTest, MachineUuidCarriesValuesOverToTheNextRun)
@@ -300,12 +267,12 @@ TEST_F(CryptStorageTest, AnExistingKeyFileIsReadAndTightened)
         CryptRun run(dir.path());
         text = run.crypt.encrypt("kept", false);
     }
-    const std::string key = readFile(dir.keyFile());
-    fs::permissions(dir.keyFile(), fs::perms(0644));
+    const std::string key = readRealFile(keyFile(dir));
+    fs::permissions(keyFile(dir), fs::perms(0644));
     CryptRun later(dir.path());
     EXPECT_EQ(later.crypt.decrypt(text, false), "kept");
-    EXPECT_EQ(permissions(dir.keyFile()), 0600u);
-    EXPECT_EQ(readFile(dir.keyFile()), key);
+    EXPECT_EQ(fileMode(keyFile(dir)), 0600u);
+    EXPECT_EQ(readRealFile(keyFile(dir)), key);
 }
 
 TEST_F(CryptStorageTest, AnUnusableKeyFileIsReportedAndLeftAlone)
@@ -326,13 +293,13 @@ TEST_F(CryptStorageTest, AnUnusableKeyFileIsReportedAndLeftAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir caseDir;
-        c.make(caseDir.keyFile());
-        const auto before = fs::symlink_status(caseDir.keyFile()).type();
+        c.make(keyFile(caseDir));
+        const auto before = fs::symlink_status(keyFile(caseDir)).type();
         CryptRun run(caseDir.path());
         expectFailure([&] { run.crypt.encrypt("v", true); },
                       "Crypt::encrypt: no usable key file 'crypt.key' in the write directory");
         EXPECT_EQ(run.crypt.decrypt("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", true), "");
-        EXPECT_EQ(fs::symlink_status(caseDir.keyFile()).type(), before);
+        EXPECT_EQ(fs::symlink_status(keyFile(caseDir)).type(), before);
     }
 }
 

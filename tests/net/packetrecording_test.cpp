@@ -2,9 +2,6 @@
 // safe handling of names and permissions, and the replay timing.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,20 +12,13 @@
 #include "net/packetplayer.h"
 #include "net/packetrecorder.h"
 #include "netpoll.h"
+#include "platform/tempdir.h"
 #include "testprotocol.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -47,13 +37,6 @@ std::string withoutTime(const std::string& line)
     return line.substr(0, first) + " " + line.substr(second + 1);
 }
 
-mode_t modeOf(const fs::path& path)
-{
-    struct stat info {};
-    ::stat(path.c_str(), &info);
-    return info.st_mode & 0777;
-}
-
 // Runs each test in a fresh working directory, where "records" is created.
 class RecordingTest : public ::testing::Test
 {
@@ -70,16 +53,12 @@ protected:
     {
         Connection::setDefaultTimeout(5s);
         m_previous = fs::current_path();
-        char pattern[] = "/tmp/records-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        fs::current_path(m_dir);
+        fs::current_path(m_dir.path());
     }
     void TearDown() override
     {
         pollFor(2ms);
         fs::current_path(m_previous);
-        fs::remove_all(m_dir);
         Connection::setDefaultTimeout(Connection::kDefaultTimeout);
     }
 
@@ -101,7 +80,7 @@ protected:
 
     ClientVersionScope version{1200};
     fs::path m_previous;
-    fs::path m_dir;
+    TempDir m_dir;
 };
 
 TEST_F(RecordingTest, SessionIsRecordedWithoutCredentialsAndReplays)
@@ -128,14 +107,14 @@ TEST_F(RecordingTest, SessionIsRecordedWithoutCredentialsAndReplays)
 
     const fs::path file = fs::path("records") / "session.txt";
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(modeOf(file), 0600u) << "the record is for the user alone";
-    const auto recorded = lines(readFile(file));
-    ASSERT_EQ(recorded.size(), 4u) << readFile(file);
+    EXPECT_EQ(fileMode(file), 0600u) << "the record is for the user alone";
+    const auto recorded = lines(readRealFile(file));
+    ASSERT_EQ(recorded.size(), 4u) << readRealFile(file);
     EXPECT_EQ(withoutTime(recorded[0]), "> 0a000000000000") << "the login packet keeps only its opcode";
     EXPECT_EQ(withoutTime(recorded[1]), "> 6401");
     EXPECT_EQ(withoutTime(recorded[2]), "< 0fab");
     EXPECT_EQ(withoutTime(recorded[3]), "< 1e");
-    EXPECT_EQ(readFile(file).find("736563726574"), std::string::npos) << "the secret reached the file";
+    EXPECT_EQ(readRealFile(file).find("736563726574"), std::string::npos) << "the secret reached the file";
 
     const auto replayed = replay("session.txt");
     ASSERT_EQ(replayed->bodies.size(), 2u);
@@ -153,7 +132,7 @@ TEST_F(RecordingTest, WithoutAWorldLineTheSkippedFirstMessageIsTheLogin)
         recorder->addOutputPacket(login.data(), login.size(), false);
         recorder->addOutputPacket(walk.data(), walk.size(), false);
     }
-    const auto recorded = lines(readFile("records/old.txt"));
+    const auto recorded = lines(readRealFile("records/old.txt"));
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(withoutTime(recorded[0]), "> 65") << "a game message after the login is written whole";
 }
@@ -178,8 +157,8 @@ TEST_F(RecordingTest, ExistingFileIsTruncatedAndMadeUserOnly)
         const Bytes body{0x01};
         recorder.addInputPacket(body.data(), body.size());
     }
-    EXPECT_EQ(modeOf("records/again.txt"), 0600u);
-    const auto recorded = lines(readFile("records/again.txt"));
+    EXPECT_EQ(fileMode("records/again.txt"), 0600u);
+    const auto recorded = lines(readRealFile("records/again.txt"));
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(withoutTime(recorded[0]), "< 01");
 }
@@ -193,7 +172,7 @@ TEST_F(RecordingTest, SymbolicLinkInRecordsIsNotFollowed)
         PacketRecorder recorder("link.txt");
         EXPECT_FALSE(recorder.isOpen());
     }
-    EXPECT_EQ(readFile("target.txt"), "keep");
+    EXPECT_EQ(readRealFile("target.txt"), "keep");
 }
 
 TEST_F(RecordingTest, LoadingReadsTokensAndStopsAtTheFirstBadLine)

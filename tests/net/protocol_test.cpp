@@ -41,6 +41,20 @@ Bytes decipher(Bytes data)
     return data;
 }
 
+// What a game protocol does on connecting: switches the frame options on, then starts reading.
+void switchOnAndRead(TestProtocol& p, FrameOptions::Integrity integrity, bool xtea)
+{
+    if (integrity != FrameOptions::None)
+        p.enableChecksum();
+    if (integrity == FrameOptions::Sequence)
+        p.enabledSequencedPackets();
+    if (xtea) {
+        p.setXteaKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+        p.enableXteaEncryption();
+    }
+    p.recv();
+}
+
 // ---- the cipher itself ----
 
 TEST(Xtea, MatchesThePublishedVectorAndTheReferenceCipher)
@@ -254,10 +268,10 @@ TEST_F(FramingTest, RelayErrorDisconnectsAndReachesOnErrorOnce)
 TEST_F(FramingTest, ShortRelayPacketIsDropped)
 {
     open(1404);
-    LogWatch log;
+    LogMark log;
     deliver({0x01});
     EXPECT_TRUE(protocol->bodies.empty());
-    EXPECT_TRUE(log.saw("invalid packet size"));
+    EXPECT_TRUE(log.has("invalid packet size"));
 }
 
 // ---- inflate modes ----
@@ -288,11 +302,11 @@ TEST_F(InflateTest, CompleteStreamsChooseOneStreamPerMessage)
     EXPECT_EQ(protocol->bodies[0], (Bytes{'h', 'e', 'l', 'l', 'o'}));
     EXPECT_EQ(protocol->bodies[1], (Bytes{'w', 'o', 'r', 'l', 'd'}));
 
-    LogWatch log;
+    LogMark log;
     FrameCodec continuous({false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous});
     deliver(continuous.encode({1, 2, 3}));
     EXPECT_EQ(protocol->bodies.size(), 2u);
-    EXPECT_TRUE(log.saw("failed to decompress message - "));
+    EXPECT_TRUE(log.has("failed to decompress message - "));
 }
 
 TEST_F(InflateTest, SyncFlushChoosesOneStreamAndLaterFramesContinueIt)
@@ -325,10 +339,10 @@ TEST_F(InflateTest, SyncFlushChoosesOneStreamAndLaterFramesContinueIt)
 
 TEST_F(InflateTest, OutputLargerThanTheBufferIsDroppedWithoutOverrun)
 {
-    LogWatch log;
+    LogMark log;
     deliver(compressedFrame(FrameCodec::deflateRaw(Bytes(200000, 'z'))));
     EXPECT_TRUE(protocol->bodies.empty());
-    EXPECT_TRUE(log.saw("failed to decompress message - "));
+    EXPECT_TRUE(log.has("failed to decompress message - "));
 }
 
 // ---- the exchange with a fake game server under every option set ----
@@ -410,17 +424,7 @@ protected:
 TEST_P(ExchangeTest, FramedMessagesTravelBothWays)
 {
     const ExchangeCase& c = GetParam();
-    protocol->connectHook = [&](TestProtocol& p) {
-        if (c.integrity != FrameOptions::None)
-            p.enableChecksum();
-        if (c.integrity == FrameOptions::Sequence)
-            p.enabledSequencedPackets();
-        if (c.xtea) {
-            p.setXteaKey(kKey[0], kKey[1], kKey[2], kKey[3]);
-            p.enableXteaEncryption();
-        }
-        p.recv();
-    };
+    protocol->connectHook = [&](TestProtocol& p) { switchOnAndRead(p, c.integrity, c.xtea); };
     protocol->connect("127.0.0.1", server.port());
     ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1 && server.hasClient(); }));
 
@@ -531,23 +535,13 @@ protected:
 TEST_P(RejectTest, FrameIsDroppedAndReadingStops)
 {
     const RejectCase& c = GetParam();
-    protocol->connectHook = [&](TestProtocol& p) {
-        if (c.integrity != FrameOptions::None)
-            p.enableChecksum();
-        if (c.integrity == FrameOptions::Sequence)
-            p.enabledSequencedPackets();
-        if (c.xtea) {
-            p.setXteaKey(kKey[0], kKey[1], kKey[2], kKey[3]);
-            p.enableXteaEncryption();
-        }
-        p.recv();
-    };
+    protocol->connectHook = [&](TestProtocol& p) { switchOnAndRead(p, c.integrity, c.xtea); };
     protocol->connect("127.0.0.1", server.port());
     ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1; }));
 
-    LogWatch log;
+    LogMark log;
     server.send(c.frame());
-    EXPECT_NO_THROW(EXPECT_TRUE(pollUntil([&] { return log.saw(c.log); })) << "expected the log line: " << c.log);
+    EXPECT_NO_THROW(EXPECT_TRUE(pollUntil([&] { return log.has(c.log); })) << "expected the log line: " << c.log);
 
     // A good frame after the bad one is not read: the protocol reads no further.
     FrameCodec codec({c.version >= 1405, c.integrity == FrameOptions::None ? FrameOptions::Checksum : c.integrity,
@@ -594,6 +588,40 @@ TEST_F(DirectProtocolTest, DisconnectedProtocolConnectsAgain)
     EXPECT_TRUE(protocol->isConnecting());
     ASSERT_TRUE(pollUntil([&] { return protocol->connects == 2; }));
     EXPECT_TRUE(protocol->isConnected());
+    protocol->disconnect();
+}
+
+TEST_F(DirectProtocolTest, RelayedProtocolConnectedDirectlyLeavesTheRelay)
+{
+    CaptureRoute route;
+    auto protocol = std::make_shared<TestProtocol>();
+    protocol->connectHook = [](TestProtocol& p) { p.recv(); };
+    protocol->connect("proxy", 7171);
+    ASSERT_NE(protocol->getSessionId(), 0u);
+    const RelayRoute::PacketCallback relayPacket = route.packetCallback;
+    const RelayRoute::ErrorCallback relayError = route.errorCallback;
+
+    protocol->connect("127.0.0.1", server.port());
+    EXPECT_EQ(route.ended, (std::vector<uint32_t>{route.lastId})) << "the relay session is ended";
+    EXPECT_EQ(protocol->getSessionId(), 0u);
+    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 2 && server.hasClient(); }));
+    EXPECT_TRUE(protocol->isConnected());
+
+    protocol->send(messageWith({9, 8, 7}));
+    ASSERT_TRUE(pollUntil([&] { return server.received().size() == 5; })) << "the frame goes to the server";
+    EXPECT_TRUE(route.frames.empty()) << "nothing goes to the relay any more";
+
+    relayPacket(std::make_shared<std::vector<uint8_t>>(Bytes{0x01, 0x00, 0x05}));
+    relayError(boost::asio::error::eof);
+    pollFor(2ms);
+    EXPECT_TRUE(protocol->bodies.empty()) << "a late relay packet is not taken for a frame of the server";
+    EXPECT_TRUE(protocol->errors.empty()) << "a late relay error does not end the direct connection";
+    EXPECT_TRUE(protocol->isConnected());
+
+    FrameCodec codec({false, FrameOptions::None, false, {}, FrameOptions::Uncompressed});
+    server.send(codec.encode({42}));
+    ASSERT_TRUE(pollUntil([&] { return protocol->bodies.size() == 1; }));
+    EXPECT_EQ(protocol->bodies[0], Bytes{42});
     protocol->disconnect();
 }
 

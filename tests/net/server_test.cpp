@@ -60,9 +60,9 @@ TEST_F(ServerTest, PortInUseGivesNothingAndLogsTheReason)
     EXPECT_TRUE(first->isOpen());
 
     // A second listener on a port someone listens on cannot bind, reuse flag or not.
-    LogWatch log;
+    LogMark log;
     EXPECT_EQ(Server::create(first->getLocalPort()), nullptr);
-    EXPECT_TRUE(log.saw("Failed to initialize server: "));
+    EXPECT_TRUE(log.has("Failed to initialize server: "));
     EXPECT_EQ(Server::create(70000), nullptr);
 }
 
@@ -142,8 +142,8 @@ TEST_F(ServerTest, HandlerFailureStaysInsideThePoll)
     ASSERT_NE(server, nullptr);
     server->acceptNext();
     const auto peer = dial(server->getLocalPort());
-    LogWatch log;
-    EXPECT_NO_THROW(EXPECT_TRUE(pollUntil([&] { return log.saw("script error"); })));
+    LogMark log;
+    EXPECT_NO_THROW(EXPECT_TRUE(pollUntil([&] { return log.has("script error"); })));
 }
 
 } // namespace

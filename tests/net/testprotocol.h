@@ -1,5 +1,5 @@
 // Fixtures shared by the framing, recording and server tests: a protocol that records what reaches its
-// hooks, a relay route that captures frames, and a watch over the log.
+// hooks, a relay route that captures frames, and the log since a mark.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include "net/protocol.h"
 #include "net/relayroute.h"
 #include "support/fakegameserver.h"
+#include "support/logmark.h"
 
 // Keeps the unread bytes of every received message; reads on unless told to stop.
 class TestProtocol : public Protocol
@@ -78,27 +79,6 @@ public:
     ErrorCallback errorCallback;
     std::vector<Bytes> frames;
     std::vector<uint32_t> ended;
-};
-
-// Counts log lines written since the watch was made.
-class LogWatch
-{
-public:
-    // A full history drops its oldest lines, so then every line is searched.
-    LogWatch() : m_start(g_logger.getHistory().size() < Logger::kMaxHistory ? g_logger.getHistory().size() : 0) {}
-
-    bool saw(std::string_view text) const
-    {
-        const auto& history = g_logger.getHistory();
-        for (size_t i = history.size() < Logger::kMaxHistory && m_start < history.size() ? m_start : 0; i < history.size(); ++i) {
-            if (history[i].message.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    size_t m_start;
 };
 
 inline Bytes bodyOf(const OutputMessagePtr& message)

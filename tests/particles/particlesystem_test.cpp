@@ -345,11 +345,19 @@ TEST_F(ParticleSystemTest, BadNumbersInFilesNeverBreakTheAdvance)
                          "  position-radius: 100000000000000000000000000000\n"
                          "  velocity: 300000000000000000000000000000000000000\n"
                          "  acceleration: 300000000000000000000000000000000000000\n  duration: -1\n" +
-                             effect("e", "    Emitter\n      particle-type: wild\n      burst-count: 1\n"),
+                             effect("e", "    Emitter\n      particle-type: wild\n      burst-count: 1\n"
+                                         "      position: 2147483647 -2147483648\n"
+                                         "  System\n    Emitter\n      particle-type: wild\n"
+                                         "      burst-count: 2000000000\n"),
                          "e");
     ASSERT_TRUE(fx);
     const ParticleSystemPtr system = fx->getSystems().at(0);
     steps(system, 3);
     EXPECT_FALSE(system->getParticles().empty());
     (void)fx->collectDraws();
+
+    const ParticleSystemPtr crowded = fx->getSystems().at(1);
+    EXPECT_EQ(crowded->getEmitters().at(0)->getBurstCount(), ParticleEmitter::kMaxBurstCount);
+    stepOnce(crowded);
+    EXPECT_EQ(crowded->getParticles().size(), static_cast<std::size_t>(ParticleEmitter::kMaxBurstCount));
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <thread>
 
+#include <sys/stat.h>
+
 class TempDir
 {
 public:
@@ -57,6 +59,15 @@ inline std::string readRealFile(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The permission bits of a file (0 when it cannot be read).
+inline mode_t fileMode(const std::filesystem::path& file)
+{
+    struct stat info{};
+    if (::stat(file.c_str(), &info) != 0)
+        return 0;
+    return info.st_mode & 0777;
 }
 
 // Waits for something another process does, in short steps up to a generous bound; never asserts

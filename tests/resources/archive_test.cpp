@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "core/logger.h"
 #include "resources/archive.h"
 #include "support/archivewriters.h"
+#include "support/logmark.h"
 
 namespace {
 
@@ -34,16 +34,6 @@ Extracted extract(const std::string& bytes, std::string_view prefix = {}, bool s
                                            },
                                            limits);
     return out;
-}
-
-bool loggedSince(size_t before, Fw::LogLevel level, std::string_view text)
-{
-    const auto& history = g_logger.getHistory();
-    for (size_t i = before; i < history.size(); ++i) {
-        if (history[i].level == level && history[i].message.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
 }
 
 TEST(ArchiveNamingTest, PrefixAndStripRulesPlaceEachEntry)
@@ -115,7 +105,7 @@ TEST(ArchiveExtractTest, LibarchiveZipExtractsFilesAndSkipsDirectories)
 
 TEST(ArchiveExtractTest, HandBuiltZipWithUnsafeNamesWritesOnlyTheSafeOnes)
 {
-    const size_t before = g_logger.getHistory().size();
+    const LogMark before;
     const std::string bytes = testarchive::ZipBuilder()
                                   .add("ok/one.txt", "1")
                                   .add("../escape.txt", "x")
@@ -127,8 +117,8 @@ TEST(ArchiveExtractTest, HandBuiltZipWithUnsafeNamesWritesOnlyTheSafeOnes)
     EXPECT_TRUE(out.result);
     const std::map<std::string, std::string> expected{{"ok/one.txt", "1"}, {"ok/two.txt", "2"}};
     EXPECT_EQ(out.files, expected);
-    EXPECT_TRUE(loggedSince(before, Fw::LogWarning, "Skipping archive entry '../escape.txt'"));
-    EXPECT_TRUE(loggedSince(before, Fw::LogWarning, "Skipping archive entry '/abs/olute.txt'"));
+    EXPECT_TRUE(before.has(Fw::LogWarning, "Skipping archive entry '../escape.txt'"));
+    EXPECT_TRUE(before.has(Fw::LogWarning, "Skipping archive entry '/abs/olute.txt'"));
 }
 
 TEST(ArchiveExtractTest, SymbolicLinksAreNeverExtracted)
@@ -152,14 +142,14 @@ TEST(ArchiveExtractTest, SizeCapsEndTheExtraction)
     const std::string big(100000, 'z'); // compresses to almost nothing: the decoded size counts
     const std::string bytes = testarchive::zip({file("a.txt", "small"), file("big.txt", big), file("c.txt", "c")});
 
-    const size_t before = g_logger.getHistory().size();
+    const LogMark before;
     ArchiveLimits entryCap;
     entryCap.maxEntrySize = 99999;
     Extracted out = extract(bytes, "", false, entryCap);
     EXPECT_FALSE(out.result);
     EXPECT_EQ(out.files.count("big.txt"), 0u);
     EXPECT_EQ(out.files.count("c.txt"), 0u) << "the extraction stops at the oversized entry";
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "Archive entry 'big.txt' of 'test.zip' is larger than 99999 bytes"));
+    EXPECT_TRUE(before.has(Fw::LogError, "Archive entry 'big.txt' of 'test.zip' is larger than 99999 bytes"));
 
     entryCap.maxEntrySize = 100000;
     EXPECT_TRUE(extract(bytes, "", false, entryCap).result) << "exactly the cap is allowed";
@@ -168,7 +158,7 @@ TEST(ArchiveExtractTest, SizeCapsEndTheExtraction)
     totalCap.maxTotalSize = 100004;
     out = extract(bytes, "", false, totalCap);
     EXPECT_FALSE(out.result);
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "Archive 'test.zip' holds more than 100004 bytes"));
+    EXPECT_TRUE(before.has(Fw::LogError, "Archive 'test.zip' holds more than 100004 bytes"));
 
     // Without a size in the header, the bytes decoded are counted as they arrive.
     const std::string streamed = testarchive::zip({testarchive::streamedFile("s.txt", big)});
@@ -177,12 +167,12 @@ TEST(ArchiveExtractTest, SizeCapsEndTheExtraction)
     EXPECT_EQ(out.files["s.txt"], big);
     entryCap.maxEntrySize = 65536;
     EXPECT_FALSE(extract(streamed, "", false, entryCap).result);
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "Archive entry 's.txt' of 'test.zip' is larger than 65536 bytes"));
+    EXPECT_TRUE(before.has(Fw::LogError, "Archive entry 's.txt' of 'test.zip' is larger than 65536 bytes"));
 
     ArchiveLimits entryCount;
     entryCount.maxEntries = 2;
     EXPECT_FALSE(extract(bytes, "", false, entryCount).result);
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "Archive 'test.zip' holds more than 2 entries"));
+    EXPECT_TRUE(before.has(Fw::LogError, "Archive 'test.zip' holds more than 2 entries"));
 }
 
 TEST(ArchiveExtractTest, HandBuiltRarAndRar5StoredFilesAreRead)
@@ -204,12 +194,12 @@ TEST(ArchiveExtractTest, HandBuiltRarAndRar5StoredFilesAreRead)
 
 TEST(ArchiveExtractTest, FailuresAreReportedAndNothingIsWritten)
 {
-    const size_t before = g_logger.getHistory().size();
+    const LogMark before;
 
     // Formats other than ZIP, RAR and RAR5 are not accepted, even those libarchive could read.
     const std::string sevenZip = testarchive::writeWithLibarchive(ARCHIVE_FORMAT_7ZIP, {file("a.txt", "a")});
     EXPECT_FALSE(extract(sevenZip).result);
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "Unable to open downloaded archive 'test.zip': "));
+    EXPECT_TRUE(before.has(Fw::LogError, "Unable to open downloaded archive 'test.zip': "));
 
     EXPECT_FALSE(extract("not an archive at all").result);
 
@@ -218,12 +208,12 @@ TEST(ArchiveExtractTest, FailuresAreReportedAndNothingIsWritten)
     corrupt[30 + 5 + 2] ^= 0x20;
     const Extracted damaged = extract(corrupt);
     EXPECT_FALSE(damaged.result);
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "Unable to read archive entry 'a.txt' from 'test.zip': "));
+    EXPECT_TRUE(before.has(Fw::LogError, "Unable to read archive entry 'a.txt' from 'test.zip': "));
 
     // Only directories: false, without an error.
-    const size_t quiet = g_logger.getHistory().size();
+    const LogMark quiet;
     EXPECT_FALSE(extract(testarchive::zip({directory("a/"), directory("a/b/")})).result);
-    EXPECT_FALSE(loggedSince(quiet, Fw::LogError, ""));
+    EXPECT_FALSE(quiet.has(Fw::LogError, ""));
 
     // A refused write ends the extraction.
     const std::string bytes = testarchive::zip({file("a", "1"), file("b", "2")});

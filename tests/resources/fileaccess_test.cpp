@@ -15,26 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The work directory mounted, a separate write directory set, and a table of finished downloads
-// looked up the way the HTTP service does (a leading "/" dropped).
-class FileAccessTest : public VfsTest
+// Downloads and the write directory as DownloadsTest sets them, and the running script's folder.
+class FileAccessTest : public DownloadsTest
 {
 protected:
     void SetUp() override
     {
-        VfsTest::SetUp();
-        ASSERT_TRUE(m_rm.setWriteDir(writeText()));
-        m_rm.setDownloadLookup([this](const std::string& name) -> std::shared_ptr<const std::string> {
-            const std::string key = name.starts_with('/') ? name.substr(1) : name;
-            m_askedDownloads.push_back(key);
-            const auto it = m_downloads.find(key);
-            return it == m_downloads.end() ? nullptr : std::make_shared<const std::string>(it->second);
-        });
+        DownloadsTest::SetUp();
         m_rm.setSourcePathProvider([this] { return m_scriptDir; });
     }
 
-    std::map<std::string, std::string> m_downloads;
-    std::vector<std::string> m_askedDownloads;
     std::string m_scriptDir;
 };
 

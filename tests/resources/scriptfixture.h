@@ -15,44 +15,7 @@
 #include "resources/resourcemanager.h"
 #include "resources/scriptloader.h"
 #include "script/luainterface.h"
-
-// The messages the logger handled since the capture was made, oldest first.
-class LogMark
-{
-public:
-    LogMark()
-    {
-        const auto& history = g_logger.getHistory();
-        m_mark = history.empty() ? nullptr : &history.back();
-    }
-
-    std::vector<LogMessage> entries() const
-    {
-        std::vector<LogMessage> result;
-        bool after = m_mark == nullptr;
-        for (const LogMessage& entry : g_logger.getHistory()) {
-            if (after)
-                result.push_back(entry);
-            else if (&entry == m_mark)
-                after = true;
-        }
-        return result;
-    }
-
-    // How many messages of that level hold the text.
-    int count(Fw::LogLevel level, std::string_view text) const
-    {
-        int n = 0;
-        for (const LogMessage& entry : entries())
-            if (entry.level == level && entry.message.find(text) != std::string::npos)
-                ++n;
-        return n;
-    }
-    bool has(Fw::LogLevel level, std::string_view text) const { return count(level, text) > 0; }
-
-private:
-    const LogMessage* m_mark;
-};
+#include "support/logmark.h"
 
 class ScriptVfsTest : public ::testing::Test
 {

@@ -12,6 +12,7 @@
 #include "resources/updater.h"
 #include "resources/vfsfixture.h"
 #include "support/archivewriters.h"
+#include "support/logmark.h"
 
 namespace fs = std::filesystem;
 
@@ -21,35 +22,14 @@ using testarchive::file;
 
 constexpr std::string_view kAbcSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
-size_t historySize()
-{
-    return g_logger.getHistory().size();
-}
-
-bool loggedSince(size_t before, Fw::LogLevel level, std::string_view text)
-{
-    const auto& history = g_logger.getHistory();
-    for (size_t i = before; i < history.size(); ++i) {
-        if (history[i].level == level && history[i].message.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 // The work directory mounted, a separate write directory set, finished downloads served from a
 // table, and the executable record kept in a user folder of the test.
-class UpdaterTest : public VfsTest
+class UpdaterTest : public DownloadsTest
 {
 protected:
     void SetUp() override
     {
-        VfsTest::SetUp();
-        ASSERT_TRUE(m_rm.setWriteDir(writeText()));
-        m_rm.setDownloadLookup([this](const std::string& name) -> std::shared_ptr<const std::string> {
-            const std::string key = name.starts_with('/') ? name.substr(1) : name;
-            const auto it = m_downloads.find(key);
-            return it == m_downloads.end() ? nullptr : std::make_shared<const std::string>(it->second);
-        });
+        DownloadsTest::SetUp();
         m_updater.setExecutableRecordPath(m_record);
     }
 
@@ -69,7 +49,6 @@ protected:
         return found;
     }
 
-    std::map<std::string, std::string> m_downloads;
     Updater m_updater{m_rm};
     fs::path m_record = m_tmp.mkdir("user") / Updater::kExecutableRecordFile;
 };
@@ -104,14 +83,14 @@ TEST(LzmaTest, XzAndLzmaAloneDecodeAndTheOutputLimitHolds)
     EXPECT_EQ(stdext::kLzmaOutputLimit, 268435456u);
     const std::string packed = testarchive::xz(text);
     EXPECT_TRUE(stdext::decompressLzma(packed, out, text.size())) << "exactly the limit is allowed";
-    const size_t before = historySize();
+    const LogMark before;
     EXPECT_FALSE(stdext::decompressLzma(packed, out, text.size() - 1));
-    EXPECT_TRUE(loggedSince(before, Fw::LogError,
+    EXPECT_TRUE(before.has(Fw::LogError,
                             "LZMA decompression output exceeded limit (" + std::to_string(text.size() - 1) + " bytes)"));
     EXPECT_TRUE(out.empty()) << "no partial output is left behind";
 
     EXPECT_FALSE(stdext::decompressLzma(packed.substr(0, packed.size() / 2), out)) << "truncated";
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "LZMA decompression failed: "));
+    EXPECT_TRUE(before.has(Fw::LogError, "LZMA decompression failed: "));
     EXPECT_FALSE(stdext::decompressLzma("plain text, not compressed", out));
 }
 
@@ -139,9 +118,9 @@ TEST_F(UpdaterTest, WriteDownloadedFileStoresDecodesAndChecks)
     EXPECT_TRUE(m_updater.writeDownloadedFileToWorkDir("downloads/data.txt", "fromwork/copy.txt", false));
     EXPECT_EQ(readWork("fromwork/copy.txt"), "plain bytes");
 
-    const size_t before = historySize();
+    const LogMark before;
     EXPECT_FALSE(m_updater.writeDownloadedFile("downloads/missing.txt", "x.txt", false));
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "Cannot find downloaded file 'downloads/missing.txt'"));
+    EXPECT_TRUE(before.has(Fw::LogError, "Cannot find downloaded file 'downloads/missing.txt'"));
     EXPECT_FALSE(m_updater.writeDownloadedFile("downloads/data.txt", "bad.txt", true)) << "not LZMA data";
     EXPECT_FALSE(fs::exists(m_writeDir / "bad.txt"));
 }
@@ -155,13 +134,13 @@ TEST_F(UpdaterTest, AGivenSha256MustMatchTheBytesWritten)
     EXPECT_TRUE(m_updater.writeDownloadedFile("downloads/abc.xz", "ok2.txt", true, std::string(kAbcSha256)))
         << "the decoded bytes are checked";
 
-    const size_t before = historySize();
+    const LogMark before;
     const std::string wrong(64, '0');
     EXPECT_FALSE(m_updater.writeDownloadedFile("downloads/abc.txt", "refused.txt", false, wrong));
     EXPECT_FALSE(m_updater.writeDownloadedFileToWorkDir("downloads/abc.txt", "refused.txt", false, wrong));
     EXPECT_FALSE(fs::exists(m_writeDir / "refused.txt"));
     EXPECT_FALSE(fs::exists(m_workDir / "refused.txt"));
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "SHA-256 of downloaded file 'downloads/abc.txt' is "));
+    EXPECT_TRUE(before.has(Fw::LogError, "SHA-256 of downloaded file 'downloads/abc.txt' is "));
 }
 
 TEST_F(UpdaterTest, ArchivesWrittenByTheTestExtractIntoTheWriteDirectory)
@@ -191,12 +170,12 @@ TEST_F(UpdaterTest, ArchivesWrittenByTheTestExtractIntoTheWriteDirectory)
     EXPECT_TRUE(m_updater.extractDownloadedArchiveToWorkDir("top.rar", "", "", false));
     EXPECT_EQ(readWork("top/a.txt"), "five");
 
-    const size_t before = historySize();
+    const LogMark before;
     m_downloads["empty.zip"] = "";
     EXPECT_FALSE(m_updater.extractDownloadedArchive("downloads/empty.zip", "x", "", false));
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "Downloaded archive 'downloads/empty.zip' is empty"));
+    EXPECT_TRUE(before.has(Fw::LogError, "Downloaded archive 'downloads/empty.zip' is empty"));
     EXPECT_FALSE(m_updater.extractDownloadedArchive("downloads/none.zip", "x", "", false));
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "Cannot find downloaded archive 'downloads/none.zip'"));
+    EXPECT_TRUE(before.has(Fw::LogError, "Cannot find downloaded archive 'downloads/none.zip'"));
 }
 
 TEST_F(UpdaterTest, FileChecksumsAreCachedForTheProcessLife)
@@ -236,12 +215,12 @@ TEST_F(UpdaterTest, UpdateFilesReplacesWorkDirectoryFilesFromDownloads)
     m_downloads["a.txt"] = "new a";
     m_downloads["dir/b.txt"] = "new b";
 
-    const size_t before = historySize();
+    const LogMark before;
     m_updater.updateFiles(std::set<std::string>{"", "/a.txt", "dir/b.txt", "missing.txt"});
-    EXPECT_TRUE(loggedSince(before, Fw::LogInfo, "Updating client, 4 files"));
+    EXPECT_TRUE(before.has(Fw::LogInfo, "Updating client, 4 files"));
     EXPECT_EQ(readWork("a.txt"), "new a");
     EXPECT_EQ(readWork("dir/b.txt"), "new b");
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "Cannot find file: missing.txt in downloads"));
+    EXPECT_TRUE(before.has(Fw::LogError, "Cannot find file: missing.txt in downloads"));
     EXPECT_EQ(m_rm.getWriteDir(), writeText()) << "the write directory is restored";
 
     m_downloads["abc.txt"] = "abc";
@@ -250,7 +229,7 @@ TEST_F(UpdaterTest, UpdateFilesReplacesWorkDirectoryFilesFromDownloads)
         {"abc.txt", std::string(kAbcSha256)}, {"a.txt", std::string(kAbcSha256)}, {"dir/b.txt", ""}});
     EXPECT_EQ(readWork("abc.txt"), "abc");
     EXPECT_EQ(readWork("a.txt"), "new a") << "a download whose SHA-256 differs is not written";
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "SHA-256 of downloaded file 'a.txt' is "));
+    EXPECT_TRUE(before.has(Fw::LogError, "SHA-256 of downloaded file 'a.txt' is "));
 }
 
 TEST_F(UpdaterTest, UpdateExecutableWritesAnExecutableCopyAndRecordsItsSha256)
@@ -260,7 +239,7 @@ TEST_F(UpdaterTest, UpdateExecutableWritesAnExecutableCopyAndRecordsItsSha256)
     const std::string binary = "\x7f" "ELF new build";
     m_downloads["bin/client"] = binary;
 
-    const size_t before = historySize();
+    const LogMark before;
     m_updater.updateExecutable("/bin/client", stdext::sha256Text(binary));
 
     const std::vector<fs::path> written = newExecutables();
@@ -268,7 +247,7 @@ TEST_F(UpdaterTest, UpdateExecutableWritesAnExecutableCopyAndRecordsItsSha256)
     const fs::path update = written.front();
     EXPECT_EQ(readRealFile(update), binary);
     EXPECT_NE(fs::status(update).permissions() & fs::perms::owner_exec, fs::perms::none);
-    EXPECT_TRUE(loggedSince(before, Fw::LogInfo, "Updating binary file: " + update.filename().string()));
+    EXPECT_TRUE(before.has(Fw::LogInfo, "Updating binary file: " + update.filename().string()));
     EXPECT_EQ(fs::file_size(running), runningSize) << "the running executable is left alone";
     EXPECT_EQ(m_rm.getWriteDir(), writeText());
 
@@ -285,11 +264,11 @@ TEST_F(UpdaterTest, UpdateExecutableWritesAnExecutableCopyAndRecordsItsSha256)
 TEST_F(UpdaterTest, AnExecutableWhoseSha256DiffersIsNotWritten)
 {
     m_downloads["client"] = "bytes";
-    const size_t before = historySize();
+    const LogMark before;
     m_updater.updateExecutable("client", std::string(64, 'f'));
     EXPECT_TRUE(newExecutables().empty());
     EXPECT_FALSE(fs::exists(m_record));
-    EXPECT_TRUE(loggedSince(before, Fw::LogError, "SHA-256 of downloaded executable 'client' is "));
+    EXPECT_TRUE(before.has(Fw::LogError, "SHA-256 of downloaded executable 'client' is "));
 }
 
 TEST_F(UpdaterTest, TheRecordKeepsOneLinePerExecutable)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,27 @@ protected:
     std::filesystem::path m_workDir;
     std::filesystem::path m_writeDir;
     ResourceManager m_rm;
+};
+
+// A VfsTest with a separate write directory set and a table of finished downloads, looked up the way
+// the HTTP service does (a leading "/" dropped); every name asked for is kept.
+class DownloadsTest : public VfsTest
+{
+protected:
+    void SetUp() override
+    {
+        VfsTest::SetUp();
+        ASSERT_TRUE(m_rm.setWriteDir(writeText()));
+        m_rm.setDownloadLookup([this](const std::string& name) -> std::shared_ptr<const std::string> {
+            const std::string key = name.starts_with('/') ? name.substr(1) : name;
+            m_askedDownloads.push_back(key);
+            const auto it = m_downloads.find(key);
+            return it == m_downloads.end() ? nullptr : std::make_shared<const std::string>(it->second);
+        });
+    }
+
+    std::map<std::string, std::string> m_downloads;
+    std::vector<std::string> m_askedDownloads;
 };
 
 // Expects `statement` to throw a std::exception whose message equals `text`.

@@ -200,6 +200,23 @@ TEST_F(LuaStateTest, CollectGarbageIsNotReentered)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(LuaStateTest, CollectionStillWorksAfterAFinaliserRaisedAnError)
+{
+    g_lua.bindScriptGlobalFunction("collectNow", [] { g_lua.collectGarbage(); });
+    // The finaliser's error leaves the collection through the native function that asked for it.
+    run("collectgarbage('stop') "
+        "do local p = newproxy(true) getmetatable(p).__gc = function() error('finaliser fails') end end "
+        "assert(not pcall(collectNow))");
+    run("held = {}");
+    g_lua.getGlobal("held");
+    const int id = g_lua.storeWeak();
+    run("held = nil");
+    g_lua.collectGarbage();
+    g_lua.getWeak(id);
+    EXPECT_TRUE(g_lua.isNil()) << "a failed collection must not keep later ones from running";
+    g_lua.pop();
+}
+
 TEST_F(LuaStateTest, EnvironmentsSwitchTheGlobalsOfTheRunningThread)
 {
     g_lua.newTable();

@@ -212,6 +212,18 @@ TEST_F(LuaCastTest, MarkupNodesBecomeTables)
     EXPECT_EQ(shown(QXMLNodePtr(), "function(t) return tostring(t) end"), "nil");
 }
 
+TEST_F(LuaCastTest, MarkupIntegersBeyond32BitsKeepTheirValue)
+{
+    const QXMLNodePtr node = QXMLNode::create();
+    node->writeAt("low", "-2147483648");
+    node->writeAt("big", "3000000000");
+    node->writeAt("huge", "99999999999999999999");
+    EXPECT_EQ(shown(node, "function(t) return string.format('%d %.0f %s %s', t.low, t.big, type(t.big), "
+                          "type(t.huge)) end"),
+              "-2147483648 3000000000 number string")
+        << "an integer text wider than 32 bits must not wrap into another number";
+}
+
 TEST_F(LuaCastTest, TablesBecomeMarkupNodes)
 {
     const QXMLNodePtr node = readOk<QXMLNodePtr>("{ 10, 20, name = 'x' }");

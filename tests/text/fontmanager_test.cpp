@@ -82,6 +82,21 @@ TEST_F(FontManagerTest, DescriptorKeysOverrideTheDefaults)
     EXPECT_EQ(font->getGlyphsAdvance()[' '], 4);
 }
 
+TEST_F(FontManagerTest, SheetStartsAtTheFirstGlyph)
+{
+    files->writeSheet("fonts/digits.png", testfont::buildSheet(8, 8, 48, 16));
+    files->write("fonts/digits.qxfont",
+                 "Font\n  name: digits\n  texture: digits.png\n  height: 7\n  glyph-size: 8 8\n  first-glyph: 48\n");
+    ASSERT_TRUE(g_fonts.importFont("/fonts/digits"));
+    const BitmapFontPtr font = g_fonts.getFont("digits");
+    EXPECT_EQ(font->getFirstGlyph(), 48);
+    EXPECT_EQ(font->getGlyphsTextureCoords()['0'], Rect(0, 0, 5, 7));
+    EXPECT_EQ(font->getGlyphsTextureCoords()['1'], Rect(8, 0, 4, 7));
+    EXPECT_EQ(font->getGlyphsTextureCoords()['A'], Rect(8, 8, 5, 7)) << "cell 17: second row, second column";
+    EXPECT_EQ(font->getGlyphsAdvance()['!'], 0) << "codes below the first glyph do not advance";
+    EXPECT_EQ(font->getGlyphsAdvance()['0'], 5);
+}
+
 TEST_F(FontManagerTest, FirstFontIsTheDefaultAndTheSecondTheWidgetDefault)
 {
     for (const char* name : {"one", "two", "three"})

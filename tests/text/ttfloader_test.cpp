@@ -104,48 +104,54 @@ TEST_F(TTFLoaderTest, FailuresAreLoggedWithTheCallersName)
     }
 }
 
+// At 14 pixels a DejaVu glyph reaches one pixel above the ascender; at 16 none does.
 TEST_F(TTFLoaderTest, GlyphsSitInTheirCellsAndInsideTheLine)
 {
-    const BitmapFontPtr font = TTFLoader::load("DejaVuSans", 16);
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->getName(), "DejaVuSans_16");
-    EXPECT_EQ(font->getFirstGlyph(), 32);
-    EXPECT_EQ(font->getGlyphSpacing(), Size(0, 0));
-    ASSERT_NE(font->getTexture(), nullptr);
-    EXPECT_TRUE(font->getTexture()->isSmooth());
-    EXPECT_TRUE(font->getTexture()->isEmpty()) << "no GL work during a load";
+    for (const int fontSize : {14, 16}) {
+        SCOPED_TRACE(fontSize);
+        const BitmapFontPtr font = TTFLoader::load("DejaVuSans", fontSize);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->getName(), "DejaVuSans_" + std::to_string(fontSize));
+        EXPECT_EQ(font->getFirstGlyph(), 32);
+        EXPECT_EQ(font->getGlyphSpacing(), Size(0, 0));
+        EXPECT_EQ(font->getYOffset(), fontSize == 14 ? 1 : 0) << "the overshoot above the ascender";
+        ASSERT_NE(font->getTexture(), nullptr);
+        EXPECT_TRUE(font->getTexture()->isSmooth());
+        EXPECT_TRUE(font->getTexture()->isEmpty()) << "no GL work during a load";
 
-    const Size atlas = font->getTexture()->getSize();
-    ASSERT_EQ(atlas.width() % TTFLoader::kAtlasCells, 0);
-    ASSERT_EQ(atlas.height() % TTFLoader::kAtlasCells, 0);
-    const Size cell(atlas.width() / TTFLoader::kAtlasCells, atlas.height() / TTFLoader::kAtlasCells);
+        const Size atlas = font->getTexture()->getSize();
+        ASSERT_EQ(atlas.width() % TTFLoader::kAtlasCells, 0);
+        ASSERT_EQ(atlas.height() % TTFLoader::kAtlasCells, 0);
+        const Size cell(atlas.width() / TTFLoader::kAtlasCells, atlas.height() / TTFLoader::kAtlasCells);
 
-    int widest = 0;
-    int minTop = 1 << 20;
-    for (int c = 33; c < 256; ++c) {
-        const Size size = font->getGlyphsSize()[c];
-        if (c == BitmapFont::kDelete || size.width() <= 0 || size.height() <= 0)
-            continue; // 127 is the fixed one-pixel slot
-        widest = std::max(widest, size.width());
-        const Rect rect = font->getGlyphsTextureCoords()[c];
-        EXPECT_EQ(rect, Rect(Point((c % 16) * cell.width(), (c / 16) * cell.height()), size)) << "code " << c;
-        const Point offset = font->getGlyphsOffset()[c];
-        EXPECT_GE(offset.y, 0) << "code " << c << " reaches above the line";
-        EXPECT_LE(offset.y + size.height(), font->getGlyphHeight()) << "code " << c << " reaches below the line";
-        minTop = std::min(minTop, offset.y);
-        EXPECT_GT(font->getGlyphsAdvance()[c], 0) << "code " << c;
+        int widest = 0;
+        int minTop = 1 << 20;
+        for (int c = 33; c < 256; ++c) {
+            const Size size = font->getGlyphsSize()[c];
+            if (c == BitmapFont::kDelete || size.width() <= 0 || size.height() <= 0)
+                continue; // 127 is the fixed one-pixel slot
+            widest = std::max(widest, size.width());
+            const Rect rect = font->getGlyphsTextureCoords()[c];
+            EXPECT_EQ(rect, Rect(Point((c % 16) * cell.width(), (c / 16) * cell.height()), size)) << "code " << c;
+            const Point offset = font->getGlyphsOffset()[c];
+            EXPECT_GE(offset.y, 0) << "code " << c << " reaches above the line";
+            EXPECT_LE(offset.y + size.height(), font->getGlyphHeight()) << "code " << c << " reaches below the line";
+            minTop = std::min(minTop, offset.y);
+            EXPECT_GT(font->getGlyphsAdvance()[c], 0) << "code " << c;
+        }
+        EXPECT_EQ(cell.width(), widest + TTFLoader::kCellPadding);
+        if (font->getYOffset() > 0) {
+            EXPECT_EQ(minTop, 0) << "the y offset lifts the highest glyph exactly to the top";
+        }
+
+        EXPECT_GT(font->getGlyphsAdvance()[' '], 0);
+        EXPECT_EQ(font->getGlyphsSize()[' '], Size(0, 0));
+        EXPECT_EQ(font->getGlyphsAdvance()[127], 1);
+        EXPECT_EQ(font->getGlyphsSize()[127].width(), 1);
+        EXPECT_EQ(font->getGlyphsSize()['\n'], Size(1, font->getGlyphHeight()));
+        EXPECT_EQ(font->getGlyphsAdvance()['\n'], 0);
+        EXPECT_EQ(font->getGlyphsSize()[5], Size(-1, -1)) << "codes below 32 keep their constructed values";
     }
-    EXPECT_EQ(cell.width(), widest + TTFLoader::kCellPadding);
-    if (font->getYOffset() > 0)
-        EXPECT_EQ(minTop, 0) << "the y offset lifts the highest glyph exactly to the top";
-
-    EXPECT_GT(font->getGlyphsAdvance()[' '], 0);
-    EXPECT_EQ(font->getGlyphsSize()[' '], Size(0, 0));
-    EXPECT_EQ(font->getGlyphsAdvance()[127], 1);
-    EXPECT_EQ(font->getGlyphsSize()[127].width(), 1);
-    EXPECT_EQ(font->getGlyphsSize()['\n'], Size(1, font->getGlyphHeight()));
-    EXPECT_EQ(font->getGlyphsAdvance()['\n'], 0);
-    EXPECT_EQ(font->getGlyphsSize()[5], Size(-1, -1)) << "codes below 32 keep their constructed values";
 }
 
 TEST_F(TTFLoaderTest, BorderWidensEveryAdvanceAndEveryGlyph)

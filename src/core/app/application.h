@@ -1,4 +1,4 @@
-// The application object (g_app): the program's names and start-up arguments, the fixed order in
+// The base of the application object g_app: the program's names and start-up arguments, the fixed order in
 // which the process-wide services come up and go down, the per-iteration poll, and the close and
 // exit requests that scripts see as events.
 #pragma once

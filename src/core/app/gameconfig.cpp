@@ -10,12 +10,11 @@
 #include "core/stringutils.h"
 #include "markup/qxmldocument.h"
 #include "resources/resourcemanager.h"
+#include "text/fontmanager.h"
 
 GameConfig g_gameConfig;
 
 namespace {
-
-GameConfig::FontServices s_fontServices;
 
 constexpr char kDescriptorSeparator = '|';
 
@@ -129,11 +128,6 @@ struct GameConfigKeys
     }
 };
 
-void GameConfig::setFontServices(FontServices services)
-{
-    s_fontServices = std::move(services);
-}
-
 GameConfig::GameConfig()
     : m_spriteSize(32), m_drawTyping(false), m_typingIcon(kDefaultTypingIcon),
       m_lastSupportedVersion(kDefaultLastSupportedVersion), m_mapViewPort(8, 6), m_mapMaxZ(15), m_mapSeaFloor(7),
@@ -228,8 +222,14 @@ void GameConfig::applyPublicFonts(const PublicConfig& publicConfig)
 
 void GameConfig::terminate()
 {
-    for (std::string& name : m_fontNames)
-        name.clear();
+    for (auto& font : m_fonts)
+        font.reset();
+}
+
+std::string GameConfig::getFontName(FontKind kind) const
+{
+    const auto& font = m_fonts[kind];
+    return font ? font->getName() : std::string();
 }
 
 std::string GameConfig::loadDescriptor(const std::string& setting) const
@@ -260,9 +260,7 @@ std::string GameConfig::loadDescriptor(const std::string& setting) const
             strokeColor = Color::black;
         }
     }
-    if (!s_fontServices.loadTTFFont)
-        return setting;
-    std::string name = s_fontServices.loadTTFFont(parts[0], size, strokeWidth, strokeColor);
+    std::string name = g_fonts.loadTTFFont(parts[0], size, strokeWidth, strokeColor);
     return name.empty() ? setting : name;
 }
 
@@ -271,8 +269,7 @@ void GameConfig::loadFonts()
     for (int kind = 0; kind < FontKindCount; ++kind)
         m_fontSettings[kind] = loadDescriptor(m_fontSettings[kind]);
     for (int kind = 0; kind < FontKindCount; ++kind)
-        m_fontNames[kind] = s_fontServices.resolveFont ? s_fontServices.resolveFont(m_fontSettings[kind])
-                                                       : m_fontSettings[kind];
-    if (!m_fontNames[WidgetTextFont].empty() && s_fontServices.setDefaultWidgetFont)
-        s_fontServices.setDefaultWidgetFont(m_fontNames[WidgetTextFont]);
+        m_fonts[kind] = g_fonts.getFont(m_fontSettings[kind]);
+    if (m_fonts[WidgetTextFont])
+        g_fonts.setDefaultWidgetFont(m_fonts[WidgetTextFont]);
 }

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +13,7 @@
 #include "markup/qxmlnode.h"
 
 struct PublicConfig;
+class BitmapFont;
 
 // Written during start-up before the loops run, and by loadFonts on the logic thread; read from any
 // thread without locks afterwards.
@@ -38,21 +39,6 @@ public:
         FontKindCount
     };
 
-    // What loadFonts needs of the font manager; installed by the text layer at start-up. While unset,
-    // loadFonts keeps the names as they are.
-    struct FontServices
-    {
-        // Loads a TrueType font; the loaded font's name, or "" when it failed.
-        std::function<std::string(const std::string& file, int size, int strokeWidth, const Color& strokeColor)>
-            loadTTFFont;
-        // The name of the font the manager hands out for the name (its default font when the name is
-        // unknown, "" when it has none either).
-        std::function<std::string(const std::string& name)> resolveFont;
-        // Makes the named font the default widget font.
-        std::function<void(const std::string& name)> setDefaultWidgetFont;
-    };
-    static void setFontServices(FontServices services);
-
     GameConfig();
 
     // Reads the setup file over the defaults, then applies the fonts of the start-up configuration.
@@ -60,10 +46,11 @@ public:
     void init();
     // The same from a given file and start-up configuration (tests, tools).
     void init(const std::string& file, const PublicConfig* publicConfig);
-    // Forgets the loaded fonts.
+    // Drops the five font references.
     void terminate();
-    // Loads the TrueType fonts that font strings describe ("file|size|stroke width|stroke colour")
-    // and resolves the five names through the font manager.
+    // Loads the TrueType fonts that font strings describe ("file|size|stroke width|stroke colour"),
+    // takes the five fonts from the font manager (its default font for unknown names) and makes the
+    // widget text font the default widget font. Logic thread (scripts).
     void loadFonts();
 
     // Game.
@@ -105,15 +92,20 @@ public:
     uint16_t getStaticDurationPerCharacter() const { return m_staticDurationPerCharacter; }
     uint16_t getMinStaticTextDuration() const { return m_minStaticTextDuration; }
 
-    // Fonts: the strings of the setup (and the start-up configuration), and the names of the fonts
-    // loadFonts resolved them to ("" until then).
+    // Fonts: the strings of the setup (and the start-up configuration), the fonts loadFonts took
+    // for them (null until then) and those fonts' names ("" while none is loaded).
     const std::string& getFontSetting(FontKind kind) const { return m_fontSettings[kind]; }
-    const std::string& getFontName(FontKind kind) const { return m_fontNames[kind]; }
-    const std::string& getCreatureNameFontName() const { return m_fontNames[CreatureTextFont]; }
-    const std::string& getAnimatedTextFontName() const { return m_fontNames[AnimatedTextFont]; }
-    const std::string& getStaticTextFontName() const { return m_fontNames[StaticTextFont]; }
-    const std::string& getWidgetTextFontName() const { return m_fontNames[WidgetTextFont]; }
-    const std::string& getItemCountFontName() const { return m_fontNames[ItemCountFont]; }
+    const std::shared_ptr<BitmapFont>& getFont(FontKind kind) const { return m_fonts[kind]; }
+    std::string getFontName(FontKind kind) const;
+    const std::shared_ptr<BitmapFont>& getCreatureNameFont() const { return m_fonts[CreatureTextFont]; }
+    const std::shared_ptr<BitmapFont>& getAnimatedTextFont() const { return m_fonts[AnimatedTextFont]; }
+    const std::shared_ptr<BitmapFont>& getStaticTextFont() const { return m_fonts[StaticTextFont]; }
+    const std::shared_ptr<BitmapFont>& getWidgetTextFont() const { return m_fonts[WidgetTextFont]; }
+    const std::shared_ptr<BitmapFont>& getItemCountFont() const { return m_fonts[ItemCountFont]; }
+    std::string getCreatureNameFontName() const { return getFontName(CreatureTextFont); }
+    std::string getAnimatedTextFontName() const { return getFontName(AnimatedTextFont); }
+    std::string getStaticTextFontName() const { return getFontName(StaticTextFont); }
+    std::string getWidgetTextFontName() const { return getFontName(WidgetTextFont); }
 
 private:
     friend struct GameConfigKeys;
@@ -161,7 +153,7 @@ private:
     uint16_t m_minStaticTextDuration;
 
     std::array<std::string, FontKindCount> m_fontSettings;
-    std::array<std::string, FontKindCount> m_fontNames;
+    std::array<std::shared_ptr<BitmapFont>, FontKindCount> m_fonts;
     // Whether the file set underground-floor itself; otherwise it follows the sea floor.
     bool m_undergroundFloorRead = false;
 };

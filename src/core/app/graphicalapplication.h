@@ -24,8 +24,9 @@
 // init, deinit, terminate and run run on the main thread; the render loop stays there. poll and the
 // logic loop run on one pool worker, the script thread, while the loops run. The window callbacks
 // run on the main thread and move their work to the logic thread while the application runs. The
-// flags read by both loops are atomics; the settings flags and scales are plain values set by
-// scripts and read by drawing code, where a stale read only affects one frame.
+// flags read by both loops are atomics. The drawing settings and scales are plain values: scripts
+// set them on the logic thread, and the frame tasks that read them are submitted by that thread and
+// awaited by it before any script runs again.
 class GraphicalApplication : public Application
 {
 public:
@@ -34,7 +35,6 @@ public:
     static constexpr int64_t kTextureCachePassInterval = 1'800'000;
     static constexpr int64_t kGarbageCollectionInterval = 900'000;
     static constexpr int64_t kSoundPollInterval = 100;
-    static constexpr int64_t kTexturePollInterval = 16;
     // A thing type whose textures were last used this long ago (or longer) releases them.
     static constexpr int64_t kThingTextureIdleMillis = 60'001;
     static constexpr std::size_t kThingTypesPerPass = 500;
@@ -137,6 +137,9 @@ private:
     void prepareFrames();
     bool canDraw(DrawPoolType type) const;
     void renderUserInterface();
+    // Runs one preparation step on the logic thread; a failure is logged as a failed frame task.
+    template<typename Step>
+    void runFrameStep(std::string_view name, Step&& step);
     void submitFrameTask(std::string_view name, std::function<void()> task);
     // Waits for the frame tasks of one iteration in submission order; a task that failed is logged.
     void awaitFrameTasks();
@@ -179,6 +182,9 @@ private:
         std::future<void> future;
     };
     std::vector<FrameTask> m_frameTasks;
+    // Main thread: the viewport as the last resize posted it (the painter and screenshots use it;
+    // the logic thread's resize writes g_graphics at the same time).
+    Size m_renderViewport{-1, -1};
     // Main thread: file names of the screenshots asked for since the last drawn frame.
     std::vector<std::string> m_pendingScreenshots;
 };

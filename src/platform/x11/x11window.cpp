@@ -450,12 +450,18 @@ void X11Window::terminate()
 
 // --- Posted operations -------------------------------------------------------------------------------
 
+template<typename Work>
+void X11Window::postWithDisplay(Work work)
+{
+    postToMainThread([this, work = std::move(work)] {
+        if (m_native->display)
+            work(*m_native);
+    });
+}
+
 void X11Window::move(const Point& pos)
 {
-    postToMainThread([this, pos] {
-        WindowNative& n = *m_native;
-        if (!n.display)
-            return;
+    postWithDisplay([this, pos](WindowNative& n) {
         updateSizeHints(n, pos, getMinimumSize());
         XMoveWindow(n.display, n.window, pos.x, pos.y);
         XFlush(n.display);
@@ -464,10 +470,9 @@ void X11Window::move(const Point& pos)
 
 void X11Window::resize(const Size& size)
 {
-    postToMainThread([this, size] {
-        WindowNative& n = *m_native;
+    postWithDisplay([this, size](WindowNative& n) {
         const Size minimum = getMinimumSize();
-        if (!n.display || size.width() < minimum.width() || size.height() < minimum.height())
+        if (size.width() < minimum.width() || size.height() < minimum.height())
             return;
         XResizeWindow(n.display, n.window, static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()));
         XFlush(n.display);
@@ -499,10 +504,7 @@ void emulateStateGeometry(WindowNative& n, bool special, const Point& position, 
 
 void X11Window::show()
 {
-    postToMainThread([this] {
-        WindowNative& n = *m_native;
-        if (!n.display)
-            return;
+    postWithDisplay([this](WindowNative& n) {
         n.hidden = false;
         // The states of an unmapped window are ours to write; the window manager reads them at mapping.
         writeStateProperty(n, isMaximized(), isFullscreen());
@@ -515,10 +517,7 @@ void X11Window::show()
 
 void X11Window::hide()
 {
-    postToMainThread([this] {
-        WindowNative& n = *m_native;
-        if (!n.display)
-            return;
+    postWithDisplay([](WindowNative& n) {
         n.hidden = true;
         XWithdrawWindow(n.display, n.window, n.screen);
         XFlush(n.display);
@@ -527,10 +526,7 @@ void X11Window::hide()
 
 void X11Window::maximize()
 {
-    postToMainThread([this] {
-        WindowNative& n = *m_native;
-        if (!n.display)
-            return;
+    postWithDisplay([this](WindowNative& n) {
         if (n.hidden) {
             setMaximizedFlag(true);
             return;
@@ -551,10 +547,7 @@ void X11Window::setFullscreen(bool fullscreen)
     if (fullscreen == isFullscreen())
         return;
     setFullscreenFlag(fullscreen);
-    postToMainThread([this, fullscreen] {
-        WindowNative& n = *m_native;
-        if (!n.display)
-            return;
+    postWithDisplay([this, fullscreen](WindowNative& n) {
         if (!n.hidden && windowManagerRuns(n)) {
             requestState(n, fullscreen, n.atom(x11::AtomNetWmStateFullscreen), None);
         } else {
@@ -574,10 +567,7 @@ void X11Window::setVerticalSync(bool enable)
 
 void X11Window::setTitle(const std::string& title)
 {
-    postToMainThread([this, title = untilFirstZero(title)] {
-        WindowNative& n = *m_native;
-        if (!n.display)
-            return;
+    postWithDisplay([title = untilFirstZero(title)](WindowNative& n) {
         // WM_NAME is Latin-1 by definition; _NET_WM_NAME is what current window managers show.
         XStoreName(n.display, n.window, title.c_str());
         const std::string utf8 = stdext::latin1ToUtf8(title);
@@ -602,10 +592,7 @@ void X11Window::setMinimumSize(const Size& minimumSize)
 
 void X11Window::setIcon(const Size& size, std::vector<uint8_t> rgbaPixels)
 {
-    postToMainThread([this, size, pixels = std::move(rgbaPixels)] {
-        WindowNative& n = *m_native;
-        if (!n.display)
-            return;
+    postWithDisplay([size, pixels = std::move(rgbaPixels)](WindowNative& n) {
         constexpr std::size_t kBytesPerPixel = 4;
         if (size.isEmpty() || pixels.size() != static_cast<std::size_t>(size.area()) * kBytesPerPixel) {
             g_logger.traceError("The app icon must have 4 channels");

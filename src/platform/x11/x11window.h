@@ -57,6 +57,10 @@ public:
     void setClipboardTimeout(int milliseconds);
 
 private:
+    // Posts work to the main thread that runs only while the display is open (a window terminated
+    // meanwhile drops it).
+    template<typename Work>
+    void postWithDisplay(Work work);
     void processEvent(_XEvent& event);
     void onKeyPress(_XEvent& event);
     void onButton(unsigned int xButton, bool pressed);

@@ -11,40 +11,21 @@
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "script/luainterface.h"
+#include "support/logmark.h"
 
-// The messages the logger handled since the capture was made, oldest first.
-class LogCapture
+// The messages the logger handled since the capture was made, oldest first, as plain texts.
+class LogCapture : public LogMark
 {
 public:
-    LogCapture()
-    {
-        const auto& history = g_logger.getHistory();
-        m_mark = history.empty() ? nullptr : &history.back();
-    }
-
     std::vector<std::string> messages() const
     {
         std::vector<std::string> result;
-        bool after = m_mark == nullptr;
-        for (const LogMessage& entry : g_logger.getHistory()) {
-            if (after)
-                result.push_back(entry.message);
-            else if (&entry == m_mark)
-                after = true;
-        }
+        for (const LogMessage& entry : entries())
+            result.push_back(entry.message);
         return result;
     }
 
-    bool contains(std::string_view text) const
-    {
-        for (const std::string& message : messages())
-            if (message.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    const LogMessage* m_mark;
+    bool contains(std::string_view text) const { return has(text); }
 };
 
 inline int countOf(std::string_view text, std::string_view part)

@@ -36,8 +36,14 @@ esac
 
 jobs="$(nproc)"
 cd "$dir"
-# Tests without a display run directly; those labelled gl share one virtual X server.
+# Tests without a display run directly. Those labelled gl draw off screen and share one virtual X
+# server; those labelled gl-x11 map windows, take focus or own the clipboard, which is global to the
+# server, so they run one at a time.
 ctest --output-on-failure -j "$jobs" -LE gl
-if ctest -N -L gl | grep -q "Total Tests: [1-9]"; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" -L gl
+xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+if ctest -N -L gl -LE x11 | grep -q "Total Tests: [1-9]"; then
+  xvfb ctest --output-on-failure -j "$jobs" -L gl -LE x11
+fi
+if ctest -N -L x11 | grep -q "Total Tests: [1-9]"; then
+  xvfb ctest --output-on-failure -L x11
 fi

@@ -29,7 +29,10 @@ case "$mode" in
   --sanitize) dir=$(scripts/build.sh sanitize | tail -n 1)
               export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
               export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-              export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" ;;
+              export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
+              # Mesa's driver threads leave dynamic thread-local records that the leak checker's tracer
+              # cannot read (it crashes on them): for GL tests thread-local storage is not a leak root.
+              gl_lsan="$LSAN_OPTIONS:use_tls=0" ;;
   "")         dir=$(scripts/build.sh debug | tail -n 1) ;;
   *) echo "usage: $0 [--sanitize|--fuzz]" >&2; exit 2 ;;
 esac
@@ -40,7 +43,7 @@ cd "$dir"
 # server; those labelled gl-x11 map windows, take focus or own the clipboard, which is global to the
 # server, so they run one at a time.
 ctest --output-on-failure -j "$jobs" -LE gl
-xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+xvfb() { LSAN_OPTIONS="${gl_lsan:-${LSAN_OPTIONS:-}}" xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 if ctest -N -L gl -LE x11 | grep -q "Total Tests: [1-9]"; then
   xvfb ctest --output-on-failure -j "$jobs" -L gl -LE x11
 fi

@@ -1,6 +1,8 @@
 // The headless EGL context of the GL tests.
 #include "support/glcontext.h"
 
+#include "platform/x11/gldrivers.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <X11/Xlib.h>
@@ -48,6 +50,9 @@ bool GlContext::createOnDisplay(void* eglDisplay)
         m_error = "eglInitialize failed";
         return false;
     }
+    // The driver must outlive the process's exit: unloaded, it leaves stale thread-local records behind
+    // that the leak checker then reads.
+    x11::pinLoadedGlDrivers();
     const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
     EGLConfig config = nullptr;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "core/clock.h"
@@ -55,6 +56,19 @@ uint64_t hashFloats(const VertexArray& array)
     for (std::size_t i = 0, n = array.floatCount(); i < n; ++i)
         hash = (hash ^ std::bit_cast<uint32_t>(f[i])) * stdext::kFnvPrime;
     return hash;
+}
+
+// Sets one state field; with onlyOnce, the value it had is kept (the first time only) so that
+// resetOnlyOnceParameters() can put it back after the next draw.
+template<typename T>
+void setStateField(T& field, const std::type_identity_t<T>& value, bool onlyOnce, uint32_t& onlyOnceFlags,
+                   uint32_t flag, T& saved)
+{
+    if (onlyOnce && !(onlyOnceFlags & flag)) {
+        onlyOnceFlags |= flag;
+        saved = field;
+    }
+    field = value;
 }
 
 } // namespace
@@ -484,42 +498,26 @@ void DrawPool::resetOnlyOnceParameters()
 
 void DrawPool::setOpacity(float opacity, bool onlyOnce)
 {
-    PoolState& state = getCurrentState();
-    if (onlyOnce && !(m_onlyOnceFlags & ONLY_ONCE_OPACITY)) {
-        m_onlyOnceFlags |= ONLY_ONCE_OPACITY;
-        m_onlyOnce.opacity = state.opacity;
-    }
-    state.opacity = opacity;
+    setStateField(getCurrentState().opacity, opacity, onlyOnce, m_onlyOnceFlags, ONLY_ONCE_OPACITY,
+                  m_onlyOnce.opacity);
 }
 
 void DrawPool::setClipRect(const Rect& clipRect, bool onlyOnce)
 {
-    PoolState& state = getCurrentState();
-    if (onlyOnce && !(m_onlyOnceFlags & ONLY_ONCE_CLIP_RECT)) {
-        m_onlyOnceFlags |= ONLY_ONCE_CLIP_RECT;
-        m_onlyOnce.clipRect = state.clipRect;
-    }
-    state.clipRect = clipRect;
+    setStateField(getCurrentState().clipRect, clipRect, onlyOnce, m_onlyOnceFlags, ONLY_ONCE_CLIP_RECT,
+                  m_onlyOnce.clipRect);
 }
 
 void DrawPool::setCompositionMode(uint32_t mode, bool onlyOnce)
 {
-    PoolState& state = getCurrentState();
-    if (onlyOnce && !(m_onlyOnceFlags & ONLY_ONCE_COMPOSITION_MODE)) {
-        m_onlyOnceFlags |= ONLY_ONCE_COMPOSITION_MODE;
-        m_onlyOnce.compositionMode = state.compositionMode;
-    }
-    state.compositionMode = mode;
+    setStateField(getCurrentState().compositionMode, mode, onlyOnce, m_onlyOnceFlags, ONLY_ONCE_COMPOSITION_MODE,
+                  m_onlyOnce.compositionMode);
 }
 
 void DrawPool::setBlendEquation(uint32_t equation, bool onlyOnce)
 {
-    PoolState& state = getCurrentState();
-    if (onlyOnce && !(m_onlyOnceFlags & ONLY_ONCE_BLEND_EQUATION)) {
-        m_onlyOnceFlags |= ONLY_ONCE_BLEND_EQUATION;
-        m_onlyOnce.blendEquation = state.blendEquation;
-    }
-    state.blendEquation = equation;
+    setStateField(getCurrentState().blendEquation, equation, onlyOnce, m_onlyOnceFlags, ONLY_ONCE_BLEND_EQUATION,
+                  m_onlyOnce.blendEquation);
 }
 
 void DrawPool::setShaderProgram(const PainterShaderProgramPtr& program, bool onlyOnce, Action action)

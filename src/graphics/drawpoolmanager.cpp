@@ -72,6 +72,19 @@ DrawPool::DrawMethod rectMethod(DrawPool::DrawMethodType type, const Rect& dest,
     return method;
 }
 
+// A textured rectangle of the given kind; a draw that shows nothing still ends the only-once values.
+void addTexturedMethod(DrawPool* pool, DrawPool::DrawMethodType type, const Rect& dest, const TexturePtr& texture,
+                       const Rect& src, const Color& color)
+{
+    if (!pool)
+        return;
+    if (!texture || !dest.isValid() || !src.isValid()) {
+        pool->resetOnlyOnceParameters();
+        return;
+    }
+    pool->add(color, texture, rectMethod(type, dest, src));
+}
+
 // Restores the calling thread's previous pool (no pool, outside nested recordings) however recording
 // ends.
 struct CurrentPoolReset
@@ -251,14 +264,7 @@ void DrawPoolManager::draw()
 
 void DrawPoolManager::addTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src, const Color& color)
 {
-    DrawPool* pool = getCurrentPool();
-    if (!pool)
-        return;
-    if (!texture || !dest.isValid() || !src.isValid()) {
-        pool->resetOnlyOnceParameters();
-        return;
-    }
-    pool->add(color, texture, rectMethod(DrawPool::DrawMethodType::RECT, dest, src));
+    addTexturedMethod(getCurrentPool(), DrawPool::DrawMethodType::RECT, dest, texture, src, color);
 }
 
 void DrawPoolManager::addTexturedPos(const TexturePtr& texture, int x, int y, const Color& color)
@@ -277,27 +283,13 @@ void DrawPoolManager::addTexturedPos(const TexturePtr& texture, int x, int y, co
 void DrawPoolManager::addUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src,
                                                 const Color& color)
 {
-    DrawPool* pool = getCurrentPool();
-    if (!pool)
-        return;
-    if (!texture || !dest.isValid() || !src.isValid()) {
-        pool->resetOnlyOnceParameters();
-        return;
-    }
-    pool->add(color, texture, rectMethod(DrawPool::DrawMethodType::UPSIDEDOWN_RECT, dest, src));
+    addTexturedMethod(getCurrentPool(), DrawPool::DrawMethodType::UPSIDEDOWN_RECT, dest, texture, src, color);
 }
 
 void DrawPoolManager::addTexturedRepeatedRect(const Rect& dest, const TexturePtr& texture, const Rect& src,
                                               const Color& color)
 {
-    DrawPool* pool = getCurrentPool();
-    if (!pool)
-        return;
-    if (!texture || !dest.isValid() || !src.isValid()) {
-        pool->resetOnlyOnceParameters();
-        return;
-    }
-    pool->add(color, texture, rectMethod(DrawPool::DrawMethodType::REPEATED_RECT, dest, src));
+    addTexturedMethod(getCurrentPool(), DrawPool::DrawMethodType::REPEATED_RECT, dest, texture, src, color);
 }
 
 void DrawPoolManager::addTexturedCoordsBuffer(const TexturePtr& texture, const CoordsBufferPtr& coords,

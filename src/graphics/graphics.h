@@ -35,8 +35,10 @@ public:
     int getMaxTextureSize() const { return m_maxTextureSize.load(std::memory_order_relaxed); }
     void setMaxTextureSize(int size) { m_maxTextureSize.store(size, std::memory_order_relaxed); }
     int getAlphaBits() const { return m_alphaBits; }
-    const Size& getViewportSize() const { return m_viewportSize; }
-    void setViewportSize(const Size& size) { m_viewportSize = size; }
+    // Written by a resize on the logic thread, read on the main thread: both halves travel in one
+    // atomic word so a reader never sees the width of one size with the height of another.
+    Size getViewportSize() const { return unpackSize(m_viewportSize.load(std::memory_order_acquire)); }
+    void setViewportSize(const Size& size) { m_viewportSize.store(packSize(size), std::memory_order_release); }
 
     // Mirrors of the GL program in use and the GL frame buffer bound (main thread only).
     uint32_t getProgramInUse() const { return m_programInUse; }
@@ -45,6 +47,15 @@ public:
     void setBoundFrameBuffer(uint32_t frameBuffer) { m_boundFrameBuffer = frameBuffer; }
 
 private:
+    static constexpr uint64_t packSize(const Size& size)
+    {
+        return (uint64_t(uint32_t(size.width())) << 32) | uint32_t(size.height());
+    }
+    static constexpr Size unpackSize(uint64_t packed)
+    {
+        return Size(int32_t(uint32_t(packed >> 32)), int32_t(uint32_t(packed)));
+    }
+
     std::atomic<bool> m_initialized{false};
     std::string m_vendor;
     std::string m_renderer;
@@ -52,7 +63,7 @@ private:
     std::string m_extensions;
     std::atomic<int> m_maxTextureSize{kUnknownTextureSize};
     int m_alphaBits = 0;
-    Size m_viewportSize{-1, -1};
+    std::atomic<uint64_t> m_viewportSize{packSize(Size(-1, -1))};
     uint32_t m_programInUse = 0;
     uint32_t m_boundFrameBuffer = 0;
 };

@@ -124,9 +124,10 @@ TexturePtr TextureManager::loadFile(const std::string& path, const std::string& 
     }
     texture->setLoadTime(secondsSinceEpoch());
     texture->allowAtlasCache();
+    // Threads that missed the cache together all decode; the first to get here is cached and every
+    // one of them returns it, so a name never stands for two textures.
     std::unique_lock guard(m_lock);
-    m_textures[resolved] = texture;
-    return texture;
+    return m_textures.try_emplace(resolved, std::move(texture)).first->second;
 }
 
 TexturePtr TextureManager::loadTexture(std::istream& stream)

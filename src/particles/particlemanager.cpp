@@ -91,8 +91,8 @@ void ParticleManager::poll()
 void ParticleManager::poll(float now)
 {
     for (auto it = m_effects.begin(); it != m_effects.end();) {
-        // Held here: an effect's carrier may drop it while it updates.
-        const ParticleEffectPtr effect = *it;
+        // Updating runs no script, so nothing removes effects from the list while one updates.
+        const ParticleEffectPtr& effect = *it;
         if (!effect->hasSystems()) {
             it = m_effects.erase(it);
             continue;

@@ -76,8 +76,7 @@ public:
 
     void append(std::string_view bytes, int width)
     {
-        for (const char c : bytes)
-            m_out.push_back(c);
+        m_out.append(bytes);
         m_lineWidth += width;
     }
 

@@ -9,6 +9,8 @@
 #include "core/app/application.h"
 #include "core/eventdispatcher.h"
 #include "script/luainterface.h"
+#include "support/logmark.h"
+#include "support/luarun.h"
 
 namespace {
 
@@ -23,24 +25,13 @@ protected:
     }
     void TearDown() override { g_lua.terminate(); }
 
-    static void runScript(const std::string& code)
-    {
-        ASSERT_EQ(luaL_loadstring(g_lua.getState(), code.c_str()), 0) << code;
-        g_lua.protectedCall(0, 0);
-    }
-    static std::string global(const char* name)
-    {
-        g_lua.getGlobal(name);
-        return g_lua.popString();
-    }
-
     static constexpr size_t kQueues = 2;
 };
 
 // One test for the whole signal path: the handler acts once per process.
 TEST_F(ApplicationEventsTest, SignalRaisesOneCancellableCloseThenExitStops)
 {
-    runScript(R"(
+    testlua::run(R"(
         closes = 0
         events = ""
         g_app.onClose = function() closes = closes + 1; events = events .. "close "; return true end
@@ -49,25 +40,25 @@ TEST_F(ApplicationEventsTest, SignalRaisesOneCancellableCloseThenExitStops)
 
     Application::exitSignalHandler(SIGUSR1);
     g_app.poll();
-    EXPECT_EQ(global("closes"), "0") << "only SIGINT and SIGTERM close";
+    EXPECT_EQ(testlua::global("closes"), "0") << "only SIGINT and SIGTERM close";
     EXPECT_FALSE(Application::hasSeenExitSignal());
 
     Application::exitSignalHandler(SIGINT);
-    EXPECT_EQ(global("closes"), "0") << "the handler itself runs no script";
+    EXPECT_EQ(testlua::global("closes"), "0") << "the handler itself runs no script";
     g_app.poll();
-    EXPECT_EQ(global("closes"), "1");
+    EXPECT_EQ(testlua::global("closes"), "1");
     EXPECT_FALSE(g_app.isStopping()) << "onClose returning true cancels";
 
     Application::exitSignalHandler(SIGTERM);
     Application::exitSignalHandler(SIGINT);
     g_app.poll();
     g_app.poll();
-    EXPECT_EQ(global("closes"), "1") << "a later signal is ignored";
+    EXPECT_EQ(testlua::global("closes"), "1") << "a later signal is ignored";
 
     // A close that nobody cancels exits.
-    runScript("g_app.onClose = function() events = events .. 'close ' end");
+    testlua::run("g_app.onClose = function() events = events .. 'close ' end");
     g_app.close();
-    EXPECT_EQ(global("events"), "close close exit ");
+    EXPECT_EQ(testlua::global("events"), "close close exit ");
     EXPECT_TRUE(g_app.isStopping());
 
     // The loop ends at once when stopping was requested before it ran, and clears both flags.
@@ -78,22 +69,22 @@ TEST_F(ApplicationEventsTest, SignalRaisesOneCancellableCloseThenExitStops)
 
 TEST_F(ApplicationEventsTest, ScriptsReachTheApplicationTable)
 {
-    runScript(R"(
+    testlua::run(R"(
         g_app.setName("Other")
         g_app.setCompactName("other")
         result = g_app.getName() .. "|" .. g_app.getCompactName() .. "|" .. g_app.getOs() .. "|" ..
                  tostring(g_app.isRunning()) .. "|" .. tostring(g_app.isEncrypted()) .. "|" ..
                  g_app.getBuildRevision() .. "|" .. g_app.getStartupOptions()
     )");
-    EXPECT_EQ(global("result"), "Other|other|linux|false|false|0.000|");
+    EXPECT_EQ(testlua::global("result"), "Other|other|linux|false|false|0.000|");
     g_app.setName("Veskar - Lanternfall");
     g_app.setCompactName("veskar");
 }
 
 TEST_F(ApplicationEventsTest, LoggerTableLogsAtFixedLevels)
 {
-    const size_t before = g_logger.getHistory().size();
-    runScript(R"(
+    const LogMark mark;
+    testlua::run(R"(
         g_logger.debug("dropped")
         g_logger.info("kept info")
         g_logger.setLevel(4)
@@ -102,10 +93,10 @@ TEST_F(ApplicationEventsTest, LoggerTableLogsAtFixedLevels)
         g_logger.setLevel(1)
     )");
     std::string seen;
-    for (size_t i = before; i < g_logger.getHistory().size(); ++i)
-        seen += g_logger.getHistory()[i].message + ";";
+    for (const LogMessage& entry : mark.entries())
+        seen += entry.message + ";";
     EXPECT_EQ(seen, "kept info;");
-    EXPECT_EQ(global("level"), "4");
+    EXPECT_EQ(testlua::global("level"), "4");
 }
 
 } // namespace

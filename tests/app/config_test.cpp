@@ -8,46 +8,30 @@
 
 #include "core/app/configmanager.h"
 #include "core/logger.h"
-#include "platform/tempdir.h"
-#include "resources/resourcemanager.h"
+#include "resources/vfsfixture.h"
+#include "support/logmark.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ConfigTest : public ::testing::Test
+// The settings files live in the write directory of the fixture's tree.
+class ConfigTest : public VfsTest
 {
 protected:
     void SetUp() override
     {
-        m_tmp.write("work/init.lua", "-- start");
-        m_tmp.mkdir("write");
-        g_resources.init("app_tests");
-        const auto previous = fs::current_path();
-        fs::current_path(m_tmp / "work");
-        const bool found = g_resources.discoverWorkDir("init.lua");
-        fs::current_path(previous);
-        ASSERT_TRUE(found);
-        ASSERT_TRUE(g_resources.setWriteDir((m_tmp / "write").string()));
+        VfsTest::SetUp();
+        ASSERT_TRUE(m_rm.setWriteDir(writeText()));
     }
 
     void TearDown() override
     {
         g_configs.terminate();
-        g_resources.terminate();
+        VfsTest::TearDown();
     }
 
-    std::string written(const std::string& name) const { return readRealFile(m_tmp / "write" / name); }
-
-    static bool loggedError(std::string_view text)
-    {
-        for (const LogMessage& entry : g_logger.getHistory())
-            if (entry.level == Fw::LogError && entry.message.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    TempDir m_tmp;
+    std::string written(const std::string& name) const { return readRealFile(m_writeDir / name); }
 };
 
 TEST_F(ConfigTest, ValuesAreSetReplacedAndRemoved)
@@ -239,15 +223,13 @@ TEST_F(ConfigTest, PublicConfigReadsTheWorkDirectoryFile)
 TEST_F(ConfigTest, MissingPublicConfigLogsOnceAndKeepsDefaults)
 {
     ConfigManager manager;
-    const size_t before = g_logger.getHistory().size();
+    const LogMark mark;
     manager.loadPublicConfig("config.ini");
-    const auto& history = g_logger.getHistory();
     int errors = 0;
-    for (size_t i = before; i < history.size(); ++i)
-        if (history[i].level == Fw::LogError) {
+    for (const LogMessage& entry : mark.entries())
+        if (entry.level == Fw::LogError) {
             ++errors;
-            EXPECT_TRUE(history[i].message.starts_with("Failed to parse public config 'config.ini': "))
-                << history[i].message;
+            EXPECT_TRUE(entry.message.starts_with("Failed to parse public config 'config.ini': ")) << entry.message;
         }
     EXPECT_EQ(errors, 1);
     const PublicConfig& config = manager.getPublicConfig();

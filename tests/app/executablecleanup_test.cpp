@@ -95,6 +95,7 @@ TEST(ExecutableCleanupTest, RecordMustListTheCandidatesHash)
         {"upper-case digits", upper + "\n", true},
         {"among other lines", std::string(64, '0') + "  old\n" + hash + "  veskar-9\n", true},
         {"another name", hash + "  veskar-8\n", false},
+        {"replaced by a later line", hash + "  veskar-9\n" + std::string(64, 'f') + "  veskar-9\n", false},
         {"another hash", std::string(64, 'f') + "\n", false},
         {"cut hash", hash.substr(0, 63) + "\n", false},
         {"empty record", "", false},

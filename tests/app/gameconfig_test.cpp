@@ -160,6 +160,35 @@ TEST_F(GameConfigTest, AValueThatDoesNotCastStopsTheReading)
     EXPECT_EQ(config.getFontSetting(GameConfig::WidgetTextFont), "verdana-11px-antialised");
 }
 
+TEST_F(GameConfigTest, AnotherInitStartsFromTheDefaults)
+{
+    writeSetup("game\n"
+               "  sprite-size: 64\n"
+               "  map\n"
+               "    sea-floor: 5\n"
+               "    underground-floor: 3\n"
+               "font\n"
+               "  widget: first-widget\n");
+    GameConfig config;
+    PublicConfig publicConfig;
+    publicConfig.font.itemCount = "first-count";
+    config.setLastSupportedVersion(860);
+    config.init("/data/setup", &publicConfig);
+    ASSERT_EQ(config.getSpriteSize(), 64);
+    ASSERT_EQ(config.getMapUndergroundFloor(), 3);
+
+    writeSetup("game\n"
+               "  map\n"
+               "    sea-floor: 6\n");
+    config.init("/data/setup", nullptr);
+    EXPECT_EQ(config.getSpriteSize(), 32) << "not kept from the first setup";
+    EXPECT_EQ(config.getMapSeaFloor(), 6);
+    EXPECT_EQ(config.getMapUndergroundFloor(), 7) << "follows the new sea floor again";
+    EXPECT_EQ(config.getFontSetting(GameConfig::WidgetTextFont), "verdana-11px-antialised");
+    EXPECT_EQ(config.getFontSetting(GameConfig::ItemCountFont), "verdana-8px-rounded");
+    EXPECT_EQ(config.getLastSupportedVersion(), 860) << "set by scripts, not by the setup";
+}
+
 TEST_F(GameConfigTest, LoadFontsKeepsUnusableDescriptorsAndNamesWithoutFonts)
 {
     writeSetup("font\n"

@@ -17,6 +17,7 @@
 #include "core/logger.h"
 #include "core/threadpool.h"
 #include "script/luainterface.h"
+#include "support/logmark.h"
 
 namespace {
 
@@ -171,12 +172,12 @@ TEST(ThreadPoolTest, SubmitRunsMoveOnlyTasksAndFuturesCarryResultsAndExceptions)
 TEST(ThreadPoolTest, APostedTaskThatThrowsIsLoggedAndTheWorkersGoOn)
 {
     ThreadPool pool(2);
-    const size_t before = g_logger.getHistory().size();
+    const LogMark mark;
     pool.post("Failing", [] { throw std::runtime_error("broken"); });
     pool.terminate();
     bool logged = false;
-    for (size_t i = before; i < g_logger.getHistory().size(); ++i)
-        logged = logged || g_logger.getHistory()[i].message == "Task 'Failing' failed: broken";
+    for (const LogMessage& entry : mark.entries())
+        logged = logged || entry.message == "Task 'Failing' failed: broken";
     EXPECT_TRUE(logged);
     EXPECT_EQ(pool.submit([] { return 7; }).get(), 7) << "a failed task must not take a worker with it";
     pool.terminate();

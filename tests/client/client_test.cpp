@@ -17,6 +17,7 @@
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "support/luarun.h"
 
 namespace {
 
@@ -268,12 +269,6 @@ protected:
         ClientTest::TearDown();
     }
 
-    static void runScript(const std::string& code)
-    {
-        ASSERT_EQ(luaL_loadstring(g_lua.getState(), code.c_str()), 0) << code;
-        g_lua.protectedCall(0, 0);
-    }
-
     TempDir m_tmp;
 };
 
@@ -319,18 +314,18 @@ TEST_F(ClientLifeTest, ScriptsSetTheEffectAndMissileOpacities)
         {"g_client.setBossAreaCreatureEffectAlpha(0.625)", Client::BossAreaCreatureEffect, 0.625f},
     };
     for (const Case& c : cases) {
-        runScript(c.call);
+        testlua::run(c.call);
         EXPECT_FLOAT_EQ(g_client.getEffectAlpha(c.source), c.expected) << c.call;
     }
-    runScript("g_client.setMissileAlpha(0.875)");
+    testlua::run("g_client.setMissileAlpha(0.875)");
     EXPECT_FLOAT_EQ(g_client.getMissileAlpha(), 0.875f);
     EXPECT_FLOAT_EQ(g_client.getEffectAlpha(Client::GeneralEffect), 1.0f) << "no setter writes the general kind";
     EXPECT_FLOAT_EQ(g_client.getEffectAlpha(Client::EffectSourceCount), 1.0f) << "unknown kinds are opaque";
     EXPECT_FLOAT_EQ(g_client.getEffectAlpha(255), 1.0f);
 
     // The opacities are process-wide: leave them as a fresh client has them.
-    runScript("for _, f in ipairs({'setEffectAlpha', 'setOtherPlayerSpellEffectAlpha', 'setCreatureSpellEffectAlpha',"
-              " 'setBossAreaCreatureEffectAlpha', 'setMissileAlpha'}) do g_client[f](1.0) end");
+    testlua::run("for _, f in ipairs({'setEffectAlpha', 'setOtherPlayerSpellEffectAlpha', 'setCreatureSpellEffectAlpha',"
+                 " 'setBossAreaCreatureEffectAlpha', 'setMissileAlpha'}) do g_client[f](1.0) end");
 }
 
 } // namespace

@@ -5,12 +5,17 @@
 
 #include <X11/keysym.h>
 
+#include <physfs.h>
+
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -26,6 +31,8 @@
 #include "platform/x11/x11window.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "support/logmark.h"
+#include "support/luarun.h"
 #include "platform/x11/gldrivers.h"
 #include "support/x11events.h"
 
@@ -130,13 +137,11 @@ public:
     std::vector<std::string> mapScreenshots;
 };
 
-bool logged(size_t from, const std::string& message)
+bool logged(const LogMark& mark, const std::string& message)
 {
-    const auto& history = g_logger.getHistory();
-    for (size_t i = from; i < history.size(); ++i) {
-        if (history[i].message == message)
+    for (const LogMessage& entry : mark.entries())
+        if (entry.message == message)
             return true;
-    }
     return false;
 }
 
@@ -151,7 +156,7 @@ protected:
         g_app.setUserInterface(m_ui);
         g_app.setSound(m_sound);
         g_app.setGameState(m_game);
-        m_logStart = g_logger.getHistory().size();
+        m_logStart = LogMark();
         g_app.init({"gfxapp_tests"}, std::make_unique<GraphicalApplicationContext>(32, m_events));
         x11::pinLoadedGlDrivers();
     }
@@ -166,30 +171,32 @@ protected:
         g_app.setUserInterface(nullptr);
         g_app.setSound(nullptr);
         g_app.setGameState(nullptr);
+        if (m_lateWriteOpener.joinable()) {
+            m_lateWriteOpener.join();
+            EXPECT_TRUE(m_lateWrite.get()) << "a task queued before terminate wrote through an open file system";
+            EXPECT_EQ(readRealFile(m_tmp.path() / kLateFile), kLateText);
+        }
     }
 
-    static void runScript(const std::string& code)
-    {
-        ASSERT_EQ(luaL_loadstring(g_lua.getState(), code.c_str()), 0) << code;
-        g_lua.protectedCall(0, 0);
-    }
-    static std::string global(const char* name)
-    {
-        g_lua.getGlobal(name);
-        return g_lua.popString();
-    }
+    static constexpr const char* kLateFile = "late.txt";
+    static constexpr std::string_view kLateText = "written while terminating";
+    // How long the opener waits for the file system to close before it lets the late write go.
+    static constexpr int kLateWritePolls = 40;
+    static constexpr std::chrono::milliseconds kLateWritePoll{5};
 
     TempDir m_tmp;
+    std::future<bool> m_lateWrite;
+    std::thread m_lateWriteOpener;
     std::shared_ptr<FakeUserInterface> m_ui = std::make_shared<FakeUserInterface>();
     std::shared_ptr<FakeSound> m_sound = std::make_shared<FakeSound>();
     std::shared_ptr<FakeGame> m_game = std::make_shared<FakeGame>();
     std::shared_ptr<FakeDrawEvents> m_events = std::make_shared<FakeDrawEvents>();
-    size_t m_logStart = 0;
+    LogMark m_logStart;
 };
 
 TEST_F(GraphicalApplicationTest, OfflineRunPreparesTheInterfaceOnTheLogicThreadAndReportsTheRate)
 {
-    runScript(R"(
+    testlua::run(R"(
         events = ""
         reports = 0
         g_app.onRun = function() events = events .. "run " end
@@ -203,7 +210,7 @@ TEST_F(GraphicalApplicationTest, OfflineRunPreparesTheInterfaceOnTheLogicThreadA
     )");
     g_app.run();
 
-    EXPECT_EQ(global("events"), "run fps fps exit") << "onFps runs once a second, on the script thread";
+    EXPECT_EQ(testlua::global("events"), "run fps fps exit") << "onFps runs once a second, on the script thread";
     EXPECT_FALSE(g_app.isRunning());
     EXPECT_FALSE(g_app.isStopping());
     EXPECT_EQ(luaThreadId.load(), -1) << "shut-down on the main thread may call scripts again";
@@ -266,7 +273,7 @@ TEST_F(GraphicalApplicationTest, AnExceptionEndingTheLogicLoopStopsTheApplicatio
 
 TEST_F(GraphicalApplicationTest, InputAndTheCloseRequestOfTheWindowRunOnTheLogicThread)
 {
-    runScript(R"(
+    testlua::run(R"(
         events = ""
         g_app.onClose = function() events = events .. "close " end
         g_app.onExit = function() events = events .. "exit" end
@@ -284,11 +291,30 @@ TEST_F(GraphicalApplicationTest, InputAndTheCloseRequestOfTheWindowRunOnTheLogic
     });
     g_app.run();
     closer.join();
-    EXPECT_EQ(global("events"), "close exit");
+    EXPECT_EQ(testlua::global("events"), "close exit");
     ASSERT_FALSE(m_ui->inputThreads.empty()) << "the key never reached the interface";
     for (const int16_t thread : m_ui->inputThreads)
         EXPECT_NE(thread, EventDispatcher::mainThreadId()) << "while running, input is handled on the logic thread";
     EXPECT_TRUE(m_ui->onInputEventDuringInput);
+}
+
+// The write waits until the file system is closed, or until a short while passed, whichever comes
+// first: closed before the queued tasks end, the write would find no file system. TearDown checks.
+TEST_F(GraphicalApplicationTest, TasksQueuedBeforeTerminateStillReachTheFileSystem)
+{
+    auto gate = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> opened = gate->get_future().share();
+    m_lateWrite = g_threadPool.submit([opened] {
+        opened.wait();
+        return g_resources.writeFileBuffer(std::string("/") + kLateFile,
+                                           reinterpret_cast<const uint8_t*>(kLateText.data()),
+                                           static_cast<uint32_t>(kLateText.size()));
+    });
+    m_lateWriteOpener = std::thread([gate] {
+        for (int poll = 0; poll < kLateWritePolls && PHYSFS_isInit(); ++poll)
+            std::this_thread::sleep_for(kLateWritePoll);
+        gate->set_value();
+    });
 }
 
 TEST_F(GraphicalApplicationTest, ResizeScalesTheInterfaceAndItsPoolByTheDensity)

@@ -7,6 +7,7 @@
 #include "graphics/shader.h"
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
+#include "workdirtest.h"
 
 namespace {
 
@@ -206,30 +207,7 @@ TEST_F(FrameBufferTest, ReleaseOffTheMainThreadDeletesOnIt)
     EXPECT_FALSE(glIsTexture(texture));
 }
 
-class FrameBufferScreenshotTest : public GlTest
-{
-protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        m_workDir = m_tmp.mkdir("work");
-        m_tmp.write("work/init.lua", "-- start");
-        g_resources.init("graphics_tests");
-        const auto previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_workDir);
-        ASSERT_TRUE(g_resources.discoverWorkDir("init.lua"));
-        std::filesystem::current_path(previous);
-        ASSERT_TRUE(g_resources.setWriteDir(m_workDir.string()));
-    }
-    void TearDown() override
-    {
-        g_resources.terminate();
-        GlTest::TearDown();
-    }
-
-    TempDir m_tmp;
-    std::filesystem::path m_workDir;
-};
+using FrameBufferScreenshotTest = WorkDirTest<GlTest>;
 
 TEST_F(FrameBufferScreenshotTest, ScreenshotSavesTheReadAreaOpaque)
 {

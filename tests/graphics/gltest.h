@@ -95,6 +95,16 @@ protected:
 
     static void fillRect(const Rect& rect, const Color& color) { fillRectFor(rect, color); }
 
+    // The whole texture, untinted, stretched over dest.
+    static void drawTexture(const TexturePtr& texture, const Rect& dest)
+    {
+        CoordsBuffer coords;
+        coords.addRect(dest, Rect(0, 0, texture->getWidth(), texture->getHeight()));
+        g_painter->setColor(Color::white);
+        g_painter->setTexture(texture);
+        g_painter->drawCoords(coords);
+    }
+
 public:
     static void fillRectFor(const Rect& rect, const Color& color)
     {

@@ -12,6 +12,7 @@
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "support/pngwriter.h"
+#include "workdirtest.h"
 
 namespace {
 
@@ -85,33 +86,7 @@ TEST(Image, BlitCopiesVisiblePixelsAndClipsAtTheEdges)
 }
 
 // A real virtual file system over a temporary work and write directory.
-class ImageFileTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_workDir = m_tmp.mkdir("work");
-        m_tmp.write("work/init.lua", "-- start");
-        g_resources.init("graphics_tests");
-        const auto previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_workDir);
-        ASSERT_TRUE(g_resources.discoverWorkDir("init.lua"));
-        std::filesystem::current_path(previous);
-        ASSERT_TRUE(g_resources.setWriteDir(m_workDir.string()));
-    }
-    void TearDown() override { g_resources.terminate(); }
-
-    static bool loggedError(std::string_view text)
-    {
-        for (const LogMessage& entry : g_logger.getHistory())
-            if (entry.level == Fw::LogError && entry.message.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    TempDir m_tmp;
-    std::filesystem::path m_workDir;
-};
+using ImageFileTest = WorkDirTest<::testing::Test>;
 
 TEST_F(ImageFileTest, SavedImageLoadsBackEqual)
 {

@@ -10,15 +10,6 @@ namespace {
 const Color kDestination(200, 100, 50, 255);
 const Color kSource(100, 150, 200, 128);
 
-void drawTextureAt(const TexturePtr& texture, const Rect& dest)
-{
-    CoordsBuffer coords;
-    coords.addRect(dest, Rect(0, 0, texture->getWidth(), texture->getHeight()));
-    g_painter->setColor(Color::white);
-    g_painter->setTexture(texture);
-    g_painter->drawCoords(coords);
-}
-
 PainterShaderProgramPtr texturedProgram(std::string_view fragmentBody)
 {
     auto program = std::make_shared<PainterShaderProgram>();
@@ -215,7 +206,7 @@ TEST_F(PainterTest, UserProgramWithoutTimeUniformDraws)
     EXPECT_EQ(program->getUniformSlotLocation(PainterShaderProgram::TimeUniform), -1);
     TexturePtr texture = createdTexture(solidImage(2, 2, {255, 0, 0, 255}));
     g_painter->setShaderProgram(program);
-    drawTextureAt(texture, Rect(0, 0, 4, 4));
+    drawTexture(texture, Rect(0, 0, 4, 4));
     g_painter->setShaderProgram(nullptr);
     EXPECT_TRUE(near(readPixel(1, 1), {0, 255, 0, 255}));
 }
@@ -244,7 +235,7 @@ TEST_F(PainterTest, ExtraTexturesAreSampledFromTheirUnits)
     ASSERT_TRUE(program->addMultiTexture(createdTexture(solidImage(2, 2, {0, 0, 255, 255}))));
     TexturePtr base = createdTexture(solidImage(2, 2, {255, 0, 0, 255}));
     g_painter->setShaderProgram(program);
-    drawTextureAt(base, Rect(0, 0, 4, 4));
+    drawTexture(base, Rect(0, 0, 4, 4));
     g_painter->setShaderProgram(nullptr);
     EXPECT_TRUE(near(readPixel(1, 1), {0, 0, 255, 255}));
     GLint active = 0;

@@ -15,15 +15,6 @@ GLint textureParameter(uint32_t id, GLenum name)
     return value;
 }
 
-void drawTexture(const TexturePtr& texture, const Rect& dest)
-{
-    CoordsBuffer coords;
-    coords.addRect(dest, Rect(0, 0, texture->getWidth(), texture->getHeight()));
-    g_painter->setColor(Color::white);
-    g_painter->setTexture(texture);
-    g_painter->drawCoords(coords);
-}
-
 } // namespace
 
 using TextureTest = GlTest;

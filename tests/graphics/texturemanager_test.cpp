@@ -1,5 +1,6 @@
 // The texture manager: loading by name into one shared cache, downloads, animated textures, idle
 // release and live reload, over a real virtual file system of files written by the test.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "support/pngwriter.h"
+#include "workdirtest.h"
 
 namespace {
 
@@ -56,14 +58,6 @@ protected:
     }
 
     fs::path write(std::string_view name, const std::string& bytes) { return m_tmp.write(name, bytes); }
-
-    static bool loggedError(std::string_view text)
-    {
-        for (const LogMessage& entry : g_logger.getHistory())
-            if (entry.level == Fw::LogError && entry.message.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
 
     TempDir m_tmp;
 };
@@ -218,6 +212,31 @@ TEST_F(TextureManagerTest, ThreadsSharingOnePathEndWithOneCachedTexture)
     EXPECT_EQ(g_textures.getCacheSize(), 1u);
     const TexturePtr cached = g_textures.getTexture("/shared.png");
     EXPECT_NE(std::find(results.begin(), results.end(), cached), results.end()) << "the cache keeps one of them";
+}
+
+// Loaders that miss the cache together must not each keep their own decode: the name stands for one
+// texture, whoever asked.
+TEST_F(TextureManagerTest, ThreadsLoadingOnePathTogetherGetTheSameTexture)
+{
+    write("together.png", solidPng(64, 64, 5, 5, 5));
+    constexpr int kThreads = 8;
+    std::vector<TexturePtr> results(kThreads);
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&results, &waiting, i] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            results[i] = g_textures.getTexture("/together.png");
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const TexturePtr cached = g_textures.getTexture("/together.png");
+    ASSERT_NE(cached, nullptr);
+    for (const TexturePtr& texture : results)
+        EXPECT_EQ(texture, cached);
+    EXPECT_EQ(g_textures.getCacheSize(), 1u);
 }
 
 // ---- On the GPU ----

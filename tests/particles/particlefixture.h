@@ -5,10 +5,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/logger.h"
 #include "particles/particlemanager.h"
 #include "resources/vfsfixture.h"
+#include "support/logmark.h"
 
 class ParticleTest : public VfsTest
 {
@@ -35,13 +37,14 @@ protected:
     }
 
     // The newest error message, or "" when none was logged since the mark.
-    std::string lastErrorSince(std::size_t mark) const
+    static std::string lastErrorSince(const LogMark& mark)
     {
-        const auto& history = g_logger.getHistory();
-        for (std::size_t i = history.size(); i > mark; --i)
-            if (history[i - 1].level == Fw::LogError)
-                return history[i - 1].message;
+        const std::vector<LogMessage> entries = mark.entries();
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (it->level == Fw::LogError)
+                return it->message;
         return "";
     }
-    static std::size_t logMark() { return g_logger.getHistory().size(); }
+    // Marks the log: messages the bounded history drops later do not shift it.
+    static LogMark logMark() { return {}; }
 };

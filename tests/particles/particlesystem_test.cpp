@@ -284,7 +284,7 @@ TEST_F(ParticleSystemTest, CreationFailuresAreLoggedAndAddNothing)
                                                          "      burst-count: many\n")));
     const std::size_t types = g_particles.getEffectsTypes().size();
 
-    std::size_t mark = logMark();
+    LogMark mark = logMark();
     EXPECT_FALSE(g_particles.createEffect("nothing"));
     EXPECT_EQ(lastErrorSince(mark), "Failed to create effect 'nothing': effect type not found");
     EXPECT_EQ(g_particles.getEffectsTypes().size(), types);

@@ -119,7 +119,7 @@ TEST_F(ParticleTest, BadParticleValuesFailTheImportWithItsMessage)
     int index = 0;
     for (const Case& c : cases) {
         const std::string name = "bad" + std::to_string(index++);
-        const std::size_t mark = logMark();
+        const LogMark mark = logMark();
         EXPECT_FALSE(import(name, "Particle\n  name: " + name + "\n" + c.keys)) << c.keys;
         const std::string error = lastErrorSince(mark);
         EXPECT_NE(error.find("Could not load particles file /" + name + ": "), std::string::npos) << error;
@@ -144,7 +144,7 @@ TEST_F(ParticleTest, TypesBeforeAFailingNodeStay)
 
 TEST_F(ParticleTest, MissingFilesAndMarkupErrorsAreLoggedAndReportedFalse)
 {
-    std::size_t mark = logMark();
+    LogMark mark = logMark();
     EXPECT_FALSE(g_particles.importParticle("/nowhere"));
     EXPECT_NE(lastErrorSince(mark).find("Could not load particles file /nowhere: "), std::string::npos);
 

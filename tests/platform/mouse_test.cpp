@@ -14,6 +14,7 @@
 #include "platform/mouse.h"
 #include "platform/x11/x11cursor.h"
 #include "platform/x11/x11display.h"
+#include "support/logmark.h"
 #include "tempdir.h"
 
 #include <X11/Xlib.h>
@@ -44,15 +45,6 @@ CursorFrame solidFrame(int width, int height, int delay = 0)
     frame.pixels.assign(static_cast<std::size_t>(width * height) * 4, 0xFF);
     frame.delay = delay;
     return frame;
-}
-
-bool loggedErrorContaining(std::size_t mark, std::string_view text)
-{
-    const auto& history = g_logger.getHistory();
-    for (std::size_t i = mark; i < history.size(); ++i)
-        if (history[i].level == Fw::LogError && history[i].message.find(text) != std::string::npos)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -89,7 +81,6 @@ protected:
     void TearDown() override { QXMLDocument::setFileAccess({}); }
 
     void writeCursors(const std::string& text) { m_tmp.write("cursors/cursors.qxml", text); }
-    static std::size_t logMark() { return g_logger.getHistory().size(); }
 
     TempDir m_tmp;
     RecordingBackend m_backend;
@@ -128,24 +119,24 @@ TEST_F(MouseTest, BadCursorsAreReportedAndSkipped)
                  "  hand\n    image: hand.png\n    hot-spot: 0 0\n"
                  "  nospot\n    image: hand.png\n"
                  "  never\n    image: arrow.png\n    hot-spot: 0 0\n");
-    const std::size_t mark = logMark();
+    const LogMark mark;
     m_mouse.loadCursors("/cursors/cursors.qxml");
-    EXPECT_TRUE(loggedErrorContaining(mark, "The cursor image must have 4 channels"));
-    EXPECT_TRUE(loggedErrorContaining(mark, "Unable to load cursor rgb"));
-    EXPECT_TRUE(loggedErrorContaining(mark, "unable to load cursor image file /cursors/gone.png"));
-    EXPECT_TRUE(loggedErrorContaining(mark, "Unable to load cursor gone"));
-    EXPECT_TRUE(loggedErrorContaining(mark, "Unable to load cursors file: "));
+    EXPECT_TRUE(mark.has(Fw::LogError, "The cursor image must have 4 channels"));
+    EXPECT_TRUE(mark.has(Fw::LogError, "Unable to load cursor rgb"));
+    EXPECT_TRUE(mark.has(Fw::LogError, "unable to load cursor image file /cursors/gone.png"));
+    EXPECT_TRUE(mark.has(Fw::LogError, "Unable to load cursor gone"));
+    EXPECT_TRUE(mark.has(Fw::LogError, "Unable to load cursors file: "));
     EXPECT_EQ(m_mouse.getCursorId("rgb"), -1);
     EXPECT_EQ(m_mouse.getCursorId("hand"), 0) << "loaded before the failing entry";
     EXPECT_EQ(m_mouse.getCursorId("never"), -1) << "reading stopped at the entry without hot spot";
     EXPECT_TRUE(m_backend.calls.empty()) << "no default cursor";
 
-    const std::size_t missing = logMark();
+    const LogMark missing;
     m_mouse.loadCursors("/nowhere");
-    EXPECT_TRUE(loggedErrorContaining(missing, "Unable to load cursors file: "));
+    EXPECT_TRUE(missing.has(Fw::LogError, "Unable to load cursors file: "));
     writeCursors("Other\n");
     m_mouse.loadCursors("/cursors/cursors");
-    EXPECT_TRUE(loggedErrorContaining(missing, "Cursors"));
+    EXPECT_TRUE(missing.has(Fw::LogError, "Cursors"));
 }
 
 TEST_F(MouseTest, PushAndPopKeepTheirOrder)
@@ -187,9 +178,9 @@ TEST_F(MouseTest, PushAndPopKeepTheirOrder)
 
 TEST_F(MouseTest, AddCursorFailureKeepsNoNameAndNativeFlagIsKept)
 {
-    const std::size_t mark = logMark();
+    const LogMark mark;
     m_mouse.addCursor("ghost", "/nothing.png", Point());
-    EXPECT_TRUE(loggedErrorContaining(mark, "Unable to load cursor ghost"));
+    EXPECT_TRUE(mark.has(Fw::LogError, "Unable to load cursor ghost"));
     EXPECT_EQ(m_mouse.getCursorId("ghost"), -1);
 
     EXPECT_FALSE(m_mouse.isUsingNativeCursor());
@@ -201,9 +192,9 @@ TEST_F(MouseTest, TheWindowBackendRefusesCursorsBeforeTheWindowExists)
 {
     Mouse mouse;
     mouse.setImageReader([this](const std::string& file) -> std::optional<CursorImage> { return m_images[file]; });
-    const std::size_t mark = logMark();
+    const LogMark mark;
     EXPECT_EQ(mouse.loadMouseCursor("/cursors/hand.png", Point()), -1);
-    EXPECT_TRUE(loggedErrorContaining(mark, "Failed to create colored cursor"));
+    EXPECT_TRUE(mark.has(Fw::LogError, "Failed to create colored cursor"));
 }
 
 // The X11 cursor list against the display the tests run on.
@@ -290,11 +281,11 @@ TEST_F(X11CursorListTest, SystemCursorsAndBadFrames)
     m_list->restore();
     EXPECT_EQ(m_list->getCurrentCursor(), 0u);
 
-    const std::size_t mark = g_logger.getHistory().size();
+    const LogMark mark;
     CursorFrame broken = solidFrame(8, 8);
     broken.pixels.resize(10);
     EXPECT_EQ(m_list->create({solidFrame(8, 8), broken}, Point()), -1);
     EXPECT_EQ(m_list->create({}, Point()), -1);
-    EXPECT_TRUE(loggedErrorContaining(mark, "Failed to create colored cursor"));
+    EXPECT_TRUE(mark.has(Fw::LogError, "Failed to create colored cursor"));
     EXPECT_EQ(m_list->size(), 0u) << "nothing is added for a failed cursor";
 }

@@ -134,7 +134,7 @@ std::string Application::makeLoggedStartupOptions(const std::vector<std::string>
 
 bool Application::selectsMobileDevice(std::string_view startupOptions)
 {
-    return startupOptions.size() >= kMobileOption.size() && startupOptions.find(kMobileOption) != std::string_view::npos;
+    return startupOptions.find(kMobileOption) != std::string_view::npos;
 }
 
 // ---- Running ----
@@ -241,12 +241,13 @@ void Application::deinit()
 void Application::terminate()
 {
     Connection::terminate();
+    // Every task still queued runs to its end before the workers are joined: first, as queued tasks
+    // (screenshots, file loads) still read and write through the file system closed below.
+    g_threadPool.terminate();
+
     g_configs.terminate();
     g_resources.terminate();
     g_lua.terminate();
-
-    // Every task still queued runs to its end before the workers are joined.
-    g_threadPool.terminate();
 
     m_terminated.store(true, std::memory_order_release);
 

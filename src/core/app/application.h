@@ -27,7 +27,7 @@ public:
     static constexpr double kBuildRevision = 0.0;
     // What the start-up options log shows in place of a secret given on the command line.
     static constexpr std::string_view kMaskedValue = "***";
-    // Start-up options of at least this length that hold kMobileOption select the mobile device.
+    // Start-up options that hold kMobileOption select the mobile device.
     static constexpr std::string_view kMobileOption = "-mobile";
     // Pause between two iterations of the plain poll loop (an application without a window).
     static constexpr std::chrono::milliseconds kPollLoopPause{1};
@@ -41,8 +41,8 @@ public:
     virtual void init(const std::vector<std::string>& args, std::unique_ptr<ApplicationContext> context);
     // Raises onTerminate, polls once more, shuts the dispatchers down and unloads the modules.
     virtual void deinit();
-    // Takes the services down: connections, settings files, files, the script state, the network
-    // thread, the thread pool (after its last task), signals.
+    // Takes the services down: connections, the thread pool (after its last task, which may still use
+    // the files), settings files, files, the script state, the network thread, signals.
     virtual void terminate();
     // Runs until the application stops; see runPollLoop.
     virtual void run();

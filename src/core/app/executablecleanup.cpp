@@ -3,41 +3,23 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <sstream>
-
-#include <openssl/evp.h>
 
 #include "core/logger.h"
 #include "platform/platform.h"
+#include "resources/checksums.h"
+#include "resources/updater.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr size_t kReadChunk = 64 * 1024;
 
 bool sameFile(const fs::path& a, const fs::path& b)
 {
     std::error_code ec;
     const bool same = fs::equivalent(a, b, ec);
     return !ec && same;
-}
-
-std::string toHex(const unsigned char* bytes, unsigned int length)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
-    }
-    return text;
 }
 
 std::string lowerCase(std::string text)
@@ -114,52 +96,13 @@ void ExecutableCleanup::removeSuperseded(const fs::path& running, const fs::path
 
 std::string ExecutableCleanup::fileSha256(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {};
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        return {};
-    std::array<char, kReadChunk> buffer;
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        const std::streamsize got = in.gcount();
-        if (got > 0 && EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got)) != 1)
-            return {};
-    }
-    if (in.bad())
-        return {};
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1)
-        return {};
-    return toHex(digest.data(), length);
+    return stdext::fileSha256Text(file.string());
 }
 
 bool ExecutableCleanup::isRecordedUpdate(const fs::path& candidate, const fs::path& record)
 {
-    std::ifstream in(record);
-    if (!in)
-        return false;
-    const std::string hash = fileSha256(candidate);
-    if (hash.empty())
-        return false;
-    const std::string name = candidate.filename().string();
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string recordedHash;
-        std::string recordedName;
-        fields >> recordedHash >> recordedName;
-        // sha256sum marks binary mode with a "*" before the name.
-        if (!recordedName.empty() && recordedName.front() == '*')
-            recordedName.erase(0, 1);
-        if (recordedHash.size() != kSha256HexLength || lowerCase(recordedHash) != hash)
-            continue;
-        if (recordedName.empty() || recordedName == name)
-            return true;
-    }
-    return false;
+    // The updater wrote the record, so its own reader decides what counts as listed.
+    return Updater::verifyExecutable(candidate, record);
 }
 
 fs::path ExecutableCleanup::hashRecordPath(const std::optional<std::string>& userDirOverride,

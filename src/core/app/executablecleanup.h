@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/updater.h"
+
 // Main thread, during start-up, before any other thread exists.
 //
 // Safety: the running executable is never deleted; only regular (non-link) files with an execute
@@ -19,8 +21,8 @@ class ExecutableCleanup
 public:
     // The record: one line per file the updater wrote, the SHA-256 in hexadecimal, optionally followed
     // by blanks and the file's name (as sha256sum writes it).
-    static constexpr std::string_view kHashRecordFile = "executable.sha256";
-    static constexpr size_t kSha256HexLength = 64;
+    static constexpr std::string_view kHashRecordFile = Updater::kExecutableRecordFile;
+    static constexpr size_t kSha256HexLength = Updater::kSha256HexLength;
 
     // Stem cut before its first "-" and lower-cased: "Client-1.2.exe" gives "client".
     static std::string nameKey(const std::filesystem::path& file);
@@ -36,7 +38,8 @@ public:
 
     // Lower-case hexadecimal SHA-256 of a file; empty when it cannot be read.
     static std::string fileSha256(const std::filesystem::path& file);
-    // True when the record lists the candidate's SHA-256 (and, where a line names a file, its name).
+    // True when the record's latest line for the candidate (a line naming it, or one naming no file)
+    // holds the candidate's SHA-256.
     static bool isRecordedUpdate(const std::filesystem::path& candidate, const std::filesystem::path& record);
     // Where the record lives: the user directory given on the command line, or the per-user data
     // directory of the application's compact name.

@@ -153,6 +153,7 @@ void GameConfig::init()
 
 void GameConfig::init(const std::string& file, const PublicConfig* publicConfig)
 {
+    restoreDefaults();
     try {
         readSetup(file);
     } catch (const std::exception& e) {
@@ -163,6 +164,16 @@ void GameConfig::init(const std::string& file, const PublicConfig* publicConfig)
         m_mapUndergroundFloor = static_cast<uint8_t>(m_mapSeaFloor + 1);
     if (publicConfig)
         applyPublicFonts(*publicConfig);
+}
+
+void GameConfig::restoreDefaults()
+{
+    // The loaded fonts belong to loadFonts and terminate, and the last supported version to scripts.
+    std::array<std::shared_ptr<BitmapFont>, FontKindCount> fonts = std::move(m_fonts);
+    const uint16_t lastSupportedVersion = m_lastSupportedVersion;
+    *this = GameConfig();
+    m_fonts = std::move(fonts);
+    m_lastSupportedVersion = lastSupportedVersion;
 }
 
 void GameConfig::readSetup(const std::string& file)

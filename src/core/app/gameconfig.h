@@ -41,8 +41,9 @@ public:
 
     GameConfig();
 
-    // Reads the setup file over the defaults, then applies the fonts of the start-up configuration.
-    // Errors are logged; what was read before one stays.
+    // Reads the setup file over the built-in defaults (not over what an earlier init read), then
+    // applies the fonts of the start-up configuration. Errors are logged; what was read before one
+    // stays.
     void init();
     // The same from a given file and start-up configuration (tests, tools).
     void init(const std::string& file, const PublicConfig* publicConfig);
@@ -110,6 +111,8 @@ public:
 private:
     friend struct GameConfigKeys;
 
+    // Every value the setup and the start-up configuration set back to its built-in default.
+    void restoreDefaults();
     void readSetup(const std::string& file);
     void readGame(const QXMLNodePtr& game);
     void readSection(std::string_view section, const QXMLNodePtr& node);

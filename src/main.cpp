@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "client/client.h"
-#include "core/app/commandline.h"
-#include "core/app/executablecleanup.h"
-#include "core/app/gameconfig.h"
-#include "core/app/graphicalapplication.h"
+#include "app/commandline.h"
+#include "app/executablecleanup.h"
+#include "app/gameconfig.h"
+#include "app/graphicalapplication.h"
 #include "core/logger.h"
 #include "platform/platform.h"
 #include "resources/resourcemanager.h"

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <utility>
 
-#include "core/app/gameconfig.h"
-#include "core/app/graphicalapplication.h"
+#include "app/gameconfig.h"
+#include "app/graphicalapplication.h"
 #include "core/eventdispatcher.h"
 #include "graphics/drawpoolmanager.h"
 #include "graphics/framebuffer.h"

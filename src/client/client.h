@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "client/clientservices.h"
-#include "core/app/applicationdrawevents.h"
+#include "app/applicationdrawevents.h"
 #include "core/spinlock.h"
 
 // init and terminate run on the main thread before and after the loops. preLoad, canDraw and the map

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "core/app/applicationservices.h"
+#include "app/applicationservices.h"
 #include "platform/inputevent.h"
 
 enum class DrawPoolType : uint8_t;

@@ -14,7 +14,6 @@
 #include "core/logger.h"
 #include "core/rect.h"
 #include "graphics/coordsbuffer.h"
-#include "graphics/drawpoolmanager.h"
 #include "graphics/graphics.h"
 #include "graphics/painter.h"
 
@@ -225,12 +224,9 @@ int cappedSide(int requested)
 
 } // namespace
 
-void TextureAtlas::init(int maxAtlasSize)
+DrawPoolAtlasPtr TextureAtlas::create(int type, int size, bool withLinearGroup)
 {
-    setMaxAtlasSize(maxAtlasSize);
-    DrawPoolManager::setAtlasFactory([](int type, int size, bool withLinearGroup) -> DrawPoolAtlasPtr {
-        return std::make_shared<TextureAtlas>(type, Size(size, size), withLinearGroup);
-    });
+    return std::make_shared<TextureAtlas>(type, Size(size, size), withLinearGroup);
 }
 
 void TextureAtlas::setMaxAtlasSize(int size)

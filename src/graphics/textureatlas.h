@@ -175,9 +175,9 @@ public:
     // The configured cap never goes below this.
     static constexpr int kMinMaxAtlasSize = 2048;
 
-    // Start-up, before the draw pools are made: the size cap ("maxAtlasSize" of the start-up
-    // configuration) and the draw pools' atlas factory, which makes square TextureAtlas objects.
-    static void init(int maxAtlasSize);
+    // A square atlas of the given type; the draw pools' atlas factory, installed by the application
+    // that owns both.
+    static DrawPoolAtlasPtr create(int type, int size, bool withLinearGroup);
 
     // The cap on atlas sides ("maxAtlasSize" of the start-up configuration); set at start-up before
     // atlases are made. Values below kMinMaxAtlasSize are raised to it.

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/app/application.h"
+#include "app/application.h"
 #include "core/eventdispatcher.h"
 #include "script/luainterface.h"
 #include "support/logmark.h"

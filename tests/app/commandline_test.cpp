@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/application.h"
-#include "core/app/commandline.h"
+#include "app/application.h"
+#include "app/commandline.h"
 
 namespace {
 

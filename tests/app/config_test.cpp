@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/configmanager.h"
+#include "app/configmanager.h"
 #include "core/logger.h"
 #include "resources/vfsfixture.h"
 #include "support/logmark.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app/executablecleanup.h"
+#include "app/executablecleanup.h"
 #include "platform/tempdir.h"
 
 namespace fs = std::filesystem;

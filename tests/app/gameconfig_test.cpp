@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/gameconfig.h"
-#include "core/app/publicconfig.h"
+#include "app/gameconfig.h"
+#include "app/publicconfig.h"
 #include "core/logger.h"
 #include "resources/vfsfixture.h"
 #include "text/fontmanager.h"

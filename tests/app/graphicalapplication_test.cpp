@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/graphicalapplication.h"
+#include "app/graphicalapplication.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "core/threadpool.h"

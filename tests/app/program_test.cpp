@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/commandline.h"
-#include "core/app/executablecleanup.h"
+#include "app/commandline.h"
+#include "app/executablecleanup.h"
 #include "platform/tempdir.h"
 #include "programrun.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/app/publicconfig.h"
+#include "app/publicconfig.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "client/client.h"
 #include "client/clientdoubles.h"
-#include "core/app/gameconfig.h"
+#include "app/gameconfig.h"
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
 #include "graphics/drawpoolmanager.h"

@@ -21,7 +21,7 @@
 
 #include "client/client.h"
 #include "client/clientdoubles.h"
-#include "core/app/graphicalapplication.h"
+#include "app/graphicalapplication.h"
 #include "core/eventdispatcher.h"
 #include "graphics/drawpoolmanager.h"
 #include "graphics/image.h"

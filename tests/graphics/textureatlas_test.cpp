@@ -482,7 +482,8 @@ TEST_F(TextureAtlasTest, LateReleaseOfTheOldGroupKeepsTheNewPlacement)
 TEST_F(TextureAtlasTest, DrawPoolsGetTheirAtlasesFromTheInstalledFactory)
 {
     const int previous = TextureAtlas::getMaxAtlasSize();
-    TextureAtlas::init(TextureAtlas::kMinMaxAtlasSize);
+    TextureAtlas::setMaxAtlasSize(TextureAtlas::kMinMaxAtlasSize);
+    DrawPoolManager::setAtlasFactory(&TextureAtlas::create);
     DrawPoolManager pools;
     pools.createPools(256, 128);
     DrawPoolManager::setAtlasFactory({});

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/applicationcontext.h"
+#include "app/applicationcontext.h"
 
 // init, deinit, terminate and restart run on the main thread before or after the loops; poll, exit
 // and close run on the thread that runs scripts while the loops run. The signal handler may run on
@@ -126,4 +126,4 @@ private:
 };
 
 // The one application object of the process, g_app, is the graphical application.
-#include "core/app/graphicalapplication.h"
+#include "app/graphicalapplication.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/config.h"
-#include "core/app/publicconfig.h"
+#include "app/config.h"
+#include "app/publicconfig.h"
 
 // Used from one thread at a time: the main thread during start-up and shut-down, the logic thread
 // (scripts) while the loops run. No locks.

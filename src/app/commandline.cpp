@@ -1,5 +1,5 @@
 // The command line of the program entry.
-#include "core/app/commandline.h"
+#include "app/commandline.h"
 
 #include <algorithm>
 #include <array>

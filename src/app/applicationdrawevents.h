@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app/applicationcontext.h"
+#include "app/applicationcontext.h"
 
 // Declared with its underlying type so that this header stays free of the drawing headers.
 enum class DrawPoolType : uint8_t;

@@ -1,5 +1,5 @@
 // Reading "config.ini" with inih.
-#include "core/app/publicconfig.h"
+#include "app/publicconfig.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,11 +1,11 @@
 // Reading the game setup over the built-in defaults, and resolving its fonts.
-#include "core/app/gameconfig.h"
+#include "app/gameconfig.h"
 
 #include <array>
 #include <variant>
 
-#include "core/app/configmanager.h"
-#include "core/app/publicconfig.h"
+#include "app/configmanager.h"
+#include "app/publicconfig.h"
 #include "core/logger.h"
 #include "core/stringutils.h"
 #include "markup/qxmldocument.h"

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/application.h"
-#include "core/app/applicationdrawevents.h"
-#include "core/app/applicationservices.h"
-#include "core/app/framecounter.h"
+#include "app/application.h"
+#include "app/applicationdrawevents.h"
+#include "app/applicationservices.h"
+#include "app/framecounter.h"
 #include "core/size.h"
 #include "core/timer.h"
 

@@ -1,5 +1,5 @@
 // Removing superseded executables and handing over to a recorded newer one.
-#include "core/app/executablecleanup.h"
+#include "app/executablecleanup.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // Script interface of the settings files: the manager g_configs and the class Config.
-#include "core/app/appbindings.h"
+#include "app/appbindings.h"
 
-#include "core/app/configmanager.h"
+#include "app/configmanager.h"
 #include "script/luainterface.h"
 
 void appbindings::registerConfigs()

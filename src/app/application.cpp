@@ -1,6 +1,6 @@
 // The application object: start-up and shut-down order of the process-wide services, the poll, and
 // the close, exit and restart requests raised as script events.
-#include "core/app/application.h"
+#include "app/application.h"
 
 #include <csignal>
 #include <locale>
@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "core/app/configmanager.h"
+#include "app/configmanager.h"
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"

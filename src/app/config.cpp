@@ -1,5 +1,5 @@
 // Settings files: reading, writing and the key operations on the document's top-level children.
-#include "core/app/config.h"
+#include "app/config.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,7 +1,7 @@
 // The graphical application: set-up and shut-down of the window and GPU objects, the window
 // callbacks, resizing and screenshots, and the render loop (main thread) with the logic loop (one
 // long thread-pool task).
-#include "core/app/graphicalapplication.h"
+#include "app/graphicalapplication.h"
 
 #include <GLES2/gl2.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "core/app/configmanager.h"
+#include "app/configmanager.h"
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
@@ -123,7 +123,8 @@ void GraphicalApplication::init(const std::vector<std::string>& args, std::uniqu
         TTFLoader::init();
 
     const PublicConfig::Graphics& graphics = g_configs.getPublicConfig().graphics;
-    TextureAtlas::init(graphics.maxAtlasSize);
+    TextureAtlas::setMaxAtlasSize(graphics.maxAtlasSize);
+    DrawPoolManager::setAtlasFactory(&TextureAtlas::create);
     g_drawPool.init(graphics.mapAtlasSize, graphics.foregroundAtlasSize);
     g_mouse.setImageReader(readCursorImage);
 

@@ -1,5 +1,5 @@
 // Script interface of the logger (g_logger).
-#include "core/app/appbindings.h"
+#include "app/appbindings.h"
 
 #include <string>
 

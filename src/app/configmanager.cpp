@@ -1,6 +1,6 @@
 // The settings-file manager: the application settings, the list of loaded settings files, and the
 // start-up configuration read before any script runs.
-#include "core/app/configmanager.h"
+#include "app/configmanager.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Script interface of the application object (g_app), and the order in which the application
 // registers the script interface of the framework.
-#include "core/app/appbindings.h"
+#include "app/appbindings.h"
 
-#include "core/app/application.h"
+#include "app/application.h"
 #include "resources/modulemanager.h"
 #include "script/luainterface.h"
 

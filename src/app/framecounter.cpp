@@ -1,5 +1,5 @@
 // Frame limiting and per-second frame counting.
-#include "core/app/framecounter.h"
+#include "app/framecounter.h"
 
 #include <algorithm>
 #include <chrono>

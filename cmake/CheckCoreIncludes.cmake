@@ -1,0 +1,20 @@
+# Fails when a file under src/core/ includes a project header from another area: the core is the
+# ground floor every area builds on, so it may depend on nothing above it.
+#   cmake -DSRC=<src dir> -P CheckCoreIncludes.cmake
+file(GLOB_RECURSE files ${SRC}/core/*.h ${SRC}/core/*.cpp)
+file(GLOB areas LIST_DIRECTORIES true RELATIVE ${SRC} ${SRC}/*)
+set(bad "")
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    string(REGEX MATCH "^[^/]+" top "${header}")
+    if(NOT top STREQUAL "core" AND IS_DIRECTORY ${SRC}/${top})
+      list(APPEND bad "${f}: ${header}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "src/core includes headers of other areas:\n${text}")
+endif()

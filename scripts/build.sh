@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-debug}"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
 
 case "$kind" in
   debug)    dir=build;          args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;

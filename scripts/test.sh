@@ -37,7 +37,7 @@ case "$mode" in
   *) echo "usage: $0 [--sanitize|--fuzz]" >&2; exit 2 ;;
 esac
 
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
 cd "$dir"
 # Tests without a display run directly. Those labelled gl draw off screen and share one virtual X
 # server; those labelled gl-x11 map windows, take focus or own the clipboard, which is global to the

@@ -25,14 +25,18 @@ function(veskar_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# veskar_tests(<name> LIBS <targets>... [LABELS <labels>...])
-# One GoogleTest executable <name>_tests from every .cpp in tests/<name>.
+# veskar_tests(<name> LIBS <targets>... [DIR <dir under tests/>] [EXCLUDE <sub-folders>...] [LABELS <labels>...])
+# One GoogleTest executable <name>_tests from every .cpp in tests/<dir> (default tests/<name>),
+# the excluded sub-folders left out (they build executables of their own).
 function(veskar_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS;EXCLUDE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${name})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "/tests/${ARG_DIR}/${ex}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()

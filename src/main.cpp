@@ -2,10 +2,12 @@
 // directory and drives the application's life from start-up to shut-down.
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/client.h"
+#include "client/things/thingassets.h"
 #include "app/commandline.h"
 #include "app/executablecleanup.h"
 #include "app/gameconfig.h"
@@ -50,6 +52,7 @@ int main(int argc, char** argv)
     }
 
     // The game setup has not been read yet: its sprite size is the built-in default here.
+    g_client.setThingAssets(std::make_shared<ThingAssets>());
     ApplicationDrawEventsPtr clientHolder = makeClientHolder();
     g_app.init(args, std::make_unique<GraphicalApplicationContext>(g_gameConfig.getSpriteSize(), clientHolder));
     g_client.init();

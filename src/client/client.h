@@ -82,6 +82,8 @@ public:
     void setThingAssets(std::shared_ptr<ThingAssetService> assets) { m_assets = std::move(assets); }
     void setWorld(std::shared_ptr<WorldService> world) { m_world = std::move(world); }
     void setGame(std::shared_ptr<GameService> game) { m_game = std::move(game); }
+    // The installed game session (versions and features), or none.
+    GameService* getGame() const { return m_game.get(); }
     void setInterface(std::shared_ptr<ClientInterfaceService> ui) { m_ui = std::move(ui); }
     // Releases every installed service and the map widget they gave (tests, and the end of the program).
     void resetServices();

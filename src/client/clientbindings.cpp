@@ -1,5 +1,6 @@
 // The client half of the script interface: one list per owner, one line per binding.
 #include "client/client.h"
+#include "client/script/clientbindings.h"
 
 #include "script/luainterface.h"
 
@@ -20,7 +21,10 @@ void registerClient()
 
 } // namespace
 
+// Tables first, then classes, each group in its fixed order.
 void Client::registerLuaFunctions()
 {
+    clientbindings::registerThings();
     registerClient();
+    clientbindings::registerThingType();
 }

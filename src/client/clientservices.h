@@ -83,6 +83,8 @@ public:
     // The game protocol handle becomes empty.
     virtual void releaseProtocol() = 0;
     virtual uint16_t getClientVersion() const = 0;
+    // The protocol version; above 1280, with feature 100 clear, the protobuf catalogue is in use.
+    virtual uint16_t getProtocolVersion() const = 0;
     virtual bool getFeature(uint16_t feature) const = 0;
 };
 

@@ -102,10 +102,12 @@ public:
     void resetSessionState() override { m_log.add("game.resetSessionState"); }
     void releaseProtocol() override { m_log.add("game.releaseProtocol"); }
     uint16_t getClientVersion() const override { return clientVersion; }
+    uint16_t getProtocolVersion() const override { return protocolVersion; }
     bool getFeature(uint16_t feature) const override { return features.count(feature) != 0; }
 
     std::atomic<bool> online{false};
     uint16_t clientVersion = 0;
+    uint16_t protocolVersion = 0;
     std::map<uint16_t, bool> features;
 
 private:

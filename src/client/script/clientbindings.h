@@ -1,0 +1,12 @@
+// The client half of the script interface: one function per owner, each holding that owner's whole
+// list of bindings in registration order.
+#pragma once
+
+namespace clientbindings {
+
+// g_things: the thing-type catalogue and its loaders.
+void registerThings();
+// The class ThingType.
+void registerThingType();
+
+} // namespace clientbindings

@@ -1,0 +1,97 @@
+// The thing-type catalogue (g_things): one list of types per category, indexed by client id, with
+// the facts about the loaded catalogue, the shared JSON catalogue cache and the proficiency cache.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "client/things/thingtype.h"
+
+class FileStream;
+
+// Loading and every lookup run on the logic thread (scripts). No lock guards the lists: draw threads
+// read types through the references world objects hold, and a reload replaces list entries while
+// those references keep the old types alive.
+class ThingTypeManager
+{
+public:
+    // First client id of each category's types in a dat file.
+    static constexpr uint16_t kFirstItemId = 100;
+    static constexpr uint16_t kFirstOtherId = 1;
+
+    ThingTypeManager();
+
+    // A new null type; each list holds exactly that one entry.
+    void init();
+    // Empties the lists and the catalogue and proficiency caches. The races, the loaded flag, the
+    // signature, the content revision and the asset hash stay. Lookups still answer a (fresh) null type.
+    void terminate();
+
+    // Reads the dat catalogue (".dat" added when missing) into the four lists. Every failure is logged
+    // with the file name and gives false; what was read stays, the loaded flag stays false. Success
+    // raises g_things.onLoadDat with the resolved name.
+    bool loadDat(std::string file);
+    // The same over dat bytes held in memory; `file` names them in messages and the event.
+    bool loadDatFromMemory(const std::string& file, std::string_view bytes);
+
+    bool isDatLoaded() const { return m_datLoaded; }
+    uint32_t getDatSignature() const { return m_datSignature; }
+    uint16_t getContentRevision() const { return m_contentRevision; }
+    const std::string& getAssetHash() const { return m_assetHash; }
+    void setAssetHash(std::string hash) { m_assetHash = std::move(hash); }
+    const std::string& getProficienciesFile() const { return m_proficienciesFile; }
+    void setProficienciesFile(std::string file) { m_proficienciesFile = std::move(file); }
+
+    const ThingTypePtr& getNullThingType() const { return m_nullThingType; }
+    // The type with that client id, or the null type after logging "Invalid thing type client id {} in
+    // category {}" for an id or category outside the lists.
+    const ThingTypePtr& getThingType(uint16_t id, ThingCategory category);
+    // The same lookup for hot paths, without a reference count: none on failure (logged as above). The
+    // pointer is valid until the next catalogue load or terminate; whatever keeps the type past the
+    // current call takes getThingType's shared reference instead.
+    ThingType* getThingTypeChecked(uint16_t id, ThingCategory category);
+    // A whole list; a category of 4 or more throws "invalid thing type category {}".
+    const ThingTypeList& getThingTypes(ThingCategory category);
+    // The types of a category whose mask has the attribute's bit, in id order (none for a category of
+    // 4 or more, or an attribute without bit).
+    ThingTypeList findThingTypeByAttr(ThingAttr attr, ThingCategory category);
+    // The item types with a proficiency id, in id order; rebuilt only when marked stale.
+    const ThingTypeList& getProficiencyThings();
+    // Marks the proficiency cache stale (a catalogue reader changed the item list).
+    void invalidateProficiencyThings() { m_proficiencyThingsStale = true; }
+    // The item's market name when it has one, else its name; "" for the null type.
+    std::string getCyclopediaItemName(uint16_t id);
+
+    // The JSON catalogue "catalog-content.json" of a directory (given with its trailing "/"), parsed
+    // once per resolved path and shared by the protobuf loaders. Read and parse errors propagate.
+    std::shared_ptr<const nlohmann::json> loadCatalogContent(const std::string& dir);
+
+    // Readers replace whole lists: resized, then filled (logic thread).
+    ThingTypeList& editThingTypes(ThingCategory category) { return m_thingTypes[category]; }
+
+private:
+    // Runs a load over an opened stream; the error and event handling of both loaders.
+    template<class Open>
+    bool loadDatWith(const std::string& file, Open open);
+    void readDat(FileStream& stream);
+    void logInvalid(uint16_t id, ThingCategory category) const;
+
+    std::array<ThingTypeList, ThingLastCategory> m_thingTypes;
+    ThingTypePtr m_nullThingType;
+    ThingTypeList m_proficiencyThings;
+    bool m_proficiencyThingsStale = true;
+    bool m_datLoaded = false;
+    uint32_t m_datSignature = 0;
+    uint16_t m_contentRevision = 0;
+    std::string m_assetHash;
+    std::string m_proficienciesFile;
+    std::string m_catalogPath;
+    std::shared_ptr<const nlohmann::json> m_catalog;
+};
+
+extern ThingTypeManager g_things;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <absl/container/inlined_vector.h>
+
 #include "client/client.h"
 #include "client/things/datformat.h"
 #include "core/exception.h"
@@ -217,8 +219,8 @@ void ThingType::readFrameGroups(FileStream& stream, const DatFormat& format)
     const bool hasGroups = m_category == ThingCategoryCreature && format.frameGroups;
     const int groupCount = hasGroups ? stream.getU8() : 1;
 
-    std::vector<GroupShape> groups;
-    groups.reserve(static_cast<std::size_t>(groupCount));
+    // Nearly every type has one or two groups: no allocation for them.
+    absl::InlinedVector<GroupShape, 3> groups;
     m_spriteIds.clear();
     uint32_t phaseTotal = 0;
     m_phases = 0;

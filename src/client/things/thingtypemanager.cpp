@@ -61,14 +61,6 @@ const ThingTypePtr& ThingTypeManager::getThingType(uint16_t id, ThingCategory ca
     return m_nullThingType;
 }
 
-ThingType* ThingTypeManager::getThingTypeChecked(uint16_t id, ThingCategory category)
-{
-    if (category < ThingLastCategory && id < m_thingTypes[category].size()) [[likely]]
-        return m_thingTypes[category][id].get();
-    logInvalid(id, category);
-    return nullptr;
-}
-
 const ThingTypeList& ThingTypeManager::getThingTypes(ThingCategory category)
 {
     if (category >= ThingLastCategory)

@@ -54,7 +54,13 @@ public:
     // The same lookup for hot paths, without a reference count: none on failure (logged as above). The
     // pointer is valid until the next catalogue load or terminate; whatever keeps the type past the
     // current call takes getThingType's shared reference instead.
-    ThingType* getThingTypeChecked(uint16_t id, ThingCategory category);
+    ThingType* getThingTypeChecked(uint16_t id, ThingCategory category)
+    {
+        if (category < ThingLastCategory && id < m_thingTypes[category].size()) [[likely]]
+            return m_thingTypes[category][id].get();
+        logInvalid(id, category);
+        return nullptr;
+    }
     // A whole list; a category of 4 or more throws "invalid thing type category {}".
     const ThingTypeList& getThingTypes(ThingCategory category);
     // The types of a category whose mask has the attribute's bit, in id order (none for a category of
@@ -79,7 +85,7 @@ private:
     template<class Open>
     bool loadDatWith(const std::string& file, Open open);
     void readDat(FileStream& stream);
-    void logInvalid(uint16_t id, ThingCategory category) const;
+    [[gnu::cold, gnu::noinline]] void logInvalid(uint16_t id, ThingCategory category) const;
 
     std::array<ThingTypeList, ThingLastCategory> m_thingTypes;
     ThingTypePtr m_nullThingType;

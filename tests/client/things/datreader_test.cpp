@@ -187,6 +187,27 @@ TEST_F(ThingsTest, CreatureGroupsOfDifferentSizesAreLaidOutAgain)
     EXPECT_EQ(type.getAnimationPhases(), 3) << "the moving group's animator";
 }
 
+TEST_F(ThingsTest, GroupsOfDifferentLayerCountsLeaveNoSpriteWhereTheListEnds)
+{
+    Layout layout;
+    layout.frameGroups = true;
+    useLayout(layout);
+    Group idle;
+    Group moving;
+    moving.type = 1;
+    moving.width = 2;
+    moving.height = 2;
+    moving.layers = 2;
+    DatWriter dat(layout);
+    dat.header(1, 99, 1, 0, 0).endAttrs().groups({idle, moving}, true);
+    ASSERT_TRUE(load("layers", dat.bytes()));
+    const ThingType& type = *g_things.getThingType(1, ThingCategoryCreature);
+    // 4 (idle, spread) + 8 (moving) ids; the formula over 2 layers and 2 phases reaches 16.
+    ASSERT_EQ(type.getSprites().size(), 12u);
+    EXPECT_EQ(type.getSpriteIndex(1, 1, 1, 0, 0, 0, 1, SpriteLayout::PerTile), std::nullopt);
+    EXPECT_EQ(type.getSpriteIndex(1, 1, 1, 0, 0, 0, 0, SpriteLayout::PerTile), 7u);
+}
+
 TEST_F(ThingsTest, AnItemsAnimatorIsItsIdleAnimator)
 {
     Layout layout;
@@ -291,6 +312,18 @@ TEST_F(ThingsTest, BadInputFailsTheLoadWithOneLine)
              second.phases = 56;
              d.groups({first, second}, true);
          }, "a thing type has more than 255 phases"},
+        {"groups spread past the limit", [](DatWriter& d) {
+             // 4000 ids of 1×1 spread to 255×255 tiles would be 260 million ids.
+             d.header(1, 99, 1, 0, 0).endAttrs();
+             Group many;
+             many.layers = 250;
+             many.patternX = 16;
+             Group wide;
+             wide.width = 255;
+             wide.height = 255;
+             wide.layers = 0;
+             d.groups({many, wide}, true);
+         }, "a thing type has more than 4096 sprites"},
         {"count 65535 on a short file", [](DatWriter& d) { d.header(1, 65535, 0, 0, 0).simpleType(); }, "read failed"},
     };
     Layout groups = layout;

@@ -1,5 +1,8 @@
 // Posting and polling throughput of the event dispatcher, beside Boost.Asio's io_context doing the same
-// work: a million immediate events from one thread, then from four threads while the owner polls.
+// work: a million immediate events from one thread, then from four threads while the owner polls. The
+// dispatcher's figures are for plain posts (post), what native code makes; BM_DispatcherKeptEvents
+// shows what an event the poster keeps (addEvent, a shared event object) costs on top. The end of the
+// output puts each dispatcher figure beside asio's from the same run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -12,6 +15,7 @@
 #include <boost/asio/post.hpp>
 
 #include "core/eventdispatcher.h"
+#include "ratioreporter.h"
 
 namespace {
 
@@ -51,11 +55,34 @@ void BM_DispatcherSingleThread(benchmark::State& state)
     auto round = [&] {
         for (int64_t posted = 0; posted < kEvents; posted += perPoll) {
             for (int64_t i = 0; i < perPoll; ++i)
-                dispatcher.addEvent([&ran] { ++ran; });
+                dispatcher.post([&ran] { ++ran; });
             dispatcher.poll();
         }
     };
     round(); // untimed: lists and allocator caches reach their working size first
+    ran = 0;
+    for (auto _ : state)
+        round();
+    if (ran != kEvents * static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("events lost");
+    state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+// The same with addEvent, whose result (dropped here) is a shared event the poster could keep.
+void BM_DispatcherKeptEvents(benchmark::State& state)
+{
+    const int64_t perPoll = state.range(0);
+    EventDispatcher dispatcher{"bench", 1};
+    dispatcher.init();
+    int64_t ran = 0;
+    auto round = [&] {
+        for (int64_t posted = 0; posted < kEvents; posted += perPoll) {
+            for (int64_t i = 0; i < perPoll; ++i)
+                dispatcher.addEvent([&ran] { ++ran; });
+            dispatcher.poll();
+        }
+    };
+    round();
     ran = 0;
     for (auto _ : state)
         round();
@@ -95,7 +122,7 @@ void BM_DispatcherFourPosters(benchmark::State& state)
         postFromThreads(
             [&](int, int64_t count) {
                 for (int64_t i = 0; i < count; ++i)
-                    dispatcher.addEvent([&ran] { ++ran; });
+                    dispatcher.post([&ran] { ++ran; });
             },
             [&] { dispatcher.poll(); }, [&] { return ran == kEvents; });
     };
@@ -129,6 +156,7 @@ void BM_AsioFourPosters(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DispatcherSingleThread)->Arg(kEvents)->Arg(kFramePosts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DispatcherKeptEvents)->Arg(kEvents)->Arg(kFramePosts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AsioSingleThread)->Arg(kEvents)->Arg(kFramePosts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DispatcherFourPosters)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AsioFourPosters)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -139,10 +167,10 @@ int main(int argc, char** argv)
     // stop taking their single-threaded shortcuts (plain reference counts, unlocked malloc), so
     // start one first to measure what the client gets, whichever benchmark runs first.
     std::thread([] {}).join();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(argc, argv,
+                         {{"BM_DispatcherSingleThread/1000000/real_time", "BM_AsioSingleThread/1000000/real_time"},
+                          {"BM_DispatcherSingleThread/1000/real_time", "BM_AsioSingleThread/1000/real_time"},
+                          {"BM_DispatcherFourPosters/real_time", "BM_AsioFourPosters/real_time"},
+                          {"BM_DispatcherKeptEvents/1000000/real_time", "BM_AsioSingleThread/1000000/real_time"},
+                          {"BM_DispatcherKeptEvents/1000/real_time", "BM_AsioSingleThread/1000/real_time"}});
 }

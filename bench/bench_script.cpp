@@ -1,10 +1,13 @@
 // A bound native member called from scripts through the generic binder, against a hand-written
-// lua_CFunction doing the same work: the binder's cost per call.
+// lua_CFunction doing the same work: the binder's cost per call, and what the method syntax
+// (obj:method(), a field read of the object through "__index" before the call) adds to it. The end of
+// the output puts each figure beside the raw call's from the same run.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "ratioreporter.h"
 #include "script/luainterface.h"
 
 namespace {
@@ -90,4 +93,9 @@ BENCHMARK(BM_BoundMethodSyntax)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runWithRatios(argc, argv,
+                         {{"BM_BoundMember/iterations:3", "BM_RawFunction/iterations:3"},
+                          {"BM_BoundMethodSyntax/iterations:3", "BM_RawFunction/iterations:3"}});
+}

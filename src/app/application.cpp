@@ -216,7 +216,7 @@ void Application::postSignalledClose()
         return;
     if (isStopping() || isTerminated())
         return;
-    g_dispatcher.addEvent([] { g_app.close(); });
+    g_dispatcher.post([] { g_app.close(); });
 }
 
 // ---- Shut-down ----

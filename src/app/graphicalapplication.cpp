@@ -146,7 +146,7 @@ void GraphicalApplication::installWindowCallbacks()
             resize(size);
             return;
         }
-        g_dispatcher.addEvent([this, size] { resize(size); });
+        g_dispatcher.post([this, size] { resize(size); });
     });
     g_window.setOnInputEvent([this](const InputEvent& event) {
         const auto dispatch = [this](const InputEvent& inputEvent) {
@@ -159,9 +159,9 @@ void GraphicalApplication::installWindowCallbacks()
             dispatch(event);
             return;
         }
-        g_dispatcher.addEvent([dispatch, event] { dispatch(event); });
+        g_dispatcher.post([dispatch, event] { dispatch(event); });
     });
-    g_window.setOnClose([this] { g_dispatcher.addEvent([this] { close(); }); });
+    g_window.setOnClose([this] { g_dispatcher.post([this] { close(); }); });
 }
 
 // ---- Shut-down ----
@@ -230,7 +230,7 @@ void GraphicalApplication::resize(const Size& size)
         m_ui->resizeRoot(uiSize);
     m_onInputEvent.store(false, std::memory_order_relaxed);
 
-    g_renderDispatcher.addEvent([this, size, uiSize] {
+    g_renderDispatcher.post([this, size, uiSize] {
         m_renderViewport = size;
         if (DrawPool* pool = g_drawPool.get(DrawPoolType::FOREGROUND))
             pool->resize(uiSize);
@@ -267,7 +267,7 @@ void GraphicalApplication::doScreenshot(std::string fileName)
         fileName = kDefaultScreenshotName;
     // Read after the next frame is drawn and before it is swapped away: once swapped, the back
     // buffer's content is undefined.
-    g_renderDispatcher.addEvent([this, fileName = std::move(fileName)]() mutable {
+    g_renderDispatcher.post([this, fileName = std::move(fileName)]() mutable {
         m_pendingScreenshots.push_back(std::move(fileName));
     });
 }
@@ -362,7 +362,7 @@ void GraphicalApplication::onGraphicsSecond()
 {
     m_processingFrames.setTargetFps(processingTargetFor(g_window.isVerticalSync(), getMaxFps(), getTargetFps()));
     const uint16_t fps = getFps();
-    g_dispatcher.addEvent([fps] { g_lua.callGlobalField(kScriptTable, "onFps", fps); });
+    g_dispatcher.post([fps] { g_lua.callGlobalField(kScriptTable, "onFps", fps); });
 }
 
 void GraphicalApplication::mainPoll()

@@ -79,7 +79,7 @@ void Client::init()
                     world->onKeyEvent(event);
                 return;
             }
-            g_dispatcher.addEvent([weakWorld, event] {
+            g_dispatcher.post([weakWorld, event] {
                 if (const auto world = weakWorld.lock())
                     world->onKeyEvent(event);
             });

@@ -2,7 +2,6 @@
 #include "core/eventdispatcher.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstddef>
 #include <exception>
 #include <iterator>
@@ -28,6 +27,9 @@ constexpr int8_t kMinWorkers = 2;
 constexpr int8_t kMaxWorkers = 12;
 
 constexpr std::ptrdiff_t kPrefetchDistance = 4;
+
+// Event names up to this length fit a string's inline buffer.
+constexpr std::size_t kShortNameLength = 15;
 
 constexpr int32_t kScheduledCycles = 1;
 constexpr int32_t kUnlimitedCycles = 0;
@@ -82,7 +84,8 @@ EventDispatcher::~EventDispatcher()
     // landing in lists that are being torn down.
     m_disabled.store(true, std::memory_order_release);
     m_scheduledEvents.clear();
-    m_immediateEvents.clear();
+    for (auto& batch : m_immediateEvents)
+        batch.clear();
     m_deferredEvents.clear();
     for (auto& queue : m_queues) {
         queue->immediate.clear();
@@ -110,7 +113,8 @@ void EventDispatcher::init(std::size_t queueCount)
     m_queues.reserve(std::max<std::size_t>(queueCount, 1));
     for (std::size_t i = 0; i < std::max<std::size_t>(queueCount, 1); ++i)
         m_queues.push_back(std::make_unique<DispatcherThreadQueue>());
-    m_immediateScratch.reserve(DispatcherThreadQueue::kReservedEvents);
+    // One batch per queue; each takes its queue's whole list at a merge and gives back an empty one.
+    m_immediateEvents.resize(m_queues.size());
     m_scheduledScratch.reserve(DispatcherThreadQueue::kReservedEvents);
     // A dispatcher set up again after a shutdown (a restarted application, a test) takes posts again.
     m_disabled.store(false, std::memory_order_release);
@@ -137,8 +141,30 @@ EventPtr EventDispatcher::addEventEx(std::string_view name, EventCallback callba
     auto event = std::allocate_shared<Event>(PoolAllocator<Event>(), name, std::move(callback));
     auto& queue = getThreadQueue();
     std::lock_guard guard(queue.lock);
-    queue.immediate.push_back(event);
+    queue.immediate.emplace_back(event);
     return event;
+}
+
+void EventDispatcher::postEx(std::string_view name, EventCallback callback)
+{
+    if (!acceptsPosts())
+        return;
+
+    if (m_runsMainThreadPostsAtOnce && stdext::getThreadId() == mainThreadId()) {
+        runGuarded(name, callback);
+        return;
+    }
+
+    auto& queue = getThreadQueue();
+    if (name.size() <= kShortNameLength) [[likely]] {
+        // A name this short is copied without an allocation, so the record is built in place.
+        std::lock_guard guard(queue.lock);
+        queue.immediate.emplace_back(name, std::move(callback));
+        return;
+    }
+    QueuedEvent queued(name, std::move(callback)); // a long name allocates: not under the lock
+    std::lock_guard guard(queue.lock);
+    queue.immediate.push_back(std::move(queued));
 }
 
 void EventDispatcher::deferEventEx(std::string_view name, EventCallback callback)
@@ -196,16 +222,25 @@ void EventDispatcher::poll()
 
 void EventDispatcher::mergeEvents()
 {
-    for (auto& queue : m_queues) {
+    for (std::size_t index = 0; index < m_queues.size(); ++index) {
+        DispatcherThreadQueue& queue = *m_queues[index];
+        std::vector<QueuedEvent>& batch = m_immediateEvents[index];
         {
             // Only whole lists change hands under the lock; the merging itself runs without it.
-            std::lock_guard guard(queue->lock);
-            if (queue->immediate.empty() && queue->scheduled.empty())
+            std::lock_guard guard(queue.lock);
+            if (queue.immediate.empty() && queue.scheduled.empty())
                 continue;
-            m_immediateScratch.swap(queue->immediate);
-            m_scheduledScratch.swap(queue->scheduled);
+            // Each queue's events run from the list they were posted into: nothing is moved or
+            // copied, and the list comes back to the queue empty, with its capacity, at the next
+            // merge. A batch a foreign exception left unfinished keeps its place before newer posts.
+            if (batch.empty())
+                batch.swap(queue.immediate);
+            else
+                m_immediateScratch.swap(queue.immediate);
+            m_scheduledScratch.swap(queue.scheduled);
         }
-        appendList(m_immediateEvents, m_immediateScratch);
+        if (!m_immediateScratch.empty())
+            appendList(batch, m_immediateScratch);
 
         for (auto& event : m_scheduledScratch) {
             const int64_t key = event->dueTicks();
@@ -219,28 +254,38 @@ void EventDispatcher::mergeEvents()
     }
 }
 
+bool EventDispatcher::hasImmediateEvents() const
+{
+    return std::any_of(m_immediateEvents.begin(), m_immediateEvents.end(),
+                       [](const std::vector<QueuedEvent>& batch) { return !batch.empty(); });
+}
+
 void EventDispatcher::executeEvents()
 {
-    if (m_immediateEvents.empty())
-        return;
-    auto it = m_immediateEvents.begin();
-    const auto end = m_immediateEvents.end();
-    try {
-        for (; it != end; ++it) {
-            // Waiting events are usually out of the cache; ask for a few ahead of the one that runs.
-            if (end - it > kPrefetchDistance)
-                prefetchEvent(it[kPrefetchDistance].get());
-            runEvent(**it);
-            // Released while still in the cache rather than in a second pass over the list.
-            it->reset();
+    // Batches run in queue order, so events of one posting thread keep their order.
+    for (std::vector<QueuedEvent>& batch : m_immediateEvents) {
+        if (batch.empty())
+            continue;
+        auto it = batch.begin();
+        const auto end = batch.end();
+        try {
+            for (; it != end; ++it) {
+                // Shared events are usually out of the cache; ask for a few ahead of the one that
+                // runs. Plain posts lie in the list itself, which is read in order.
+                if (end - it > kPrefetchDistance) {
+                    if (const Event* ahead = it[kPrefetchDistance].event.get())
+                        prefetchEvent(ahead);
+                }
+                runEvent(*it);
+            }
+        } catch (...) {
+            // Only a foreign exception gets here; what already ran (and the event that raised it) is
+            // not run again by the next poll.
+            batch.erase(batch.begin(), std::next(it));
+            throw;
         }
-    } catch (...) {
-        // Only a foreign exception gets here; what already ran (and the event that raised it) is not
-        // run again by the next poll.
-        m_immediateEvents.erase(m_immediateEvents.begin(), std::next(it));
-        throw;
+        batch.clear();
     }
-    m_immediateEvents.clear();
 }
 
 void EventDispatcher::executeScheduledEvents()
@@ -303,15 +348,28 @@ bool EventDispatcher::gatherDeferredEvents()
 
 void EventDispatcher::shutdown()
 {
-    assert(!m_polling && "shutdown from inside one of the dispatcher's own events");
+    if (m_polling) {
+        // The lists being walked by the running poll or shutdown would be run and dropped under it.
+        try {
+            g_logger.error("Shutdown of {} refused: called from inside one of its own events", m_name);
+        } catch (const std::exception&) {
+        }
+        return;
+    }
     if (isDisabled())
         return;
     if (!m_queues.empty()) {
+        m_polling = true;
+        struct PollingReset
+        {
+            bool& flag;
+            ~PollingReset() { flag = false; }
+        } pollingReset{m_polling};
         // Immediate events posted by these events run too.
         do {
             executeEvents();
             mergeEvents();
-        } while (!m_immediateEvents.empty());
+        } while (hasImmediateEvents());
     }
 
     // Disabled before anything is dropped: a callback destroyed below that posts again is refused
@@ -323,7 +381,7 @@ void EventDispatcher::shutdown()
     // The queue records stay allocated until the dispatcher itself goes, so a poster that passed the
     // disabled check just before it was set still appends into valid memory.
     for (auto& queue : m_queues) {
-        std::vector<EventPtr> immediate;
+        std::vector<QueuedEvent> immediate;
         std::vector<Event> deferred;
         std::vector<ScheduledEventPtr> scheduled;
         {
@@ -340,6 +398,27 @@ void EventDispatcher::runEvent(Event& event)
 {
     StatsTimer zone(kEventStats, event.getName());
     runGuarded(event.getName(), [&event] { event.execute(); });
+}
+
+void EventDispatcher::runEvent(QueuedEvent& queued)
+{
+    if (queued.event) {
+        runEvent(*queued.event);
+        // Released while still in the cache rather than in a second pass over the list.
+        queued.event.reset();
+        return;
+    }
+    // As Event::execute: an empty callback runs nothing, and the callback goes after its one run,
+    // also when it throws.
+    if (!queued.callback)
+        return;
+    struct Release
+    {
+        EventCallback& callback;
+        ~Release() { callback = nullptr; }
+    } release{queued.callback};
+    StatsTimer zone(kEventStats, queued.name);
+    runGuarded(queued.name, queued.callback);
 }
 
 template<typename Work>

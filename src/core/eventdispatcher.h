@@ -15,6 +15,19 @@
 #include "core/scheduledevent.h"
 #include "core/spinlock.h"
 
+// One waiting immediate event. A plain post (EventDispatcher::post) carries its name and callback by
+// value, so it costs no shared event object; an event the poster keeps (addEvent) is carried by its
+// shared reference and runs through it.
+struct QueuedEvent
+{
+    QueuedEvent(std::string_view eventName, EventCallback&& work) : callback(std::move(work)), name(eventName) {}
+    explicit QueuedEvent(EventPtr posted) : event(std::move(posted)) {}
+
+    EventCallback callback;
+    EventPtr event;
+    std::string name;
+};
+
 // The posting side of a dispatcher for the threads whose index maps to it. Each record sits in cache
 // lines of its own so posters on different queues never contend for one line.
 struct alignas(64) DispatcherThreadQueue
@@ -23,7 +36,7 @@ struct alignas(64) DispatcherThreadQueue
 
     DispatcherThreadQueue();
 
-    std::vector<EventPtr> immediate;
+    std::vector<QueuedEvent> immediate;
     std::vector<Event> deferred;
     std::vector<ScheduledEventPtr> scheduled;
     // Held only while one event is appended or while the owner exchanges whole lists.
@@ -35,8 +48,10 @@ static_assert(alignof(DispatcherThreadQueue) == 64 && sizeof(DispatcherThreadQue
 // thread alone (the logic thread for g_dispatcher and g_mapDrawDispatcher, the main thread for
 // g_renderDispatcher). Within one poll the order is: immediate events posted before the poll, then due
 // scheduled and cycle events by due time (equal times in merge order, which is posting order for one
-// posting thread), then deferred events until no queue delivers more. Shared events are drawn from a
-// block pool, so a post makes no trip through the general allocator once the pool has grown.
+// posting thread), then deferred events until no queue delivers more; plain posts and addEvent posts
+// are one immediate stream. A plain post is stored by value and allocates nothing once the lists have
+// grown; shared events are drawn from a block pool, so they make no trip through the general allocator
+// either once the pool has grown.
 class EventDispatcher
 {
 public:
@@ -67,8 +82,15 @@ public:
     void poll();
 
     // Runs the remaining immediate events (and those they post), drops everything else, disables.
-    // Owner thread only, and not from inside one of the dispatcher's own events.
+    // Owner thread only. Called from inside one of the dispatcher's own events (while a poll or a
+    // shutdown runs them) it is refused with an error logged, and nothing changes.
     void shutdown();
+
+    // An immediate event nobody keeps: the same place in the immediate stream, the same name in the
+    // statistics and logs as addEvent(Ex), but no shared event object. Native code that never cancels
+    // or inspects its post uses these; addEvent is for the poster (a script) that holds the event.
+    void post(EventCallback callback) { postEx(kEventName, std::move(callback)); }
+    void postEx(std::string_view name, EventCallback callback);
 
     EventPtr addEvent(EventCallback callback) { return addEventEx(kEventName, std::move(callback)); }
     EventPtr addEventEx(std::string_view name, EventCallback callback);
@@ -102,12 +124,14 @@ private:
 
     void mergeEvents();
     void executeEvents();
+    bool hasImmediateEvents() const;
     void executeScheduledEvents();
     void executeDeferredEvents();
     bool gatherDeferredEvents();
 
     // Runs one event in a statistics zone of its name; logs what its callback throws.
     void runEvent(Event& event);
+    void runEvent(QueuedEvent& queued);
     // Runs work; logs what it throws under the name, and lets foreign exceptions and thread
     // cancellation go on.
     template<typename Work>
@@ -118,16 +142,18 @@ private:
     uint8_t m_pollStatsKind;
     bool m_runsMainThreadPostsAtOnce;
     std::atomic<bool> m_disabled{false};
+    // Set while a poll or a shutdown runs this dispatcher's events.
     bool m_polling = false;
 
     std::vector<std::unique_ptr<DispatcherThreadQueue>> m_queues;
 
     // Touched by the polling thread only.
-    std::vector<EventPtr> m_immediateEvents;
+    // Immediate events, one batch per thread queue (in queue order).
+    std::vector<std::vector<QueuedEvent>> m_immediateEvents;
     std::vector<Event> m_deferredEvents;
     absl::btree_multimap<int64_t, ScheduledEventPtr> m_scheduledEvents;
     // Lists swapped out of a queue under its lock, then merged with the lock released.
-    std::vector<EventPtr> m_immediateScratch;
+    std::vector<QueuedEvent> m_immediateScratch; // only when the queue's batch was not finished
     std::vector<Event> m_deferredScratch;
     std::vector<ScheduledEventPtr> m_scheduledScratch;
 };

@@ -114,7 +114,7 @@ void Logger::log(Fw::LogLevel level, std::string_view message)
     if (isDropped(level))
         return;
     if (isOffScriptThread()) {
-        g_dispatcher.addEvent([this, level, text = std::string(message)] { log(level, text); });
+        g_dispatcher.post([this, level, text = std::string(message)] { log(level, text); });
         return;
     }
     {
@@ -159,7 +159,7 @@ void Logger::handle(Fw::LogLevel level, std::string_view message)
 
 void Logger::postToCallback(Fw::LogLevel level, std::string text, int64_t when)
 {
-    g_dispatcher.addEvent([this, level, text = std::move(text), when] { runCallback(level, text, when); });
+    g_dispatcher.post([this, level, text = std::move(text), when] { runCallback(level, text, when); });
 }
 
 void Logger::runCallback(Fw::LogLevel level, std::string_view text, int64_t when)
@@ -209,7 +209,7 @@ void Logger::logFunc(Fw::LogLevel level, std::string_view message, std::string_v
     if (isDropped(level))
         return;
     if (isOffScriptThread()) {
-        g_dispatcher.addEvent([this, level, text = std::string(message), function = std::string(prettyFunction)] {
+        g_dispatcher.post([this, level, text = std::string(message), function = std::string(prettyFunction)] {
             logFunc(level, text, function);
         });
         return;
@@ -230,7 +230,7 @@ void Logger::logFunc(Fw::LogLevel level, std::string_view message, std::string_v
 void Logger::setLogFile(std::string_view file)
 {
     if (isOffScriptThread()) {
-        g_dispatcher.addEvent([this, name = std::string(file)] { setLogFile(name); });
+        g_dispatcher.post([this, name = std::string(file)] { setLogFile(name); });
         return;
     }
 

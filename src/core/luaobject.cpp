@@ -17,3 +17,12 @@ LuaObject::~LuaObject()
         m_fieldsTableRef = -1;
     }
 }
+
+LuaObject::FieldsTableOffsets LuaObject::fieldsTableOffsets()
+{
+    // Measured on an object rather than with offsetof, which a polymorphic class does not support.
+    const LuaObject probe;
+    const auto* base = reinterpret_cast<const char*>(&probe);
+    return {static_cast<std::size_t>(reinterpret_cast<const char*>(&probe.m_fieldsTableRef) - base),
+            static_cast<std::size_t>(reinterpret_cast<const char*>(&probe.m_fieldsTableGeneration) - base)};
+}

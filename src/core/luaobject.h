@@ -5,6 +5,7 @@
 // which defines those members.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,15 @@ public:
         m_fieldsTableRef = ref;
         m_fieldsTableGeneration = generation;
     }
+
+    // Byte offsets, inside a LuaObject, of the fields table reference and of its generation: the script
+    // engine's traced field lookup reads them from script code without a native call.
+    struct FieldsTableOffsets
+    {
+        std::size_t ref;
+        std::size_t generation;
+    };
+    static FieldsTableOffsets fieldsTableOffsets();
 
     // Number of shared owners (script userdata count as owners); 0 when not owned by a shared pointer.
     int getUseCount() const { return static_cast<int>(weak_from_this().use_count()); }

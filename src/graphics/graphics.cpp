@@ -54,7 +54,7 @@ void runOnGlThread(std::function<void()> work)
         return;
     }
     // The render dispatcher runs it on the main thread; a GL context gone by then is checked there.
-    g_renderDispatcher.addEvent([work = std::move(work)] {
+    g_renderDispatcher.post([work = std::move(work)] {
         if (g_graphics.isInitialized())
             work();
     });

@@ -21,7 +21,7 @@ PlatformWindow::~PlatformWindow() = default;
 
 void PlatformWindow::postToMainThread(std::function<void()> work)
 {
-    g_renderDispatcher.addEvent(std::move(work));
+    g_renderDispatcher.post(std::move(work));
 }
 
 bool PlatformWindow::isMainThread()
@@ -218,7 +218,7 @@ void PlatformWindow::handleMouseRelease(Fw::MouseButton button)
     m_inputEvent.mouseButton = button;
     // Cleared on the logic thread, ahead of the input record posted there for the same release, so
     // that handlers of earlier input still see the button down.
-    g_dispatcher.addEvent([this, button] { m_pressedMouseButtons.fetch_and(~(1 << button), std::memory_order_relaxed); });
+    g_dispatcher.post([this, button] { m_pressedMouseButtons.fetch_and(~(1 << button), std::memory_order_relaxed); });
     sendInputEvent();
 }
 

@@ -63,7 +63,7 @@ ModulePtr ModuleFileWatcher::scan(const WatchList& watchList)
                 continue;
             file->time = time;
             const ModulePtr module = watched.module;
-            g_dispatcher.addEvent([module] { reload(module); });
+            g_dispatcher.post([module] { reload(module); });
             s_scanning.store(false, std::memory_order_release);
             return module;
         }

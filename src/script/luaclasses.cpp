@@ -68,7 +68,7 @@ void LuaInterface::defineClass(std::string_view className, std::string_view base
         setField(-2, "__baseName");
     }
     // Stack: class table, field methods, metatable.
-    pushNativeFunction(&LuaInterface::objectIndexHandler);
+    pushObjectIndex(getTop());
     setField(-2, "__index");
     pushNativeFunction(&LuaInterface::objectNewIndexHandler);
     setField(-2, "__newindex");

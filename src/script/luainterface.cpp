@@ -54,6 +54,8 @@ void LuaInterface::init()
     m_globalEnvironmentRef = ref();
     pop();
 
+    loadObjectIndexMaker();
+
     LuaObject::setFieldsReleaser(&LuaInterface::releaseFieldsTable);
     g_logger.setTracebackProvider([] {
         return g_lua.isInitialized() && g_lua.getNativeCallDepth() > 0 ? g_lua.traceback("", 1) : std::string();
@@ -79,6 +81,7 @@ void LuaInterface::terminate()
     lua_close(L);
     m_state = m_mainState = nullptr;
     m_weakTableRef = m_globalEnvironmentRef = m_methodsKeyRef = m_fieldMethodsKeyRef = LUA_NOREF;
+    m_objectIndexMakerRef = LUA_NOREF;
     m_metatableRefs.clear();
     m_classNames.clear();
 }
@@ -265,7 +268,7 @@ void LuaInterface::releaseReference(int ref, uint32_t generation)
     }
     // One event drains whatever has piled up by the time it runs.
     if (!m_releasePosted.exchange(true))
-        g_dispatcher.addEvent([] { g_lua.releasePendingReferences(); });
+        g_dispatcher.post([] { g_lua.releasePendingReferences(); });
 }
 
 void LuaInterface::releasePendingReferences()

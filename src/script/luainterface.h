@@ -314,6 +314,11 @@ private:
     static int callNativeFunction(lua_State* L);
 
     void registerLuaObjectClass();
+    // Makes the maker of the traced "__index" functions of class metatables (luaobjectindex.cpp);
+    // without the FFI, or on an object layout it cannot read, classes keep the native handler alone.
+    void loadObjectIndexMaker();
+    // Pushes the "__index" function for the class metatable at an index.
+    void pushObjectIndex(int metatableIndex);
     // The object's fields table reference in this state (created on first use).
     int ensureFieldsTable(LuaObject* object);
     // The object's fields table reference in this state; -1 when it has none here.
@@ -345,6 +350,8 @@ private:
     // object looks them up.
     int m_methodsKeyRef = LUA_NOREF;
     int m_fieldMethodsKeyRef = LUA_NOREF;
+    // The maker of traced "__index" functions; LUA_NOREF when classes use the native handler alone.
+    int m_objectIndexMakerRef = LUA_NOREF;
     uint32_t m_generation = 0;
     // Thread that ran init: stands for the Lua thread while none is designated.
     int16_t m_ownerThreadId = -1;

@@ -620,3 +620,134 @@ TEST_F(GlobalDispatchers, ScheduledEventsFromManyThreadsRunByDueTimeThenPostingO
         last = runs[k].sequence;
     }
 }
+
+// ---- Plain posts: the immediate stream without a shared event ----
+
+TEST_F(Dispatcher, PlainPostsRunInOneStreamWithKeptEvents)
+{
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = held;
+    dispatcher.post(trace.add("plain 1"));
+    auto kept = dispatcher.addEvent(trace.add("kept"));
+    dispatcher.postEx("Named", [&, held = std::move(held)] { trace.entries.push_back("plain 2"); });
+    dispatcher.post(nullptr); // an empty callback runs nothing and logs nothing
+    dispatcher.deferEvent(trace.add("deferred"));
+    dispatcher.post([&] {
+        trace.entries.push_back("plain 3");
+        dispatcher.post(trace.add("posted inside"));
+    });
+    const std::size_t logged = g_logger.getHistory().size();
+    dispatcher.poll();
+    EXPECT_EQ(trace.entries, (Labels{"plain 1", "kept", "plain 2", "plain 3", "deferred"}));
+    EXPECT_TRUE(kept->isExecuted());
+    EXPECT_TRUE(watch.expired()) << "a plain post lets go of its callback once it ran";
+    EXPECT_EQ(g_logger.getHistory().size(), logged);
+    dispatcher.poll();
+    EXPECT_EQ(trace.entries.back(), "posted inside") << "a post made by a running event waits for the next poll";
+}
+
+TEST_F(Dispatcher, PlainPostsAreTimedAndLoggedUnderTheirNames)
+{
+    constexpr int kEventKind = 3;
+    const std::string text = unique("plain broke");
+    // Longer than a string's inline buffer, so the record is built outside the queue lock.
+    const std::string longName = unique("PlainPostWithAQuiteLongStatisticsName");
+    g_stats.clear(kEventKind);
+    g_stats.resume();
+    dispatcher.postEx("TimedPlain", [] {});
+    dispatcher.postEx(longName, [] {});
+    dispatcher.postEx("FailingPlain", [&] { throw std::runtime_error(text); });
+    dispatcher.post(trace.add("after"));
+    ASSERT_NO_THROW(dispatcher.poll());
+    g_stats.pause();
+    const std::string events = g_stats.get(kEventKind, 100, false);
+    for (const std::string& name : {std::string("TimedPlain|1|"), longName + "|1|", std::string("Event|1|")})
+        EXPECT_NE(events.find(name), std::string::npos) << name << " missing from\n" << events;
+    EXPECT_EQ(loggedWith({"FailingPlain", "testDispatcher", text}), 1);
+    EXPECT_EQ(trace.entries, (Labels{"after"}));
+    g_stats.clear(kEventKind);
+}
+
+TEST_F(Dispatcher, PlainPostsBeforeInitOrAfterShutdownAreDropped)
+{
+    EventDispatcher uninitialised{"uninitialised", 2};
+    uninitialised.post(trace.add("before init"));
+    uninitialised.poll();
+    dispatcher.post(trace.add("run by shutdown"));
+    dispatcher.shutdown();
+    dispatcher.post(trace.add("after shutdown"));
+    dispatcher.poll();
+    EXPECT_EQ(trace.entries, (Labels{"run by shutdown"}));
+}
+
+TEST_F(GlobalDispatchers, RenderDispatcherRunsMainThreadPlainPostsAtOnce)
+{
+    bool ranAtOnce = false;
+    g_renderDispatcher.post([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
+    std::atomic<bool> fromWorker{false};
+    std::thread worker([&] { g_renderDispatcher.post([&] { fromWorker = true; }); });
+    worker.join();
+    EXPECT_FALSE(fromWorker.load());
+    g_renderDispatcher.poll();
+    EXPECT_TRUE(fromWorker.load());
+}
+
+TEST_F(GlobalDispatchers, PlainPostsFromManyThreadsKeepEachThreadsOrder)
+{
+    std::vector<Delivery> delivered;
+    std::vector<std::thread> posters;
+    std::atomic<int> finished{0};
+    for (int t = 0; t < kPosterThreads; ++t) {
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < kEventsPerThread; ++i) {
+                auto record = [&delivered, t, i] { delivered.push_back({t, i}); };
+                // Plain and kept posts of one thread are one stream.
+                if (i % 2 == 0)
+                    g_dispatcher.post(record);
+                else
+                    g_dispatcher.addEvent(record);
+            }
+            ++finished;
+        });
+    }
+    while (finished.load() < kPosterThreads)
+        g_dispatcher.poll();
+    for (auto& p : posters)
+        p.join();
+    g_dispatcher.poll();
+    expectPostingOrder(delivered, kEventsPerThread);
+}
+
+// ---- Shut-down asked for by one of the dispatcher's own events ----
+
+TEST_F(Dispatcher, ShutdownFromInsideItsOwnEventIsRefused)
+{
+    // From an event of a poll: the poll goes on as if nothing was asked.
+    dispatcher.addEvent([&] {
+        trace.entries.push_back("asks in poll");
+        dispatcher.shutdown();
+    });
+    dispatcher.post(trace.add("immediate after"));
+    dispatcher.scheduleEvent(trace.add("scheduled"), 0);
+    dispatcher.deferEvent([&] {
+        trace.entries.push_back("deferred asks");
+        dispatcher.shutdown();
+    });
+    dispatcher.poll();
+    EXPECT_FALSE(dispatcher.isDisabled());
+    EXPECT_EQ(trace.entries, (Labels{"asks in poll", "immediate after", "scheduled", "deferred asks"}));
+    EXPECT_GE(loggedWith({"Shutdown of testDispatcher refused"}), 2);
+
+    // From an event that the shutdown itself runs: that shutdown finishes, once.
+    trace.entries.clear();
+    dispatcher.post([&] {
+        trace.entries.push_back("asks in shutdown");
+        dispatcher.shutdown();
+        dispatcher.poll(); // nor may a poll run the lists the shutdown walks
+        dispatcher.post(trace.add("posted after the refusal"));
+    });
+    dispatcher.shutdown();
+    EXPECT_TRUE(dispatcher.isDisabled());
+    EXPECT_EQ(trace.entries, (Labels{"asks in shutdown", "posted after the refusal"}));
+}

@@ -254,7 +254,7 @@ int X11CursorBackend::createMouseCursor(const std::vector<CursorFrame>& frames, 
 
 void X11CursorBackend::setMouseCursor(int cursorId)
 {
-    g_renderDispatcher.addEvent([this, cursorId] {
+    g_renderDispatcher.post([this, cursorId] {
         if (X11CursorList* cursors = list()) {
             cursors->set(cursorId, g_clock.millis());
             startAnimation();
@@ -264,7 +264,7 @@ void X11CursorBackend::setMouseCursor(int cursorId)
 
 void X11CursorBackend::restoreMouseCursor()
 {
-    g_renderDispatcher.addEvent([this] {
+    g_renderDispatcher.post([this] {
         if (X11CursorList* cursors = list())
             cursors->restore();
     });
@@ -272,7 +272,7 @@ void X11CursorBackend::restoreMouseCursor()
 
 void X11CursorBackend::setSystemCursor(const std::string& name)
 {
-    g_renderDispatcher.addEvent([this, name] {
+    g_renderDispatcher.post([this, name] {
         if (X11CursorList* cursors = list())
             cursors->setSystem(name);
     });

@@ -203,8 +203,8 @@ void Logger::logNow(Fw::LogLevel level, std::string_view message)
     SharedState& state = shared();
     spdlog::logger* logger = nullptr;
     {
-        // The thread that holds the lock may be the one that will never return to release it; the
-        // logger exists by then anyway (the first message of the run made it).
+        // The thread holding the lock may be one that waits for this thread and never releases it;
+        // without the lock the logger is only read, and the first message of the run made it.
         const std::unique_lock lock(state.mutex, std::try_to_lock);
         logger = lock.owns_lock() ? spdlogger() : state.spdlogger.get();
     }

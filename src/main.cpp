@@ -1,5 +1,8 @@
 // Program entry of the veskar client: reads the command line, prepares the files, finds the work
 // directory and drives the application's life from start-up to shut-down.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "app/graphicalapplication.h"
 #include "core/logger.h"
 #include "platform/platform.h"
+#include "platform/posix/standarddescriptors.h"
 #include "resources/resourcemanager.h"
 #include "resources/scriptloader.h"
 #include "resources/updater.h"
@@ -21,6 +25,15 @@
 namespace {
 
 constexpr const char* kInitScript = "init.lua";
+
+// Before the constructors of the program's own objects, any of which might open a file: started with
+// standard output closed, the display connection would otherwise become descriptor 1 and the console
+// log would be written into it.
+[[gnu::constructor(101)]] void fillStandardDescriptors()
+{
+    if (!posix::openMissingStandardDescriptors())
+        ::_exit(EXIT_FAILURE);
+}
 
 } // namespace
 

@@ -12,5 +12,7 @@ void registerGraphicalApplication();
 void registerConfigs();
 // g_logger.
 void registerLogger();
+// os.exit in place of the script library's own.
+void registerOs();
 
 } // namespace appbindings

@@ -12,6 +12,7 @@ void Application::registerLuaFunctions()
     appbindings::registerGraphicalApplication();
     appbindings::registerConfigs();
     appbindings::registerLogger();
+    appbindings::registerOs();
     registerModuleBindings();
 }
 

@@ -34,7 +34,8 @@ bool Config::load(const std::string& fileName)
             m_document = std::move(document);
         return true;
     } catch (const stdext::exception& e) {
-        g_logger.error("Unable to parse configuration file '{}': {}", fileName, e.what());
+        // The parser's message names the file and the line.
+        g_logger.error("Unable to parse configuration file '{}': ", e.what());
         // The file exists and holds something this run could not read: keep it as it is.
         m_parseFailed = true;
         return false;

@@ -105,7 +105,11 @@ void ConfigManager::loadPublicConfig(const std::string& file)
             return;
         }
         m_publicConfig = std::move(parsed);
-    } catch (const stdext::exception& e) {
+    } catch (const std::exception& e) {
+        // Whatever the reader or the parser throws: start-up goes on with the values as they were.
         g_logger.error("Failed to parse public config '{}': {}", file, e.what());
+    } catch (...) {
+        // Read before the script state exists, so nothing here belongs to a script's unwinding.
+        g_logger.error("Failed to parse public config '{}': {}", file, "unknown exception");
     }
 }

@@ -76,7 +76,7 @@ fs::path ExecutableCleanup::findNewest(const fs::path& running)
     return newest;
 }
 
-void ExecutableCleanup::removeSuperseded(const fs::path& running, const fs::path& newest)
+void ExecutableCleanup::removeSuperseded(const fs::path& running, const fs::path& newest, const fs::path& record)
 {
     const std::string key = nameKey(running);
     const fs::path extension = running.extension();
@@ -87,11 +87,16 @@ void ExecutableCleanup::removeSuperseded(const fs::path& running, const fs::path
     std::vector<fs::path> superseded;
     for (const fs::directory_entry& entry : entries) {
         const fs::path& path = entry.path();
-        if (isCandidate(path, key, extension) && !sameFile(path, newest) && !sameFile(path, running))
+        if (isCandidate(path, key, extension) && !sameFile(path, newest) && !sameFile(path, running) &&
+            isRecordedUpdate(path, record))
             superseded.push_back(path);
     }
-    for (const fs::path& path : superseded)
-        fs::remove(path, ec);
+    for (const fs::path& path : superseded) {
+        if (fs::remove(path, ec))
+            g_logger.info("Removed superseded executable '{}'", path.string());
+        else if (ec)
+            g_logger.warning("Unable to remove superseded executable '{}': {}", path.string(), ec.message());
+    }
 }
 
 std::string ExecutableCleanup::fileSha256(const fs::path& file)
@@ -135,7 +140,7 @@ bool ExecutableCleanup::run(const fs::path& running, const std::vector<std::stri
     if (newest.empty())
         return false;
     if (sameFile(newest, running)) {
-        removeSuperseded(running, newest);
+        removeSuperseded(running, newest, record);
         return false;
     }
     if (!isRecordedUpdate(newest, record)) {
@@ -144,7 +149,7 @@ bool ExecutableCleanup::run(const fs::path& running, const std::vector<std::stri
         return false;
     }
 
-    removeSuperseded(running, newest);
+    removeSuperseded(running, newest, record);
     const std::vector<std::string> arguments(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
     g_logger.info("Starting newer executable '{}'", newest.string());
     g_platform.spawnProcess(newest.string(), arguments);

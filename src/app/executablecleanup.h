@@ -13,9 +13,11 @@
 // Main thread, during start-up, before any other thread exists.
 //
 // Safety: the running executable is never deleted; only regular (non-link) files with an execute
-// permission take part; and a newer copy is started only when its SHA-256 is listed in the record
-// the updater keeps in the user directory. Without such a record nothing is started and nothing is
-// deleted apart from copies older than the running one.
+// permission take part; a newer copy is started only when its SHA-256 is listed in the record the
+// updater keeps in the user directory; and only copies the updater wrote (their SHA-256 listed there
+// under their name) are ever deleted, each removal logged. Without such a record nothing is started
+// and nothing is deleted: a name key alone ("veskar-helper" beside a "veskar" in /usr/bin) says
+// nothing about who wrote a file.
 class ExecutableCleanup
 {
 public:
@@ -32,9 +34,11 @@ public:
     // The candidate beside `running` with the strictly latest modification time (ties keep the
     // running executable, then the earliest listed). Empty when the directory cannot be listed.
     static std::filesystem::path findNewest(const std::filesystem::path& running);
-    // Deletes every candidate beside `running` except `newest` and the running executable itself;
-    // failures are ignored.
-    static void removeSuperseded(const std::filesystem::path& running, const std::filesystem::path& newest);
+    // Deletes every candidate beside `running` that the record lists (isRecordedUpdate), except
+    // `newest` and the running executable itself, and logs each removal; failures are logged and
+    // otherwise ignored.
+    static void removeSuperseded(const std::filesystem::path& running, const std::filesystem::path& newest,
+                                 const std::filesystem::path& record);
 
     // Lower-case hexadecimal SHA-256 of a file; empty when it cannot be read.
     static std::string fileSha256(const std::filesystem::path& file);

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
+#include "core/processexit.h"
 #include "core/statstimer.h"
 #include "core/thread.h"
 #include "core/threadpool.h"
@@ -25,6 +26,7 @@
 #include "particles/particlemanager.h"
 #include "platform/mouse.h"
 #include "platform/platformwindow.h"
+#include "resources/modulemanager.h"
 #include "script/luainterface.h"
 #include "text/fontmanager.h"
 #include "text/ttfloader.h"
@@ -107,11 +109,13 @@ void GraphicalApplication::init(const std::vector<std::string>& args, std::uniqu
     const auto* graphicalContext = dynamic_cast<const GraphicalApplicationContext*>(getContext());
     m_drawEvents = graphicalContext ? graphicalContext->getDrawEvents() : nullptr;
 
+    installWindowCallbacks();
     g_window.init();
     g_window.hide();
     g_window.setTitleBarColor(Color(0, 0, 0, kOpaque));
-    installWindowCallbacks();
     m_windowUp = true;
+    // Live reload shows in the title of the window the application owns.
+    g_modules.setWindowTitleSetter([](const std::string& title) { g_window.setTitle(title); });
 
     if (m_ui)
         m_ui->init();
@@ -162,6 +166,23 @@ void GraphicalApplication::installWindowCallbacks()
         g_dispatcher.post([dispatch, event] { dispatch(event); });
     });
     g_window.setOnClose([this] { g_dispatcher.post([this] { close(); }); });
+    g_window.setOnConnectionLost([this] { onDisplayLost(); });
+}
+
+void GraphicalApplication::onDisplayLost()
+{
+    requestStop();
+    // The settings belong to the thread that runs scripts: the logic thread while the loops run, the
+    // main thread before and after them. Saved only by their owner, or once the owner has stopped.
+    const int16_t scriptThread = luaThreadId.load(std::memory_order_acquire);
+    bool owned = scriptThread >= 0 ? stdext::getThreadId() == scriptThread : stdext::isMainThread();
+    if (!owned && stdext::isMainThread() && m_logicLoop.valid())
+        owned = m_logicLoop.wait_for(kDisplayLostGrace) == std::future_status::ready;
+    if (!owned) {
+        g_logger.logNow(Fw::LogError, "Settings not saved: the logic loop did not stop");
+        return;
+    }
+    g_configs.saveSettings();
 }
 
 // ---- Shut-down ----
@@ -195,6 +216,7 @@ void GraphicalApplication::terminate()
 
 void GraphicalApplication::releaseGraphics()
 {
+    g_modules.setWindowTitleSetter(nullptr);
     if (m_windowUp) {
         g_drawPool.terminate();
         g_painter.reset();
@@ -319,7 +341,7 @@ void GraphicalApplication::run()
 
     g_lua.callGlobalField(kScriptTable, "onRun");
 
-    std::future<void> logic = g_threadPool.submit([this] { logicLoop(); });
+    m_logicLoop = g_threadPool.submit([this] { logicLoop(); });
     setRunning(true);
 
     while (!isStopping()) {
@@ -346,7 +368,8 @@ void GraphicalApplication::run()
     }
 
     // The logic loop catches what it ends with; waiting only joins it.
-    logic.wait();
+    m_logicLoop.wait();
+    m_logicLoop = {};
     setRunning(false);
     clearStopping();
     designateLuaThread(kNoLuaThread);

@@ -42,6 +42,9 @@ public:
     static constexpr std::chrono::milliseconds kHiddenWindowPause{10};
     // The logic loop's target while the render loop is limited.
     static constexpr uint16_t kLimitedProcessingFps = 500;
+    // How long a lost display waits for the logic loop to end its iteration, so that the settings
+    // it owns can be saved; past it the process ends without them.
+    static constexpr std::chrono::milliseconds kDisplayLostGrace{2000};
 
     GraphicalApplication() = default;
     ~GraphicalApplication() override;
@@ -125,6 +128,9 @@ public:
 
 private:
     void installWindowCallbacks();
+    // The display is gone: stops the loops, saves the settings where that is safe, and returns so
+    // that the window layer ends the process.
+    void onDisplayLost();
     void releaseGraphics();
     void onGraphicsSecond();
     // Main thread, between drawing and swapping: reads the frame once for every pending request.
@@ -182,6 +188,8 @@ private:
         std::future<void> future;
     };
     std::vector<FrameTask> m_frameTasks;
+    // Main thread: the logic loop's task while the loops run.
+    std::future<void> m_logicLoop;
     // Main thread: the viewport as the last resize posted it (the painter and screenshots use it;
     // the logic thread's resize writes g_graphics at the same time).
     Size m_renderViewport{-1, -1};

@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/eventdispatcher.h"
+#include "core/processexit.h"
 #include "core/thread.h"
 
 Logger g_logger;
@@ -191,7 +192,36 @@ void Logger::endProcessOnFatal(std::string_view message)
     // A fatal message from an exit handler: exit is already running and must not be entered twice.
     if (shared().fatal.exchange(true))
         std::_Exit(kFatalExitCode);
-    std::exit(kFatalExitCode);
+    // The logic thread is a pool task: exit handlers started from it would wait for it to end.
+    stdext::exitProcess(kFatalExitCode);
+}
+
+void Logger::logNow(Fw::LogLevel level, std::string_view message)
+{
+    if (isDropped(level))
+        return;
+    SharedState& state = shared();
+    spdlog::logger* logger = nullptr;
+    {
+        // The thread holding the lock may be one that waits for this thread and never releases it;
+        // without the lock the logger is only read, and the first message of the run made it.
+        const std::unique_lock lock(state.mutex, std::try_to_lock);
+        logger = lock.owns_lock() ? spdlogger() : state.spdlogger.get();
+    }
+    if (logger) {
+        logger->log(spdlogLevel(level), "{}", message);
+        logger->flush();
+        return;
+    }
+    std::cerr << fallbackPrefix(level) << message << std::endl;
+}
+
+void Logger::flushOutput()
+{
+    // The sinks serialise their own writes; the logger is never destroyed.
+    if (const std::shared_ptr<spdlog::logger>& logger = shared().spdlogger)
+        logger->flush();
+    std::cerr.flush();
 }
 
 std::string_view Logger::extractFunctionName(std::string_view prettyFunction)

@@ -109,6 +109,13 @@ public:
         logFunc(Fw::LogError, fmt::format(format, std::forward<Args>(args)...), __PRETTY_FUNCTION__);
     }
 
+    // Writes a message at once on the calling thread, whichever it is, to spdlog's sinks (console and
+    // log file) or the standard-error fallback only: no hand-over to the script thread, no history,
+    // no script callback. For the last words of a process that ends without polling again.
+    void logNow(Fw::LogLevel level, std::string_view message);
+    // Pushes what the output sinks hold to their files (any thread).
+    void flushOutput();
+
     void setLogFile(std::string_view file);
     void fireOldMessages();
     void setOnLog(const OnLogCallback& onLog);

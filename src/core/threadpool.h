@@ -2,6 +2,7 @@
 // loads, path searches, screenshots and other background work run on it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -69,6 +70,8 @@ public:
     void terminate();
 
     std::size_t getWorkerCount() const { return m_workerCount; }
+    // Tasks being run by a worker at this moment (the logic loop counts while it runs).
+    std::size_t getRunningTaskCount() const { return m_running.load(std::memory_order_acquire); }
 
 private:
     // Posts under the lock, so that terminate never frees the pool under a poster's feet.
@@ -78,13 +81,32 @@ private:
         const std::lock_guard lock(m_mutex);
         if (!m_pool)
             m_pool = std::make_unique<boost::asio::thread_pool>(m_workerCount);
-        boost::asio::post(*m_pool, std::forward<H>(handler));
+        boost::asio::post(*m_pool, [this, handler = std::forward<H>(handler)]() mutable {
+            const RunningTask running(m_running);
+            handler();
+        });
     }
+    // Counts one task for as long as it runs, however it ends.
+    class RunningTask
+    {
+    public:
+        explicit RunningTask(std::atomic<std::size_t>& count) : m_count(count)
+        {
+            m_count.fetch_add(1, std::memory_order_acq_rel);
+        }
+        ~RunningTask() { m_count.fetch_sub(1, std::memory_order_acq_rel); }
+        RunningTask(const RunningTask&) = delete;
+        RunningTask& operator=(const RunningTask&) = delete;
+
+    private:
+        std::atomic<std::size_t>& m_count;
+    };
     static void logTaskFailure(std::string_view name, std::string_view what);
 
     std::size_t m_workerCount;
     std::mutex m_mutex;
     std::unique_ptr<boost::asio::thread_pool> m_pool;
+    std::atomic<std::size_t> m_running{0};
 };
 
 extern ThreadPool g_threadPool;

@@ -165,16 +165,18 @@ std::atomic<bool> g_installed{false};
 // must not loop back into it.
 std::atomic<long> g_reportingThread{0};
 
-void writeAll(int fd, std::string_view text)
+// True when the whole text was written.
+bool writeAll(int fd, std::string_view text)
 {
     while (!text.empty()) {
         const ssize_t written = ::write(fd, text.data(), text.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return;
+            return false;
         text.remove_prefix(static_cast<size_t>(written));
     }
+    return true;
 }
 
 long currentThreadId()
@@ -526,6 +528,21 @@ void buildReport(ReportBuffer& out, int signal, const siginfo_t* info, const uco
     out.appendChar('\n');
 }
 
+// Appends to the report file in the current directory, which anyone who could write there may have
+// prepared: a link placed under its name is refused (it would make the report append to whatever
+// file it names), and so is anything but a regular file (a FIFO would block the end of the
+// process). A new file is readable by the user only: a report holds addresses of the process.
+bool appendToReportFile(const char* path, std::string_view report)
+{
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const bool written = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && writeAll(fd, report);
+    ::close(fd);
+    return written;
+}
+
 void saveReport(std::string_view report)
 {
     // The report goes to the log stream first, as every other message of the client does.
@@ -543,21 +560,17 @@ void saveReport(std::string_view report)
     g_state.path[path.view().size()] = '\0';
 
     ReportBuffer message(g_state.line, sizeof(g_state.line));
-    const int fd = ::open(g_state.path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        writeAll(fd, report);
-        ::close(fd);
-        message.append("Crash report saved to file ");
-    } else {
-        message.append("Failed to save crash report to ");
-    }
+    const bool saved = appendToReportFile(g_state.path, report);
+    message.append(saved ? "Crash report saved to file " : "Failed to save crash report to ");
     message.append(path.view());
     message.appendChar('\n');
     writeAll(STDERR_FILENO, message.view());
 
-    // With no display, the box that tells the user is the standard error stream.
+    // With no display, the box that tells the user is the standard error stream. It claims a report
+    // only when one was written.
     message.clear();
-    message.append("The application has crashed.\n\nA crash report has been written to:\n");
+    message.append(saved ? "The application has crashed.\n\nA crash report has been written to:\n"
+                         : "The application has crashed.\n\nNo crash report could be written to:\n");
     message.append(path.view());
     message.appendChar('\n');
     writeAll(STDERR_FILENO, message.view());

@@ -62,6 +62,7 @@ public:
     using OnCloseCallback = std::function<void()>;
     using OnResizeCallback = std::function<void(const Size&)>;
     using OnInputEventCallback = std::function<void(const InputEvent&)>;
+    using OnConnectionLostCallback = std::function<void()>;
 
     static constexpr Size kDefaultSize{600, 480};
     // Sizes the window reports are kept within these bounds.
@@ -163,6 +164,16 @@ public:
     void setOnClose(OnCloseCallback onClose) { m_onClose = std::move(onClose); }
     void setOnResize(OnResizeCallback onResize) { m_onResize = std::move(onResize); }
     void setOnInputEvent(OnInputEventCallback onInputEvent) { m_onInputEvent = std::move(onInputEvent); }
+    // Called once, on whichever thread found it, when the connection to the display is gone for good
+    // (the window killed by another client, the server ended). The process ends when it returns, so
+    // it must neither wait for long nor use the window. Set before init, on the main thread.
+    void setOnConnectionLost(OnConnectionLostCallback onLost) { m_onConnectionLost = std::move(onLost); }
+    // Runs that callback; the implementation calls it, just before it ends the process.
+    void notifyConnectionLost()
+    {
+        if (m_onConnectionLost)
+            m_onConnectionLost();
+    }
     // Listeners are called after every native event while a modifier is held, and after every key
     // event; they are never removed.
     void addKeyListener(OnInputEventCallback listener) { m_keyListeners.push_back(std::move(listener)); }
@@ -252,6 +263,7 @@ private:
     OnCloseCallback m_onClose;
     OnResizeCallback m_onResize;
     OnInputEventCallback m_onInputEvent;
+    OnConnectionLostCallback m_onConnectionLost;
     std::vector<OnInputEventCallback> m_keyListeners;
 };
 

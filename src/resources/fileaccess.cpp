@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include <physfs.h>
 
 #include "core/exception.h"
@@ -44,6 +46,34 @@ std::string joinVirtual(const std::string& dir, const char* name)
     if (dir.back() == '/')
         return dir + name;
     return dir + "/" + name;
+}
+
+// Reading a FIFO, a device or a socket blocks or never ends: only regular files are read, a link
+// followed to what it names. Entries of archives are regular by construction.
+bool isRegularFile(const std::string& resolved)
+{
+    PHYSFS_Stat stat;
+    if (!statVirtual(resolved, stat))
+        return true; // Opening reports what is wrong.
+    if (stat.filetype == PHYSFS_FILETYPE_REGULAR)
+        return true;
+    if (stat.filetype != PHYSFS_FILETYPE_SYMLINK)
+        return false;
+    const char* realDir = PHYSFS_getRealDir(resolved.c_str());
+    if (!realDir)
+        return false;
+    struct stat real{};
+    if (::stat(realDir, &real) != 0 || !S_ISDIR(real.st_mode))
+        return true; // Inside an archive.
+    // Every directory is mounted at the root, so the virtual path continues the real one.
+    const std::string path = std::string(realDir) + "/" + resolved;
+    return ::stat(path.c_str(), &real) == 0 && S_ISREG(real.st_mode);
+}
+
+void requireRegularFile(const std::string& resolved)
+{
+    if (!isRegularFile(resolved))
+        throw stdext::exception("unable to open file '{}': not a regular file", resolved);
 }
 
 [[noreturn]] void throwFileSystemError(const char* operation, const fs::path& path, std::error_code ec)
@@ -117,6 +147,7 @@ std::string ResourceManager::readFileContents(const std::string& fileName) const
             return *body;
     }
 
+    requireRegularFile(resolved);
     PHYSFS_File* file = PHYSFS_openRead(resolved.c_str());
     if (!file)
         throw stdext::exception("unable to open file '{}': {}", resolved, stdext::lastFileSystemError());
@@ -254,6 +285,7 @@ bool ResourceManager::withWorkDirWritable(const std::function<bool()>& writes)
 FileStreamPtr ResourceManager::openFile(const std::string& fileName) const
 {
     const std::string resolved = resolvePath(fileName);
+    requireRegularFile(resolved);
     PHYSFS_File* file = PHYSFS_openRead(resolved.c_str());
     if (!file)
         throw stdext::exception("unable to open file '{}': {}", resolved, stdext::lastFileSystemError());

@@ -91,6 +91,10 @@ struct RecordLine
 std::vector<RecordLine> readRecord(const fs::path& record)
 {
     std::vector<RecordLine> lines;
+    // Read at start-up: a FIFO or a device under that name would block or never end.
+    std::error_code ec;
+    if (!fs::is_regular_file(record, ec))
+        return lines;
     std::ifstream in(record);
     for (std::string text; std::getline(in, text);) {
         std::istringstream fields(text);

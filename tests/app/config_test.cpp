@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -178,8 +179,13 @@ TEST_F(ConfigTest, UnparsableFileIsReportedAndNeverOverwritten)
     const std::string broken = "ok: 1\n   odd: indentation\n";
     m_tmp.write("write/broken.qxml", broken);
 
+    const LogMark mark;
     EXPECT_EQ(g_configs.load("broken.qxml"), nullptr);
-    EXPECT_TRUE(loggedError("Unable to parse configuration file 'broken.qxml': "));
+    // The parser's message, which names the file and the line, stands in the quotes; nothing follows.
+    const std::vector<LogMessage> logged = mark.entries();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].level, Fw::LogError);
+    EXPECT_EQ(logged[0].message, "Unable to parse configuration file 'QXML error in '/broken.qxml' at line 2: must indent every 2 spaces': ");
     EXPECT_EQ(g_configs.create("broken.qxml"), nullptr) << "create must not replace a file it cannot read";
     EXPECT_EQ(written("broken.qxml"), broken);
 
@@ -218,6 +224,23 @@ TEST_F(ConfigTest, PublicConfigReadsTheWorkDirectoryFile)
     manager.loadPublicConfig("config.ini");
     EXPECT_EQ(manager.getPublicConfig().graphics.maxAtlasSize, 4096);
     EXPECT_EQ(manager.getPublicConfig().font.widget, "w");
+}
+
+TEST_F(ConfigTest, PublicConfigSurvivesAnyExceptionFromTheReader)
+{
+    // The download lookup is the HTTP layer's: what it throws is not the project's own exception.
+    g_resources.setDownloadLookup([](const std::string&) -> std::shared_ptr<const std::string> {
+        throw std::runtime_error("lookup broke");
+    });
+    ConfigManager manager;
+    const LogMark mark;
+    manager.loadPublicConfig("/downloads/config.ini");
+    const std::vector<LogMessage> logged = mark.entries();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].level, Fw::LogError);
+    EXPECT_EQ(logged[0].message, "Failed to parse public config '/downloads/config.ini': lookup broke");
+    EXPECT_EQ(manager.getPublicConfig().graphics.maxAtlasSize, PublicConfig::kDefaultMaxAtlasSize);
+    g_resources.setDownloadLookup(nullptr);
 }
 
 TEST_F(ConfigTest, MissingPublicConfigLogsOnceAndKeepsDefaults)

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "app/executablecleanup.h"
+#include "core/logger.h"
 #include "platform/tempdir.h"
+#include "support/logmark.h"
 
 namespace fs = std::filesystem;
 
@@ -64,10 +66,67 @@ TEST(ExecutableCleanupTest, NewestNeedsAStrictlyLaterTimeAndTiesKeepTheRunningOn
     fs::last_write_time(newer, now + std::chrono::seconds(10));
     EXPECT_EQ(ExecutableCleanup::findNewest(running), newer);
 
-    ExecutableCleanup::removeSuperseded(running, newer);
+    const auto record = tmp.write("record", ExecutableCleanup::fileSha256(tie) + "  veskar-tie\n" +
+                                                ExecutableCleanup::fileSha256(running) + "  veskar\n" +
+                                                ExecutableCleanup::fileSha256(newer) + "  veskar-new\n");
+    ExecutableCleanup::removeSuperseded(running, newer, record);
     EXPECT_TRUE(fs::exists(running)) << "the running executable is never deleted";
     EXPECT_TRUE(fs::exists(newer));
     EXPECT_FALSE(fs::exists(tie));
+}
+
+TEST(ExecutableCleanupTest, OnlyCopiesTheUpdaterRecordedAreRemovedAndEachRemovalIsLogged)
+{
+    TempDir tmp;
+    const auto dir = tmp.mkdir("bin");
+    const auto running = tmp.write("bin/veskar", "run");
+    makeExecutable(running);
+    struct Copy
+    {
+        const char* name;
+        bool recorded;
+    };
+    // Same key and extension, older than the running one, executable: only the record tells the
+    // updater's copies from other programs.
+    const Copy copies[] = {
+        {"veskar-1600000000", true},
+        {"veskar-1500000000", true},
+        {"veskar-helper", false},
+        {"VESKAR-old", false},
+    };
+    std::string record;
+    for (const Copy& copy : copies) {
+        const auto file = tmp.write(std::string("bin/") + copy.name, std::string("build of ") + copy.name);
+        makeExecutable(file);
+        fs::last_write_time(file, fs::last_write_time(running) - std::chrono::hours(1));
+        if (copy.recorded)
+            record += ExecutableCleanup::fileSha256(file) + "  " + copy.name + "\n";
+    }
+    // A copy whose content changed after the updater wrote it is not the updater's any more.
+    const auto changed = tmp.write("bin/veskar-1400000000", "written by the updater");
+    makeExecutable(changed);
+    record += ExecutableCleanup::fileSha256(changed) + "  veskar-1400000000\n";
+    tmp.write("bin/veskar-1400000000", "changed since");
+    const auto recordFile = tmp.write("executable.sha256", record);
+
+    const LogMark mark;
+    ExecutableCleanup::removeSuperseded(running, running, recordFile);
+
+    for (const Copy& copy : copies) {
+        EXPECT_EQ(fs::exists(dir / copy.name), !copy.recorded) << copy.name;
+        EXPECT_EQ(mark.count(Fw::LogInfo, "Removed superseded executable '" + (dir / copy.name).string() + "'"),
+                  copy.recorded ? 1 : 0)
+            << copy.name;
+    }
+    EXPECT_TRUE(fs::exists(changed)) << "a file changed after the update was deleted";
+    EXPECT_TRUE(fs::exists(running));
+
+    // Without a record nothing at all is deleted.
+    const auto older = tmp.write("bin/veskar-1300000000", "old build");
+    makeExecutable(older);
+    fs::last_write_time(older, fs::last_write_time(running) - std::chrono::hours(2));
+    ExecutableCleanup::removeSuperseded(running, running, tmp / "no-record");
+    EXPECT_TRUE(fs::exists(older));
 }
 
 TEST(ExecutableCleanupTest, RecordMustListTheCandidatesHash)

@@ -364,11 +364,19 @@ TEST_F(HandOverTest, OlderCopiesAreRemovedButNothingElse)
     const fs::path directory = m_tmp.mkdir("bin/veskar-dir");
     const fs::path link = m_tmp.path() / "bin" / "veskar-link";
     fs::create_symlink(oldCopy, link);
+    // Named like a copy, but not one the updater wrote.
+    const auto helper = m_tmp.write("bin/veskar-helper", "#!/bin/sh\necho helper\n");
+    makeExecutable(helper);
+    fs::last_write_time(helper, earlier);
+    recordUpdate(ExecutableCleanup::fileSha256(oldCopy), "veskar-1600000000");
 
-    const ProgramResult result = runIn(m_work, {}, m_program);
+    const ProgramResult result = runIn(m_work, {"--user-dir=" + m_userDir.string()}, m_program);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("old copy ran init"), std::string::npos);
     EXPECT_FALSE(fs::exists(oldCopy)) << "an older copy was kept";
+    EXPECT_NE(result.out.find("Removed superseded executable '" + oldCopy.string() + "'"), std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fs::exists(helper)) << "a file the updater did not write was deleted";
     EXPECT_TRUE(fs::exists(m_program));
     EXPECT_TRUE(fs::exists(notExecutable)) << "a file without execute permission was deleted";
     EXPECT_TRUE(fs::exists(otherExtension)) << "a file of another extension was deleted";

@@ -1,5 +1,6 @@
 // Runs the real veskar program as a child process on a directory a test made, and collects what it
-// wrote and how it ended. Optionally sends a signal once a given text has appeared in its output.
+// wrote and how it ended. Optionally sends a signal, or runs an action of the test, once a given text
+// has appeared in its output; may start it with standard descriptors closed or variables changed.
 #pragma once
 
 #include <fcntl.h>
@@ -9,10 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -21,6 +26,8 @@ struct ProgramResult
 {
     int exitCode = -1;
     bool exited = false;
+    // Killed by the runner because it was still running at the bound.
+    bool killedAtBound = false;
     std::string out;
     std::string err;
 };
@@ -32,6 +39,12 @@ struct ProgramRun
     std::filesystem::path workingDir;
     // When set: once `signalAfter` appears on either stream, `signal` is sent (once per entry, in order).
     std::vector<std::pair<std::string, int>> signalsAfter;
+    // The same with an action of the test, given the child's process id (once per entry, in order).
+    std::vector<std::pair<std::string, std::function<void(pid_t)>>> actionsAfter;
+    // Standard descriptors (0, 1, 2) the child starts without; nothing is collected from a closed one.
+    std::vector<int> closedDescriptors;
+    // "NAME=value" entries added to (or replacing in) the child's environment.
+    std::vector<std::string> environment;
     // Generous bound after which the child is killed, so a hanging program fails the test instead of
     // hanging it. Never a timing assertion.
     std::chrono::milliseconds bound{std::chrono::seconds(60)};
@@ -46,8 +59,19 @@ struct ProgramRun
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+        const auto isClosed = [&](int fd) {
+            return std::find(closedDescriptors.begin(), closedDescriptors.end(), fd) != closedDescriptors.end();
+        };
+        if (isClosed(STDIN_FILENO))
+            posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+        if (isClosed(STDOUT_FILENO))
+            posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+        if (isClosed(STDERR_FILENO))
+            posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+        else
+            posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
         if (!workingDir.empty())
             posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
 
@@ -59,8 +83,23 @@ struct ProgramRun
             argv.push_back(arg.data());
         argv.push_back(nullptr);
 
+        std::vector<std::string> envStorage;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string_view text(*entry);
+            const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& given) {
+                return text.substr(0, text.find('=') + 1) == std::string_view(given).substr(0, given.find('=') + 1);
+            });
+            if (!replaced)
+                envStorage.emplace_back(text);
+        }
+        envStorage.insert(envStorage.end(), environment.begin(), environment.end());
+        std::vector<char*> envp;
+        for (std::string& entry : envStorage)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
         pid_t pid = 0;
-        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         close(outPipe[1]);
         close(errPipe[1]);
@@ -70,27 +109,40 @@ struct ProgramRun
             return result;
         }
 
-        collect(pid, outPipe[0], errPipe[0], result);
+        const auto until = std::chrono::steady_clock::now() + bound;
+        collect(pid, outPipe[0], errPipe[0], until, result);
         close(outPipe[0]);
         close(errPipe[0]);
 
+        // The streams may end (or be closed from the start) while the program still runs: the
+        // bound holds for the wait as well.
         int status = 0;
-        waitpid(pid, &status, 0);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                result.killedAtBound = true;
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         result.exited = WIFEXITED(status);
         result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
         return result;
     }
 
 private:
-    void collect(pid_t pid, int outFd, int errFd, ProgramResult& result) const
+    void collect(pid_t pid, int outFd, int errFd, std::chrono::steady_clock::time_point until,
+                 ProgramResult& result) const
     {
-        const auto until = std::chrono::steady_clock::now() + bound;
         size_t nextSignal = 0;
+        size_t nextAction = 0;
         pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
         int open = 2;
         char buffer[4096];
         while (open > 0) {
             if (std::chrono::steady_clock::now() > until) {
+                result.killedAtBound = true;
                 kill(pid, SIGKILL);
                 break;
             }
@@ -111,6 +163,11 @@ private:
                    (result.out + result.err).find(signalsAfter[nextSignal].first) != std::string::npos) {
                 kill(pid, signalsAfter[nextSignal].second);
                 ++nextSignal;
+            }
+            while (nextAction < actionsAfter.size() &&
+                   (result.out + result.err).find(actionsAfter[nextAction].first) != std::string::npos) {
+                actionsAfter[nextAction].second(pid);
+                ++nextAction;
             }
         }
     }

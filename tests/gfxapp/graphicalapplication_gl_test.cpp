@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/graphicalapplication.h"
@@ -80,12 +82,16 @@ public:
         ++polls;
         if (failOffTheMainThread && stdext::getThreadId() != EventDispatcher::mainThreadId())
             throw std::runtime_error("sound device lost");
+        if (onPoll)
+            onPoll();
     }
     void terminate() override { calls.push_back("terminate"); }
 
     std::vector<std::string> calls;
     std::atomic<int> polls{0};
     bool failOffTheMainThread = false;
+    // Runs on every poll, on the polling thread.
+    std::function<void()> onPoll;
 };
 
 class FakeGame : public GameStateService
@@ -296,6 +302,37 @@ TEST_F(GraphicalApplicationTest, InputAndTheCloseRequestOfTheWindowRunOnTheLogic
     for (const int16_t thread : m_ui->inputThreads)
         EXPECT_NE(thread, EventDispatcher::mainThreadId()) << "while running, input is handled on the logic thread";
     EXPECT_TRUE(m_ui->onInputEventDuringInput);
+}
+
+TEST_F(GraphicalApplicationTest, ALostDisplayStopsTheLoopsAndSavesTheSettingsWhoeverFindsIt)
+{
+    struct Case
+    {
+        const char* name;
+        // Which thread finds the loss: the main thread (its window poll) or the logic thread.
+        bool onTheMainThread;
+    };
+    for (const Case c : {Case{"found by the main thread", true}, Case{"found by the logic thread", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string("settings-") + (c.onTheMainThread ? "main" : "logic") + ".qxml";
+        testlua::run("g_configs.loadSettings('" + file + "') g_configs.getSettings():setValue('lost', 'yes')");
+        bool reported = false;
+        m_sound->onPoll = [&] {
+            if (std::exchange(reported, true))
+                return;
+            if (c.onTheMainThread)
+                g_renderDispatcher.addEvent([] { g_window.notifyConnectionLost(); });
+            else
+                g_window.notifyConnectionLost();
+        };
+        const LogMark mark;
+        g_app.run(); // returns only because the loss stopped both loops
+        m_sound->onPoll = nullptr;
+        EXPECT_FALSE(g_app.isRunning());
+        // Read before shut-down saves the settings anyway.
+        EXPECT_EQ(readRealFile(m_tmp.path() / file), "lost: yes\n");
+        EXPECT_FALSE(mark.has("Settings not saved")) << "the logic loop was not waited for";
+    }
 }
 
 // The write waits until the file system is closed, or until a short while passed, whichever comes

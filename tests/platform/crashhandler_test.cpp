@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,8 @@ ChildOutcome runChild(const std::filesystem::path& dir, const std::function<void
         const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(dir.c_str()) != 0)
             _exit(100);
+        // A handler that blocks is ended by the alarm, which the test sees as the wrong signal.
+        alarm(30);
         if (install)
             CrashHandler::install(kIdentity);
         crash();
@@ -178,6 +181,48 @@ TEST_F(CrashHandlerTest, EachFatalSignalIsNamedAndEndsTheProcessWithThatSignal)
         EXPECT_EQ(report.rfind(kHeader, 0), 0u) << report;
         EXPECT_NE(report.find(std::string("\n") + c.exceptionLine + "\n"), std::string::npos) << report;
         EXPECT_FALSE(backtraceLines(report).empty()) << report;
+    }
+}
+
+TEST_F(CrashHandlerTest, TheReportIsReadableByTheUserOnly)
+{
+    const ChildOutcome child = runChild(m_dir, [] { raise(SIGSEGV); });
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << child.stderrText;
+    ASSERT_TRUE(std::filesystem::exists(reportFile()));
+    EXPECT_EQ(fileMode(reportFile()), 0600u);
+}
+
+TEST_F(CrashHandlerTest, LinksAndFifosUnderTheReportNameAreRefusedAndNoReportIsClaimed)
+{
+    const std::filesystem::path victim = m_tmp.write("victim.txt", "the user's own file\n");
+    const std::filesystem::path notCreated = m_tmp.path() / "created-through-a-link";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"a link to a file", [&] { std::filesystem::create_symlink(victim, reportFile()); }},
+        {"a link to nothing yet", [&] { std::filesystem::create_symlink(notCreated, reportFile()); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(reportFile().c_str(), 0600), 0); }},
+    };
+    const std::string path = reportFile().string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(reportFile());
+        c.prepare();
+        const ChildOutcome child = runChild(m_dir, [] { raise(SIGSEGV); });
+        ASSERT_TRUE(WIFSIGNALED(child.status)) << child.stderrText;
+        EXPECT_EQ(WTERMSIG(child.status), SIGSEGV) << "the handler blocked\n" << child.stderrText;
+        EXPECT_EQ(readRealFile(victim), "the user's own file\n");
+        EXPECT_FALSE(std::filesystem::exists(notCreated));
+        EXPECT_NE(child.stderrText.find("Failed to save crash report to " + path + "\n"), std::string::npos)
+            << child.stderrText;
+        EXPECT_EQ(child.stderrText.find("A crash report has been written to"), std::string::npos) << child.stderrText;
+        EXPECT_NE(child.stderrText.find("The application has crashed.\n\nNo crash report could be written to:\n" +
+                                        path + "\n"),
+                  std::string::npos)
+            << child.stderrText;
     }
 }
 

@@ -284,3 +284,25 @@ TEST_F(FileAccessTest, MarkupDocumentsReadThroughTheVirtualTree)
     EXPECT_THROW(QXMLDocument::parse("doc.qxml"), stdext::exception)
         << "a terminated file system no longer serves markup documents";
 }
+
+TEST_F(FileAccessTest, OnlyRegularFilesAreReadAndLinksAreFollowedToWhatTheyName)
+{
+    m_tmp.write("work/real.txt", "real");
+    m_tmp.write("outside.txt", "outside");
+    ASSERT_EQ(mkfifo((m_workDir / "fifo.txt").c_str(), 0600), 0);
+    fs::create_symlink(m_workDir / "real.txt", m_workDir / "link.txt");
+    fs::create_symlink(m_tmp / "outside.txt", m_workDir / "far.txt");
+    fs::create_symlink(m_workDir / "fifo.txt", m_workDir / "fifolink.txt");
+    m_tmp.mkdir("work/dir");
+
+    // Each of these would block (a FIFO has no writer) or fail later: they are refused when opened.
+    for (const char* name : {"/fifo.txt", "/fifolink.txt", "/dir"}) {
+        SCOPED_TRACE(name);
+        const std::string refused = std::string("unable to open file '") + name + "': not a regular file";
+        EXPECT_THROW_MESSAGE(m_rm.readFileContents(name), refused);
+        EXPECT_THROW_MESSAGE(m_rm.openFile(name), refused);
+    }
+    EXPECT_EQ(m_rm.readFileContents("/link.txt"), "real");
+    EXPECT_EQ(m_rm.readFileContents("/far.txt"), "outside");
+    EXPECT_EQ(m_rm.openFile("/link.txt")->size(), 4u);
+}

@@ -171,6 +171,25 @@ unsigned long X11Client::findTopLevel(const std::string& name)
     return found;
 }
 
+unsigned long X11Client::findTopLevelOfProcess(unsigned long pid)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+        return 0;
+    unsigned long found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        const std::vector<unsigned long> owner = cardinalProperty(children[i], "_NET_WM_PID");
+        if (owner.size() == 1 && owner[0] == pid)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 int X11Client::mapSpareKeyCode(unsigned long keySym)
 {
     int minCode = 0;

@@ -50,6 +50,8 @@ public:
 
     // A top-level window whose WM_NAME is `name`; 0 when there is none.
     unsigned long findTopLevel(const std::string& name);
+    // A top-level window whose _NET_WM_PID is `pid`; 0 when there is none.
+    unsigned long findTopLevelOfProcess(unsigned long pid);
 
     // Gives a key symbol a keycode that had none, as a national layout would; 0 when none is free.
     int mapSpareKeyCode(unsigned long keySym);

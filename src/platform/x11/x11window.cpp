@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
 #include "core/clock.h"
 #include "core/exception.h"
 #include "core/logger.h"
+#include "core/processexit.h"
 #include "core/statstimer.h"
 #include "core/stringutils.h"
 #include "platform/x11/eglcontext.h"
@@ -147,6 +149,27 @@ int logXError(Display* display, XErrorEvent* error)
     g_logger.error("X error: {} (request {}.{})", text, static_cast<int>(error->request_code),
                    static_cast<int>(error->minor_code));
     return 0;
+}
+
+// As Xlib's own handler ends the process.
+constexpr int kConnectionLostExitCode = 1;
+std::atomic<bool> s_connectionLost{false};
+
+// Xlib's own handler prints to standard error and calls exit(), whose handlers wait for the loops
+// that nobody stops any more. This one logs the loss, lets the application say its last words and
+// ends the process at once. Xlib calls it on the thread whose call found the loss; it must not
+// return.
+int onConnectionLost(Display* display)
+{
+    if (s_connectionLost.exchange(true)) {
+        // Another thread found it first and is ending the process; this one must not touch Xlib again.
+        for (;;)
+            ::pause();
+    }
+    const char* name = display ? DisplayString(display) : nullptr;
+    g_logger.logNow(Fw::LogError, fmt::format("Lost the connection to the X server '{}'", name ? name : ""));
+    g_window.notifyConnectionLost();
+    stdext::quickExit(kConnectionLostExitCode);
 }
 
 } // namespace
@@ -349,6 +372,7 @@ void X11Window::init()
     if (!n.display)
         x11::fail("Unable to open X display");
     XSetErrorHandler(x11::logXError);
+    XSetIOErrorHandler(x11::onConnectionLost);
     n.screen = DefaultScreen(n.display);
     n.root = RootWindow(n.display, n.screen);
     XInternAtoms(n.display, const_cast<char**>(x11::kAtomNames.data()), static_cast<int>(x11::kAtomNames.size()), False,

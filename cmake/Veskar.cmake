@@ -25,10 +25,13 @@ function(veskar_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# veskar_tests(<name> LIBS <targets>... [LABELS <labels>...])
-# One GoogleTest executable <name>_tests from every .cpp in tests/<name>.
+# veskar_tests(<name> LIBS <targets>... [LABELS <labels>...] [TSAN <gtest patterns>...])
+# One GoogleTest executable <name>_tests from every .cpp in tests/<name>. The tests matching a TSAN
+# pattern (GoogleTest filter syntax, e.g. Suite.* or Suite.Name) also get the label tsan: concurrency
+# tests that need no GL driver, which scripts/test.sh --tsan runs under ThreadSanitizer. Executables
+# holding such tests are what the target tsan_tests builds.
 function(veskar_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS;TSAN" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${name})
   endif()
@@ -41,11 +44,26 @@ function(veskar_tests name)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   set(props ENVIRONMENT "ALSOFT_DRIVERS=null")
+  if(NOT ARG_TSAN)
+    if(ARG_LABELS)
+      list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
+    gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    return()
+  endif()
+  # Two discoveries of one executable: the tests outside the patterns, then those inside them.
+  list(JOIN ARG_TSAN ":" filter)
+  set(plain_props ${props})
   if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+    list(APPEND plain_props LABELS "${ARG_LABELS}")
   endif()
   gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    DISCOVERY_TIMEOUT 60 TEST_FILTER "-${filter}" PROPERTIES ${plain_props})
+  set(tsan_labels ${ARG_LABELS} tsan)
+  gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}" PROPERTIES ${props} LABELS "${tsan_labels}")
+  set_property(GLOBAL APPEND PROPERTY VESKAR_TSAN_TESTS ${exe})
 endfunction()
 
 # Adds the CMakeLists.txt of each listed sub-folder that exists, so areas can land one by one.

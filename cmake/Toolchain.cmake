@@ -20,6 +20,11 @@ if(VESKAR_TSAN)
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # asio's fenced blocks order a handler run inline; its hand-over between threads goes through
+    # mutexes, which the sanitizer sees. The warning on every fence only buries real ones.
+    add_compile_options(-Wno-tsan)
+  endif()
 endif()
 
 if(VESKAR_FUZZ)

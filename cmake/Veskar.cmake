@@ -27,9 +27,10 @@ endfunction()
 
 # veskar_tests(<name> LIBS <targets>... [LABELS <labels>...] [TSAN <gtest patterns>...])
 # One GoogleTest executable <name>_tests from every .cpp in tests/<name>. The tests matching a TSAN
-# pattern (GoogleTest filter syntax, e.g. Suite.* or Suite.Name) also get the label tsan: concurrency
-# tests that need no GL driver, which scripts/test.sh --tsan runs under ThreadSanitizer. Executables
-# holding such tests are what the target tsan_tests builds.
+# pattern (GoogleTest filter syntax, e.g. Suite.* or Suite.Name) get the label tsan in place of the
+# folder's labels: concurrency tests that need no GL driver, which scripts/test.sh --tsan runs under
+# ThreadSanitizer and the plain runs without a display. The target tsan_tests builds the executables
+# that hold such tests.
 function(veskar_tests name)
   cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS;TSAN" ${ARGN})
   if(NOT ARG_DIR)
@@ -52,7 +53,8 @@ function(veskar_tests name)
       DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
     return()
   endif()
-  # Two discoveries of one executable: the tests outside the patterns, then those inside them.
+  # Two discoveries of one executable: the tests outside the patterns with the folder's labels, then
+  # those inside them with the label tsan alone (they need no GL driver, hence no display either).
   list(JOIN ARG_TSAN ":" filter)
   set(plain_props ${props})
   if(ARG_LABELS)
@@ -60,9 +62,8 @@ function(veskar_tests name)
   endif()
   gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60 TEST_FILTER "-${filter}" PROPERTIES ${plain_props})
-  set(tsan_labels ${ARG_LABELS} tsan)
   gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}" PROPERTIES ${props} LABELS "${tsan_labels}")
+    DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}" PROPERTIES ${props} LABELS tsan)
   set_property(GLOBAL APPEND PROPERTY VESKAR_TSAN_TESTS ${exe})
 endfunction()
 

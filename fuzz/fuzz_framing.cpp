@@ -1,6 +1,7 @@
 // Fuzzes the game framing in both directions and every way a received frame reaches a protocol: the frame
 // decoder on its own, frames delivered by a relay session, messages replayed from a record file read off
 // disk, and the send-side framing, whose frames must decode back to the message that was sent.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,6 +174,10 @@ void relayRoute(uint8_t options, const uint8_t* data, size_t size)
 
 void sendRoute(uint8_t options, const uint8_t* data, size_t size)
 {
+    // The length from 1405 on counts a 4-byte field that only a checksum or a sequence number fills;
+    // connecting from 1200 on always switches sequence numbers on, so a frame without one never leaves.
+    if ((options & kNewLayout) && !(options & (kChecksum | kSequence)))
+        options |= kSequence;
     auto sender = std::make_shared<FuzzProtocol>();
     sender->connect("proxy", 7171);
     configure(*sender, options);
@@ -200,17 +205,48 @@ void sendRoute(uint8_t options, const uint8_t* data, size_t size)
             std::abort();
         if (!decodeFrame(*receiver, frame.data(), frame.size()))
             std::abort();
+        // From 1405 on without XTEA the receiver keeps the padding count in front and the padding behind.
+        std::vector<uint8_t> expected(body, body + bodySize);
+        if ((options & kNewLayout) && !(options & kXtea)) {
+            const auto padding = static_cast<uint8_t>(7 - bodySize % 8);
+            expected.insert(expected.begin(), padding);
+            expected.insert(expected.end(), padding, 0);
+        }
         InputMessage& decoded = *receiver->getInputMessage();
-        if (decoded.unreadSize() != bodySize ||
-            !std::equal(body, body + bodySize, decoded.getReadBuffer()))
+        if (decoded.unreadSize() != expected.size() ||
+            !std::equal(expected.begin(), expected.end(), decoded.getReadBuffer()))
             std::abort();
     });
     sender->disconnect();
     Connection::poll();
 }
 
+// Record files are read from "records/" below the current directory; for the replay that is a private
+// folder, and the fuzzer's own (which its corpus paths may be relative to) is back right after.
+class InWorkDir
+{
+public:
+    InWorkDir() : m_previous(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_previous < 0 || ::chdir(workDir.c_str()) != 0)
+            std::abort();
+    }
+    ~InWorkDir()
+    {
+        if (::fchdir(m_previous) != 0)
+            std::abort();
+        ::close(m_previous);
+    }
+    InWorkDir(const InWorkDir&) = delete;
+    InWorkDir& operator=(const InWorkDir&) = delete;
+
+private:
+    int m_previous;
+};
+
 void replayRoute(const uint8_t* data, size_t size)
 {
+    const InWorkDir inWorkDir;
     {
         std::ofstream out(std::string(PacketRecorder::kRecordsDir) + "/" + kRecordName, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -234,16 +270,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_logger.setLevel(Fw::LogFatal);
         ClientVersion::setSource([] { return clientVersion; });
         RelayRoute::install(&route());
-        // Record files are read from "records/" below the current directory: a private one.
         char dir[] = "/tmp/fuzz_framing.XXXXXX";
-        if (!::mkdtemp(dir) || ::chdir(dir) != 0)
+        if (!::mkdtemp(dir))
             std::abort();
         workDir = dir;
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(workDir, ignored);
         });
-        std::filesystem::create_directory(PacketRecorder::kRecordsDir);
+        std::filesystem::create_directory(workDir / PacketRecorder::kRecordsDir);
         return true;
     }();
     (void)ready;

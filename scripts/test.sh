@@ -52,7 +52,7 @@ if [ "$mode" = "--tsan" ]; then
   # A report ends the test with a failure (ThreadSanitizer's exit code), after every report is shown.
   export TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
   cd "$dir"
-  ctest --output-on-failure -j "$jobs" -L tsan
+  ctest --output-on-failure --no-tests=error -j "$jobs" -L tsan
   exit 0
 fi
 

@@ -14,10 +14,25 @@ if(VESKAR_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+if(VESKAR_TSAN)
+  if(VESKAR_SANITIZE OR VESKAR_FUZZ)
+    message(FATAL_ERROR "VESKAR_TSAN does not combine with the other sanitizer builds")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # asio's fenced blocks order a handler run inline; its hand-over between threads goes through
+    # mutexes, which the sanitizer sees. The warning on every fence only buries real ones.
+    add_compile_options(-Wno-tsan)
+  endif()
+endif()
+
 if(VESKAR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VESKAR_FUZZ needs clang (CXX=clang++-14)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Undefined behaviour found while fuzzing is a finding like a crash: it must stop the run, not print
+  # and pass.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()

@@ -25,11 +25,16 @@ function(veskar_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# veskar_tests(<name> LIBS <targets>... [DIR <dir under tests/>] [EXCLUDE <sub-folders>...] [LABELS <labels>...])
-# One GoogleTest executable <name>_tests from every .cpp in tests/<dir> (default tests/<name>),
-# the excluded sub-folders left out (they build executables of their own).
+# veskar_tests(<name> LIBS <targets>... [DIR <dir under tests/>] [EXCLUDE <sub-folders>...] [LABELS <labels>...]
+#              [TSAN <gtest patterns>...])
+# One GoogleTest executable <name>_tests from every .cpp in tests/<dir> (default tests/<name>), the
+# excluded sub-folders left out (they build executables of their own). The tests matching a TSAN
+# pattern (GoogleTest filter syntax, e.g. Suite.* or Suite.Name) get the label tsan in place of the
+# folder's labels: concurrency tests that need no GL driver, which scripts/test.sh --tsan runs under
+# ThreadSanitizer and the plain runs without a display. The target tsan_tests builds the executables
+# that hold such tests.
 function(veskar_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS;EXCLUDE;TSAN" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${name})
   endif()
@@ -45,11 +50,26 @@ function(veskar_tests name)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   set(props ENVIRONMENT "ALSOFT_DRIVERS=null")
+  if(NOT ARG_TSAN)
+    if(ARG_LABELS)
+      list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
+    gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    return()
+  endif()
+  # Two discoveries of one executable: the tests outside the patterns with the folder's labels, then
+  # those inside them with the label tsan alone (they need no GL driver, hence no display either).
+  list(JOIN ARG_TSAN ":" filter)
+  set(plain_props ${props})
   if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+    list(APPEND plain_props LABELS "${ARG_LABELS}")
   endif()
   gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    DISCOVERY_TIMEOUT 60 TEST_FILTER "-${filter}" PROPERTIES ${plain_props})
+  gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}" PROPERTIES ${props} LABELS tsan)
+  set_property(GLOBAL APPEND PROPERTY VESKAR_TSAN_TESTS ${exe})
 endfunction()
 
 # Adds the CMakeLists.txt of each listed sub-folder that exists, so areas can land one by one.

@@ -25,6 +25,12 @@
 class ThreadPool
 {
 public:
+    // Runs first on each worker of every set of workers started from now on, before any task; null for
+    // nothing. The crash handler gives each worker its alternate signal stack this way, so a stack
+    // overflow on a worker is reported like one on the main thread.
+    using WorkerStart = void (*)();
+    static void setWorkerStart(WorkerStart start);
+
     static constexpr std::size_t kMinWorkers = 2;
     static constexpr std::size_t kMaxWorkers = 12;
 
@@ -80,12 +86,14 @@ private:
     {
         const std::lock_guard lock(m_mutex);
         if (!m_pool)
-            m_pool = std::make_unique<boost::asio::thread_pool>(m_workerCount);
+            startWorkers();
         boost::asio::post(*m_pool, [this, handler = std::forward<H>(handler)]() mutable {
             const RunningTask running(m_running);
             handler();
         });
     }
+    // Under the lock: a fresh set of workers, each of which runs the worker start first.
+    void startWorkers();
     // Counts one task for as long as it runs, however it ends.
     class RunningTask
     {

@@ -116,9 +116,9 @@ void DrawPoolManager::createPools(int mapAtlasSize, int foregroundAtlasSize)
 {
     if (const auto& factory = atlasFactory()) {
         if (const int size = atlasSize(mapAtlasSize); size > 0)
-            m_mapAtlas = factory(kMapAtlasType, size, false);
+            m_mapAtlas = factory(kMapAtlasType, size);
         if (const int size = atlasSize(foregroundAtlasSize); size > 0)
-            m_foregroundAtlas = factory(kForegroundAtlasType, size, true);
+            m_foregroundAtlas = factory(kForegroundAtlasType, size);
     }
     for (std::size_t i = 0; i < kDrawPoolCount; ++i) {
         const auto type = static_cast<DrawPoolType>(i);

@@ -17,9 +17,9 @@ class DrawPoolManager
 {
 public:
     using DrawCallback = std::function<void()>;
-    // Makes an atlas of a type (0 map, 1 foreground) and size, with or without its linear layer group;
-    // installed by the texture atlas code. While unset no pool has an atlas.
-    using AtlasFactory = std::function<DrawPoolAtlasPtr(int type, int size, bool withLinearGroup)>;
+    // Makes an atlas of a type (0 map, 1 foreground) and size; installed by the application that owns
+    // the texture atlas code. While unset no pool has an atlas.
+    using AtlasFactory = std::function<DrawPoolAtlasPtr(int type, int size)>;
 
     static constexpr int kMapAtlasType = 0;
     static constexpr int kForegroundAtlasType = 1;

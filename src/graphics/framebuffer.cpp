@@ -203,11 +203,15 @@ void FrameBuffer::draw()
 
 void FrameBuffer::doScreenshot(std::string file, uint16_t x, uint16_t y)
 {
-    // The event holds what it reads by value; the frame buffer must still exist when it runs (the
-    // map pool's lives as long as the program), which its GL name being valid then stands for.
-    const uint32_t fbo = m_fbo;
-    const Size size = getSize();
-    stdext::runOnGlThread([fbo, size, x, y, file = std::move(file)] {
+    // The name and the size are the main thread's to change: read them there, not here.
+    stdext::runOnGlThread([weak = weak_from_this(), x, y, file = std::move(file)] {
+        const FrameBufferPtr self = weak.lock();
+        if (!self) {
+            g_logger.error("Can't do map screenshot: {}", "the frame buffer is gone");
+            return;
+        }
+        const uint32_t fbo = self->m_fbo;
+        const Size size = self->getSize();
         const int width = size.width() - x;
         const int height = size.height() - y;
         if (width <= 0 || height <= 0) {

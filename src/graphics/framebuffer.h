@@ -20,7 +20,7 @@ using FrameBufferPtr = std::shared_ptr<FrameBuffer>;
 // Main thread only, except the screenshot's encoding, which runs as a task holding its own copy of the
 // pixels. Binding saves the previous GL frame buffer and the painter's resolution and projection in
 // the object, so binds and releases nest as long as each release uses the object that was bound.
-class FrameBuffer
+class FrameBuffer : public std::enable_shared_from_this<FrameBuffer>
 {
 public:
     enum Flip : uint8_t
@@ -53,7 +53,10 @@ public:
     // Destination and source of the next draw (invalid rectangles mean the whole texture).
     void prepare(const Rect& dest, const Rect& src, const Color& color = Color::white, uint8_t flip = FlipNone);
     void draw();
-    // Reads the content minus x columns and y rows and saves it as a PNG; posted to the main thread.
+    // Reads the content minus x columns and y rows and saves it as a PNG; any thread. The read is
+    // posted to the main thread, which owns the GL name and the size and takes them when it reads (a
+    // resize between the call and the read is seen). Only for frame buffers made by create(); one
+    // gone by then is not read.
     void doScreenshot(std::string file, uint16_t x, uint16_t y);
 
     void setClearColor(const Color& color) { m_clearColor = color; }

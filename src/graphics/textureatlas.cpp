@@ -224,9 +224,9 @@ int cappedSide(int requested)
 
 } // namespace
 
-DrawPoolAtlasPtr TextureAtlas::create(int type, int size, bool withLinearGroup)
+DrawPoolAtlasPtr TextureAtlas::create(int type, int size)
 {
-    return std::make_shared<TextureAtlas>(type, Size(size, size), withLinearGroup);
+    return std::make_shared<TextureAtlas>(type, Size(size, size));
 }
 
 void TextureAtlas::setMaxAtlasSize(int size)
@@ -239,15 +239,12 @@ int TextureAtlas::getMaxAtlasSize()
     return s_maxAtlasSize.load(std::memory_order_relaxed);
 }
 
-TextureAtlas::TextureAtlas(int type, const Size& size, bool withLinearLayer)
+TextureAtlas::TextureAtlas(int type, const Size& size)
     : m_type(type), m_packer(cappedSide(size.width()), cappedSide(size.height()))
 {
     assert(type >= 0 && type < Texture::kAtlasTypes);
     Texture::setAtlasReleaser(&TextureAtlas::removeTexture);
     liveAtlases().push_back(this);
-    createLayer(AtlasPacker::Nearest);
-    if (withLinearLayer)
-        createLayer(AtlasPacker::Linear);
 }
 
 TextureAtlas::~TextureAtlas()

@@ -177,7 +177,7 @@ public:
 
     // A square atlas of the given type; the draw pools' atlas factory, installed by the application
     // that owns both.
-    static DrawPoolAtlasPtr create(int type, int size, bool withLinearGroup);
+    static DrawPoolAtlasPtr create(int type, int size);
 
     // The cap on atlas sides ("maxAtlasSize" of the start-up configuration); set at start-up before
     // atlases are made. Values below kMinMaxAtlasSize are raised to it.
@@ -185,9 +185,10 @@ public:
     static int getMaxAtlasSize();
 
     // Sides are the requested size capped at the configured maximum and at the GPU's texture limit.
-    // One layer is made for the nearest group and, with withLinearLayer, one for the linear group
-    // (the other group gets its first layer on first use).
-    TextureAtlas(int type, const Size& size, bool withLinearLayer);
+    // No layer exists yet: each group gets its first layer when its first texture is placed, since a
+    // layer of the largest size holds 256 MB of video memory (on a software driver, of process memory)
+    // and an atlas whose pool draws nothing must not cost that.
+    TextureAtlas(int type, const Size& size);
     ~TextureAtlas() override;
     TextureAtlas(const TextureAtlas&) = delete;
     TextureAtlas& operator=(const TextureAtlas&) = delete;

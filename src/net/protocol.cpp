@@ -96,6 +96,7 @@ void Protocol::connect(const std::string& host, uint16_t port)
     // relay route, where nothing is sent or read, and an old connection could still report here.
     disconnect();
     m_sessionId = 0;
+    const uint32_t serial = ++m_routeSerial;
 
     std::weak_ptr<Protocol> weakSelf = asProtocol();
     RelayRoute* route = RelayRoute::get();
@@ -106,13 +107,13 @@ void Protocol::connect(const std::string& host, uint16_t port)
         m_disconnected = false;
         m_sessionId = route->openSession(
             port,
-            [weakSelf](const Packet& packet) {
+            [weakSelf, serial](const Packet& packet) {
                 if (const auto self = weakSelf.lock())
-                    self->onProxyPacket(packet);
+                    self->onProxyPacket(serial, packet);
             },
-            [weakSelf](const boost::system::error_code& error) {
+            [weakSelf, serial](const boost::system::error_code& error) {
                 if (const auto self = weakSelf.lock())
-                    self->onProxyError(error);
+                    self->onProxyError(serial, error);
             });
         onConnect();
         return;
@@ -170,15 +171,16 @@ void Protocol::playRecord(const PacketPlayerPtr& player)
 {
     m_disconnected = false;
     m_player = player;
+    const uint32_t serial = ++m_routeSerial;
     std::weak_ptr<Protocol> weakSelf = asProtocol();
     player->start(
-        [weakSelf](const Packet& packet) {
+        [weakSelf, serial](const Packet& packet) {
             if (const auto self = weakSelf.lock())
-                self->onPlayerPacket(packet);
+                self->onPlayerPacket(serial, packet);
         },
-        [weakSelf](const boost::system::error_code& error) {
+        [weakSelf, serial](const boost::system::error_code& error) {
             if (const auto self = weakSelf.lock())
-                self->onProxyError(error);
+                self->onProxyError(serial, error);
         });
     onConnect();
 }
@@ -465,30 +467,32 @@ bool Protocol::decompressMessage()
 
 // ---- relay and replay deliveries ----
 
-void Protocol::onProxyPacket(const Packet& packet)
+void Protocol::onProxyPacket(uint32_t serial, const Packet& packet)
 {
     if (m_disconnected)
         return;
-    boost::asio::dispatch(g_ioContext, [self = asProtocol(), packet] { self->handleProxyPacket(packet); });
+    boost::asio::dispatch(g_ioContext,
+                          [self = asProtocol(), serial, packet] { self->handleProxyPacket(serial, packet); });
 }
 
-void Protocol::onPlayerPacket(const Packet& packet)
+void Protocol::onPlayerPacket(uint32_t serial, const Packet& packet)
 {
     if (m_disconnected)
         return;
-    boost::asio::dispatch(g_ioContext, [self = asProtocol(), packet] { self->handlePlayerPacket(packet); });
+    boost::asio::dispatch(g_ioContext,
+                          [self = asProtocol(), serial, packet] { self->handlePlayerPacket(serial, packet); });
 }
 
-void Protocol::onProxyError(const boost::system::error_code& error)
+void Protocol::onProxyError(uint32_t serial, const boost::system::error_code& error)
 {
     if (m_disconnected)
         return;
-    boost::asio::dispatch(g_ioContext, [self = asProtocol(), error] { self->handleProxyError(error); });
+    boost::asio::dispatch(g_ioContext, [self = asProtocol(), serial, error] { self->handleProxyError(serial, error); });
 }
 
-void Protocol::handleProxyPacket(const Packet& packet)
+void Protocol::handleProxyPacket(uint32_t serial, const Packet& packet)
 {
-    if (m_disconnected || m_sessionId == 0)
+    if (m_disconnected || m_sessionId == 0 || serial != m_routeSerial)
         return;
     prepareInputMessage();
     if (packet->size() < kLengthFieldSize) {
@@ -501,9 +505,9 @@ void Protocol::handleProxyPacket(const Packet& packet)
     processReceivedBody(packet->data() + kLengthFieldSize, packet->size() - kLengthFieldSize);
 }
 
-void Protocol::handlePlayerPacket(const Packet& packet)
+void Protocol::handlePlayerPacket(uint32_t serial, const Packet& packet)
 {
-    if (m_disconnected)
+    if (m_disconnected || serial != m_routeSerial)
         return;
     InputMessage& message = *m_inputMessage;
     message.reset();
@@ -518,10 +522,11 @@ void Protocol::handlePlayerPacket(const Packet& packet)
     onRecv(m_inputMessage);
 }
 
-void Protocol::handleProxyError(const boost::system::error_code& error)
+void Protocol::handleProxyError(uint32_t serial, const boost::system::error_code& error)
 {
-    // A replay has no session id; a relay error reaching a protocol gone direct is stale.
-    if (m_disconnected || (m_sessionId == 0 && !m_player))
+    // A replay has no session id; a relay error reaching a protocol gone direct is stale, and so is
+    // one of an earlier session or replay.
+    if (m_disconnected || (m_sessionId == 0 && !m_player) || serial != m_routeSerial)
         return;
     m_disconnected = true;
     onError(error);

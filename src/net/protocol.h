@@ -101,10 +101,11 @@ public:
     // Empties the input message and lays it out for the next frame's header.
     void resetInputMessage();
 
-    // Relay and replay deliveries (any thread; handed over to g_ioContext).
-    void onProxyPacket(const Packet& packet);
-    void onPlayerPacket(const Packet& packet);
-    void onProxyError(const boost::system::error_code& error);
+    // Relay and replay deliveries (any thread; handed over to g_ioContext). The serial is that of the
+    // connect or replay start the delivery belongs to; a delivery of an older one is dropped.
+    void onProxyPacket(uint32_t serial, const Packet& packet);
+    void onPlayerPacket(uint32_t serial, const Packet& packet);
+    void onProxyError(uint32_t serial, const boost::system::error_code& error);
 
 protected:
     virtual void onConnect();
@@ -122,13 +123,16 @@ private:
     bool readChecksumOrSequence(bool& compressed);
     bool xteaDecrypt();
     bool decompressMessage();
-    void handleProxyPacket(const Packet& packet);
-    void handlePlayerPacket(const Packet& packet);
-    void handleProxyError(const boost::system::error_code& error);
+    void handleProxyPacket(uint32_t serial, const Packet& packet);
+    void handlePlayerPacket(uint32_t serial, const Packet& packet);
+    void handleProxyError(uint32_t serial, const boost::system::error_code& error);
 
     // Atomic because relay and replay callbacks test it on their own threads before handing over.
     std::atomic<bool> m_disconnected{false};
     uint32_t m_sessionId = 0;
+    // Counts connects and replay starts (logic thread): a late delivery of an earlier relay session or
+    // replay must not reach the one that followed it, even under the same session id.
+    uint32_t m_routeSerial = 0;
     XteaKey m_xteaKey{};
     uint32_t m_sendSequence = 0;
     PacketPlayerPtr m_player;

@@ -26,6 +26,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "core/threadpool.h"
+
 namespace {
 
 constexpr std::array kFatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -627,6 +629,8 @@ void CrashHandler::install(const CrashReportIdentity& identity)
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < kFatalSignals.size(); ++i)
         ::sigaction(kFatalSignals[i], &action, &g_state.previous[i]);
+    // Workers started from now on (the application starts its pool after this) get their own stack.
+    ThreadPool::setWorkerStart(&CrashHandler::prepareThread);
     g_installed.store(true);
 }
 
@@ -634,6 +638,7 @@ void CrashHandler::uninstall()
 {
     if (!g_installed.exchange(false))
         return;
+    ThreadPool::setWorkerStart(nullptr);
     // Whatever handled these signals before (the default action, or a sanitizer's report) again.
     for (size_t i = 0; i < kFatalSignals.size(); ++i)
         ::sigaction(kFatalSignals[i], &g_state.previous[i], nullptr);

@@ -30,7 +30,8 @@ public:
 
     // Prepares every buffer the handler needs, gives the calling thread an alternate signal stack
     // (so a stack overflow can still be reported) and installs the handler for the fatal signals.
-    // Calling it again only replaces the identity.
+    // Thread-pool workers started afterwards prepare their own stack first (ThreadPool::
+    // setWorkerStart). Calling it again only replaces the identity.
     static void install(const CrashReportIdentity& identity);
     // Restores the default action of the fatal signals and releases the calling thread's stack.
     static void uninstall();

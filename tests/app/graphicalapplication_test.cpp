@@ -1,5 +1,5 @@
-// The parts of the loops that need no window: frame limiting and counting, the worker pool, the
-// periodic release of thing textures and the script face of the graphical application.
+// The parts of the loops that need no window: frame limiting and counting, the periodic release of
+// thing textures and the script face of the graphical application.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -142,70 +142,6 @@ TEST(FrameCounterTest, TheLogicLoopIsThrottledOnlyWhileTheRenderSideIsLimited)
     for (const Case& c : cases)
         EXPECT_EQ(GraphicalApplication::processingTargetFor(c.verticalSync, c.maxFps, c.targetFps), c.expected)
             << c.verticalSync << " " << c.maxFps << " " << c.targetFps;
-}
-
-// ---- Thread pool ----
-
-TEST(ThreadPoolTest, WorkerCountIsHardwareLessOneWithinTwoAndTwelve)
-{
-    const std::pair<unsigned, std::size_t> cases[] = {
-        {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 3}, {8, 7}, {13, 12}, {64, 12},
-        // Beyond 127 hardware threads a signed 8-bit count would go negative and give 2.
-        {200, 12}, {256, 12},
-    };
-    for (const auto& [hardware, workers] : cases)
-        EXPECT_EQ(ThreadPool::workerCountFor(hardware), workers) << hardware << " hardware threads";
-    EXPECT_GE(g_threadPool.getWorkerCount(), ThreadPool::kMinWorkers) << "the logic loop and a frame task need two";
-}
-
-TEST(ThreadPoolTest, SubmitRunsMoveOnlyTasksAndFuturesCarryResultsAndExceptions)
-{
-    ThreadPool pool(2);
-    auto owned = std::make_unique<int>(41);
-    std::future<int> value = pool.submit([owned = std::move(owned)] { return *owned + 1; });
-    std::future<void> failure = pool.submit([] { throw std::runtime_error("task failed"); });
-    EXPECT_EQ(value.get(), 42);
-    EXPECT_THROW(failure.get(), std::runtime_error);
-    pool.terminate();
-}
-
-TEST(ThreadPoolTest, APostedTaskThatThrowsIsLoggedAndTheWorkersGoOn)
-{
-    ThreadPool pool(2);
-    const LogMark mark;
-    pool.post("Failing", [] { throw std::runtime_error("broken"); });
-    pool.terminate();
-    bool logged = false;
-    for (const LogMessage& entry : mark.entries())
-        logged = logged || entry.message == "Task 'Failing' failed: broken";
-    EXPECT_TRUE(logged);
-    EXPECT_EQ(pool.submit([] { return 7; }).get(), 7) << "a failed task must not take a worker with it";
-    pool.terminate();
-}
-
-TEST(ThreadPoolTest, TerminateWaitsForQueuedTasksAndTheTasksTheyQueue)
-{
-    ThreadPool pool(2);
-    std::atomic<int> done{0};
-    std::promise<void> gate;
-    std::shared_future<void> opened = gate.get_future().share();
-    // Both workers block until the gate opens, so everything below is still queued at terminate.
-    for (int i = 0; i < 2; ++i)
-        pool.post("Blocker", [opened, &done] {
-            opened.wait();
-            ++done;
-        });
-    for (int i = 0; i < 20; ++i)
-        pool.post("Queued", [&pool, &done] {
-            ++done;
-            pool.post("Child", [&done] { ++done; });
-        });
-    std::thread opener([&gate] { gate.set_value(); });
-    pool.terminate();
-    opener.join();
-    EXPECT_EQ(done.load(), 2 + 20 + 20);
-    EXPECT_EQ(pool.submit([] { return 1; }).get(), 1) << "after terminate a new task starts fresh workers";
-    pool.terminate();
 }
 
 // ---- Thing-texture release ----

@@ -7,6 +7,7 @@
 #include "graphics/shader.h"
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
+#include "support/logmark.h"
 #include "workdirtest.h"
 
 namespace {
@@ -228,6 +229,26 @@ TEST_F(FrameBufferScreenshotTest, ScreenshotSavesTheReadAreaOpaque)
     EXPECT_EQ(corner[3], 255);
     EXPECT_EQ(shot->pixel(5, 5)[2], 100) << "blue at alpha 100 blended onto the cleared target";
     EXPECT_EQ(shot->pixel(5, 5)[3], 255) << "alpha is made opaque";
+}
+
+TEST_F(FrameBufferScreenshotTest, ScreenshotAskedOffTheMainThreadReadsWhatTheMainThreadHasWhenItRuns)
+{
+    auto fb = FrameBuffer::create();
+    fb->resize(Size(30, 24));
+    std::thread([&fb] { fb->doScreenshot("/later.png", 6, 6); }).join();
+    EXPECT_FALSE(std::filesystem::exists(m_workDir / "later.png")) << "the read waits for the main thread";
+    fb->resize(Size(60, 48));
+    g_renderDispatcher.poll();
+    ImagePtr shot = Image::load("/later.png");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->getSize(), Size(54, 42)) << "the size the frame buffer has when it is read";
+
+    std::thread([&fb] { fb->doScreenshot("/gone.png", 6, 6); }).join();
+    fb.reset();
+    LogMark log;
+    g_renderDispatcher.poll();
+    EXPECT_TRUE(log.has("Can't do map screenshot: the frame buffer is gone"));
+    EXPECT_FALSE(std::filesystem::exists(m_workDir / "gone.png"));
 }
 
 TEST_F(FrameBufferScreenshotTest, ShaderSourceFromAFile)

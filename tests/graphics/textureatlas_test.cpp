@@ -267,17 +267,27 @@ protected:
 
 } // namespace
 
-TEST_F(TextureAtlasTest, StatsAfterCreationShowTheFirstLayers)
+TEST_F(TextureAtlasTest, EachGroupGetsItsFirstLayerWithItsFirstTexture)
 {
-    TextureAtlas map(0, Size(kLayerSize, kLayerSize), false);
-    TextureAtlas foreground(1, Size(kLayerSize, kLayerSize), true);
-    EXPECT_EQ(map.getStats(), "size=128x128 cached=0 | nearest:layers=1 textures=0 free=1 inactive=0 | "
-                              "linear:layers=0 textures=0 free=0 inactive=0");
-    EXPECT_EQ(foreground.getStats(), "size=128x128 cached=0 | nearest:layers=1 textures=0 free=1 inactive=0 | "
-                                     "linear:layers=1 textures=0 free=1 inactive=0");
-    EXPECT_TRUE(map.getLayer(0, 0)->getTexture());
-    EXPECT_FALSE(map.getLayer(0, 0)->getTexture()->isSmooth());
-    EXPECT_TRUE(foreground.getLayer(1, 0)->getTexture()->isSmooth());
+    TextureAtlas atlas(0, Size(kLayerSize, kLayerSize));
+    EXPECT_EQ(atlas.getStats(), "size=128x128 cached=0 | nearest:layers=0 textures=0 free=0 inactive=0 | "
+                                "linear:layers=0 textures=0 free=0 inactive=0")
+        << "an atlas nothing was placed in holds no layer";
+
+    const TexturePtr sharp = quadrantTexture(16, 16, {kRed, kGreen, kBlue, kWhite});
+    atlas.addTexture(sharp);
+    EXPECT_EQ(atlas.getStats(), "size=128x128 cached=1 | nearest:layers=1 textures=1 free=3 inactive=0 | "
+                                "linear:layers=0 textures=0 free=0 inactive=0");
+    ASSERT_TRUE(atlas.getLayer(0, 0)->getTexture());
+    EXPECT_FALSE(atlas.getLayer(0, 0)->getTexture()->isSmooth());
+    ASSERT_NE(sharp->getAtlasRegion(0), nullptr);
+    EXPECT_EQ(sharp->getAtlasRegion(0)->layerTexture, atlas.getLayer(0, 0)->getTexture().get());
+
+    const TexturePtr smooth = quadrantTexture(16, 16, {kRed, kGreen, kBlue, kWhite}, true);
+    atlas.addTexture(smooth);
+    EXPECT_EQ(atlas.getStats(), "size=128x128 cached=2 | nearest:layers=1 textures=1 free=3 inactive=0 | "
+                                "linear:layers=1 textures=1 free=3 inactive=0");
+    EXPECT_TRUE(atlas.getLayer(1, 0)->getTexture()->isSmooth());
 }
 
 TEST_F(TextureAtlasTest, SidesAreCappedByTheConfiguredMaximum)
@@ -285,14 +295,14 @@ TEST_F(TextureAtlasTest, SidesAreCappedByTheConfiguredMaximum)
     const int previous = TextureAtlas::getMaxAtlasSize();
     TextureAtlas::setMaxAtlasSize(TextureAtlas::kMinMaxAtlasSize);
     const int gpuMax = g_graphics.getMaxTextureSize();
-    TextureAtlas atlas(0, Size(4 * TextureAtlas::kMinMaxAtlasSize, 16), false);
+    TextureAtlas atlas(0, Size(4 * TextureAtlas::kMinMaxAtlasSize, 16));
     TextureAtlas::setMaxAtlasSize(previous);
     EXPECT_EQ(atlas.getSize(), Size(std::min(TextureAtlas::kMinMaxAtlasSize, gpuMax), 16));
 }
 
 TEST_F(TextureAtlasTest, FlushCopiesTheTexturePixelsIntoTheLayer)
 {
-    TextureAtlas atlas(1, Size(kLayerSize, kLayerSize), true);
+    TextureAtlas atlas(1, Size(kLayerSize, kLayerSize));
     const TexturePtr first = quadrantTexture(16, 16, {kRed, kGreen, kBlue, kWhite});
     const TexturePtr second = quadrantTexture(8, 12, {kBlue, kBlue, kGreen, kGreen});
     atlas.addTexture(first);
@@ -339,7 +349,7 @@ TEST_F(TextureAtlasTest, FlushCopiesTheTexturePixelsIntoTheLayer)
 
 TEST_F(TextureAtlasTest, SmoothTextureBorderRepeatsItsEdgePixels)
 {
-    TextureAtlas atlas(1, Size(kLayerSize, kLayerSize), true);
+    TextureAtlas atlas(1, Size(kLayerSize, kLayerSize));
     const TexturePtr texture = quadrantTexture(8, 8, {kRed, kGreen, kBlue, kWhite}, true);
     atlas.addTexture(texture);
     AtlasRegion* region = texture->getAtlasRegion(1);
@@ -368,7 +378,7 @@ TEST_F(TextureAtlasTest, SmoothTextureBorderRepeatsItsEdgePixels)
 
 TEST_F(TextureAtlasTest, DestroyedTextureFreesItsRegionForTheNextOfItsSize)
 {
-    TextureAtlas atlas(0, Size(kLayerSize, kLayerSize), false);
+    TextureAtlas atlas(0, Size(kLayerSize, kLayerSize));
     TexturePtr red = quadrantTexture(16, 16, {kRed, kRed, kRed, kRed});
     atlas.addTexture(red);
     atlas.flush();
@@ -394,7 +404,7 @@ TEST_F(TextureAtlasTest, DestroyedTextureFreesItsRegionForTheNextOfItsSize)
 
 TEST_F(TextureAtlasTest, TextureReleasedOnAnotherThreadIsRemovedOnTheMainThread)
 {
-    TextureAtlas atlas(0, Size(kLayerSize, kLayerSize), false);
+    TextureAtlas atlas(0, Size(kLayerSize, kLayerSize));
     TexturePtr texture = quadrantTexture(16, 16, {kRed, kRed, kRed, kRed});
     atlas.addTexture(texture);
     atlas.flush();
@@ -408,7 +418,7 @@ TEST_F(TextureAtlasTest, TextureReleasedOnAnotherThreadIsRemovedOnTheMainThread)
 
 TEST_F(TextureAtlasTest, FullLayerAddsAnotherLayer)
 {
-    TextureAtlas atlas(0, Size(64, 64), false);
+    TextureAtlas atlas(0, Size(64, 64));
     std::vector<TexturePtr> textures;
     for (int i = 0; i < 5; ++i) {
         textures.push_back(quadrantTexture(32, 32, {kGreen, kGreen, kGreen, kGreen}));
@@ -425,7 +435,7 @@ TEST_F(TextureAtlasTest, FullLayerAddsAnotherLayer)
 
 TEST_F(TextureAtlasTest, TexturesTheAtlasRefusesGetNoRegion)
 {
-    TextureAtlas atlas(0, Size(kLayerSize, kLayerSize), false);
+    TextureAtlas atlas(0, Size(kLayerSize, kLayerSize));
     const TexturePtr tiny = quadrantTexture(7, 7, {kRed, kRed, kRed, kRed});
     const TexturePtr large = quadrantTexture(100, 100, {kRed, kRed, kRed, kRed});
     const TexturePtr pending = std::make_shared<Texture>(solidImage(16, 16, kRed));
@@ -440,7 +450,7 @@ TEST_F(TextureAtlasTest, TexturesTheAtlasRefusesGetNoRegion)
 
 TEST_F(TextureAtlasTest, SwitchingSmoothMovesTheTextureToTheOtherGroup)
 {
-    TextureAtlas atlas(1, Size(kLayerSize, kLayerSize), true);
+    TextureAtlas atlas(1, Size(kLayerSize, kLayerSize));
     const TexturePtr texture = quadrantTexture(16, 16, {kRed, kGreen, kBlue, kWhite});
     atlas.addTexture(texture);
     atlas.flush();
@@ -459,7 +469,7 @@ TEST_F(TextureAtlasTest, SwitchingSmoothMovesTheTextureToTheOtherGroup)
 
 TEST_F(TextureAtlasTest, LateReleaseOfTheOldGroupKeepsTheNewPlacement)
 {
-    TextureAtlas atlas(1, Size(kLayerSize, kLayerSize), true);
+    TextureAtlas atlas(1, Size(kLayerSize, kLayerSize));
     const TexturePtr texture = quadrantTexture(16, 16, {kRed, kGreen, kBlue, kWhite});
     atlas.addTexture(texture);
     atlas.flush();
@@ -495,9 +505,9 @@ TEST_F(TextureAtlasTest, DrawPoolsGetTheirAtlasesFromTheInstalledFactory)
     ASSERT_NE(foreground, nullptr);
     EXPECT_EQ(map->getType(), 0);
     EXPECT_EQ(foreground->getType(), 1);
-    EXPECT_EQ(map->getStats(), "size=256x256 cached=0 | nearest:layers=1 textures=0 free=1 inactive=0 | "
+    EXPECT_EQ(map->getStats(), "size=256x256 cached=0 | nearest:layers=0 textures=0 free=0 inactive=0 | "
                                "linear:layers=0 textures=0 free=0 inactive=0");
-    EXPECT_EQ(foreground->getStats(), "size=128x128 cached=0 | nearest:layers=1 textures=0 free=1 inactive=0 | "
-                                      "linear:layers=1 textures=0 free=1 inactive=0");
+    EXPECT_EQ(foreground->getStats(), "size=128x128 cached=0 | nearest:layers=0 textures=0 free=0 inactive=0 | "
+                                      "linear:layers=0 textures=0 free=0 inactive=0");
     pools.terminate();
 }

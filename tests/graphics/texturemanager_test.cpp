@@ -271,7 +271,7 @@ TEST_F(TextureManagerGlTest, LiveReloadUploadsChangedFilesIntoTheSameTexture)
     const TexturePtr texture = g_textures.getTexture("/live");
     ASSERT_NE(texture, nullptr);
     texture->create();
-    TextureAtlas atlas(0, Size(128, 128), false);
+    TextureAtlas atlas(0, Size(128, 128));
     write("big.png", solidPng(8, 8, 0, 0, 0));
 
     g_textures.reloadChangedTextures();

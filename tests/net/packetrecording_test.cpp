@@ -203,6 +203,22 @@ TEST_F(RecordingTest, LinesOfOneTimeArriveInOneStepInFileOrder)
     EXPECT_EQ(protocol->errors[0], boost::asio::error::eof);
 }
 
+TEST_F(RecordingTest, AnEarlierReplayStillRunningDoesNotReachTheNextOne)
+{
+    writeRecord("first.txt", "< 0 aa\n");
+    writeRecord("second.txt", "< 0 bb\n< 120 cc\n");
+    auto protocol = std::make_shared<TestProtocol>();
+    // Kept alive and running: only its deliveries must stop counting.
+    const auto first = std::make_shared<PacketPlayer>("first.txt");
+    protocol->playRecord(first);
+    protocol->playRecord(std::make_shared<PacketPlayer>("second.txt"));
+    ASSERT_TRUE(pollUntil([&] { return !protocol->errors.empty(); })) << "the second replay did not end";
+    pollFor(20ms);
+    EXPECT_EQ(protocol->bodies, (std::vector<Bytes>{{0xBB}, {0xCC}})) << "nothing of the first replay arrives";
+    ASSERT_EQ(protocol->errors.size(), 1u) << "the first replay's end does not end the second";
+    EXPECT_TRUE(first->getReceivedQueue().empty()) << "the first replay did run";
+}
+
 TEST_F(RecordingTest, MissingOrEmptyRecordEndsAtTheFirstStep)
 {
     writeRecord("empty.txt", "");

@@ -265,6 +265,30 @@ TEST_F(FramingTest, RelayErrorDisconnectsAndReachesOnErrorOnce)
     EXPECT_TRUE(protocol->bodies.empty()) << "packets after the error are ignored";
 }
 
+TEST_F(FramingTest, LateDeliveriesOfAnEarlierRelaySessionDoNotReachTheNextOne)
+{
+    open(1404);
+    const RelayRoute::PacketCallback oldPacket = route.packetCallback;
+    const RelayRoute::ErrorCallback oldError = route.errorCallback;
+    protocol->connect("proxy", 7171);
+    ASSERT_EQ(protocol->connects, 2);
+    ASSERT_EQ(route.ended.size(), 1u) << "the first session is ended";
+
+    oldError(boost::asio::error::eof);
+    oldPacket(std::make_shared<std::vector<uint8_t>>(Bytes{0x03, 0x00, 7, 7, 7}));
+    pollOnce();
+    EXPECT_TRUE(protocol->errors.empty()) << "the old session's error does not end the new one";
+    EXPECT_TRUE(protocol->bodies.empty()) << "the old session's frame is not taken for one of the new";
+    EXPECT_TRUE(protocol->isConnected());
+
+    deliver({0x03, 0x00, 1, 2, 3});
+    ASSERT_EQ(protocol->bodies.size(), 1u);
+    EXPECT_EQ(protocol->bodies[0], (Bytes{1, 2, 3}));
+    route.errorCallback(boost::asio::error::eof);
+    pollOnce();
+    EXPECT_EQ(protocol->errors.size(), 1u) << "the new session's own error still arrives";
+}
+
 TEST_F(FramingTest, ShortRelayPacketIsDropped)
 {
     open(1404);

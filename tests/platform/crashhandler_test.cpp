@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/threadpool.h"
 #include "platform/crashhandler.h"
 #include "platform/tempdir.h"
 
@@ -224,6 +225,22 @@ TEST_F(CrashHandlerTest, LinksAndFifosUnderTheReportNameAreRefusedAndNoReportIsC
                   std::string::npos)
             << child.stderrText;
     }
+}
+
+TEST_F(CrashHandlerTest, StackOverflowOnAPoolWorkerIsReportedLikeOneOnTheMainThread)
+{
+    // A pool of its own: the forked child has none of the parent's worker threads.
+    const ChildOutcome child = runChild(m_dir, [] {
+        ThreadPool pool(2);
+        pool.submit([] { overflowTheStack(0); }).wait();
+    });
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << "status " << child.status << "\n" << child.stderrText;
+    EXPECT_EQ(WTERMSIG(child.status), SIGSEGV);
+    const std::string report = readRealFile(reportFile());
+    EXPECT_EQ(report.rfind(kHeader, 0), 0u) << report;
+    EXPECT_NE(report.find("\nexception: Stack overflow (0xC00000FD)\n"), std::string::npos) << report;
+    EXPECT_FALSE(backtraceLines(report).empty()) << report;
+    EXPECT_NE(child.stderrText.find("The application has crashed."), std::string::npos) << child.stderrText;
 }
 
 TEST_F(CrashHandlerTest, ASecondCrashAppendsItsReportAfterTheFirst)

@@ -12,9 +12,16 @@ namespace {
 // the ends of the text searched, and "." matches no line end.
 constexpr auto kSyntax = boost::regex::ECMAScript | boost::regex::no_mod_m | boost::regex::no_mod_s;
 
+// The matcher's own limits (its complexity bound, the memory it may use for backtracking); Boost
+// reports them as regex errors of these kinds or as plain runtime errors.
 bool isBoundError(const boost::regex_error& e)
 {
     return e.code() == boost::regex_constants::error_complexity || e.code() == boost::regex_constants::error_stack;
+}
+
+void warnBoundHit(std::string_view pattern, const std::exception& e)
+{
+    g_logger.warning("regexMatch: the search for '{}' gave up: {}", pattern, e.what());
 }
 
 } // namespace
@@ -43,10 +50,9 @@ std::vector<std::vector<std::string>> regexMatch(std::string_view text, std::str
         // A malformed pattern keeps what was gathered (nothing) quietly; a search the matcher gave
         // up on is worth a line, as the script sees a shorter result than the text holds.
         if (isBoundError(e))
-            g_logger.warning("regexMatch: search for '{}' gave up past the matcher's complexity bound", pattern);
+            warnBoundHit(pattern, e);
     } catch (const std::runtime_error& e) {
-        // Boost reports some limits as plain runtime errors; they end the search the same way.
-        g_logger.warning("regexMatch: search for '{}' gave up: {}", pattern, e.what());
+        warnBoundHit(pattern, e);
     }
     return matches;
 }

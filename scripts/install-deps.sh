@@ -20,6 +20,8 @@ packages=(
   libprotobuf-dev protobuf-compiler
   # crypto, network, HTTP, websockets
   libssl-dev libboost-dev libcpp-httplib-dev
+  # script-reachable regular expressions
+  libboost-regex-dev
   # data formats and helpers
   nlohmann-json3-dev libfmt-dev libspdlog-dev libabsl-dev libinih-dev libutfcpp-dev libqrcodegencpp-dev
   # tests and benchmarks

@@ -137,11 +137,29 @@ int leadingInt(std::string_view text)
     return static_cast<int>(value);
 }
 
-// The leading decimal floating-point number of a piece, as the standard conversion reads it.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a decimal number starts here: digits, or a point followed by one, after an optional sign.
+// Infinity, not-a-number and hexadecimal forms are no decimal numbers.
+bool startsDecimal(const char* pos, const char* end)
+{
+    if (pos != end && (*pos == '-' || *pos == '+'))
+        ++pos;
+    if (pos != end && *pos == '.')
+        ++pos;
+    return pos != end && isDigit(*pos);
+}
+
+// The leading decimal floating-point number of a piece: sign, digits, fraction and exponent, read
+// up to the first character that cannot continue it ("0x10" is the number 0 followed by "x10").
 double leadingDouble(std::string_view text)
 {
     double value = 0;
-    const auto ec = std::from_chars(numberStart(text), text.data() + text.size(), value).ec;
+    const char* start = numberStart(text);
+    const char* end = text.data() + text.size();
+    if (!startsDecimal(start, end))
+        throw std::invalid_argument("invalid stod argument");
+    const auto ec = std::from_chars(start, end, value).ec;
     if (ec == std::errc::invalid_argument)
         throw std::invalid_argument("invalid stod argument");
     if (ec == std::errc::result_out_of_range)
@@ -314,21 +332,21 @@ Color::Color(std::string_view text)
 
 std::istream& Color::parse(std::istream& in, Color& color)
 {
-    if (in.good())
-        in >> std::ws;
     if (!in.good()) {
         in.setstate(std::ios::failbit);
         return in;
     }
     // Where the colour text begins: an unrecognised text puts the stream back exactly here, so a
     // caller reading a colour out of a longer text can read something else instead.
-    const std::istream::pos_type begin = in.tellg();
-    auto putBack = [&in, begin] {
+    std::istream::pos_type begin = in.tellg();
+    auto putBack = [&in, &begin] {
         in.clear();
         if (begin != std::istream::pos_type(-1))
             in.seekg(begin);
     };
 
+    // The "#" form is recognised only right here: the next character is looked at without skipping
+    // blanks, so " #c00" goes on as a word, which no name matches.
     if (in.peek() == '#') {
         in.get();
         std::string digits = readWordNoSkip(in);
@@ -349,6 +367,12 @@ std::istream& Color::parse(std::istream& in, Color& color)
         return in;
     }
 
+    in >> std::ws;
+    if (!in.good()) {
+        in.setstate(std::ios::failbit);
+        return in;
+    }
+    begin = in.tellg();
     std::string word;
     in >> word;
     // The functional forms may hold blanks: read on to their closing parenthesis (or the end).

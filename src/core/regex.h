@@ -7,8 +7,8 @@
 
 namespace stdext {
 
-// Longest text searched. The standard library's matcher recurses once or more per character, so an
-// unbounded text from a script could overflow the stack; a longer text gives an empty result.
+// Longest text searched: the matcher's complexity bound grows with the text's length, so a longer
+// text from a script could still keep it busy for long; a longer text gives an empty result.
 inline constexpr size_t kMaxRegexTextLength = 2048;
 // Longest pattern compiled; the pattern compiler recurses on nesting.
 inline constexpr size_t kMaxRegexPatternLength = 512;
@@ -20,5 +20,6 @@ inline constexpr int kMaxRegexMatches = 10000;
 // ECMAScript grammar. Each search starts on the text that follows the previous match and yields the
 // whole match followed by every capture group (an empty text for a group that did not take part). A
 // malformed pattern, a library error or an over-long text or pattern ends the search with the lists
-// gathered so far. Script thread.
+// gathered so far; a search that passes the matcher's complexity bound does too, and logs a warning.
+// Script thread.
 std::vector<std::vector<std::string>> regexMatch(std::string_view text, std::string_view pattern);

@@ -141,8 +141,10 @@ bool InputMessage::decryptRsa(int size)
     checkRead(static_cast<uint32_t>(size));
     if (!g_crypt.rsaHasPrivateKey())
         throw stdext::exception("InputMessage::decryptRsa: no rsa private key is set");
-    // A block of another size than the key is left as it is, by the protocol's rule.
-    if (size == g_crypt.rsaGetSize() && !g_crypt.rsaDecrypt(m_buffer + m_readPos, size))
-        return false;
-    return getU8() == 0;
+    // A block of another size than the key is left as it is, by the protocol's rule. A block the key
+    // refuses is left as well and reported, but the read goes on one byte into it either way, so a
+    // caller reads the same positions after a refused block as after a deciphered one.
+    const bool deciphered = size != g_crypt.rsaGetSize() || g_crypt.rsaDecrypt(m_buffer + m_readPos, size);
+    const bool leadingZero = getU8() == 0;
+    return deciphered && leadingZero;
 }

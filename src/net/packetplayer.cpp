@@ -1,11 +1,14 @@
 // PacketPlayer: loads a record file and replays its received messages on g_dispatcher.
 #include "net/packetplayer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include <boost/asio/error.hpp>
@@ -33,10 +36,17 @@ std::string_view nextToken(std::string_view& text)
     return token;
 }
 
-// Two digits per byte, a trailing single digit alone; stops at the first character that is not a digit,
-// as a base-16 text-to-number conversion does.
-std::vector<uint8_t> hexToBytes(std::string_view hex)
+bool isHexDigit(char c)
 {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Two digits per byte, a trailing single digit alone. A character that is not a hexadecimal digit
+// makes the line malformed (none): it must not replay as a byte the server never sent.
+std::optional<std::vector<uint8_t>> hexToBytes(std::string_view hex)
+{
+    if (!std::all_of(hex.begin(), hex.end(), isHexDigit))
+        return std::nullopt;
     std::vector<uint8_t> bytes;
     bytes.reserve(hex.size() / 2 + 1);
     for (size_t i = 0; i < hex.size(); i += 2) {
@@ -48,18 +58,37 @@ std::vector<uint8_t> hexToBytes(std::string_view hex)
     return bytes;
 }
 
+// A signed decimal time: an optional sign ("+" included) and digits, nothing else.
+std::optional<int64_t> timeOf(std::string_view text)
+{
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-')
+        text.remove_prefix(1);
+    int64_t time = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), time);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return time;
+}
+
 } // namespace
 
 PacketPlayer::PacketPlayer(std::string_view file)
 {
-    if (!PacketRecorder::isValidFileName(file))
+    const int fd = PacketRecorder::openRecordFile(file, O_RDONLY);
+    if (fd < 0)
         return;
-    std::ifstream in(std::string(PacketRecorder::kRecordsDir) + "/" + std::string(file), std::ios::binary);
-    if (!in)
-        return;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    parse(contents.str(), m_receivedQueue, m_sentQueue);
+    std::string contents;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        contents.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    parse(contents, m_receivedQueue, m_sentQueue);
 }
 
 PacketPlayer::~PacketPlayer() { stop(); }
@@ -71,19 +100,21 @@ void PacketPlayer::parse(std::string_view text, Queue& received, Queue& sent)
         const std::string_view timeText = nextToken(text);
         if (direction.empty() || timeText.empty())
             return;
-        int64_t time = 0;
-        const auto [end, error] = std::from_chars(timeText.data(), timeText.data() + timeText.size(), time);
-        if (error != std::errc() || end != timeText.data() + timeText.size())
+        const std::optional<int64_t> time = timeOf(timeText);
+        if (!time)
             return;
         const std::string_view hex = nextToken(text);
         if (hex.empty())
             return;
+        std::optional<std::vector<uint8_t>> decoded = hexToBytes(hex);
+        if (!decoded)
+            return;
 
-        auto bytes = std::make_shared<std::vector<uint8_t>>(hexToBytes(hex));
+        auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(*decoded));
         if (direction == "<")
-            received.emplace_back(time, std::move(bytes));
+            received.emplace_back(*time, std::move(bytes));
         else if (direction == ">")
-            sent.emplace_back(time, std::move(bytes));
+            sent.emplace_back(*time, std::move(bytes));
     }
 }
 

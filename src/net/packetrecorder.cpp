@@ -33,14 +33,35 @@ bool PacketRecorder::isValidFileName(std::string_view file)
     return true;
 }
 
+int PacketRecorder::openRecordFile(std::string_view file, int flags, unsigned mode)
+{
+    if (!isValidFileName(file))
+        return -1;
+    const std::string dir(kRecordsDir);
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return -1;
+    // Non-blocking, so that a FIFO placed under the name cannot hold the open; dropped again below.
+    const int fd = ::openat(dirFd, std::string(file).c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
+    ::close(dirFd);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 PacketRecorder::PacketRecorder(std::string_view file) : m_startTime(g_clock.millis())
 {
     if (!isValidFileName(file))
         return;
-    const std::string dir(kRecordsDir);
-    ::mkdir(dir.c_str(), kRecordsDirMode);
-    const std::string path = dir + "/" + std::string(file);
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kRecordFileMode);
+    ::mkdir(std::string(kRecordsDir).c_str(), kRecordsDirMode);
+    m_fd = openRecordFile(file, O_WRONLY | O_CREAT | O_TRUNC, kRecordFileMode);
     // A file that existed before keeps its old mode through O_CREAT; the record is for the user alone.
     if (m_fd >= 0)
         ::fchmod(m_fd, kRecordFileMode);

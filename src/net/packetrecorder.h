@@ -25,6 +25,10 @@ public:
 
     // A plain file name: not empty, no path separator, no "..", no control character.
     static bool isValidFileName(std::string_view file);
+    // Opens records/<file> with the given open flags as a regular file, following no link: neither a
+    // "records" that is a link nor a link inside it, and no FIFO or device that could block the open.
+    // Returns the descriptor, or -1 (an invalid name included).
+    static int openRecordFile(std::string_view file, int flags, unsigned mode = 0);
 
     // A message as it was built, before framing. The first message after the recorder was attached is
     // not written (the world-name line or a login packet that precedes it). The first framed message is

@@ -13,6 +13,7 @@
 
 #include "core/exception.h"
 #include "core/logger.h"
+#include "core/sourcelocation.h"
 #include "net/clientversion.h"
 #include "net/packetplayer.h"
 #include "net/packetrecorder.h"
@@ -49,6 +50,13 @@ const boost::system::error_code& endOfFile()
 {
     static const boost::system::error_code eof = boost::asio::error::eof;
     return eof;
+}
+
+// A dropped frame is logged with the name of the function that found it at fault, so a log reader
+// sees which step of the framing refused the data.
+void traceFramingError(std::string_view message, stdext::source_location where = stdext::source_location::current())
+{
+    g_logger.logFunc(Fw::LogError, message, where.function_name());
 }
 
 } // namespace
@@ -310,7 +318,7 @@ void Protocol::resetInputMessage() { prepareInputMessage(); }
 void Protocol::processReceivedBody(const uint8_t* buffer, size_t size)
 {
     if (!isConnected()) {
-        g_logger.traceError("received data while disconnected");
+        traceFramingError("received data while disconnected");
         return;
     }
     if (!deframeBody(buffer, size))
@@ -343,7 +351,7 @@ bool Protocol::deframeBody(const uint8_t* buffer, size_t size)
             return false;
         return true;
     } catch (const stdext::exception& e) {
-        g_logger.traceError(fmt::format("dropped a network message: {}", e.what()));
+        traceFramingError(fmt::format("dropped a network message: {}", e.what()));
         return false;
     }
 }
@@ -367,7 +375,7 @@ bool Protocol::readChecksumOrSequence(bool& compressed)
     std::string header;
     for (uint32_t i = message.getHeaderPos(); i < message.getMaxHeaderSize(); ++i)
         header += fmt::format("{:02X} ", message.getBufferData()[i]);
-    g_logger.traceError(fmt::format("got a network message with invalid checksum, header: {}, size: {}", header,
+    traceFramingError(fmt::format("got a network message with invalid checksum, header: {}, size: {}", header,
                                     message.getMessageSize()));
     return false;
 }
@@ -377,15 +385,15 @@ bool Protocol::xteaDecrypt()
     InputMessage& message = *m_inputMessage;
     const uint32_t encryptedSize = message.unreadSize();
     if (encryptedSize % kXteaBlockSize != 0) {
-        g_logger.traceError("invalid encrypted network message");
-        g_logger.traceError("failed to decrypt message");
+        traceFramingError("invalid encrypted network message");
+        traceFramingError("failed to decrypt message");
         return false;
     }
     stdext::xteaDecrypt(message.getReadBuffer(), encryptedSize, m_xteaKey);
 
     const auto fail = [] {
-        g_logger.traceError("invalid decrypted network message");
-        g_logger.traceError("failed to decrypt message");
+        traceFramingError("invalid decrypted network message");
+        traceFramingError("failed to decrypt message");
         return false;
     };
 
@@ -414,7 +422,7 @@ bool Protocol::decompressMessage()
     InputMessage& message = *m_inputMessage;
     z_stream& stream = m_inflater->stream;
     const auto failure = [this] {
-        g_logger.traceError(fmt::format("failed to decompress message - {}", m_inflater->message()));
+        traceFramingError(fmt::format("failed to decompress message - {}", m_inflater->message()));
         return false;
     };
 
@@ -458,7 +466,7 @@ bool Protocol::decompressMessage()
     }
 
     if (outputSize == 0) {
-        g_logger.traceError("invalid size of decompressed message - " + std::to_string(outputSize));
+        traceFramingError("invalid size of decompressed message - " + std::to_string(outputSize));
         return false;
     }
     message.replaceUnreadBytes(inflateBuffer, static_cast<uint32_t>(outputSize));
@@ -516,7 +524,7 @@ void Protocol::handlePlayerPacket(uint32_t serial, const Packet& packet)
             throw stdext::exception("InputMessage max buffer size reached");
         message.fillBuffer(packet->data(), static_cast<uint32_t>(packet->size()));
     } catch (const stdext::exception& e) {
-        g_logger.traceError(fmt::format("dropped a replayed message: {}", e.what()));
+        traceFramingError(fmt::format("dropped a replayed message: {}", e.what()));
         return;
     }
     onRecv(m_inputMessage);

@@ -13,6 +13,11 @@
 #include <openssl/rsa.h>
 
 #include "core/exception.h"
+#include "net/outputmessage.h"
+
+static_assert(RsaKey::kMaxModulusBits <= OPENSSL_RSA_MAX_MODULUS_BITS, "OpenSSL refuses blocks of larger keys");
+static_assert(RsaKey::kMaxModulusBits / 8 + OutputMessage::kMaxHeaderSizeOld <= OutputMessage::kBufferSize,
+              "a block of the largest key must fit in one message");
 
 namespace {
 
@@ -129,6 +134,9 @@ void RsaKey::setPublicKey(const std::string& n, const std::string& e)
     const BnPtr exponent = parseDecimal(e, "e");
     if (BN_is_zero(modulus.get()) || BN_is_zero(exponent.get()))
         throw stdext::exception("rsa key refused: zero modulus or exponent");
+    if (BN_num_bits(modulus.get()) > RsaKey::kMaxModulusBits)
+        throw stdext::exception("rsa key refused: a modulus of {} bits is above the {} bits a block can be sealed with",
+                                BN_num_bits(modulus.get()), RsaKey::kMaxModulusBits);
 
     ParamBldPtr bld(OSSL_PARAM_BLD_new());
     if (!bld)

@@ -11,13 +11,18 @@ typedef struct evp_pkey_st EVP_PKEY;
 class RsaKey
 {
 public:
+    // The largest modulus OpenSSL operates on: a larger key would be accepted but every block of it
+    // refused, so it is refused when set instead.
+    static constexpr int kMaxModulusBits = 16384;
+
     RsaKey() = default;
     ~RsaKey();
     RsaKey(const RsaKey&) = delete;
     RsaKey& operator=(const RsaKey&) = delete;
 
     // Decimal texts. Setting a public key drops any private part of the previous key. Throws
-    // stdext::exception for a text that is not a decimal number or a key OpenSSL refuses.
+    // stdext::exception for a text that is not a decimal number, a modulus above kMaxModulusBits or a
+    // key OpenSSL refuses; the key set before stays then.
     void setPublicKey(const std::string& n, const std::string& e);
     // Needs the public key first; p * q must equal its modulus. Throws as above.
     void setPrivateKey(const std::string& p, const std::string& q, const std::string& d);

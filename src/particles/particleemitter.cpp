@@ -63,20 +63,30 @@ void ParticleEmitter::update(float dt, ParticleSystem& system)
     if (!(due < static_cast<double>(INT32_MAX)))
         return;
     const auto nextBurst = static_cast<int32_t>(due);
-    for (int32_t burst = m_currentBurst; burst < nextBurst; ++burst)
-        emitBurst(system);
+    const int32_t count = std::max(m_burstCount, 0);
+    int32_t budget = std::min(kMaxParticlesPerStep, system.getRoom());
+    for (int32_t burst = m_currentBurst; burst < nextBurst; ++burst) {
+        const int32_t made = std::min(count, budget);
+        emitBurst(system, made);
+        budget -= made;
+        if (made < count) {
+            // The rest of this burst and the bursts still due are dropped, not carried over.
+            system.reportLimit();
+            break;
+        }
+    }
     if (nextBurst > m_currentBurst)
         m_currentBurst = nextBurst;
 }
 
-void ParticleEmitter::emitBurst(ParticleSystem& system) const
+void ParticleEmitter::emitBurst(ParticleSystem& system, int32_t count) const
 {
     const ParticleType& type = *m_particleType;
     const PointF offset = polar(draw(type.positionRadius), draw(type.positionAngle));
     // Summed as floats: a file may place the emitter anywhere in the int range.
     const PointF origin(static_cast<float>(m_position.x) + static_cast<float>(stdext::truncToInt(offset.x)),
                         static_cast<float>(m_position.y) + static_cast<float>(stdext::truncToInt(offset.y)));
-    for (int32_t i = 0; i < m_burstCount; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         Particle::Setup setup;
         setup.position = origin;
         setup.duration = draw(type.duration);

@@ -21,6 +21,9 @@ public:
     // A burst never makes more particles than this, whatever a file asks for: one line of a file
     // must not be able to exhaust the memory.
     static constexpr int32_t kMaxBurstCount = 10000;
+    // Particles one emitter may make in one step, however many bursts fall due in it: a high burst
+    // rate must not multiply the burst cap. Bursts past it are dropped, not carried over.
+    static constexpr int32_t kMaxParticlesPerStep = 10000;
 
     // Reads "position", "duration", "delay", "burst-rate", "burst-count" and "particle-type" over
     // the defaults; the particle type is looked up by name among the manager's types. Throws the
@@ -28,7 +31,8 @@ public:
     void load(const QXMLNodePtr& node);
 
     // One fixed step: finishes after delay + duration (never when the duration is 0 or less),
-    // starts after the delay, then adds the bursts that fell due to the system.
+    // starts after the delay, then adds the bursts that fell due to the system, within the step's
+    // and the system's limits.
     void update(float dt, ParticleSystem& system);
 
     bool hasFinished() const { return m_finished; }
@@ -42,7 +46,7 @@ public:
     const ParticleTypePtr& getParticleType() const { return m_particleType; }
 
 private:
-    void emitBurst(ParticleSystem& system) const;
+    void emitBurst(ParticleSystem& system, int32_t count) const;
 
     Point m_position;
     float m_duration = kDefaultDuration;

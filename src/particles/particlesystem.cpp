@@ -3,9 +3,28 @@
 
 #include <cmath>
 
+#include "core/logger.h"
 #include "graphics/drawpoolmanager.h"
 
 ParticleSystem::ParticleSystem(float now) : m_lastUpdate(now) {}
+
+void ParticleSystem::addParticle(const ParticlePtr& particle)
+{
+    if (getRoom() <= 0) {
+        reportLimit();
+        return;
+    }
+    m_particles.push_back(particle);
+}
+
+void ParticleSystem::reportLimit()
+{
+    if (m_limitReported)
+        return;
+    m_limitReported = true;
+    g_logger.warning("Particle system limit reached: at most {} particles per emitter step and {} per system",
+                     ParticleEmitter::kMaxParticlesPerStep, kMaxParticles);
+}
 
 bool ParticleSystem::update(float now)
 {

@@ -20,13 +20,22 @@ public:
     // Length of one step in seconds, and the steps per second it makes.
     static constexpr float kStep = 0.0166f;
     static constexpr float kStepsPerSecond = 60.240963f;
+    // Live particles one system may hold, whatever its emitters ask for: a file's numbers must not
+    // size the memory an effect takes.
+    static constexpr int32_t kMaxParticles = 50000;
 
     // `now` is the clock's seconds at creation: the first step falls one step later.
     explicit ParticleSystem(float now);
 
     void addEmitter(const ParticleEmitterPtr& emitter) { m_emitters.push_back(emitter); }
     void addAffector(const ParticleAffectorPtr& affector) { m_affectors.push_back(affector); }
-    void addParticle(const ParticlePtr& particle) { m_particles.push_back(particle); }
+    // Callers keep within getRoom(); a particle beyond the limit is dropped.
+    void addParticle(const ParticlePtr& particle);
+    // How many more particles the system may hold.
+    int32_t getRoom() const { return kMaxParticles - static_cast<int32_t>(m_particles.size()); }
+    // An emitter dropped particles at a limit: logged once per system, so a crowded effect does
+    // not flood the log every step.
+    void reportLimit();
 
     // Runs the whole steps that fit since the last update and keeps the remainder for the next one;
     // returns whether any step ran. A system left with neither emitters nor particles finishes.
@@ -45,6 +54,7 @@ private:
     void stepParticles(float dt);
 
     bool m_finished = false;
+    bool m_limitReported = false;
     float m_lastUpdate;
     std::vector<ParticlePtr> m_particles;
     std::vector<ParticleEmitterPtr> m_emitters;

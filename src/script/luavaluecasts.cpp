@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "core/logger.h"
+#include "markup/qxmlchildindex.h"
+#include "markup/qxmldocument.h"
 
 namespace luabinder {
 
@@ -14,9 +16,10 @@ namespace {
 
 constexpr std::string_view kExpiredFunction =
     "attempt to call an expired lua function from C++,did you forget to hold a reference for that function?";
-// Nesting a markup tree may have on its way to or from a table; a deeper table (a table that contains
-// itself, say) does not read.
-constexpr int kMaxNodeDepth = 128;
+// Levels of tables below the root a markup tree may have on its way to or from a script: as many as
+// the markup parser lets a file nest (its deepest lines are values, not tables). Deeper (a table
+// that contains itself, say) is a script error, never a branch silently lost.
+constexpr int kMaxNodeDepth = QXMLDocument::kMaxDepth;
 // Stack slots one level of a nested conversion needs.
 constexpr int kSlotsPerLevel = 4;
 
@@ -67,6 +70,28 @@ constexpr RecordKeys kSizeKeys = {"width", "height", nullptr, nullptr};
 constexpr RecordKeys kRectKeys = {"x", "y", "width", "height"};
 constexpr RecordKeys kColorKeys = {"r", "g", "b", "a"};
 
+// The last of `length` coordinates from `start`, wrapped to 32 bits: a script may give any pair, and
+// the corners come out as two's complement arithmetic gives them, with no overflow of a signed int.
+int wrappingEnd(int start, int length)
+{
+    return static_cast<int>(static_cast<uint32_t>(start) + static_cast<uint32_t>(length) - 1u);
+}
+
+// The length between two inclusive ends, wrapped the same way.
+int wrappingLength(int first, int last)
+{
+    return static_cast<int>(static_cast<uint32_t>(last) - static_cast<uint32_t>(first) + 1u);
+}
+
+template<class G, class T, std::size_t N>
+G makeGeometry(const std::array<T, N>& v)
+{
+    if constexpr (std::is_same_v<G, TRect<int>>)
+        return TRect<int>::fromCoords(v[0], v[1], wrappingEnd(v[0], v[2]), wrappingEnd(v[1], v[3]));
+    else
+        return std::apply([](auto... value) { return G(value...); }, v);
+}
+
 // Reads a geometry record from a table's fields (the first N keys) or from a text form of N numbers;
 // nil gives the type's default.
 template<class G, class T, std::size_t N>
@@ -95,7 +120,7 @@ bool readGeometry(int index, const RecordKeys& keys, G& out)
     default:
         return false;
     }
-    out = std::apply([](auto... v) { return G(v...); }, values);
+    out = makeGeometry<G>(values);
     return true;
 }
 
@@ -220,6 +245,15 @@ bool hasRoom()
     return lua_checkstack(g_lua.getState(), kSlotsPerLevel) != 0;
 }
 
+// One more level of a tree on its way to or from a table, or a script error.
+void checkDepth(int depth)
+{
+    if (depth > kMaxNodeDepth)
+        throw stdext::exception(fmt::format("markup tree nested deeper than {} levels", kMaxNodeDepth));
+    if (!hasRoom())
+        throw stdext::exception("no stack space left for the markup tree");
+}
+
 void storeChild(const QXMLNode& child, int& nextIndex)
 {
     if (child.isUnique() && !child.tag().empty())
@@ -235,10 +269,11 @@ void pushNestedNode(const QXMLNode& node, int depth)
         pushNodeValue(node.rawValue());
         return;
     }
-    if (!node.hasChildren() || depth >= kMaxNodeDepth || !hasRoom()) {
+    if (!node.hasChildren()) {
         g_lua.pushNil();
         return;
     }
+    checkDepth(depth);
     g_lua.newTable();
     int nextIndex = 0;
     bool stored = false;
@@ -272,31 +307,33 @@ std::string textOf(int index)
 
 QXMLNodePtr readNode(int index, int depth)
 {
-    if (depth >= kMaxNodeDepth || !hasRoom())
-        return nullptr;
+    checkDepth(depth);
     index = absoluteIndex(index);
     QXMLNodePtr node = QXMLNode::create();
     node->setUnique(true);
+    // A table may have any number of keys: indexed adding keeps that linear.
+    QXMLChildIndex children(*node);
     g_lua.pushNil();
     while (g_lua.next(index)) {
         const int keyType = g_lua.getType(-2);
         const std::string tag = keyType == LUA_TSTRING || keyType == LUA_TNUMBER ? textOf(-2) : std::string();
+        QXMLNodePtr child;
         if (g_lua.isTable(-1)) {
-            QXMLNodePtr child = readNode(-1, depth + 1);
-            if (!child) {
-                g_lua.pop(2);
-                return nullptr;
-            }
+            child = readNode(-1, depth + 1);
             if (tag.empty())
                 child->setUnique(false);
             else
                 child->setTag(tag);
-            node->addChild(child);
         } else if (tag.empty()) {
-            node->writeIn(textOf(-1));
+            // A list item: a value without a tag, as writeIn makes it.
+            child = QXMLNode::create();
+            child->write(textOf(-1));
         } else {
-            node->writeAt(tag, textOf(-1));
+            // A keyed value, as writeAt makes it.
+            child = QXMLNode::createWithTag(tag, true);
+            child->write(textOf(-1));
         }
+        children.add(child);
         g_lua.pop();
     }
     return node;
@@ -330,7 +367,9 @@ int pushScriptValue(const TSize<float>& size)
 
 int pushScriptValue(const TRect<int>& rect)
 {
-    return luabinder::pushRecord(luabinder::kRectKeys, std::array{rect.left(), rect.top(), rect.width(), rect.height()});
+    return luabinder::pushRecord(luabinder::kRectKeys,
+                                 std::array{rect.left(), rect.top(), luabinder::wrappingLength(rect.left(), rect.right()),
+                                            luabinder::wrappingLength(rect.top(), rect.bottom())});
 }
 
 int pushScriptValue(const TRect<float>& rect)
@@ -413,8 +452,7 @@ int pushScriptValue(const QXMLNodePtr& node)
     int nextIndex = 0;
     // Collected first, so a handler that changes the children cannot disturb the walk.
     for (const QXMLNodePtr& child : node->children()) {
-        if (!luabinder::hasRoom())
-            break;
+        luabinder::checkDepth(1);
         luabinder::pushNestedNode(*child, 1);
         luabinder::storeChild(*child, nextIndex);
     }

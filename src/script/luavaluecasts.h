@@ -219,7 +219,8 @@ int pushScriptValue(const TRect<int>& rect);
 int pushScriptValue(const TRect<float>& rect);
 int pushScriptValue(const Color& color);
 // A markup tree as a table (nil for a null node): unique tagged children under their tags, the others
-// under 1, 2, 3 ...; values "true"/"false" as booleans, integer and decimal texts as numbers.
+// under 1, 2, 3 ...; values "true"/"false" as booleans, integer and decimal texts as numbers. A tree
+// nested deeper than a markup file can be throws stdext::exception (a script error in a bound call).
 int pushScriptValue(const QXMLNodePtr& node);
 
 template<class T>
@@ -411,10 +412,12 @@ bool luavalue_cast(int index, TPoint<int>& point);
 bool luavalue_cast(int index, TPoint<float>& point);
 bool luavalue_cast(int index, TSize<int>& size);
 bool luavalue_cast(int index, TSize<float>& size);
+// Integer corners are left + width - 1 and top + height - 1 wrapped to 32 bits.
 bool luavalue_cast(int index, TRect<int>& rect);
 bool luavalue_cast(int index, TRect<float>& rect);
 bool luavalue_cast(int index, Color& color);
-// A table becomes a new markup tree; anything else fails.
+// A table becomes a new markup tree; anything else fails. A table nested deeper than a markup file
+// can be (one that contains itself, say) throws stdext::exception.
 bool luavalue_cast(int index, QXMLNodePtr& node);
 
 // An object of class T (or derived) shares the userdata's ownership; nil, an object of another class

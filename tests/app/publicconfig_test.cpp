@@ -34,6 +34,16 @@ TEST(PublicConfigTest, AtlasSizesFollowTheirRules)
         {"[graphics]\nmapAtlasSize=40000\nforegroundAtlasSize=70000\n", 8192, -25536, 4464},
         // A key outside its section is ignored.
         {"[font]\nmaxAtlasSize=4096\n", 8192, 0, 2048},
+        // Section and key names match only as written.
+        {"[Graphics]\nmaxAtlasSize=4096\n", 8192, 0, 2048},
+        {"[graphics]\nMaxAtlasSize=4096\nMAPATLASSIZE=4096\n", 8192, 0, 2048},
+        {"[GRAPHICS]\nforegroundatlassize=0\n", 8192, 0, 2048},
+        // A key given twice keeps its last value; a later word that is no number keeps the field.
+        {"[graphics]\nmaxAtlasSize=4096\nmaxAtlasSize=16384\n", 16384, 0, 2048},
+        {"[graphics]\nmapAtlasSize=512\nmapAtlasSize=word\n", 8192, 0, 2048},
+        // The integer is the leading number, as the library reads it.
+        {"[graphics]\nmaxAtlasSize=4096px\n", 4096, 0, 2048},
+        {"[graphics]\nmaxAtlasSize=+4096\n", 4096, 0, 2048},
     };
     for (const AtlasCase& c : cases) {
         PublicConfig config;
@@ -57,6 +67,15 @@ TEST(PublicConfigTest, FontSectionAloneSetsFontsAndKeepsSizes)
     EXPECT_EQ(config.font.itemCount, "i");
     EXPECT_EQ(config.graphics.maxAtlasSize, PublicConfig::kDefaultMaxAtlasSize);
     EXPECT_EQ(config.graphics.foregroundAtlasSize, PublicConfig::kDefaultForegroundAtlasSize);
+}
+
+TEST(PublicConfigTest, RepeatedFontKeepsItsLastValueAndNamesMatchAsWritten)
+{
+    PublicConfig config;
+    EXPECT_EQ(config.parse("[font]\nwidget=a\nwidget=b\nStatic-Text=x\n[Font]\nitem-count=y\n"), 0);
+    EXPECT_EQ(config.font.widget, "b") << "a repeated key is not joined with the earlier value";
+    EXPECT_EQ(config.font.staticText, "");
+    EXPECT_EQ(config.font.itemCount, "");
 }
 
 TEST(PublicConfigTest, SyntaxErrorOnOneLineKeepsTheRest)

@@ -130,6 +130,35 @@ TEST(ColorStream, MalformedNumbersThrowTheConversionErrors)
     EXPECT_THROW(stdext::toColor("hsl(x,1,1)", color), std::invalid_argument);
 }
 
+TEST(ColorStream, PercentAndFractionNumbersAreReadAsDecimals)
+{
+    struct Case
+    {
+        const char* text;
+        bool throws;
+        int r = 0, g = 0, b = 0, a = 0;
+    };
+    // The decimal reader takes sign, digits, point and exponent and stops at anything else; texts
+    // that begin no decimal number (infinity, not-a-number) throw the conversion's error.
+    const Case cases[] = {
+        {"rgb(0x10%,0,0)", false, 0, 0, 0, 255},       {"rgb(1e1%,0,0)", false, 26, 0, 0, 255},
+        {"rgb(.5%,0,0)", false, 1, 0, 0, 255},         {"rgb(+50%,0,0)", false, 128, 0, 0, 255},
+        {"rgba(0,0,0,0x1p1%)", false, 0, 0, 0, 0},     {"hsl(0x78,100%,50%)", false, 255, 0, 0, 255},
+        {"rgb(inf%,0,0)", true},                       {"rgb(nan%,0,0)", true},
+        {"rgb(-infinity%,0,0)", true},                 {"rgba(0,0,0,inf.0)", true},
+        {"hsl(inf,100%,50%)", true},                   {"hsl(0,nan%,50%)", true},
+    };
+    for (const Case& c : cases) {
+        Color color = kSentinel;
+        if (c.throws) {
+            EXPECT_THROW(stdext::toColor(c.text, color), std::invalid_argument) << c.text;
+            continue;
+        }
+        EXPECT_TRUE(stdext::toColor(c.text, color)) << c.text;
+        EXPECT_EQ(describe(color), describe(Color(c.r, c.g, c.b, c.a))) << c.text;
+    }
+}
+
 TEST(ColorStream, BadHexPairThrowsAfterThePairsBeforeIt)
 {
     Color color = kSentinel;
@@ -154,6 +183,8 @@ TEST(ColorToColor, SucceedsOnlyWhenTheWholeTextIsOneColour)
         {"red", true},           {"red ", false},         {"rgb(1,2,3) ", true}, {"#ff0000ff", true},
         {"#ff0000ff ", false},   {"", false},             {"red blue", false},   {"  red", true},
         {"hsla(0, 1, 1, 1)", true}, {"nothing", false},   {"#abc", true},        {"#abc !", false},
+        // The "#" form must begin the text: a blank before it makes a word no name matches.
+        {" #c00", false},        {"\t#c00", false},      {"\n#ff0000ff", false},
     };
     for (const Case& c : cases) {
         Color color;

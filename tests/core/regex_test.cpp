@@ -1,11 +1,12 @@
 // Repeated search: groups per match, fresh remainder per search, and the limits that keep script
-// input from exhausting the stack or looping.
+// input from exhausting the stack, looping or backtracking for long.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/regex.h"
+#include "support/logmark.h"
 
 using Matches = std::vector<std::vector<std::string>>;
 
@@ -19,6 +20,53 @@ TEST(RegexMatch, EachMatchListsTheWholeMatchThenItsGroups)
 TEST(RegexMatch, AnchorsApplyToEveryRemainder)
 {
     EXPECT_EQ(regexMatch("aaa", "^a"), (Matches{{"a"}, {"a"}, {"a"}}));
+}
+
+TEST(RegexMatch, FollowsTheEcmaScriptGrammarsDefaults)
+{
+    struct Case
+    {
+        const char* text;
+        const char* pattern;
+        Matches expected;
+    };
+    const Case cases[] = {
+        // "^" and "$" mark the ends of the text searched, not its lines.
+        {"a\na", "^a", {{"a"}}},
+        {"a\nb", "a$", {}},
+        // "." matches no line end.
+        {"\n", ".", {}},
+        {"x\ry", "x.y", {}},
+        {"abc", "b.", {{"bc"}}},
+        // Non-greedy repetition, classes and a group that took no part.
+        {"<a><b>", "<(.+?)>", {{"<a>", "a"}, {"<b>", "b"}}},
+        {"k=v;", R"((\w+)=(\w*)(;)?)", {{"k=v;", "k", "v", ";"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(regexMatch(c.text, c.pattern), c.expected) << "pattern " << c.pattern;
+}
+
+TEST(RegexMatch, ComplexityBoundEndsTheSearchWithWhatWasGathered)
+{
+    struct Case
+    {
+        std::string text;
+        Matches expected;
+    };
+    // Exponential backtracking: every "a" doubles the ways "(a|a)*" can fail before the missing "b".
+    const Case cases[] = {
+        {std::string(26, 'a'), {}},
+        {"aab" + std::string(40, 'a'), {{"aab", "a"}}},
+        {std::string(stdext::kMaxRegexTextLength, 'a'), {}},
+    };
+    for (const Case& c : cases) {
+        const LogMark mark;
+        EXPECT_EQ(regexMatch(c.text, "(a|a)*b"), c.expected) << c.text.size() << " characters";
+        int warnings = 0;
+        for (const LogMessage& entry : mark.entries())
+            warnings += entry.level == Fw::LogWarning;
+        EXPECT_EQ(warnings, 1) << "one warning when the bound ends a search over " << c.text.size() << " characters";
+    }
 }
 
 TEST(RegexMatch, EmptyInputsAndBadPatternsGiveNothing)

@@ -384,6 +384,35 @@ TEST_F(CryptRsaTest, RefusedBlocksAreReportedAndLeftAsTheyWere)
     EXPECT_FALSE(crypt.rsaDecrypt(small.data(), 64));
 }
 
+TEST_F(CryptRsaTest, KeyWhoseBlocksCannotBeSealedIsRefusedWhenSet)
+{
+    struct Case
+    {
+        std::string n;
+        bool accepted;
+        int size;
+    };
+    // 10^k - 1 is odd and has ceil(k * log2(10)) bits: 4932 nines are 16384 bits, 4933 nines 16387.
+    const Case cases[] = {
+        {std::string(4932, '9'), true, 2048},
+        {std::string(4933, '9'), false, 0},
+        {"1" + std::string(6000, '0'), false, 0},
+    };
+    for (const Case& c : cases) {
+        crypt.rsaSetPublicKey(key.n, key.e);
+        if (!c.accepted) {
+            EXPECT_THROW(crypt.rsaSetPublicKey(c.n, "65537"), stdext::exception) << c.n.size() << " digits";
+            EXPECT_EQ(crypt.rsaGetSize(), 128) << "a refused key leaves the one set before";
+            continue;
+        }
+        crypt.rsaSetPublicKey(c.n, "65537");
+        ASSERT_EQ(crypt.rsaGetSize(), c.size);
+        std::vector<uint8_t> block(static_cast<size_t>(c.size), 0);
+        block.back() = 2;
+        EXPECT_TRUE(crypt.rsaEncrypt(block.data(), c.size)) << "every accepted key must seal its blocks";
+    }
+}
+
 TEST_F(CryptRsaTest, KeyTextsMustBeDecimalNumbersOfOneKey)
 {
     for (const std::string& bad : {std::string(""), std::string("12ab"), std::string("-65537"), std::string("0x10001"),

@@ -310,7 +310,7 @@ TEST_F(InputMessageRsaTest, DecryptRsaReportsABlockTheKeyCannotDecipher)
     const std::string block(128, '\xFF');
     load(block);
     EXPECT_FALSE(msg->decryptRsa(128));
-    EXPECT_EQ(msg->getReadSize(), 0);
+    EXPECT_EQ(msg->getReadSize(), 1) << "a refused block moves the read position as a deciphered one does";
     EXPECT_EQ(msg->getBuffer(), block);
 }
 

@@ -1,5 +1,7 @@
 // Recording a session to a text file and replaying it: the file format, what is left out of it, the
 // safe handling of names and permissions, and the replay timing.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -186,6 +188,66 @@ TEST_F(RecordingTest, LoadingReadsTokensAndStopsAtTheFirstBadLine)
     EXPECT_EQ(*received[1].second, (Bytes{0xAB, 0x0C})) << "a trailing single digit is a byte of its own";
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(*sent[0].second, (Bytes{0x14}));
+}
+
+TEST_F(RecordingTest, MalformedLineEndsLoadingAndSignedTimesRead)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::pair<int64_t, Bytes>> received;
+    };
+    const Case cases[] = {
+        // A hex text that is not hex ends loading at its line; the lines before it stay.
+        {"< 5 01\n< 10 zz\n< 11 02\n", {{5, {0x01}}}},
+        {"< 5 01\n< 10 1z\n< 11 02\n", {{5, {0x01}}}},
+        {"< 5 -1\n< 6 02\n", {}},
+        {"< 5 +1\n", {}},
+        {"< 5 0x10\n", {}},
+        // A time is a signed decimal, a "+" sign included; a sign alone or two signs are not.
+        {"< +5 01\n< -3 02\n", {{5, {0x01}}, {-3, {0x02}}}},
+        {"< +-5 01\n", {}},
+        {"< + 01\n", {}},
+        {"< 5 01\n< ++5 02\n", {{5, {0x01}}}},
+    };
+    for (const Case& c : cases) {
+        PacketPlayer::Queue received, sent;
+        PacketPlayer::parse(c.text, received, sent);
+        std::vector<std::pair<int64_t, Bytes>> got;
+        for (const auto& [time, bytes] : received)
+            got.emplace_back(time, *bytes);
+        EXPECT_EQ(got, c.received) << c.text;
+    }
+}
+
+TEST_F(RecordingTest, RecordsFolderThatIsALinkIsRefused)
+{
+    fs::create_directory("elsewhere");
+    std::ofstream("elsewhere/old.txt") << "< 0 01\n";
+    fs::create_directory_symlink(fs::absolute("elsewhere"), "records");
+    {
+        PacketRecorder recorder("new.txt");
+        EXPECT_FALSE(recorder.isOpen()) << "a records folder that is a link must not be written through";
+    }
+    EXPECT_FALSE(fs::exists("elsewhere/new.txt"));
+    const PacketPlayer player("old.txt");
+    EXPECT_TRUE(player.getReceivedQueue().empty()) << "a records folder that is a link must not be read through";
+}
+
+TEST_F(RecordingTest, LinkOrFifoInRecordsIsNotReplayed)
+{
+    fs::create_directory("records");
+    std::ofstream("target.txt") << "< 0 01\n";
+    fs::create_symlink(fs::absolute("target.txt"), "records/link.txt");
+    ASSERT_EQ(::mkfifo("records/fifo.txt", 0600), 0);
+    for (const char* name : {"link.txt", "fifo.txt"}) {
+        const PacketPlayer player(name);
+        EXPECT_TRUE(player.getReceivedQueue().empty()) << name;
+        PacketRecorder recorder(name);
+        EXPECT_FALSE(recorder.isOpen()) << name;
+    }
+    writeRecord("plain.txt", "< 0 01\n");
+    EXPECT_EQ(PacketPlayer("plain.txt").getReceivedQueue().size(), 1u);
 }
 
 TEST_F(RecordingTest, LinesOfOneTimeArriveInOneStepInFileOrder)

@@ -566,6 +566,15 @@ TEST_P(RejectTest, FrameIsDroppedAndReadingStops)
     LogMark log;
     server.send(c.frame());
     EXPECT_NO_THROW(EXPECT_TRUE(pollUntil([&] { return log.has(c.log); })) << "expected the log line: " << c.log);
+    // The framing's traced failures name the protocol's function that found the fault.
+    if (std::string_view(c.log).find("invalid packet size") == std::string_view::npos) {
+        for (const LogMessage& entry : log.entries()) {
+            if (entry.message.find(c.log) == std::string::npos)
+                continue;
+            EXPECT_NE(entry.message.find("\n\t[C++]: Protocol::"), std::string::npos) << entry.message;
+            EXPECT_EQ(entry.message.find("Logger::"), std::string::npos) << entry.message;
+        }
+    }
 
     // A good frame after the bad one is not read: the protocol reads no further.
     FrameCodec codec({c.version >= 1405, c.integrity == FrameOptions::None ? FrameOptions::Checksum : c.integrity,

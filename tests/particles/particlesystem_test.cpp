@@ -361,3 +361,38 @@ TEST_F(ParticleSystemTest, BadNumbersInFilesNeverBreakTheAdvance)
     stepOnce(crowded);
     EXPECT_EQ(crowded->getParticles().size(), static_cast<std::size_t>(ParticleEmitter::kMaxBurstCount));
 }
+
+TEST_F(ParticleSystemTest, BurstRateCannotMultiplyTheParticlesPastTheLimits)
+{
+    struct Case
+    {
+        int count;
+        const char* rate;
+        int steps;
+        size_t particles;
+        bool warned;
+    };
+    // At 6100 bursts per second the first step has 102 bursts due.
+    const Case cases[] = {
+        {10, "6100", 1, 1020, false},
+        {10000, "6100", 1, ParticleEmitter::kMaxParticlesPerStep, true},
+        {10000, "6100", 8, ParticleSystem::kMaxParticles, true},
+        {10000, "100000", 2, 2 * ParticleEmitter::kMaxParticlesPerStep, true},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "e" + std::to_string(c.count) + "_" + c.rate + "_" + std::to_string(c.steps);
+        const auto fx = make(fixedParticle("p") + effect(name, "    Emitter\n      particle-type: p\n      burst-count: " +
+                                                                   std::to_string(c.count) + "\n      burst-rate: " + c.rate + "\n"),
+                             name);
+        ASSERT_TRUE(fx);
+        const ParticleSystemPtr system = fx->getSystems().at(0);
+        const LogMark mark = logMark();
+        steps(system, c.steps);
+        EXPECT_EQ(system->getParticles().size(), c.particles) << name;
+        int warnings = 0;
+        for (const LogMessage& entry : mark.entries())
+            warnings += entry.level == Fw::LogWarning;
+        EXPECT_EQ(warnings, c.warned ? 1 : 0) << name << ": one warning per system at most";
+        g_particles.removeEffect(fx);
+    }
+}

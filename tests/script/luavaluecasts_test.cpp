@@ -10,6 +10,7 @@
 
 #include "core/logger.h"
 #include "luatest.h"
+#include "markup/qxmldocument.h"
 #include "testobjects.h"
 
 namespace {
@@ -140,6 +141,34 @@ TEST_F(LuaCastTest, GeometryReadsTablesTextsAndNil)
     EXPECT_EQ(shown(Size(7, 8), "function(s) return s.width .. ',' .. s.height end"), "7,8");
 }
 
+TEST_F(LuaCastTest, RectangleCornersWrapAt32Bits)
+{
+    struct Case
+    {
+        const char* expression;
+        int left, top, right, bottom;
+    };
+    // Corners as two's complement arithmetic gives them, with no signed overflow on the way.
+    const Case cases[] = {
+        {"{ x = 2147483647, y = 0, width = 10, height = 1 }", 2147483647, 0, -2147483640, 0},
+        {"'2147483647 0 10 1'", 2147483647, 0, -2147483640, 0},
+        {"{ x = -2147483648, y = -2147483648, width = -1, height = 0 }", -2147483648, -2147483648, 2147483646, 2147483647},
+        {"{ x = 0, y = 2147483000, width = 2147483647, height = 2147483647 }", 0, 2147483000, 2147483646, -650},
+        {"'-5 -5 0 0'", -5, -5, -6, -6},
+    };
+    for (const Case& c : cases) {
+        const TRect<int> rect = readOk<TRect<int>>(c.expression);
+        EXPECT_EQ(rect.left(), c.left) << c.expression;
+        EXPECT_EQ(rect.top(), c.top) << c.expression;
+        EXPECT_EQ(rect.right(), c.right) << c.expression;
+        EXPECT_EQ(rect.bottom(), c.bottom) << c.expression;
+    }
+    // Back to the script, the width and height are the ones given.
+    const TRect<int> wrapped = readOk<TRect<int>>("{ x = 2147483647, y = -2147483648, width = 10, height = -3 }");
+    EXPECT_EQ(shown(wrapped, "function(r) return r.x .. ' ' .. r.y .. ' ' .. r.width .. ' ' .. r.height end"),
+              "2147483647 -2147483648 10 -3");
+}
+
 TEST_F(LuaCastTest, ColoursReadTablesTextsAndNil)
 {
     const Color red = readOk<Color>("{ r = 255 }");
@@ -251,8 +280,98 @@ TEST_F(LuaCastTest, TablesBecomeMarkupNodes)
 
     EXPECT_TRUE(refuses<QXMLNodePtr>("nil"));
     EXPECT_TRUE(refuses<QXMLNodePtr>("'text'"));
+}
+
+// A chain of `levels` nodes below a fresh root, each holding the next under "n"; the last holds "v".
+QXMLNodePtr chainOf(int levels)
+{
+    const QXMLNodePtr root = QXMLNode::create();
+    QXMLNodePtr parent = root;
+    for (int i = 1; i < levels; ++i) {
+        const QXMLNodePtr child = QXMLNode::createWithTag("n", true);
+        parent->addChild(child);
+        parent = child;
+    }
+    parent->writeAt("v", "bottom");
+    return root;
+}
+
+// The script table nested `levels` deep, its innermost table holding v = 'bottom'.
+std::string tableChainOf(int levels)
+{
+    return "(function() local t = { v = 'bottom' } for i = 2, " + std::to_string(levels) +
+           " do t = { n = t } end return t end)()";
+}
+
+constexpr const char* kWalkToBottom = "function(t) while t.n do t = t.n end return t.v end";
+
+TEST_F(LuaCastTest, MarkupTreesAsDeepAsAFileCanNestArriveWhole)
+{
+    // A file nested as deep as the parser allows: every level of it reaches the script.
+    std::string text;
+    for (int depth = 0; depth < QXMLDocument::kMaxDepth; ++depth)
+        text += std::string(2 * static_cast<size_t>(depth), ' ') + "n:\n";
+    text += std::string(2 * static_cast<size_t>(QXMLDocument::kMaxDepth), ' ') + "v: bottom\n";
+    const QXMLDocumentPtr document = QXMLDocument::parseText(text, "deep.qxml");
+    EXPECT_EQ(shown(QXMLNodePtr(document), kWalkToBottom), "bottom");
+
+    struct Case
+    {
+        int levels;
+        bool arrives;
+    };
+    for (const Case c : {Case{100, true}, Case{200, true}, Case{QXMLDocument::kMaxDepth + 1, true},
+                         Case{QXMLDocument::kMaxDepth + 2, false}}) {
+        const QXMLNodePtr chain = chainOf(c.levels);
+        if (c.arrives) {
+            EXPECT_EQ(shown(chain, kWalkToBottom), "bottom") << c.levels << " levels";
+            const QXMLNodePtr read = readOk<QXMLNodePtr>(tableChainOf(c.levels));
+            QXMLNodePtr node = read;
+            while (node && node->get("n"))
+                node = node->get("n");
+            ASSERT_TRUE(node && node->get("v")) << c.levels << " levels";
+            EXPECT_EQ(node->get("v")->rawValue(), "bottom");
+        } else {
+            const int top = g_lua.getTop();
+            EXPECT_THROW(pushScriptValue(chain), stdext::exception) << c.levels << " levels";
+            g_lua.setTop(top);
+            QXMLNodePtr read;
+            const std::string code = "return " + tableChainOf(c.levels);
+            ASSERT_EQ(luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), "test"), 0);
+            g_lua.protectedCall(0, 1);
+            EXPECT_THROW(luavalue_cast(-1, read), stdext::exception) << c.levels << " levels";
+            g_lua.setTop(top);
+        }
+    }
+}
+
+TEST_F(LuaCastTest, MarkupTreesTooDeepAreScriptErrorsNotLostBranches)
+{
+    const QXMLNodePtr deep = chainOf(QXMLDocument::kMaxDepth + 2);
+    g_lua.bindScriptGlobalFunction("deepTree", [deep] { return deep; });
+    g_lua.bindScriptGlobalFunction("takeTree", [](const QXMLNodePtr&) {});
+    EXPECT_NE(errorOf("deepTree()").find("markup tree nested deeper than"), std::string::npos);
     // A table that contains itself does not read (and does not recurse forever).
-    EXPECT_TRUE(refuses<QXMLNodePtr>("(function() local t = {} t.self = t return t end)()"));
+    EXPECT_NE(errorOf("local t = {} t.self = t takeTree(t)").find("markup tree nested deeper than"), std::string::npos);
+    EXPECT_EQ(errorOf("takeTree(" + tableChainOf(QXMLDocument::kMaxDepth + 1) + ")"), "");
+}
+
+TEST_F(LuaCastTest, TablesOfManyKeysBecomeNodesAsAddChildWouldMakeThem)
+{
+    // Keyed values, list items, tables under keys, a list of tables and a key repeated as text and
+    // number: the same children, in the same order, as adding each one with addChild.
+    run("big = {} for i = 1, 5000 do big['k' .. i] = i end "
+        "for i = 1, 50 do big[#big + 1] = 'item' .. i end "
+        "for i = 1, 30 do big['t' .. i] = { x = i } end");
+    const QXMLNodePtr node = readOk<QXMLNodePtr>("big");
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->children().size(), 5000u + 50u + 30u);
+    const QXMLNodePtr expected = QXMLNode::create();
+    for (const QXMLNodePtr& child : node->children())
+        expected->addChild(child->clone());
+    EXPECT_EQ(node->emit(), expected->emit());
+    EXPECT_EQ(node->get("k4321")->rawValue(), "4321");
+    EXPECT_EQ(node->get("t17")->get("x")->rawValue(), "17");
 }
 
 TEST_F(LuaCastTest, HeldScriptFunctionsAreCalledWeakly)

@@ -60,9 +60,15 @@ bool LuaInterface::pushGlobalHandler(std::string_view global, std::string_view f
             if (!protectedRead(L, field))
                 return false;
         } else {
+            // The common case, kept to as few calls as it takes: global, field, then one of them.
             pushString(field);
             rawGet(-2);
-            remove(-2);
+            if (lua_type(L, -1) == LUA_TNIL) {
+                pop(2);
+                return false;
+            }
+            replace(-2);
+            return true;
         }
         break;
     case LUA_TUSERDATA:

@@ -108,8 +108,11 @@ int LuaInterface::luaCallGlobalField(std::string_view global, std::string_view f
         g_logger.error(luabinder::kNoStackRoom, global, field);
         return 0;
     }
-    if (!pushGlobalHandler(global, field))
+    if (!pushGlobalHandler(global, field)) {
+        // The lookup left the stack as it found it; most raises end here.
+        guard.keepResults();
         return 0;
+    }
     const int pushed = luabinder::pushArguments(args...);
     const int results = invokeHandlers(pushed, -1);
     guard.keepResults();

@@ -252,17 +252,6 @@ void LuaInterface::getRef(int ref)
     rawGeti(ref, LUA_REGISTRYINDEX);
 }
 
-bool LuaInterface::isOwnerThread() const
-{
-    const int16_t designated = luaThreadId.load(std::memory_order_relaxed);
-    if (designated >= 0)
-        return stdext::getThreadId() == designated;
-    // Before any state was opened there is no script to protect; the state test that follows stops
-    // the call.
-    const int16_t owner = m_ownerThreadId.load(std::memory_order_relaxed);
-    return owner < 0 || stdext::getThreadId() == owner;
-}
-
 void LuaInterface::releaseFieldsTable(int ref, uint32_t generation)
 {
     g_lua.releaseReference(ref, generation);

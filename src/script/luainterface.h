@@ -91,7 +91,16 @@ public:
     // Whether the calling thread may run scripts now: the designated Lua thread, or, while none is
     // designated (start-up, shut-down), only the thread that opened the state. Event calls refuse
     // every other thread; a worker raising during start-up must not run Lua beside the main thread.
-    bool isOwnerThread() const;
+    bool isOwnerThread() const
+    {
+        const int16_t designated = luaThreadId.load(std::memory_order_relaxed);
+        if (designated >= 0)
+            return stdext::getThreadId() == designated;
+        // Before any state was opened there is no script to protect; the state test that follows
+        // stops the call.
+        const int16_t owner = m_ownerThreadId.load(std::memory_order_relaxed);
+        return owner < 0 || stdext::getThreadId() == owner;
+    }
 
     // True on the designated Lua thread, and on every thread while none is designated.
     static bool isOnLuaThread()

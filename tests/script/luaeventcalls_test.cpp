@@ -206,6 +206,17 @@ TEST_F(EventCallTest, AUserdataGlobalAnswersThroughItsObject)
     EXPECT_EQ(eval<int>("calls"), 3);
 }
 
+TEST_F(EventCallTest, AnObjectsOwnHandlerWinsOverItsClassMethod)
+{
+    run("function TestWidget:onEvent() seen[#seen + 1] = 'class' end");
+    auto plain = std::make_shared<TestWidget>();
+    raise([&] { plain->callLuaField("onEvent"); });
+    run("widget.onEvent = function() seen[#seen + 1] = 'own' end");
+    raise([&] { widget->callLuaField("onEvent"); });
+    EXPECT_EQ(eval<std::string>("table.concat(seen, ',')"), "class,own");
+    run("TestWidget.onEvent = nil");
+}
+
 // ---- Handlers ----
 
 TEST_F(EventCallTest, AllResultsOfAFunctionStayForTheCaller)

@@ -93,9 +93,166 @@ BENCHMARK(BM_BoundMethodSyntax)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
+// ---- Script events raised from native code ----
+// Statistics are paused for the comparisons the aims name; the "StatsOn" runs show the zone's cost
+// beside them.
+
+#include <absl/container/flat_hash_map.h>
+
+#include "core/point.h"
+#include "core/stats.h"
+
+namespace {
+
+class BenchEventObject : public LuaObject
+{
+};
+
+// Handler cache entries an object typically holds by the time its events run.
+constexpr const char* kCachedNames[] = {"onHealthChange", "onManaChange", "onSkullChange", "onClick",
+                                        "onHoverChange", "onVisibilityChange", "onGeometryChange", "onResize"};
+
+class EventBench
+{
+public:
+    EventBench()
+    {
+        bench();
+        g_lua.registerScriptClass<BenchEventObject>();
+        unhandled = std::make_shared<BenchEventObject>();
+        handled = std::make_shared<BenchEventObject>();
+        for (const char* name : kCachedNames) {
+            unhandled->callLuaField(name);
+            names.emplace(name, false);
+        }
+        g_lua.pushScriptObject(handled);
+        g_lua.setGlobal("handledObject");
+        const std::string code = "handledObject.onEvent = function(self, a, b) end g_game = {}";
+        luaL_dostring(g_lua.getState(), code.c_str());
+    }
+
+    std::shared_ptr<BenchEventObject> unhandled;
+    std::shared_ptr<BenchEventObject> handled;
+    absl::flat_hash_map<std::string, bool> names;
+};
+
+EventBench& events()
+{
+    static EventBench instance;
+    return instance;
+}
+
+void withStats(benchmark::State& state, bool on)
+{
+    if (on)
+        g_stats.resume();
+    else
+        g_stats.pause();
+    state.SetLabel(on ? "stats on" : "stats paused");
+}
+
+void BM_EventCachedMiss(benchmark::State& state)
+{
+    auto& object = *events().unhandled;
+    withStats(state, false);
+    for (auto _ : state)
+        object.callLuaField("onSkullChange", uint8_t(1), uint8_t(2));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EventFlatHashLookup(benchmark::State& state)
+{
+    const auto& names = events().names;
+    const std::string_view name = "onSkullChange";
+    for (auto _ : state) {
+        auto it = names.find(absl::string_view(name.data(), name.size()));
+        benchmark::DoNotOptimize(it);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EventHandledTwoInts(benchmark::State& state)
+{
+    auto& object = *events().handled;
+    withStats(state, state.range(0) != 0);
+    for (auto _ : state)
+        object.callLuaField("onEvent", 1, 2);
+    g_stats.pause();
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same work by hand: the object's userdata, the field read through its metatable, two integers
+// and a plain protected call.
+void BM_EventHandledByHand(benchmark::State& state)
+{
+    const LuaObjectPtr object = events().handled;
+    lua_State* L = g_lua.getState();
+    for (auto _ : state) {
+        g_lua.pushScriptObject(object);
+        lua_pushlstring(L, "onEvent", 7);
+        lua_gettable(L, -2);
+        lua_insert(L, -2);
+        lua_pushinteger(L, 1);
+        lua_pushinteger(L, 2);
+        lua_pcall(L, 3, LUA_MULTRET, 0);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_GlobalEventUnhandled(benchmark::State& state)
+{
+    events();
+    withStats(state, state.range(0) != 0);
+    const std::string text = "text";
+    for (auto _ : state)
+        g_lua.callGlobalField("g_game", "onTextMessage", 4, text);
+    g_stats.pause();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_GlobalEventTwoRawReads(benchmark::State& state)
+{
+    events();
+    lua_State* L = g_lua.getState();
+    for (auto _ : state) {
+        lua_getfield(L, LUA_GLOBALSINDEX, "g_game");
+        lua_getfield(L, -1, "onTextMessage");
+        lua_pop(L, 2);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Input events read a result and so look the field up on every raise.
+void BM_BooleanInputEventUncached(benchmark::State& state)
+{
+    auto& object = *events().unhandled;
+    withStats(state, false);
+    for (auto _ : state) {
+        const bool handled = object.callLuaField<bool>("onMouseMove", Point(1, 2), Point(0, 1));
+        benchmark::DoNotOptimize(handled);
+    }
+    // Every raise left a userdata behind.
+    g_lua.collectGarbage();
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_EventFlatHashLookup);
+BENCHMARK(BM_EventCachedMiss);
+BENCHMARK(BM_BooleanInputEventUncached);
+BENCHMARK(BM_EventHandledByHand);
+BENCHMARK(BM_EventHandledTwoInts)->Arg(0)->Arg(1);
+BENCHMARK(BM_GlobalEventTwoRawReads);
+BENCHMARK(BM_GlobalEventUnhandled)->Arg(0)->Arg(1);
+
+} // namespace
+
+
 int main(int argc, char** argv)
 {
     return runWithRatios(argc, argv,
                          {{"BM_BoundMember/iterations:3", "BM_RawFunction/iterations:3"},
-                          {"BM_BoundMethodSyntax/iterations:3", "BM_RawFunction/iterations:3"}});
+                          {"BM_BoundMethodSyntax/iterations:3", "BM_RawFunction/iterations:3"},
+                          {"BM_EventCachedMiss", "BM_EventFlatHashLookup"},
+                          {"BM_EventHandledTwoInts/0", "BM_EventHandledByHand"},
+                          {"BM_GlobalEventUnhandled/0", "BM_GlobalEventTwoRawReads"}});
 }

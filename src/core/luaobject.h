@@ -68,7 +68,7 @@ public:
     template<typename... T>
     int luaCallLuaField(std::string_view field, const T&... args);
     // Raises field(self, args...) and removes the results. Without a result type the handler-presence
-    // cache decides whether the script is called at all; with one (R not void), the first result is
+    // cache decides whether the script is called at all; with one (R not void), the last result is
     // read as R (R's default without result) and the cache is not used.
     template<typename R = void, typename... T>
     R callLuaField(std::string_view field, const T&... args);
@@ -77,7 +77,18 @@ public:
     absl::flat_hash_map<std::string, bool>& fieldPresence() { return m_fieldPresence; }
     const absl::flat_hash_map<std::string, bool>& fieldPresence() const { return m_fieldPresence; }
 
+    // Field names whose assignment on the object marks a handler as present ("onClick", not "on").
+    static bool isHandlerName(std::string_view key) { return key.size() > 2 && key.starts_with("on"); }
+
 private:
+    // The owner reference an event call holds while the handlers run; empty (with the construction
+    // warning logged) while the object is not owned yet or any more.
+    std::shared_ptr<LuaObject> lockForScriptEvent();
+    // The event body once the thread and the owner are settled: the handler's result count, -1 for a
+    // nil field, or luabinder::kEventNotRaised when the script was never reached.
+    template<typename... T>
+    int raiseScriptEvent(const std::shared_ptr<LuaObject>& self, std::string_view field, const T&... args);
+
     int m_fieldsTableRef = -1;
     uint32_t m_fieldsTableGeneration = 0;
     absl::flat_hash_map<std::string, bool> m_fieldPresence;

@@ -1,6 +1,11 @@
 // Raising script events from native code: handlers stored on global tables (g_app.onRun) and on
 // script objects (widget.onClick). Each raise checks the thread, times itself in the statistics
 // ("Owner:field", kind 4), finds the handler, pushes the arguments and calls LuaInterface::invokeHandlers.
+// Whatever a handler does (fail, return any number of values, replace itself or its table, drop the
+// last reference to its object), the raiser gets its answer back and the stack as it was.
+//
+// A raiser that uses its object after the event holds its own reference to it: the event keeps the
+// object alive only while the handlers run.
 //
 // Included by script/luainterface.h, which is the header to include.
 #include "script/luainterface.h"
@@ -8,6 +13,7 @@
 #ifndef VESKAR_SCRIPT_LUAEVENTCALLS_H
 #define VESKAR_SCRIPT_LUAEVENTCALLS_H
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -20,7 +26,7 @@
 
 namespace luabinder {
 
-// The profiling key "owner:field"; empty while statistics are paused (the zone records nothing then).
+// The profiling key "owner:field".
 inline std::string statsKey(std::string_view owner, std::string_view field)
 {
     std::string key;
@@ -29,19 +35,65 @@ inline std::string statsKey(std::string_view owner, std::string_view field)
     return key;
 }
 
-// The top of `results` values read as R (R's default when there is none or it does not read); all of
-// them are popped.
+// Result of an object event body that never reached the script (no state, no stack room): it found
+// out nothing about the handler, so the handler cache learns nothing from it.
+inline constexpr int kEventNotRaised = -2;
+
+// Logged when the script stack has no room for an event's arguments: the event is dropped.
+inline constexpr std::string_view kNoStackRoom = "{}:{}: no room on the lua stack for the event, it is dropped";
+
+// Puts the stack top back where it was on every way out of an event call, exceptions included,
+// unless the call hands its results to the caller.
+class StackTopGuard
+{
+public:
+    StackTopGuard() : m_top(g_lua.getTop()) {}
+    ~StackTopGuard()
+    {
+        if (m_restore)
+            g_lua.setTop(m_top);
+    }
+    StackTopGuard(const StackTopGuard&) = delete;
+    StackTopGuard& operator=(const StackTopGuard&) = delete;
+
+    void keepResults() { m_restore = false; }
+
+private:
+    int m_top;
+    bool m_restore = true;
+};
+
+template<class T>
+struct IsScriptObjectPointer : std::false_type
+{
+};
+template<ScriptObject T>
+struct IsScriptObjectPointer<std::shared_ptr<T>> : std::true_type
+{
+};
+
+// The last of `results` values read as R (R's default when there is none), all of them popped. A
+// boolean takes the value's truth; an object result that is neither nil nor an object of R's class
+// raises the cast error, after the results are gone; other kinds read as their default when the value
+// does not convert.
 template<class R>
 R takeResult(int results)
 {
     R result{};
-    if (results > 0) {
-        if constexpr (std::is_same_v<R, bool>)
-            result = g_lua.toBoolean(-1);
-        else if (!luavalue_cast(-1, result))
-            result = R{};
-        g_lua.pop(results);
+    if (results <= 0)
+        return result;
+    if constexpr (std::is_same_v<R, bool>) {
+        result = g_lua.toBoolean(-1);
+    } else if constexpr (IsScriptObjectPointer<R>::value) {
+        if (!luavalue_cast(-1, result)) {
+            const std::string type = g_lua.getValueTypeName(-1);
+            g_lua.pop(results);
+            throw LuaBadValueCastException(type, stdext::typeDisplayName<R>());
+        }
+    } else if (!luavalue_cast(-1, result)) {
+        result = R{};
     }
+    g_lua.pop(results);
     return result;
 }
 
@@ -51,29 +103,26 @@ template<typename... T>
 int LuaInterface::luaCallGlobalField(std::string_view global, std::string_view field, const T&... args)
 {
     StatsTimer timer(Fw::StatsScriptCalls, g_stats.isPaused() ? std::string() : luabinder::statsKey(global, field));
-    pushString(global);
-    getTable(LUA_GLOBALSINDEX);
-    // Only tables and userdata can hold a field; any other global is no handler.
-    const int ownerType = getType(-1);
-    if (ownerType != LUA_TTABLE && ownerType != LUA_TUSERDATA) {
-        pop();
+    luabinder::StackTopGuard guard;
+    if (!reserveEventStack(static_cast<int>(sizeof...(T)))) [[unlikely]] {
+        g_logger.error(luabinder::kNoStackRoom, global, field);
         return 0;
     }
-    pushString(field);
-    getTable(-2);
-    remove(-2);
-    if (isNil()) {
-        pop();
+    if (!pushGlobalHandler(global, field)) {
+        // The lookup left the stack as it found it; most raises end here.
+        guard.keepResults();
         return 0;
     }
     const int pushed = luabinder::pushArguments(args...);
-    return invokeHandlers(pushed, -1);
+    const int results = invokeHandlers(pushed, -1);
+    guard.keepResults();
+    return results;
 }
 
 template<typename R, typename... T>
 R LuaInterface::callGlobalField(std::string_view global, std::string_view field, const T&... args)
 {
-    if (!isOnLuaThread()) {
+    if (!isOwnerThread()) {
         g_logger.warning("CallGlobalField({}, {}) is being called outside the context of the lua call.", global,
                          field);
         return R();
@@ -90,33 +139,52 @@ R LuaInterface::callGlobalField(std::string_view global, std::string_view field,
 }
 
 template<typename... T>
-int LuaObject::luaCallLuaField(std::string_view field, const T&... args)
+int LuaObject::raiseScriptEvent(const LuaObjectPtr& self, std::string_view field, const T&... args)
 {
-    if (!LuaInterface::isOnLuaThread()) {
-        g_logger.warning("LuaCallLuaField({}) is being called outside the context of the lua call.", field);
-        return 0;
-    }
     if (!g_lua.isInitialized())
-        return -1;
-    // Keeps the object alive for the whole call, whatever the handler drops.
-    const LuaObjectPtr self = weak_from_this().lock();
-    if (!self) {
-        g_logger.warning("({}):luaCallLuaField: Calling lua during object construction is not allowed.",
-                         getClassName());
-        return -1;
-    }
+        return luabinder::kEventNotRaised;
     StatsTimer timer(Fw::StatsScriptCalls,
                      g_stats.isPaused() ? std::string() : luabinder::statsKey(getClassName(), field));
+    luabinder::StackTopGuard guard;
+    // The object counts as one more argument.
+    if (!g_lua.reserveEventStack(static_cast<int>(sizeof...(T)) + 1)) [[unlikely]] {
+        g_logger.error(luabinder::kNoStackRoom, getClassName(), field);
+        return luabinder::kEventNotRaised;
+    }
     g_lua.pushScriptObject(self);
     g_lua.pushString(field);
     g_lua.getTable(-2);
-    if (g_lua.isNil()) {
-        g_lua.pop(2);
+    if (g_lua.isNil())
         return -1;
-    }
     g_lua.insert(-2);
     const int pushed = luabinder::pushArguments(args...);
-    return g_lua.invokeHandlers(pushed + 1, -1);
+    const int results = g_lua.invokeHandlers(pushed + 1, -1);
+    guard.keepResults();
+    return results;
+}
+
+inline LuaObjectPtr LuaObject::lockForScriptEvent()
+{
+    LuaObjectPtr self = weak_from_this().lock();
+    if (!self) [[unlikely]]
+        g_logger.warning("({}):luaCallLuaField: Calling lua during object construction is not allowed.",
+                         getClassName());
+    return self;
+}
+
+template<typename... T>
+int LuaObject::luaCallLuaField(std::string_view field, const T&... args)
+{
+    if (!g_lua.isOwnerThread()) {
+        g_logger.warning("LuaCallLuaField({}) is being called outside the context of the lua call.", field);
+        return 0;
+    }
+    // Keeps the object alive for the whole call, whatever the handler drops.
+    const LuaObjectPtr self = lockForScriptEvent();
+    if (!self)
+        return -1;
+    const int results = raiseScriptEvent(self, field, args...);
+    return results == luabinder::kEventNotRaised ? -1 : results;
 }
 
 template<typename R, typename... T>
@@ -124,7 +192,7 @@ R LuaObject::callLuaField(std::string_view field, const T&... args)
 {
     if constexpr (std::is_void_v<R>) {
         // The thread check comes before the cache is read or written.
-        if (!LuaInterface::isOnLuaThread()) {
+        if (!g_lua.isOwnerThread()) {
             g_logger.warning("LuaCallLuaField({}) is being called outside the context of the lua call.", field);
             return;
         }
@@ -132,17 +200,19 @@ R LuaObject::callLuaField(std::string_view field, const T&... args)
         if (entry != m_fieldPresence.end() && !entry->second)
             return;
         const bool known = entry != m_fieldPresence.end();
-        // Nothing is learnt about the handler while the object has no owner yet.
-        if (!known && weak_from_this().expired()) {
-            luaCallLuaField(field, args...);
+        // Held across the cache write too: a handler may drop every other reference to the object.
+        // Nothing is learnt while the object has no owner: its style may still add the handler.
+        const LuaObjectPtr self = lockForScriptEvent();
+        if (!self)
             return;
-        }
-        const int results = luaCallLuaField(field, args...);
-        // A handler may have assigned fields meanwhile; an entry made by it stays as it is.
-        if (!known)
-            m_fieldPresence.try_emplace(std::string(field), results >= 0);
+        const int results = raiseScriptEvent(self, field, args...);
+        if (results == luabinder::kEventNotRaised)
+            return;
         if (results > 0)
             g_lua.pop(results);
+        // A handler may have assigned the field meanwhile; the entry it made stays as it is.
+        if (!known)
+            m_fieldPresence.try_emplace(std::string(field), results >= 0);
     } else {
         const int results = luaCallLuaField(field, args...);
         return luabinder::takeResult<R>(results);

@@ -15,6 +15,10 @@ constexpr std::string_view kTracebackMarker = "stack traceback:";
 constexpr std::string_view kWrongResultCount = "function call didn't return the expected number of results";
 constexpr std::string_view kNonFunctionEntry = "attempt to call a non function";
 constexpr std::string_view kNonFunctionValue = "attempt to call a non function value";
+constexpr std::string_view kNoStackRoom = "stack overflow (too many handlers)";
+// Room one call of a table's handler needs beyond its arguments: the handler's copy, the traceback
+// handler, the key of the walk and one result.
+constexpr int kHandlerCallSlots = 4;
 
 // Process-wide, never reset: ids stay unique across states.
 int32_t g_lastWeakId = 0;
@@ -31,7 +35,7 @@ void LuaInterface::init()
     }
     m_state = m_mainState = L;
     ++m_generation;
-    m_ownerThreadId = stdext::getThreadId();
+    m_ownerThreadId.store(stdext::getThreadId(), std::memory_order_relaxed);
     m_nativeCallDepth = 0;
 
     luaL_openlibs(L);
@@ -139,19 +143,29 @@ int LuaInterface::invokeHandlers(int numArgs, int numRets)
             if (numRets != -1 && results != numRets)
                 throw LuaException(kWrongResultCount, 0);
         } else if (isTable(handler)) {
-            bool handled = false;
+            // The handlers present now, in iteration order, copied above the arguments before any of
+            // them runs: a handler that connects, disconnects or replaces handlers changes the table
+            // under a walk by `next` (skipped or repeated entries, "invalid key to 'next'"). Each one
+            // runs at most once; what it adds runs from the next raise on.
+            const int first = getTop() + 1;
             pushNil();
             while (next(handler)) {
-                if (!isFunction())
+                if (!lua_checkstack(m_state, numArgs + kHandlerCallSlots))
+                    throw LuaException(kNoStackRoom, 0);
+                insert(-2);
+            }
+            const int last = getTop();
+            bool handled = false;
+            for (int entry = first; entry <= last && !handled; ++entry) {
+                if (!isFunction(entry))
                     throw LuaException(kNonFunctionEntry, 0);
+                pushValue(entry);
                 for (int i = 1; i <= numArgs; ++i)
                     pushValue(handler + i);
                 const int returned = protectedCall(numArgs, -1);
                 if (returned == 1) {
                     handled = toBoolean();
                     pop();
-                    if (handled)
-                        break;
                 } else if (returned > 1) {
                     throw LuaException(kWrongResultCount, 0);
                 }
@@ -239,12 +253,6 @@ void LuaInterface::unref(int ref)
 void LuaInterface::getRef(int ref)
 {
     rawGeti(ref, LUA_REGISTRYINDEX);
-}
-
-bool LuaInterface::isOwnerThread() const
-{
-    const int16_t designated = luaThreadId.load(std::memory_order_relaxed);
-    return stdext::getThreadId() == (designated >= 0 ? designated : m_ownerThreadId);
 }
 
 void LuaInterface::releaseFieldsTable(int ref, uint32_t generation)

@@ -88,6 +88,20 @@ public:
     // the logic loop designates itself when it starts, the render loop resets it when the loops end.
     static void designateLuaThread(int16_t threadId);
 
+    // Whether the calling thread may run scripts now: the designated Lua thread, or, while none is
+    // designated (start-up, shut-down), only the thread that opened the state. Event calls refuse
+    // every other thread; a worker raising during start-up must not run Lua beside the main thread.
+    bool isOwnerThread() const
+    {
+        const int16_t designated = luaThreadId.load(std::memory_order_relaxed);
+        if (designated >= 0)
+            return stdext::getThreadId() == designated;
+        // Before any state was opened there is no script to protect; the state test that follows
+        // stops the call.
+        const int16_t owner = m_ownerThreadId.load(std::memory_order_relaxed);
+        return owner < 0 || stdext::getThreadId() == owner;
+    }
+
     // True on the designated Lua thread, and on every thread while none is designated.
     static bool isOnLuaThread()
     {
@@ -113,6 +127,14 @@ public:
     // number; a missing global or field is no handler (0 results).
     template<typename... T>
     int luaCallGlobalField(std::string_view global, std::string_view field, const T&... args);
+    // Makes room for an event's handler, its arguments and the copies a handler table needs; false
+    // when the stack cannot grow that far.
+    bool reserveEventStack(int arguments);
+    // Pushes global.field when it holds anything but nil and returns true; pushes nothing and returns
+    // false otherwise. Never raises: a global that is not a table or userdata has no handler, and
+    // reads that metamethods take part in (strict globals, userdata) run protected, a failure being
+    // logged ("Protected lua call failed: {}") and counting as no handler.
+    bool pushGlobalHandler(std::string_view global, std::string_view field);
 
     // ---- References held by native code ----
     // Pops the top value into the weak table under a new id and returns the id.
@@ -326,7 +348,6 @@ private:
     void pushObjectMetatable(const std::type_info& type);
     // Pushes prefix + key looked up in the metatable's "fieldmethods" table (with inheritance).
     void pushFieldMethod(int metatableIndex, std::string_view prefix, std::string_view key);
-    bool isOwnerThread() const;
     static void releaseFieldsTable(int ref, uint32_t generation);
     // Pushes the script error for a native exception: its kind, its text and a traceback.
     enum class CallError
@@ -354,7 +375,8 @@ private:
     int m_objectIndexMakerRef = LUA_NOREF;
     uint32_t m_generation = 0;
     // Thread that ran init: stands for the Lua thread while none is designated.
-    int16_t m_ownerThreadId = -1;
+    // Read by other threads (the event calls' thread check, releases): atomic.
+    std::atomic<int16_t> m_ownerThreadId{-1};
 
     // Metatable registry reference per dynamic type, filled on first push.
     absl::flat_hash_map<std::type_index, int> m_metatableRefs;

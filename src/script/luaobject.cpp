@@ -3,6 +3,11 @@
 
 void LuaObject::setFieldByName(const std::string& key)
 {
+    // A handler written by native code (a style's "@" entries) counts as assigned, as a script
+    // assignment through the object does: an absence learnt earlier (a raise while the style was
+    // still being applied) must not hide it.
+    if (isHandlerName(key))
+        m_fieldPresence.insert_or_assign(key, true);
     g_lua.getRef(g_lua.ensureFieldsTable(this));
     g_lua.pushString(key);
     g_lua.pushValue(-3);

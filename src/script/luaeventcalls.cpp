@@ -1,0 +1,89 @@
+// The parts of the event calls that do not depend on the argument types: stack room and the lookup
+// of a global handler.
+#include "script/luainterface.h"
+
+#include "core/logger.h"
+
+namespace {
+
+// Beyond the arguments: the handler and its owner during the lookup, the handler copy of a table's
+// walk and the traceback handler, and room for the value writers' nested tables.
+constexpr int kEventBaseSlots = 4 + LUA_MINSTACK;
+
+// owner[key] with metamethods, run under lua_pcall: (owner, key) -> value.
+int indexedRead(lua_State* L)
+{
+    lua_gettable(L, 1);
+    return 1;
+}
+
+// Replaces the owner on top by owner[field] read under protection; false (nothing left) when the
+// read failed, which is logged.
+bool protectedRead(lua_State* L, std::string_view field)
+{
+    lua_pushcfunction(L, &indexedRead);
+    lua_insert(L, -2);
+    lua_pushlstring(L, field.data(), field.size());
+    if (lua_pcall(L, 2, 1, 0) != 0) {
+        g_logger.error("Protected lua call failed: {}", g_lua.popString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LuaInterface::reserveEventStack(int arguments)
+{
+    // A table of handlers holds a copy of every argument for each call besides the originals.
+    return lua_checkstack(m_state, 2 * arguments + kEventBaseSlots) != 0;
+}
+
+bool LuaInterface::pushGlobalHandler(std::string_view global, std::string_view field)
+{
+    lua_State* L = m_state;
+    // A metatable on the globals table (a strict-globals module) may raise for unknown names.
+    if (lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+        pop();
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        if (!protectedRead(L, global))
+            return false;
+    } else {
+        pushString(global);
+        rawGet(LUA_GLOBALSINDEX);
+    }
+
+    switch (getType(-1)) {
+    case LUA_TTABLE:
+        if (lua_getmetatable(L, -1)) {
+            pop();
+            if (!protectedRead(L, field))
+                return false;
+        } else {
+            // The common case, kept to as few calls as it takes: global, field, then one of them.
+            pushString(field);
+            rawGet(-2);
+            if (lua_type(L, -1) == LUA_TNIL) {
+                pop(2);
+                return false;
+            }
+            replace(-2);
+            return true;
+        }
+        break;
+    case LUA_TUSERDATA:
+        if (!protectedRead(L, field))
+            return false;
+        break;
+    default:
+        // Nothing else holds fields (strings index the string library, which holds no handlers).
+        pop();
+        return false;
+    }
+
+    if (isNil()) {
+        pop();
+        return false;
+    }
+    return true;
+}

@@ -3,16 +3,6 @@
 
 #include "script/luainterface.h"
 
-int pushScriptValue(const Light& light)
-{
-    g_lua.createTable(0, 2);
-    g_lua.pushInteger(light.color);
-    g_lua.setField(-2, "color");
-    g_lua.pushInteger(light.intensity);
-    g_lua.setField(-2, "intensity");
-    return 1;
-}
-
 int pushScriptValue(const MarketData& market)
 {
     g_lua.createTable(0, 6);

@@ -1,10 +1,9 @@
-// Script forms of the thing-type records: light {color, intensity}, market data and NPC offers as
+// Script forms of the thing-type records: market data and NPC offers as
 // keyed tables (a list of offers becomes an array of them through the generic list push).
 #pragma once
 
-#include "client/light.h"
+#include "client/script/valuewriters.h"
 #include "client/things/thingtype.h"
 
-int pushScriptValue(const Light& light);
 int pushScriptValue(const MarketData& market);
 int pushScriptValue(const NPCData& offer);

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "resources/modulemanager.h"
 #include "script/luainterface.h"
+#include "ui/uibindings.h"
 
 void Application::registerLuaFunctions()
 {
@@ -13,6 +14,7 @@ void Application::registerLuaFunctions()
     appbindings::registerConfigs();
     appbindings::registerLogger();
     registerModuleBindings();
+    uibindings::registerWidgets();
 }
 
 void appbindings::registerApplication()

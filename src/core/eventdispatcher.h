@@ -44,6 +44,8 @@ public:
     static constexpr std::string_view kDeferEventName = "DeferEvent";
     static constexpr std::string_view kScheduledEventName = "ScheduledEvent";
     static constexpr std::string_view kCycleEventName = "CycleEvent";
+    // Rounds of deferred events (those posted by the round before) that one poll runs at most.
+    static constexpr int kMaxDeferredRounds = 1000;
 
     // name: how the dispatcher is named in log messages. pollStatsKind: the statistics kind of the
     // "PollDispatcher" zone. runsMainThreadPostsAtOnce: an immediate post made on the main thread runs
@@ -105,6 +107,8 @@ private:
     void executeScheduledEvents();
     void executeDeferredEvents();
     bool gatherDeferredEvents();
+    // Hands the gathered but unrun deferred events back to the queues for the next poll.
+    void requeueDeferredEvents();
 
     // Runs one event in a statistics zone of its name; logs what its callback throws.
     void runEvent(Event& event);
@@ -119,6 +123,8 @@ private:
     bool m_runsMainThreadPostsAtOnce;
     std::atomic<bool> m_disabled{false};
     bool m_polling = false;
+    // The bound on deferred rounds is reported once per set-up, not at every poll that meets it.
+    bool m_deferredLimitWarned = false;
 
     std::vector<std::unique_ptr<DispatcherThreadQueue>> m_queues;
 

@@ -160,7 +160,9 @@ void UIAnchorLayout::removeAnchors(const UIWidgetPtr& anchoredWidget)
     if (it == m_groupIndex.end())
         return;
     it->second->group->m_removed = true;
-    m_groups.erase(it->second);
+    // During a pass the entry stays (marked) until the pass ends: the pass points into the list.
+    if (!m_inPass)
+        m_groups.erase(it->second);
     m_groupIndex.erase(it);
     update();
 }
@@ -192,14 +194,24 @@ void UIAnchorLayout::removeWidget(const UIWidgetPtr& widget) { removeAnchors(wid
 bool UIAnchorLayout::internalUpdate()
 {
     // A child's setRect runs its own layout and handlers, which may add or drop anchors here or
-    // destroy widgets: the pass walks a snapshot and skips the groups removed meanwhile.
-    std::vector<Entry> snapshot(m_groups.begin(), m_groups.end());
-    for (const Entry& entry : snapshot) {
+    // destroy widgets. Dropped groups stay in the list, marked, until the pass is over, so the walk
+    // and the placement can hold plain pointers into it; groups added meanwhile are appended.
+    struct PassMark
+    {
+        UIAnchorLayout& layout;
+        ~PassMark()
+        {
+            layout.m_inPass = false;
+            layout.m_groups.remove_if([](const Entry& entry) { return entry.group->m_removed; });
+        }
+    } mark{*this};
+    m_inPass = true;
+    for (const Entry& entry : m_groups) {
         entry.group->m_updated = false;
         entry.group->m_placing = false;
     }
     bool changed = false;
-    for (const Entry& entry : snapshot)
+    for (const Entry& entry : m_groups)
         if (!entry.group->m_removed && !entry.group->m_updated)
             changed = updateWidget(entry.widget, entry.group) || changed;
     return changed;
@@ -212,51 +224,56 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
         return false;
 
     // Hooked widgets are placed first; an explicit stack instead of recursion, since a long chain of
-    // "prev" anchors would go as deep as the chain is long.
+    // "prev" anchors would go as deep as the chain is long. The frames point into the group list,
+    // whose entries outlive the pass.
     struct Frame
     {
-        UIWidgetPtr widget;
-        UIAnchorGroupPtr group;
-        std::vector<UIAnchorPtr> anchors;
+        const UIWidgetPtr* widget;
+        UIAnchorGroup* group;
+        // Read by position from the live list: handlers of the pass may add or clear anchors.
         size_t next = 0;
         WideRect rect{};
         bool verticalMoved = false;
         bool horizontalMoved = false;
     };
-    const auto makeFrame = [](const UIWidgetPtr& w, const UIAnchorGroupPtr& g) {
+    const auto makeFrame = [](const UIWidgetPtr& w, UIAnchorGroup* g) {
         const Rect& r = w->getRect();
         g->m_placing = true;
-        return Frame{w, g, g->getAnchors(), 0, WideRect{r.left(), r.top(), r.right(), r.bottom()}};
+        return Frame{&w, g, 0, WideRect{r.left(), r.top(), r.right(), r.bottom()}};
     };
 
     std::vector<Frame> stack;
-    stack.push_back(makeFrame(widget, group));
+    stack.push_back(makeFrame(widget, group.get()));
     bool changed = false;
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.next == frame.anchors.size()) {
-            Frame done = std::move(stack.back());
+        const std::vector<UIAnchorPtr>& anchors = frame.group->getAnchors();
+        if (frame.next >= anchors.size()) {
+            const Frame done = stack.back();
             stack.pop_back();
             done.group->m_placing = false;
             done.group->m_updated = true;
             const Rect placed = Rect::fromCoords(clampToInt(done.rect.left), clampToInt(done.rect.top),
                                                  clampToInt(done.rect.right), clampToInt(done.rect.bottom));
-            changed = done.widget->setRect(placed) || changed;
+            changed = (*done.widget)->setRect(placed) || changed;
             continue;
         }
 
-        const UIAnchorPtr& anchor = frame.anchors[frame.next];
+        // Nothing runs handlers until this anchor is applied or a hooked widget is pushed, so the
+        // anchor is used in place.
+        UIAnchor* const anchor = anchors[frame.next].get();
         if (anchor->getHookedEdge() == Fw::AnchorNone) {
             ++frame.next;
             continue;
         }
-        const UIWidgetPtr hooked = anchor->getHookedWidget(frame.widget, parentWidget);
+        const UIWidgetPtr hooked = anchor->getHookedWidget(*frame.widget, parentWidget);
         if (!hooked) {
             ++frame.next;
             continue;
         }
         if (hooked != parentWidget) {
-            const UIAnchorGroupPtr hookedGroup = getAnchorGroup(hooked.get());
+            const auto found = m_groupIndex.find(hooked.get());
+            UIAnchorGroup* const hookedGroup = found == m_groupIndex.end() ? nullptr : found->second->group.get();
             if (hookedGroup && !hookedGroup->m_updated && !hookedGroup->m_removed) {
                 if (hookedGroup->m_placing) {
                     // Met again while its own placement is still open further down the stack: a cycle.
@@ -265,14 +282,14 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
                         "Child '{}' of parent widget '{}' is recursively anchored to itself, please fix this",
                         hooked->getId(), parentWidget->getId()));
                 } else {
-                    stack.push_back(makeFrame(hooked, hookedGroup));
+                    stack.push_back(makeFrame(found->second->widget, hookedGroup));
                     continue;
                 }
             }
         }
 
         const int64_t point = anchor->getHookedPoint(hooked, parentWidget);
-        const UIWidgetPtr& placedWidget = frame.widget;
+        const UIWidgetPtr& placedWidget = *frame.widget;
         WideRect& rect = frame.rect;
         switch (anchor->getAnchoredEdge()) {
         case Fw::AnchorTop:

@@ -103,4 +103,5 @@ private:
     // Groups in the order they were made, so anchor cycles resolve the same way in every run.
     std::list<Entry> m_groups;
     absl::flat_hash_map<const UIWidget*, std::list<Entry>::iterator> m_groupIndex;
+    bool m_inPass = false;
 };

@@ -159,8 +159,12 @@ void UIWidget::ensureLayout()
 
 bool UIWidget::hasChild(const UIWidgetPtr& child) const
 {
-    return child && child->m_parent.get() == this &&
-           std::find(m_children.begin(), m_children.end(), child) != m_children.end();
+    // The stored index is the child's position, so membership needs no search of the children: the
+    // anchor layout asks this for every "prev" and "next" anchor of a pass.
+    if (!child || child->m_parent.get() != this || child->m_childIndex < 1 ||
+        static_cast<size_t>(child->m_childIndex) > m_children.size())
+        return false;
+    return m_children[static_cast<size_t>(child->m_childIndex - 1)] == child;
 }
 
 void UIWidget::addChild(UIWidgetPtr child)

@@ -279,6 +279,8 @@ void EventDispatcher::executeDeferredEvents()
     // the rounds are bounded; what is still queued then runs at the next poll.
     int rounds = 0;
     do {
+        if (m_deferredEvents.empty())
+            continue;
         if (rounds++ == kMaxDeferredRounds) {
             if (!m_deferredLimitWarned) {
                 m_deferredLimitWarned = true;

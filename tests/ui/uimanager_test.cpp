@@ -68,8 +68,12 @@ TEST_F(ManagerTest, ADestroyedSubtreeIsReleasedOnceTheDeferredEventsRan)
     std::weak_ptr<UIWidget> parentWatch;
     std::weak_ptr<UIWidget> childWatch;
     {
-        const UIWidgetPtr parent = makeWidget("parent", Rect(0, 0, 10, 10));
-        const UIWidgetPtr child = makeWidget("child");
+        // Made here, not by the fixture, which would keep them to the end of the test.
+        const UIWidgetPtr parent = UIWidget::create();
+        const UIWidgetPtr child = UIWidget::create();
+        parent->setId("parent");
+        child->setId("child");
+        parent->setRect(Rect(0, 0, 10, 10));
         g_ui.getRootWidget()->addChild(parent);
         parent->addChild(child);
         child->centerIn("parent");
@@ -86,4 +90,14 @@ TEST_F(ManagerTest, ADestroyedSubtreeIsReleasedOnceTheDeferredEventsRan)
     EXPECT_TRUE(parentWatch.expired());
     EXPECT_TRUE(childWatch.expired());
     g_ui.terminate();
+}
+
+TEST_F(ManagerTest, ScriptsSeeWhetherADispatcherEventHasRun)
+{
+    const EventPtr event = g_dispatcher.addEvent([] {});
+    g_lua.pushScriptObject(event);
+    g_lua.setGlobal("event");
+    EXPECT_FALSE(eval<bool>("event:isExecuted()"));
+    poll();
+    EXPECT_TRUE(eval<bool>("event:isExecuted()"));
 }

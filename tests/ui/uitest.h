@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/eventdispatcher.h"
 #include "script/luatest.h"
@@ -59,6 +60,20 @@ protected:
 
     void TearDown() override
     {
+        // A widget that had children is held by them and by its layout until it is destroyed, so
+        // whatever a test leaves standing is destroyed here: the native widgets it made and the
+        // widgets its scripts keep in globals.
+        for (const UIWidgetPtr& widget : m_made)
+            if (!widget->isDestroyed())
+                widget->destroy();
+        m_made.clear();
+        run(R"(
+            for name, value in pairs(_G) do
+                if type(value) == 'userdata' and value.isDestroyed and not value:isDestroyed() then
+                    value:destroy()
+                end
+            end
+        )");
         g_dispatcher.poll();
         g_dispatcher.shutdown();
         LuaTest::TearDown();
@@ -66,15 +81,18 @@ protected:
 
     static void poll() { g_dispatcher.poll(); }
 
-    static UIWidgetPtr makeWidget(const std::string& id = {}, const Rect& rect = {})
+    UIWidgetPtr makeWidget(const std::string& id = {}, const Rect& rect = {})
     {
         UIWidgetPtr widget = UIWidget::create();
+        m_made.push_back(widget);
         if (!id.empty())
             widget->setId(id);
         if (rect.isValid())
             widget->setRect(rect);
         return widget;
     }
+
+    std::vector<UIWidgetPtr> m_made;
 
     // Hands a native widget to the scripts as a global.
     static void setGlobal(const std::string& name, const UIWidgetPtr& widget)

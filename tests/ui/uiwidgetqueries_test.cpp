@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(treeIsConsistent(root));
     }
 
-    static UIWidgetPtr add(const UIWidgetPtr& parent, const std::string& id, const Rect& rect)
+    UIWidgetPtr add(const UIWidgetPtr& parent, const std::string& id, const Rect& rect)
     {
         UIWidgetPtr widget = makeWidget(id, rect);
         parent->addChild(widget);

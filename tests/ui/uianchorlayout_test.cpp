@@ -358,3 +358,23 @@ TEST_F(AnchorTest, HandlersThatDestroyOrReanchorDuringAPassAreSafe)
     EXPECT_EQ(b->getY(), 29);
     EXPECT_TRUE(treeIsConsistent(parent));
 }
+
+TEST_F(AnchorTest, AChainOfTenThousandPrevAnchorsIsPlacedWithoutDeepRecursion)
+{
+    constexpr int kChain = 10'000;
+    parent->setRect(Rect(0, 0, 100, kChain * 2));
+    std::vector<UIWidgetPtr> chain;
+    for (int i = 0; i < kChain; ++i)
+        chain.push_back(child("c" + std::to_string(i), Rect(0, 0, 10, 2)));
+    const UILayoutPtr layout = parent->getLayout();
+    layout->disableUpdates();
+    // Last to first: the pass starts at the far end of the chain and has to reach its head first.
+    for (int i = kChain - 1; i > 0; --i)
+        chain[static_cast<size_t>(i)]->addAnchor(Fw::AnchorTop, "prev", Fw::AnchorBottom);
+    chain.front()->addAnchor(Fw::AnchorTop, "parent", Fw::AnchorTop);
+    layout->enableUpdates();
+    layout->update();
+    // Each child starts on the row its predecessor ends on.
+    EXPECT_EQ(chain[1]->getY(), 1);
+    EXPECT_EQ(chain.back()->getY(), kChain - 1);
+}

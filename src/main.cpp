@@ -11,6 +11,7 @@
 
 #include "client/client.h"
 #include "client/things/thingassets.h"
+#include "client/widgetinterface.h"
 #include "app/commandline.h"
 #include "app/executablecleanup.h"
 #include "app/gameconfig.h"
@@ -67,6 +68,10 @@ int main(int argc, char** argv)
     // The game setup has not been read yet: its sprite size is the built-in default here.
     g_client.setThingAssets(std::make_shared<ThingAssets>());
     ApplicationDrawEventsPtr clientHolder = makeClientHolder();
+    // One widget system behind both seams: the application drives its life, the client draws it.
+    const auto widgets = std::make_shared<WidgetInterface>();
+    g_app.setUserInterface(widgets);
+    g_client.setInterface(widgets);
     g_app.init(args, std::make_unique<GraphicalApplicationContext>(g_gameConfig.getSpriteSize(), clientHolder));
     g_client.init();
 

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "resources/modulemanager.h"
 #include "script/luainterface.h"
+#include "ui/uibindings.h"
 
 void Application::registerLuaFunctions()
 {
@@ -14,6 +15,7 @@ void Application::registerLuaFunctions()
     appbindings::registerLogger();
     appbindings::registerOs();
     registerModuleBindings();
+    uibindings::registerWidgets();
 }
 
 void appbindings::registerApplication()

@@ -118,6 +118,7 @@ void EventDispatcher::init(std::size_t queueCount)
     m_scheduledScratch.reserve(DispatcherThreadQueue::kReservedEvents);
     // A dispatcher set up again after a shutdown (a restarted application, a test) takes posts again.
     m_disabled.store(false, std::memory_order_release);
+    m_deferredLimitWarned = false;
 }
 
 DispatcherThreadQueue& EventDispatcher::getThreadQueue()
@@ -318,8 +319,23 @@ void EventDispatcher::executeScheduledEvents()
 
 void EventDispatcher::executeDeferredEvents()
 {
-    // Deferred events posted by deferred events run in the same poll, round after round.
+    // Deferred events posted by deferred events run in the same poll, round after round. Work that
+    // keeps re-posting itself (two layouts undoing each other) would never let the poll return, so
+    // the rounds are bounded; what is still queued then runs at the next poll.
+    int rounds = 0;
     do {
+        if (m_deferredEvents.empty())
+            continue;
+        if (rounds++ == kMaxDeferredRounds) {
+            if (!m_deferredLimitWarned) {
+                m_deferredLimitWarned = true;
+                g_logger.warning("{}: deferred events still posting more after {} rounds; the rest runs at the "
+                                 "next poll",
+                                 m_name, kMaxDeferredRounds);
+            }
+            requeueDeferredEvents();
+            return;
+        }
         auto it = m_deferredEvents.begin();
         try {
             for (; it != m_deferredEvents.end(); ++it)
@@ -330,6 +346,19 @@ void EventDispatcher::executeDeferredEvents()
         }
         m_deferredEvents.clear();
     } while (gatherDeferredEvents());
+}
+
+void EventDispatcher::requeueDeferredEvents()
+{
+    // Back to the front of the owner's own queue, ahead of anything posted meanwhile, in order.
+    if (m_deferredEvents.empty())
+        return;
+    auto& queue = *m_queues.front();
+    std::lock_guard guard(queue.lock);
+    m_deferredEvents.insert(m_deferredEvents.end(), std::make_move_iterator(queue.deferred.begin()),
+                            std::make_move_iterator(queue.deferred.end()));
+    queue.deferred.swap(m_deferredEvents);
+    m_deferredEvents.clear();
 }
 
 bool EventDispatcher::gatherDeferredEvents()

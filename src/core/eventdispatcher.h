@@ -59,6 +59,8 @@ public:
     static constexpr std::string_view kDeferEventName = "DeferEvent";
     static constexpr std::string_view kScheduledEventName = "ScheduledEvent";
     static constexpr std::string_view kCycleEventName = "CycleEvent";
+    // Rounds of deferred events (those posted by the round before) that one poll runs at most.
+    static constexpr int kMaxDeferredRounds = 1000;
 
     // name: how the dispatcher is named in log messages. pollStatsKind: the statistics kind of the
     // "PollDispatcher" zone. runsMainThreadPostsAtOnce: an immediate post made on the main thread runs
@@ -128,6 +130,8 @@ private:
     void executeScheduledEvents();
     void executeDeferredEvents();
     bool gatherDeferredEvents();
+    // Hands the gathered but unrun deferred events back to the queues for the next poll.
+    void requeueDeferredEvents();
 
     // Runs one event in a statistics zone of its name; logs what its callback throws.
     void runEvent(Event& event);
@@ -144,6 +148,8 @@ private:
     std::atomic<bool> m_disabled{false};
     // Set while a poll or a shutdown runs this dispatcher's events.
     bool m_polling = false;
+    // The bound on deferred rounds is reported once per set-up, not at every poll that meets it.
+    bool m_deferredLimitWarned = false;
 
     std::vector<std::unique_ptr<DispatcherThreadQueue>> m_queues;
 

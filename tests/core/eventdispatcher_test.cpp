@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "core/logger.h"
 #include "core/stats.h"
 #include "core/thread.h"
+#include "support/logmark.h"
 
 namespace {
 
@@ -113,6 +115,41 @@ TEST_F(Dispatcher, DeferredEventsPostedByDeferredEventsRunInTheSamePoll)
     });
     dispatcher.poll();
     EXPECT_EQ(trace.entries, (Labels{"first", "second", "third"}));
+}
+
+TEST_F(Dispatcher, DeferredWorkThatAlwaysPostsMoreLetsThePollReturnAndGoesOnAtTheNext)
+{
+    // Two pieces of work that keep undoing each other, as a fit-children box and its parent can.
+    int runs = 0;
+    std::function<void()> pingPong = [&] {
+        ++runs;
+        dispatcher.deferEvent(pingPong);
+    };
+    dispatcher.deferEvent(pingPong);
+    dispatcher.deferEvent(trace.add("sibling"));
+    const LogMark mark;
+    dispatcher.poll();
+    EXPECT_EQ(runs, EventDispatcher::kMaxDeferredRounds);
+    EXPECT_EQ(trace.entries, (Labels{"sibling"}));
+    EXPECT_EQ(mark.count(Fw::LogWarning, "deferred events still posting more after 1000 rounds"), 1);
+
+    dispatcher.poll();
+    EXPECT_EQ(runs, 2 * EventDispatcher::kMaxDeferredRounds);
+    // Said once, not at every poll that meets the bound.
+    EXPECT_EQ(mark.count(Fw::LogWarning, "deferred events still posting more"), 1);
+    dispatcher.shutdown();
+}
+
+TEST_F(Dispatcher, DeferredRoundsBelowTheBoundAllRunInOnePoll)
+{
+    int left = EventDispatcher::kMaxDeferredRounds - 1;
+    std::function<void()> chain = [&] {
+        if (--left > 0)
+            dispatcher.deferEvent(chain);
+    };
+    dispatcher.deferEvent(chain);
+    dispatcher.poll();
+    EXPECT_EQ(left, 0);
 }
 
 TEST_F(Dispatcher, ScheduledEventsRunByDueTimeThenPostingOrder)

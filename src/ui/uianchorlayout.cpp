@@ -1,0 +1,331 @@
+// Anchor placement: resolving hooked widgets and points, and the pass that places every anchored
+// child after the children it hooks to.
+#include "ui/uianchorlayout.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/logger.h"
+
+namespace {
+
+constexpr int clampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The rectangle being built for one widget, in 64 bits: margins and hooked points from styles can
+// reach the ends of int.
+struct WideRect
+{
+    int64_t left;
+    int64_t top;
+    int64_t right;
+    int64_t bottom;
+};
+
+// Places one edge: the first anchor of an axis moves the widget keeping its size, a later one of the
+// same axis stretches it.
+void placeEdge(WideRect& rect, Fw::AnchorEdge edge, int64_t value, bool& verticalMoved, bool& horizontalMoved)
+{
+    switch (edge) {
+    case Fw::AnchorTop:
+        if (!verticalMoved) {
+            rect.bottom += value - rect.top;
+            verticalMoved = true;
+        }
+        rect.top = value;
+        break;
+    case Fw::AnchorBottom:
+        if (!verticalMoved) {
+            rect.top += value - rect.bottom;
+            verticalMoved = true;
+        }
+        rect.bottom = value;
+        break;
+    case Fw::AnchorLeft:
+        if (!horizontalMoved) {
+            rect.right += value - rect.left;
+            horizontalMoved = true;
+        }
+        rect.left = value;
+        break;
+    case Fw::AnchorRight:
+        if (!horizontalMoved) {
+            rect.left += value - rect.right;
+            horizontalMoved = true;
+        }
+        rect.right = value;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+// ---- Anchors ----
+
+UIWidgetPtr UIAnchor::getHookedWidget(const UIWidgetPtr& widget, const UIWidgetPtr& parentWidget)
+{
+    if (!parentWidget)
+        return nullptr;
+    if (m_hookedWidgetId == "parent")
+        return parentWidget;
+    if (m_hookedWidgetId == "next")
+        return parentWidget->getChildAfter(widget);
+    if (m_hookedWidgetId == "prev")
+        return parentWidget->getChildBefore(widget);
+    return parentWidget->getChildById(m_hookedWidgetId);
+}
+
+int UIAnchor::getHookedPoint(const UIWidgetPtr& hookedWidget, const UIWidgetPtr& parentWidget)
+{
+    const bool hooksParent = hookedWidget == parentWidget;
+    const Rect source = hooksParent ? parentWidget->getPaddingRect() : hookedWidget->getRect();
+    const Point offset = hooksParent ? parentWidget->getVirtualOffset() : Point();
+    int64_t point = 0;
+    switch (m_hookedEdge) {
+    case Fw::AnchorTop:
+        point = int64_t(source.top()) - offset.y;
+        break;
+    case Fw::AnchorBottom:
+        point = int64_t(source.bottom()) - offset.y;
+        break;
+    case Fw::AnchorLeft:
+        point = int64_t(source.left()) - offset.x;
+        break;
+    case Fw::AnchorRight:
+        point = int64_t(source.right()) - offset.x;
+        break;
+    case Fw::AnchorVerticalCenter:
+        point = source.top() + (int64_t(source.bottom()) - source.top()) / 2 - offset.y;
+        break;
+    case Fw::AnchorHorizontalCenter:
+        point = source.left() + (int64_t(source.right()) - source.left()) / 2 - offset.x;
+        break;
+    default:
+        break;
+    }
+    return clampToInt(point);
+}
+
+UIAnchorPtr UIAnchorGroup::getAnchor(Fw::AnchorEdge anchoredEdge) const
+{
+    for (const UIAnchorPtr& anchor : m_anchors)
+        if (anchor->getAnchoredEdge() == anchoredEdge)
+            return anchor;
+    return nullptr;
+}
+
+// ---- Groups ----
+
+UIAnchorGroupPtr UIAnchorLayout::getAnchorGroup(const UIWidget* widget) const
+{
+    const auto it = m_groupIndex.find(widget);
+    return it == m_groupIndex.end() ? nullptr : it->second->group;
+}
+
+void UIAnchorLayout::addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge anchoredEdge,
+                               const std::string& hookedWidgetId, Fw::AnchorEdge hookedEdge)
+{
+    if (!anchoredWidget)
+        return;
+    UIAnchorGroupPtr group = getAnchorGroup(anchoredWidget.get());
+    if (!group) {
+        group = std::make_shared<UIAnchorGroup>();
+        m_groups.push_back({anchoredWidget, group});
+        m_groupIndex.emplace(anchoredWidget.get(), std::prev(m_groups.end()));
+    }
+
+    if (const UIAnchorPtr anchor = group->getAnchor(anchoredEdge)) {
+        if (anchor->getHookedWidgetId() != hookedWidgetId || anchor->getHookedEdge() != hookedEdge) {
+            anchor->setHook(hookedWidgetId, hookedEdge);
+            update();
+        }
+        return;
+    }
+    if (hookedWidgetId == "none")
+        return;
+    group->addAnchor(std::make_shared<UIAnchor>(anchoredEdge, hookedWidgetId, hookedEdge));
+    update();
+}
+
+void UIAnchorLayout::removeAnchors(const UIWidgetPtr& anchoredWidget)
+{
+    const auto it = m_groupIndex.find(anchoredWidget.get());
+    if (it == m_groupIndex.end())
+        return;
+    it->second->group->m_removed = true;
+    // During a pass the entry stays (marked) until the pass ends: the pass points into the list.
+    if (!m_inPass)
+        m_groups.erase(it->second);
+    m_groupIndex.erase(it);
+    update();
+}
+
+void UIAnchorLayout::centerIn(const UIWidgetPtr& anchoredWidget, const std::string& hookedWidgetId)
+{
+    addAnchor(anchoredWidget, Fw::AnchorHorizontalCenter, hookedWidgetId, Fw::AnchorHorizontalCenter);
+    addAnchor(anchoredWidget, Fw::AnchorVerticalCenter, hookedWidgetId, Fw::AnchorVerticalCenter);
+}
+
+void UIAnchorLayout::fill(const UIWidgetPtr& anchoredWidget, const std::string& hookedWidgetId)
+{
+    addAnchor(anchoredWidget, Fw::AnchorLeft, hookedWidgetId, Fw::AnchorLeft);
+    addAnchor(anchoredWidget, Fw::AnchorRight, hookedWidgetId, Fw::AnchorRight);
+    addAnchor(anchoredWidget, Fw::AnchorTop, hookedWidgetId, Fw::AnchorTop);
+    addAnchor(anchoredWidget, Fw::AnchorBottom, hookedWidgetId, Fw::AnchorBottom);
+}
+
+void UIAnchorLayout::addWidget(const UIWidgetPtr& widget)
+{
+    (void)widget;
+    update();
+}
+
+void UIAnchorLayout::removeWidget(const UIWidgetPtr& widget) { removeAnchors(widget); }
+
+// ---- Placement ----
+
+bool UIAnchorLayout::internalUpdate()
+{
+    // A child's setRect runs its own layout and handlers, which may add or drop anchors here or
+    // destroy widgets. Dropped groups stay in the list, marked, until the pass is over, so the walk
+    // and the placement can hold plain pointers into it; groups added meanwhile are appended.
+    struct PassMark
+    {
+        UIAnchorLayout& layout;
+        ~PassMark()
+        {
+            layout.m_inPass = false;
+            layout.m_groups.remove_if([](const Entry& entry) { return entry.group->m_removed; });
+        }
+    } mark{*this};
+    m_inPass = true;
+    for (const Entry& entry : m_groups) {
+        entry.group->m_updated = false;
+        entry.group->m_placing = false;
+    }
+    bool changed = false;
+    for (const Entry& entry : m_groups)
+        if (!entry.group->m_removed && !entry.group->m_updated)
+            changed = updateWidget(entry.widget, entry.group) || changed;
+    return changed;
+}
+
+bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group)
+{
+    const UIWidgetPtr parentWidget = m_parentWidget;
+    if (!parentWidget)
+        return false;
+
+    // Hooked widgets are placed first; an explicit stack instead of recursion, since a long chain of
+    // "prev" anchors would go as deep as the chain is long. The frames point into the group list,
+    // whose entries outlive the pass.
+    struct Frame
+    {
+        const UIWidgetPtr* widget;
+        UIAnchorGroup* group;
+        // Read by position from the live list: handlers of the pass may add or clear anchors.
+        size_t next = 0;
+        WideRect rect{};
+        bool verticalMoved = false;
+        bool horizontalMoved = false;
+    };
+    const auto makeFrame = [](const UIWidgetPtr& w, UIAnchorGroup* g) {
+        const Rect& r = w->getRect();
+        g->m_placing = true;
+        return Frame{&w, g, 0, WideRect{r.left(), r.top(), r.right(), r.bottom()}};
+    };
+
+    std::vector<Frame> stack;
+    stack.push_back(makeFrame(widget, group.get()));
+    bool changed = false;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const std::vector<UIAnchorPtr>& anchors = frame.group->getAnchors();
+        if (frame.next >= anchors.size()) {
+            const Frame done = stack.back();
+            stack.pop_back();
+            done.group->m_placing = false;
+            done.group->m_updated = true;
+            const Rect placed = Rect::fromCoords(clampToInt(done.rect.left), clampToInt(done.rect.top),
+                                                 clampToInt(done.rect.right), clampToInt(done.rect.bottom));
+            changed = (*done.widget)->setRect(placed) || changed;
+            continue;
+        }
+
+        // Nothing runs handlers until this anchor is applied or a hooked widget is pushed, so the
+        // anchor is used in place.
+        UIAnchor* const anchor = anchors[frame.next].get();
+        if (anchor->getHookedEdge() == Fw::AnchorNone) {
+            ++frame.next;
+            continue;
+        }
+        const UIWidgetPtr hooked = anchor->getHookedWidget(*frame.widget, parentWidget);
+        if (!hooked) {
+            ++frame.next;
+            continue;
+        }
+        if (hooked != parentWidget) {
+            const auto found = m_groupIndex.find(hooked.get());
+            UIAnchorGroup* const hookedGroup = found == m_groupIndex.end() ? nullptr : found->second->group.get();
+            if (hookedGroup && !hookedGroup->m_updated && !hookedGroup->m_removed) {
+                if (hookedGroup->m_placing) {
+                    // Met again while its own placement is still open further down the stack: a cycle.
+                    // The widget that hooks it is placed from its current rectangle.
+                    g_logger.error(fmt::format(
+                        "Child '{}' of parent widget '{}' is recursively anchored to itself, please fix this",
+                        hooked->getId(), parentWidget->getId()));
+                } else {
+                    stack.push_back(makeFrame(found->second->widget, hookedGroup));
+                    continue;
+                }
+            }
+        }
+
+        const int64_t point = anchor->getHookedPoint(hooked, parentWidget);
+        const UIWidgetPtr& placedWidget = *frame.widget;
+        WideRect& rect = frame.rect;
+        switch (anchor->getAnchoredEdge()) {
+        case Fw::AnchorTop:
+            placeEdge(rect, Fw::AnchorTop, point + placedWidget->getMarginTop(), frame.verticalMoved,
+                      frame.horizontalMoved);
+            break;
+        case Fw::AnchorBottom:
+            placeEdge(rect, Fw::AnchorBottom, point - placedWidget->getMarginBottom(), frame.verticalMoved,
+                      frame.horizontalMoved);
+            break;
+        case Fw::AnchorLeft:
+            placeEdge(rect, Fw::AnchorLeft, point + placedWidget->getMarginLeft(), frame.verticalMoved,
+                      frame.horizontalMoved);
+            break;
+        case Fw::AnchorRight:
+            placeEdge(rect, Fw::AnchorRight, point - placedWidget->getMarginRight(), frame.verticalMoved,
+                      frame.horizontalMoved);
+            break;
+        case Fw::AnchorVerticalCenter: {
+            const int64_t height = rect.bottom - rect.top;
+            rect.top = point + (int64_t(placedWidget->getMarginTop()) - placedWidget->getMarginBottom()) - height / 2;
+            rect.bottom = rect.top + height;
+            frame.verticalMoved = true;
+            break;
+        }
+        case Fw::AnchorHorizontalCenter: {
+            const int64_t width = rect.right - rect.left;
+            rect.left = point + (int64_t(placedWidget->getMarginLeft()) - placedWidget->getMarginRight()) - width / 2;
+            rect.right = rect.left + width;
+            frame.horizontalMoved = true;
+            break;
+        }
+        default:
+            break;
+        }
+        ++frame.next;
+    }
+    return changed;
+}

@@ -1,0 +1,107 @@
+// The anchor layout: each child edge tied to an edge of its parent, a sibling, or the previous or
+// next widget; hooked widgets are placed before the widgets that hook them, so one pass places all.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "ui/uidefinitions.h"
+#include "ui/uilayout.h"
+
+class UIAnchor : public std::enable_shared_from_this<UIAnchor>
+{
+public:
+    UIAnchor(Fw::AnchorEdge anchoredEdge, std::string hookedWidgetId, Fw::AnchorEdge hookedEdge)
+        : m_anchoredEdge(anchoredEdge), m_hookedEdge(hookedEdge), m_hookedWidgetId(std::move(hookedWidgetId))
+    {}
+    virtual ~UIAnchor() = default;
+
+    // The widget the anchor hooks to, as seen from the widget it places; null when there is none.
+    virtual UIWidgetPtr getHookedWidget(const UIWidgetPtr& widget, const UIWidgetPtr& parentWidget);
+    // The coordinate of the hooked edge (the parent's padding rectangle moved by its scroll).
+    virtual int getHookedPoint(const UIWidgetPtr& hookedWidget, const UIWidgetPtr& parentWidget);
+
+    Fw::AnchorEdge getAnchoredEdge() const { return m_anchoredEdge; }
+    Fw::AnchorEdge getHookedEdge() const { return m_hookedEdge; }
+    const std::string& getHookedWidgetId() const { return m_hookedWidgetId; }
+    void setHook(std::string hookedWidgetId, Fw::AnchorEdge hookedEdge)
+    {
+        m_hookedWidgetId = std::move(hookedWidgetId);
+        m_hookedEdge = hookedEdge;
+    }
+
+private:
+    Fw::AnchorEdge m_anchoredEdge;
+    Fw::AnchorEdge m_hookedEdge;
+    std::string m_hookedWidgetId;
+};
+using UIAnchorPtr = std::shared_ptr<UIAnchor>;
+
+// One widget's anchors, at most one per anchored edge, in the order they were added.
+class UIAnchorGroup
+{
+public:
+    const std::vector<UIAnchorPtr>& getAnchors() const { return m_anchors; }
+    UIAnchorPtr getAnchor(Fw::AnchorEdge anchoredEdge) const;
+    void addAnchor(UIAnchorPtr anchor) { m_anchors.push_back(std::move(anchor)); }
+    void clearAnchors() { m_anchors.clear(); }
+
+    bool isUpdated() const { return m_updated; }
+    void setUpdated(bool updated) { m_updated = updated; }
+
+private:
+    friend class UIAnchorLayout;
+    std::vector<UIAnchorPtr> m_anchors;
+    bool m_updated = true;
+    // Set while the group's widget is being placed (it is on the placement stack).
+    bool m_placing = false;
+    // Set once the group left the layout: a pass working from a snapshot skips it.
+    bool m_removed = false;
+};
+using UIAnchorGroupPtr = std::shared_ptr<UIAnchorGroup>;
+
+class UIAnchorLayout : public UILayout
+{
+public:
+    explicit UIAnchorLayout(UIWidgetPtr parentWidget) : UILayout(std::move(parentWidget)) {}
+
+    static std::shared_ptr<UIAnchorLayout> create(const UIWidgetPtr& parentWidget)
+    {
+        return std::make_shared<UIAnchorLayout>(parentWidget);
+    }
+
+    void addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge anchoredEdge, const std::string& hookedWidgetId,
+                   Fw::AnchorEdge hookedEdge);
+    void removeAnchors(const UIWidgetPtr& anchoredWidget);
+    void centerIn(const UIWidgetPtr& anchoredWidget, const std::string& hookedWidgetId);
+    void fill(const UIWidgetPtr& anchoredWidget, const std::string& hookedWidgetId);
+
+    // The widget's group, null when it has none.
+    UIAnchorGroupPtr getAnchorGroup(const UIWidget* widget) const;
+    size_t getGroupCount() const { return m_groupIndex.size(); }
+
+    void addWidget(const UIWidgetPtr& widget) override;
+    void removeWidget(const UIWidgetPtr& widget) override;
+    bool isUIAnchorLayout() const override { return true; }
+
+protected:
+    bool internalUpdate() override;
+    // Places the widget and, first, every widget of this layout it hooks to that is not placed yet.
+    virtual bool updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group);
+
+private:
+    struct Entry
+    {
+        UIWidgetPtr widget;
+        UIAnchorGroupPtr group;
+    };
+    // Groups in the order they were made, so anchor cycles resolve the same way in every run.
+    std::list<Entry> m_groups;
+    absl::flat_hash_map<const UIWidget*, std::list<Entry>::iterator> m_groupIndex;
+    bool m_inPass = false;
+};

@@ -1,0 +1,104 @@
+// The small enumerations of the widget tree: anchor edges, widget state bits, focus values and the
+// CSS-like values every widget carries for the HTML layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Fw {
+
+enum AnchorEdge : uint8_t
+{
+    AnchorNone = 0,
+    AnchorTop = 1,
+    AnchorBottom = 2,
+    AnchorLeft = 3,
+    AnchorRight = 4,
+    AnchorVerticalCenter = 5,
+    AnchorHorizontalCenter = 6,
+};
+
+enum WidgetState : int32_t
+{
+    InvalidState = -1,
+    DefaultState = 0,
+    ActiveState = 1,
+    FocusState = 2,
+    HoverState = 4,
+    PressedState = 8,
+    DisabledState = 16,
+    CheckedState = 32,
+    OnState = 64,
+    FirstState = 128,
+    MiddleState = 256,
+    LastState = 512,
+    AlternateState = 1024,
+    DraggingState = 2048,
+    HiddenState = 4096,
+    MobileState = 8192,
+};
+
+enum FocusReason : uint8_t
+{
+    MouseFocusReason = 0,
+    KeyboardFocusReason = 1,
+    ActiveFocusReason = 2,
+};
+
+enum AutoFocusPolicy : uint8_t
+{
+    AutoFocusNone = 0,
+    AutoFocusFirst = 1,
+    AutoFocusLast = 2,
+};
+
+// The anchor edge a style or script word names: letter case and white space do not matter; an
+// unknown word is none.
+AnchorEdge translateAnchorEdge(std::string text);
+
+} // namespace Fw
+
+enum class DisplayType : uint8_t
+{
+    None = 0,
+    Block = 1,
+    Inline = 2,
+    InlineBlock = 3,
+    Flex = 4,
+    InlineFlex = 5,
+};
+
+enum class PositionType : uint8_t
+{
+    Static = 0,
+    Absolute = 1,
+    Relative = 2,
+};
+
+enum class OverflowType : uint8_t
+{
+    Visible = 0,
+    Hidden = 1,
+    Scroll = 2,
+    Auto = 3,
+    Clip = 4,
+};
+
+enum class SizeMode : uint8_t
+{
+    Auto = 0,
+    FitContent = 1,
+    Px = 2,
+    Em = 3,
+    Percent = 4,
+};
+
+// One axis's CSS size as the widget last received it.
+struct SizeSpec
+{
+    SizeMode mode = SizeMode::Px;
+    int32_t value = -1;
+    int32_t resolved = -1;
+    int32_t generation = 0;
+    bool pending = false;
+};

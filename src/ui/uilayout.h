@@ -1,0 +1,57 @@
+// Base of the layouts that place a widget's children: the update discipline shared by every layout
+// (a disable counter, the updating mark that turns re-entrant updates into one deferred update).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/luaobject.h"
+#include "ui/uiwidget.h"
+
+// Logic thread only. Keeps its parent widget alive until it is detached (setParent(nullptr)).
+class UILayout : public LuaObject
+{
+public:
+    explicit UILayout(UIWidgetPtr parentWidget) : m_parentWidget(std::move(parentWidget)) {}
+    ~UILayout() override = default;
+
+    // Places the children now; from inside a pass of this layout it becomes one deferred update.
+    void update();
+    // One deferred update, however often it is asked for before it runs.
+    void updateLater();
+
+    virtual void applyStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }
+    virtual void addWidget(const UIWidgetPtr& widget) { (void)widget; }
+    virtual void removeWidget(const UIWidgetPtr& widget) { (void)widget; }
+    virtual bool isUIAnchorLayout() const { return false; }
+    virtual bool isUIBoxLayout() const { return false; }
+    virtual bool isUIHorizontalLayout() const { return false; }
+    virtual bool isUIVerticalLayout() const { return false; }
+    virtual bool isUIGridLayout() const { return false; }
+
+    // The counter saturates: a 256th disable is not lost as a wrap to 0.
+    void disableUpdates()
+    {
+        if (m_updateDisabled < UINT8_MAX)
+            ++m_updateDisabled;
+    }
+    void enableUpdates()
+    {
+        if (m_updateDisabled > 0)
+            --m_updateDisabled;
+    }
+    bool isUpdateDisabled() const { return m_updateDisabled > 0; }
+    bool isUpdating() const { return m_updating; }
+    bool isUpdateScheduled() const { return m_updateScheduled; }
+    void setParent(UIWidgetPtr parentWidget) { m_parentWidget = std::move(parentWidget); }
+    const UIWidgetPtr& getParentWidget() const { return m_parentWidget; }
+
+protected:
+    // The placement pass; true when some child's rectangle changed.
+    virtual bool internalUpdate() { return false; }
+
+    UIWidgetPtr m_parentWidget;
+    uint8_t m_updateDisabled = 0;
+    bool m_updating = false;
+    bool m_updateScheduled = false;
+};

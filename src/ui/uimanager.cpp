@@ -1,0 +1,57 @@
+// Life of the widget system: the root widget from start-up to shut-down.
+#include "ui/uimanager.h"
+
+UIManager g_ui;
+
+void UIManager::init()
+{
+    m_rootWidget = UIWidget::create();
+    m_rootWidget->setPositionType(PositionType::Relative);
+    m_rootWidget->setId(kRootId);
+    m_mouseReceiver = m_rootWidget;
+    m_keyboardReceiver = m_rootWidget;
+}
+
+void UIManager::terminate()
+{
+    // The pointers go before the destruction runs its callbacks and script events, so none of them
+    // can reach a half-destroyed tree through the widget system.
+    UIWidgetPtr root = std::move(m_rootWidget);
+    m_rootWidget.reset();
+    m_mouseReceiver.reset();
+    m_keyboardReceiver.reset();
+    m_draggingWidget.reset();
+    m_hoveredWidget.reset();
+    m_pressedWidget.reset();
+    if (root && !root->isDestroyed())
+        root->destroy();
+}
+
+void UIManager::resizeRoot(const Size& size)
+{
+    if (m_rootWidget)
+        m_rootWidget->setSize(size);
+}
+
+void UIManager::render() {}
+
+void UIManager::inputEvent(const InputEvent& event) { (void)event; }
+
+void UIManager::updateHoveredWidget(bool now) { (void)now; }
+
+void UIManager::updateHoverForWidget(const UIWidgetPtr& widget) { (void)widget; }
+
+void UIManager::onWidgetDestroy(const UIWidgetPtr& widget)
+{
+    // A destroyed widget no longer receives input.
+    if (m_mouseReceiver == widget)
+        m_mouseReceiver = m_rootWidget;
+    if (m_keyboardReceiver == widget)
+        m_keyboardReceiver = m_rootWidget;
+    if (m_hoveredWidget == widget)
+        m_hoveredWidget.reset();
+    if (m_pressedWidget == widget)
+        m_pressedWidget.reset();
+    if (m_draggingWidget == widget)
+        m_draggingWidget.reset();
+}

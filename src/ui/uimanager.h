@@ -1,0 +1,51 @@
+// The widget system (g_ui): the root widget "root" and the widgets that receive input. Input
+// dispatch, style sheets and drawing join it from their own files.
+#pragma once
+
+#include <string>
+
+#include "core/size.h"
+#include "platform/inputevent.h"
+#include "ui/uiwidget.h"
+
+// Logic thread only (the main thread before and after the loops run).
+class UIManager
+{
+public:
+    // A plain root widget, position relative, id "root", made both input receivers.
+    void init();
+    // Destroys the root and releases every widget it still holds.
+    void terminate();
+    // The root keeps its top-left corner and takes the size.
+    void resizeRoot(const Size& size);
+    // Recorded by the drawing layer; nothing to draw yet.
+    void render();
+    // Routed by the input layer; nothing receives input yet.
+    void inputEvent(const InputEvent& event);
+
+    // Hover recomputation and destruction bookkeeping (the input layer fills them in).
+    void updateHoveredWidget(bool now = false);
+    void updateHoverForWidget(const UIWidgetPtr& widget);
+    void onWidgetDestroy(const UIWidgetPtr& widget);
+
+    const UIWidgetPtr& getRootWidget() const { return m_rootWidget; }
+    const UIWidgetPtr& getMouseReceiver() const { return m_mouseReceiver; }
+    const UIWidgetPtr& getKeyboardReceiver() const { return m_keyboardReceiver; }
+    void setMouseReceiver(const UIWidgetPtr& widget) { m_mouseReceiver = widget; }
+    void setKeyboardReceiver(const UIWidgetPtr& widget) { m_keyboardReceiver = widget; }
+    const UIWidgetPtr& getHoveredWidget() const { return m_hoveredWidget; }
+    const UIWidgetPtr& getPressedWidget() const { return m_pressedWidget; }
+    const UIWidgetPtr& getDraggingWidget() const { return m_draggingWidget; }
+
+    static constexpr const char* kRootId = "root";
+
+private:
+    UIWidgetPtr m_rootWidget;
+    UIWidgetPtr m_mouseReceiver;
+    UIWidgetPtr m_keyboardReceiver;
+    UIWidgetPtr m_draggingWidget;
+    UIWidgetPtr m_hoveredWidget;
+    UIWidgetPtr m_pressedWidget;
+};
+
+extern UIManager g_ui;

@@ -1,0 +1,474 @@
+// The widget record and the tree: construction, adding, inserting, removing, re-parenting, renaming
+// and destroying, with the child index, the id lookup and the parent's script fields kept in step.
+#include "ui/uiwidget.h"
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/exception.h"
+#include "core/logger.h"
+#include "markup/qxmlnode.h"
+#include "resources/scriptloader.h"
+#include "script/luainterface.h"
+#include "ui/uianchorlayout.h"
+#include "ui/uimanager.h"
+
+namespace {
+
+std::atomic<uint64_t> g_widgetCounter{0};
+
+// Script folders whose functions create widgets on behalf of their callers: the creation source names
+// the first caller outside them.
+constexpr std::string_view kLibraryMarkers[] = {"corelib", "gamelib", "game_bot/functions/ui", "[C]"};
+constexpr int kFirstSourceLevel = 1;
+constexpr int kLastSourceLevel = 7;
+constexpr size_t kShortestSource = 3;
+
+bool isLibraryLocation(std::string_view location)
+{
+    return std::any_of(std::begin(kLibraryMarkers), std::end(kLibraryMarkers),
+                       [location](std::string_view marker) { return location.find(marker) != std::string_view::npos; });
+}
+
+} // namespace
+
+UIWidget::UIWidget() : m_id("widget" + std::to_string(++g_widgetCounter))
+{
+    recordSourceLocation();
+}
+
+UIWidget::~UIWidget() = default;
+
+void UIWidget::recordSourceLocation()
+{
+    // Level 0 is the native function that creates the widget; level 1 the script that called it.
+    if (!g_lua.isInitialized())
+        return;
+    std::string location = ScriptLoader::getSourceLocation(kFirstSourceLevel);
+    for (int level = kFirstSourceLevel + 1; level <= kLastSourceLevel && isLibraryLocation(location); ++level) {
+        std::string caller = ScriptLoader::getSourceLocation(level);
+        if (caller.size() <= kShortestSource)
+            break;
+        location = std::move(caller);
+    }
+    m_source = std::move(location);
+}
+
+// ---- Refusals ----
+
+bool UIWidget::isSelfOrAncestor(const UIWidget* widget) const
+{
+    for (const UIWidget* node = this; node; node = node->m_parent.get())
+        if (node == widget)
+            return true;
+    return false;
+}
+
+bool UIWidget::acceptsChild(const UIWidgetPtr& child, std::string_view operation)
+{
+    if (!child) {
+        g_logger.traceWarning(fmt::format("attempt to {} a null child into a UIWidget", operation));
+        return false;
+    }
+    if (child->isDestroyed()) {
+        g_logger.traceWarning(fmt::format("attempt to {} a destroyed child into a UIWidget", operation));
+        return false;
+    }
+    if (hasChild(child)) {
+        g_logger.traceWarning(fmt::format("attempt to {} a child again into a UIWidget", operation));
+        return false;
+    }
+    // A destroyed parent would keep the child alive in a tree nobody walks any more.
+    if (isDestroyed()) {
+        g_logger.traceWarning(fmt::format("attempt to {} a child into a destroyed UIWidget", operation));
+        return false;
+    }
+    // The widget itself or one of its ancestors as its child would close a loop that every walk follows.
+    if (isSelfOrAncestor(child.get())) {
+        g_logger.traceWarning(
+            fmt::format("attempt to {} a UIWidget into itself or into one of its descendants", operation));
+        return false;
+    }
+    return true;
+}
+
+// ---- Bookkeeping of the children ----
+
+void UIWidget::renumberChildren(size_t from)
+{
+    for (size_t i = from; i < m_children.size(); ++i)
+        m_children[i]->m_childIndex = static_cast<int16_t>(i + 1);
+}
+
+void UIWidget::enterChildId(const UIWidgetPtr& child) { m_childrenById[child->getId()] = child; }
+
+void UIWidget::dropChildId(const UIWidget* child, const std::string& id)
+{
+    const auto it = m_childrenById.find(id);
+    if (it == m_childrenById.end() || it->second.get() != child)
+        return;
+    m_childrenById.erase(it);
+    // A namesake stays findable: the entry goes to the last remaining child of that id.
+    for (auto rit = m_children.rbegin(); rit != m_children.rend(); ++rit) {
+        if (rit->get() != child && (*rit)->getId() == id) {
+            m_childrenById.emplace(id, *rit);
+            break;
+        }
+    }
+}
+
+bool UIWidget::hasScriptField(const std::string& key)
+{
+    if (!g_lua.isInitialized())
+        return false;
+    pushFieldsTable();
+    if (g_lua.isNil()) {
+        g_lua.pop();
+        return false;
+    }
+    g_lua.getField(-1, key);
+    const bool present = !g_lua.isNil();
+    g_lua.pop(2);
+    return present;
+}
+
+void UIWidget::publishChild(const UIWidgetPtr& child)
+{
+    if (!child->hasFlag(FlagCustomId) || !g_lua.isInitialized() || hasScriptField(child->getId()))
+        return;
+    g_lua.pushScriptObject(child);
+    setFieldByName(child->getId());
+}
+
+void UIWidget::withdrawChild(const UIWidgetPtr& child)
+{
+    if (child->hasFlag(FlagCustomId) && hasScriptField(child->getId()))
+        clearField(child->getId());
+}
+
+void UIWidget::ensureLayout()
+{
+    if (!m_layout)
+        m_layout = UIAnchorLayout::create(static_self_cast());
+}
+
+// ---- Tree ----
+
+bool UIWidget::hasChild(const UIWidgetPtr& child) const
+{
+    // The stored index is the child's position, so membership needs no search of the children: the
+    // anchor layout asks this for every "prev" and "next" anchor of a pass.
+    if (!child || child->m_parent.get() != this || child->m_childIndex < 1 ||
+        static_cast<size_t>(child->m_childIndex) > m_children.size())
+        return false;
+    return m_children[static_cast<size_t>(child->m_childIndex - 1)] == child;
+}
+
+void UIWidget::addChild(UIWidgetPtr child)
+{
+    if (!acceptsChild(child, "add"))
+        return;
+
+    // The old parent is left first, so the index recorded below stays the real position.
+    if (child->m_parent)
+        child->m_parent->removeChild(child);
+    if (!acceptsChild(child, "add"))
+        return;
+
+    const UIWidgetPtr oldLastChild = getLastChild();
+    m_children.push_back(child);
+    enterChildId(child);
+    child->m_childIndex = static_cast<int16_t>(m_children.size());
+    child->m_parent = static_self_cast();
+
+    ensureLayout();
+    m_layout->addWidget(child);
+
+    child->updateStates();
+    publishChild(child);
+    if (oldLastChild)
+        oldLastChild->updateStates();
+    g_ui.updateHoverForWidget(child);
+}
+
+void UIWidget::insertChild(int index, UIWidgetPtr child)
+{
+    if (!acceptsChild(child, "insert"))
+        return;
+    if (child->m_parent)
+        child->m_parent->removeChild(child);
+    if (!acceptsChild(child, "insert"))
+        return;
+
+    const int64_t count = static_cast<int64_t>(m_children.size());
+    int64_t position = index > 0 ? int64_t(index) - 1 : int64_t(index) + count;
+    position = std::clamp<int64_t>(position, 0, count);
+
+    m_children.insert(m_children.begin() + position, child);
+    enterChildId(child);
+    renumberChildren(static_cast<size_t>(position));
+    child->m_parent = static_self_cast();
+
+    ensureLayout();
+    m_layout->addWidget(child);
+
+    child->updateStates();
+    updateChildrenIndexStates();
+    g_ui.updateHoverForWidget(child);
+}
+
+void UIWidget::removeChild(UIWidgetPtr child)
+{
+    const auto it = child ? std::find(m_children.begin(), m_children.end(), child) : m_children.end();
+    if (it == m_children.end()) {
+        g_logger.traceError("attempt to remove an unknown child from a UIWidget");
+        return;
+    }
+
+    const bool wasFocused = child == m_focusedChild;
+    if (wasFocused)
+        focusChild(nullptr, Fw::ActiveFocusReason);
+    if (isChildLocked(child))
+        unlockChild(child);
+
+    const size_t position = static_cast<size_t>(it - m_children.begin());
+    // The position is found again: the focus and lock handlers may have changed the children.
+    const auto current = std::find(m_children.begin(), m_children.end(), child);
+    if (current != m_children.end())
+        m_children.erase(current);
+    dropChildId(child.get(), child->getId());
+    renumberChildren(std::min(position, m_children.size()));
+    child->m_childIndex = -1;
+    child->m_parent.reset();
+
+    if (m_layout)
+        m_layout->removeWidget(child);
+    withdrawChild(child);
+    if (!child->isDestroyed())
+        child->updateStates();
+    updateChildrenIndexStates();
+
+    if (m_autoFocusPolicy != Fw::AutoFocusNone && wasFocused && !m_focusedChild)
+        focusPreviousChild(Fw::ActiveFocusReason, true);
+    g_ui.updateHoverForWidget(child);
+}
+
+void UIWidget::removeChildByIndex(int index)
+{
+    const int64_t count = static_cast<int64_t>(m_children.size());
+    const int64_t position = index > 0 ? int64_t(index) - 1 : int64_t(index) + count;
+    if (position < 0 || position >= count)
+        return;
+    removeChild(m_children[static_cast<size_t>(position)]);
+}
+
+void UIWidget::setParent(UIWidgetPtr parent)
+{
+    if (parent == m_parent)
+        return;
+    const UIWidgetPtr self = static_self_cast();
+    // The parent is only ever set by the new parent's addChild, so a refused add leaves no parent
+    // link that the parent's children do not match.
+    if (parent)
+        parent->addChild(self);
+    else if (m_parent)
+        m_parent->removeChild(self);
+}
+
+void UIWidget::setId(const std::string& id)
+{
+    if (id == m_id)
+        return;
+    setFlag(FlagCustomId, true);
+    const std::string oldId = m_id;
+    m_id = id;
+    if (m_parent) {
+        const UIWidgetPtr self = static_self_cast();
+        const UIWidgetPtr parent = m_parent;
+        if (g_lua.isInitialized()) {
+            parent->clearField(oldId);
+            g_lua.pushScriptObject(self);
+            parent->setFieldByName(id);
+        }
+        parent->dropChildId(this, oldId);
+        parent->enterChildId(self);
+    }
+    callLuaField("onIdChange", id);
+}
+
+void UIWidget::setLayout(const UILayoutPtr& layout)
+{
+    if (!layout)
+        throw stdext::exception("attempt to set a nil layout to a widget");
+    // The current layout again would only drop and re-add every anchor.
+    if (layout == m_layout)
+        return;
+    if (layout->getParentWidget() && layout->getParentWidget().get() != this) {
+        g_logger.traceWarning("attempt to set a layout that another widget uses");
+        return;
+    }
+
+    const UILayoutPtr oldLayout = m_layout;
+    if (oldLayout)
+        oldLayout->disableUpdates();
+    layout->setParent(static_self_cast());
+    layout->disableUpdates();
+    const UIWidgetList children = m_children;
+    for (const UIWidgetPtr& child : children) {
+        if (oldLayout)
+            oldLayout->removeWidget(child);
+        layout->addWidget(child);
+    }
+    if (oldLayout) {
+        oldLayout->enableUpdates();
+        oldLayout->setParent(nullptr);
+    }
+    layout->enableUpdates();
+    m_layout = layout;
+}
+
+void UIWidget::addOnDestroyCallback(const std::string& name, std::function<void()> callback)
+{
+    if (!isDestroyed())
+        m_onDestroyCallbacks[name] = std::move(callback);
+}
+
+void UIWidget::removeOnDestroyCallback(const std::string& name)
+{
+    if (!isDestroyed())
+        m_onDestroyCallbacks.erase(name);
+}
+
+// ---- Destruction ----
+
+void UIWidget::destroy()
+{
+    if (isDestroyed()) {
+        // Running it again would repeat "onDestroy", the callbacks and the bookkeeping.
+        g_logger.warning(fmt::format("Attempt to destroy widget '{}' ({}) two times", m_id, m_source));
+        return;
+    }
+    const UIWidgetPtr self = static_self_cast();
+    setFlag(FlagDestroyed, true);
+    if (m_parent)
+        m_parent->removeChild(self);
+    internalDestroy();
+}
+
+void UIWidget::internalDestroy()
+{
+    const UIWidgetPtr self = static_self_cast();
+    setFlag(FlagDestroyed, true);
+    setFlag(FlagVisible | FlagEnabled, false);
+    m_focusedChild.reset();
+    if (m_layout) {
+        m_layout->setParent(nullptr);
+        m_layout.reset();
+    }
+    m_parent.reset();
+    m_childIndex = -1;
+    m_lockedChildren.clear();
+    m_childrenById.clear();
+
+    // Copies taken out first: the callbacks and the children's handlers may edit the originals.
+    const UIWidgetList children = std::move(m_children);
+    m_children.clear();
+    for (const UIWidgetPtr& child : children)
+        child->internalDestroy();
+
+    auto callbacks = std::move(m_onDestroyCallbacks);
+    m_onDestroyCallbacks.clear();
+    for (auto& [name, callback] : callbacks)
+        if (callback)
+            callback();
+
+    callLuaField("onDestroy");
+    releaseScriptFields();
+    g_ui.onWidgetDestroy(self);
+    m_htmlNode.reset();
+}
+
+void UIWidget::releaseScriptFields()
+{
+    if (getFieldsTableRef() < 0)
+        return;
+    g_lua.releaseReference(getFieldsTableRef(), getFieldsTableGeneration());
+    setFieldsTableRef(-1, 0);
+}
+
+void UIWidget::destroyChildren()
+{
+    const UILayoutPtr layout = m_layout;
+    if (layout)
+        layout->disableUpdates();
+    m_focusedChild.reset();
+    m_lockedChildren.clear();
+    m_childrenById.clear();
+    while (!m_children.empty()) {
+        const UIWidgetPtr child = m_children.front();
+        m_children.pop_front();
+        child->m_parent.reset();
+        if (layout)
+            layout->removeWidget(child);
+        child->destroy();
+        child->m_childIndex = -1;
+        withdrawChild(child);
+    }
+    if (layout)
+        layout->enableUpdates();
+}
+
+void UIWidget::removeChildren()
+{
+    const UILayoutPtr layout = m_layout;
+    if (layout)
+        layout->disableUpdates();
+    m_focusedChild.reset();
+    m_lockedChildren.clear();
+    while (!m_children.empty())
+        removeChild(m_children.front());
+    if (layout)
+        layout->enableUpdates();
+}
+
+void UIWidget::hideChildren()
+{
+    const UIWidgetList children = m_children;
+    for (const UIWidgetPtr& child : children)
+        child->setVisible(false);
+}
+
+void UIWidget::showChildren()
+{
+    const UIWidgetList children = m_children;
+    for (const UIWidgetPtr& child : children)
+        child->setVisible(true);
+}
+
+// ---- Simple queries of the tree ----
+
+int UIWidget::getChildIndex(const UIWidgetPtr& child) const
+{
+    if (!child)
+        return m_childIndex;
+    return hasChild(child) ? child->m_childIndex : -1;
+}
+
+UIWidgetPtr UIWidget::getNextWidget() const
+{
+    if (!m_parent || m_childIndex < 1 || m_childIndex >= m_parent->getChildCount())
+        return nullptr;
+    return m_parent->m_children[static_cast<size_t>(m_childIndex)];
+}
+
+UIWidgetPtr UIWidget::getPrevWidget() const
+{
+    if (!m_parent || m_childIndex <= 1 || m_childIndex > m_parent->getChildCount())
+        return nullptr;
+    return m_parent->m_children[static_cast<size_t>(m_childIndex - 2)];
+}
+
+std::string UIWidget::getStyleName() const { return m_style ? m_style->tag() : std::string(); }

@@ -1,0 +1,397 @@
+// The node of the widget tree and the base of every widget: identity, parent and children, the
+// rectangle and its limits, margins and padding, the layout that places the children, and the
+// properties that scripts read and set.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "core/color.h"
+#include "core/luaobject.h"
+#include "core/point.h"
+#include "core/rect.h"
+#include "core/size.h"
+#include "ui/uidefinitions.h"
+
+class UIWidget;
+class UILayout;
+class UIAnchorLayout;
+class QXMLNode;
+using UIWidgetPtr = std::shared_ptr<UIWidget>;
+using UIWidgetList = std::deque<UIWidgetPtr>;
+using UILayoutPtr = std::shared_ptr<UILayout>;
+using UIAnchorLayoutPtr = std::shared_ptr<UIAnchorLayout>;
+using QXMLNodePtr = std::shared_ptr<QXMLNode>;
+
+// Always owned through a shared pointer and used on the logic thread only. A destroyed widget stays an
+// object until its last owner goes, but ignores tree, order and layout requests.
+class UIWidget : public LuaObject
+{
+public:
+    // Bits of the flag word.
+    enum Flag : uint64_t
+    {
+        FlagTextWrap = 1ull << 0,
+        FlagTextVerticalAutoResize = 1ull << 1,
+        FlagTextHorizontalAutoResize = 1ull << 2,
+        FlagTextUpperCase = 1ull << 3,
+        FlagEnabled = 1ull << 4,
+        FlagVisible = 1ull << 5,
+        FlagFocusable = 1ull << 6,
+        FlagFixedSize = 1ull << 7,
+        FlagPhantom = 1ull << 8,
+        FlagDraggable = 1ull << 9,
+        FlagDestroyed = 1ull << 10,
+        FlagClipping = 1ull << 11,
+        FlagCustomId = 1ull << 12,
+        FlagGeometryNotificationPending = 1ull << 13,
+        FlagMovePending = 1ull << 14,
+        FlagLoadingStyle = 1ull << 15,
+        FlagStateStylePending = 1ull << 16,
+        FlagFirstOnStyle = 1ull << 17,
+        FlagImageBordered = 1ull << 18,
+        FlagImageFixedRatio = 1ull << 19,
+        FlagImageRepeated = 1ull << 20,
+        FlagImageSmooth = 1ull << 21,
+        FlagImageAutoResize = 1ull << 22,
+        FlagImageIndividualAnimation = 1ull << 23,
+        FlagIndexStatesPending = 1ull << 24,
+        FlagLayoutHeldTemporarily = 1ull << 25,
+        FlagHtmlLayoutDirty = 1ull << 26,
+        FlagHtmlSizeDirty = 1ull << 27,
+    };
+
+    enum class Axis : uint8_t
+    {
+        Width,
+        Height,
+    };
+
+    UIWidget();
+    ~UIWidget() override;
+
+    static UIWidgetPtr create() { return std::make_shared<UIWidget>(); }
+
+    // ---- Tree ----
+    // The widgets are taken by value: a reference into some widget's children would change under
+    // the operation as it edits those children.
+    void addChild(UIWidgetPtr child);
+    void insertChild(int index, UIWidgetPtr child);
+    void removeChild(UIWidgetPtr child);
+    void removeChildByIndex(int index);
+    void setParent(UIWidgetPtr parent);
+    void setId(const std::string& id);
+    void setLayout(const UILayoutPtr& layout);
+    void destroy();
+    void destroyChildren();
+    void removeChildren();
+    void hideChildren();
+    void showChildren();
+    // Runs the callbacks when the widget is destroyed; world objects that attach widgets keep one here.
+    void addOnDestroyCallback(const std::string& name, std::function<void()> callback);
+    void removeOnDestroyCallback(const std::string& name);
+
+    const std::string& getId() const { return m_id; }
+    const std::string& getSource() const { return m_source; }
+    const std::string& getHtmlId() const { return m_htmlId; }
+    const QXMLNodePtr& getStyle() const { return m_style; }
+    std::string getStyleName() const;
+    const UILayoutPtr& getLayout() const { return m_layout; }
+    const UIWidgetPtr& getParent() const { return m_parent; }
+    const UIWidgetList& getChildren() const { return m_children; }
+    int getChildCount() const { return static_cast<int>(m_children.size()); }
+    bool hasChildren() const { return !m_children.empty(); }
+    UIWidgetPtr getLastChild() const { return m_children.empty() ? nullptr : m_children.back(); }
+    UIWidgetPtr getFirstChild() const { return m_children.empty() ? nullptr : m_children.front(); }
+    // The child's 1-based position, -1 when it is not a child; without a child, this widget's own.
+    int getChildIndex(const UIWidgetPtr& child = nullptr) const;
+    UIWidgetPtr getNextWidget() const;
+    UIWidgetPtr getPrevWidget() const;
+    bool isOnHtml() const { return static_cast<bool>(m_htmlNode); }
+    bool isDestroyed() const { return hasFlag(FlagDestroyed); }
+    bool hasAnchoredLayout() const;
+    bool hasEventListener(uint8_t mask) const { return (m_eventListeners & mask) != 0; }
+    uint64_t getFlags() const { return m_flags; }
+    // True when any bit of the mask is set.
+    bool hasFlag(uint64_t mask) const { return (m_flags & mask) != 0; }
+    // For the layers that own bits of the word (styles, states, HTML).
+    void setFlag(uint64_t mask, bool on) { m_flags = on ? (m_flags | mask) : (m_flags & ~mask); }
+
+    // ---- Styles (filled in by the style layer; minimal here) ----
+    void setStyle(const std::string& styleName);
+    void setStyleFromNode(const QXMLNodePtr& styleNode);
+    void mergeStyle(const QXMLNodePtr& styleNode);
+    // One "anchors." key of a style: throws QXMLException for the node when the key cannot apply.
+    void applyAnchorStyle(const QXMLNodePtr& node);
+
+    // ---- States, focus, locking and hover (filled in by the input layer; minimal here) ----
+    void updateStates();
+    void updateChildrenIndexStates();
+    void focusChild(const UIWidgetPtr& child, uint8_t reason);
+    void focusPreviousChild(uint8_t reason, bool rotate);
+    void unlockChild(const UIWidgetPtr& child);
+    void setVisible(bool visible);
+    void setEnabled(bool enabled);
+    bool isVisible() const { return hasFlag(FlagVisible); }
+    bool isExplicitlyVisible() const { return hasFlag(FlagVisible); }
+    bool isExplicitlyEnabled() const { return hasFlag(FlagEnabled); }
+    bool hasState(int32_t state) const { return state != Fw::InvalidState && (m_states & state) != 0; }
+    int32_t getStates() const { return static_cast<int32_t>(m_states); }
+    const UIWidgetPtr& getFocusedChild() const { return m_focusedChild; }
+    uint8_t getAutoFocusPolicy() const { return m_autoFocusPolicy; }
+    void setAutoFocusPolicy(uint8_t policy) { m_autoFocusPolicy = policy; }
+    void setPhantom(bool phantom) { setFlag(FlagPhantom, phantom); }
+    bool isPhantom() const { return hasFlag(FlagPhantom); }
+    bool isFocusable() const { return hasFlag(FlagFocusable); }
+
+    // ---- Geometry ----
+    bool setRect(const Rect& rect);
+    void resize(int width, int height);
+    void setSize(const Size& size) { resize(size.width(), size.height()); }
+    void setWidthPx(int width);
+    void setHeightPx(int height);
+    void setWidth(const std::string& cssLength) { setSizeFromCss(Axis::Width, cssLength); }
+    void setHeight(const std::string& cssLength) { setSizeFromCss(Axis::Height, cssLength); }
+    void setSizeFromCss(Axis axis, const std::string& cssLength);
+    void applySizeMode(Axis axis, SizeMode mode, int value);
+    static SizeMode parseSizeUnit(std::string_view text);
+    void setX(int x) { move(x, m_rect.top()); }
+    void setY(int y) { move(m_rect.left(), y); }
+    void setPosition(const Point& pos) { move(pos.x, pos.y); }
+    void move(int x, int y);
+    void setMinWidth(int width);
+    void setMaxWidth(int width);
+    void setMinHeight(int height);
+    void setMaxHeight(int height);
+    void setMinSize(const Size& size);
+    void setMaxSize(const Size& size);
+    void bindRectToParent();
+    void updateParentLayout();
+    void updateLayout();
+    void updateAnchorsNow();
+    void setVirtualOffset(const Point& offset);
+    void setFixedSize(bool fixed);
+    bool isAnchored() const;
+    bool isFixedSize() const { return hasFlag(FlagFixedSize); }
+
+    int getX() const { return m_rect.x(); }
+    int getY() const { return m_rect.y(); }
+    Point getPosition() const { return m_rect.topLeft(); }
+    int getWidth() const { return m_rect.width(); }
+    int getHeight() const { return m_rect.height(); }
+    Size getSize() const { return m_rect.size(); }
+    const Rect& getRect() const { return m_rect; }
+    Point getCenter() const;
+    int getMinWidth() const { return m_minSize.width(); }
+    int getMaxWidth() const { return m_maxSize.width(); }
+    int getMinHeight() const { return m_minSize.height(); }
+    int getMaxHeight() const { return m_maxSize.height(); }
+    const Size& getMinSize() const { return m_minSize; }
+    const Size& getMaxSize() const { return m_maxSize; }
+    const Point& getVirtualOffset() const { return m_virtualOffset; }
+    const SizeSpec& getWidthSpec() const { return m_widthSpec; }
+    const SizeSpec& getHeightSpec() const { return m_heightSpec; }
+
+    bool containsPoint(const Point& point) const { return m_rect.contains(point); }
+    bool containsMarginPoint(const Point& point) const { return getMarginRect().contains(point); }
+    bool containsPaddingPoint(const Point& point) const { return getPaddingRect().contains(point); }
+
+    // ---- Properties ----
+    void setBackgroundColor(const Color& color);
+    void setBackgroundOffsetX(int x);
+    void setBackgroundOffsetY(int y);
+    void setBackgroundOffset(const Point& offset);
+    void setBackgroundWidth(int width);
+    void setBackgroundHeight(int height);
+    void setBackgroundSize(const Size& size);
+    void setBackgroundRect(const Rect& rect);
+    const Color& getBackgroundColor() const { return m_backgroundColor; }
+    int getBackgroundOffsetX() const { return m_backgroundRect.x(); }
+    int getBackgroundOffsetY() const { return m_backgroundRect.y(); }
+    Point getBackgroundOffset() const { return m_backgroundRect.topLeft(); }
+    int getBackgroundWidth() const { return m_backgroundRect.width(); }
+    int getBackgroundHeight() const { return m_backgroundRect.height(); }
+    Size getBackgroundSize() const { return m_backgroundRect.size(); }
+    const Rect& getBackgroundRect() const { return m_backgroundRect; }
+
+    void setMarginTop(int margin);
+    void setMarginRight(int margin);
+    void setMarginBottom(int margin);
+    void setMarginLeft(int margin);
+    void setMarginTopAuto();
+    void setMarginBottomAuto();
+    void setMarginLeftAuto();
+    void setMarginRightAuto();
+    int getMarginTop() const { return m_marginTop; }
+    int getMarginRight() const { return m_marginRight; }
+    int getMarginBottom() const { return m_marginBottom; }
+    int getMarginLeft() const { return m_marginLeft; }
+    void setPaddingTop(int padding);
+    void setPaddingRight(int padding);
+    void setPaddingBottom(int padding);
+    void setPaddingLeft(int padding);
+    int getPaddingTop() const { return m_paddingTop; }
+    int getPaddingRight() const { return m_paddingRight; }
+    int getPaddingBottom() const { return m_paddingBottom; }
+    int getPaddingLeft() const { return m_paddingLeft; }
+
+    void setOpacity(float opacity);
+    float getOpacity() const { return m_opacity; }
+    void setRotation(float degrees);
+    float getRotation() const { return m_rotation; }
+    void setBackgroundDrawOrder(uint8_t order) { m_backgroundDrawOrder = clampDrawOrder(order); }
+    void setImageDrawOrder(uint8_t order) { m_imageDrawOrder = clampDrawOrder(order); }
+    void setIconDrawOrder(uint8_t order) { m_iconDrawOrder = clampDrawOrder(order); }
+    void setTextDrawOrder(uint8_t order) { m_textDrawOrder = clampDrawOrder(order); }
+    void setBorderDrawOrder(uint8_t order) { m_borderDrawOrder = clampDrawOrder(order); }
+    uint8_t getBackgroundDrawOrder() const { return m_backgroundDrawOrder; }
+    uint8_t getImageDrawOrder() const { return m_imageDrawOrder; }
+    uint8_t getIconDrawOrder() const { return m_iconDrawOrder; }
+    uint8_t getTextDrawOrder() const { return m_textDrawOrder; }
+    uint8_t getBorderDrawOrder() const { return m_borderDrawOrder; }
+    void setClipping(bool clipping);
+    bool isClipping() const;
+    void setAutoRepeatDelay(uint16_t delay) { m_autoRepeatDelay = delay; }
+    uint16_t getAutoRepeatDelay() const { return m_autoRepeatDelay; }
+    void setPositionType(PositionType type);
+    PositionType getPositionType() const { return m_positionType; }
+    DisplayType getDisplay() const { return m_display; }
+    OverflowType getOverflow() const { return m_overflow; }
+
+    // ---- Anchors ----
+    void addAnchor(Fw::AnchorEdge anchoredEdge, const std::string& hookedWidgetId, Fw::AnchorEdge hookedEdge);
+    void removeAnchor(Fw::AnchorEdge anchoredEdge);
+    void centerIn(const std::string& hookedWidgetId);
+    void fill(const std::string& hookedWidgetId);
+    void breakAnchors();
+
+    // ---- Queries ----
+    Rect getPaddingRect() const;
+    Rect getMarginRect() const;
+    Rect getChildrenRect() const;
+    bool hasChild(const UIWidgetPtr& child) const;
+    bool isChildLocked(const UIWidgetPtr& child) const;
+    UIAnchorLayoutPtr getAnchoredLayout() const;
+    std::vector<int> getAnchors() const;
+    int getAnchorType(Fw::AnchorEdge anchoredEdge) const;
+    UIWidgetPtr getRootParent();
+    UIWidgetPtr getChildAfter(const UIWidgetPtr& relativeChild) const;
+    UIWidgetPtr getChildBefore(const UIWidgetPtr& relativeChild) const;
+    UIWidgetPtr getChildById(const std::string& childId) const;
+    UIWidgetPtr getChildByPos(const Point& childPos) const;
+    UIWidgetPtr getChildByIndex(int index) const;
+    UIWidgetPtr getChildByState(int32_t state) const;
+    UIWidgetPtr getChildByStyleName(const std::string& styleName) const;
+    UIWidgetPtr getNearestChild(const Point& point) const;
+    UIWidgetPtr recursiveGetChildById(const std::string& id) const;
+    UIWidgetPtr recursiveGetChildByPos(const Point& childPos, bool wantsPhantom) const;
+    UIWidgetPtr recursiveGetChildByState(int32_t state, bool wantsPhantom) const;
+    UIWidgetPtr backwardsGetWidgetById(const std::string& id);
+    UIWidgetList recursiveGetChildren() const;
+    UIWidgetList recursiveGetChildrenByPos(const Point& childPos) const;
+    UIWidgetList recursiveGetChildrenByMarginPos(const Point& childPos) const;
+    UIWidgetList recursiveGetChildrenByState(int32_t state) const;
+    UIWidgetList recursiveGetChildrenByStyleName(const std::string& styleName) const;
+
+    // ---- Event slots ----
+    virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
+    virtual void onLayoutUpdate();
+    virtual void onVisibilityChange(bool visible);
+    // Re-lays out the text (the text layer fills it in).
+    virtual void updateText() {}
+
+    UIWidgetPtr static_self_cast() { return std::static_pointer_cast<UIWidget>(shared_from_this()); }
+
+protected:
+    static uint8_t clampDrawOrder(uint8_t order) { return order > 4 ? 4 : order; }
+    void repaint();
+
+private:
+    // Tree helpers. The refusals log with the operation's name and return false.
+    bool acceptsChild(const UIWidgetPtr& child, std::string_view operation);
+    bool isSelfOrAncestor(const UIWidget* widget) const;
+    void renumberChildren(size_t from);
+    void enterChildId(const UIWidgetPtr& child);
+    void dropChildId(const UIWidget* child, const std::string& id);
+    void publishChild(const UIWidgetPtr& child);
+    void withdrawChild(const UIWidgetPtr& child);
+    bool hasScriptField(const std::string& key);
+    void ensureLayout();
+    void internalDestroy();
+    void releaseScriptFields();
+    void runGeometryNotification(const Rect& oldRect);
+    void recordSourceLocation();
+
+    std::string m_id;
+    std::string m_htmlId;
+    UIWidgetPtr m_parent;
+    UIWidgetList m_children;
+    // The HTML element the widget was built from; null until the HTML layer builds widgets.
+    std::shared_ptr<void> m_htmlNode;
+    QXMLNodePtr m_style;
+    std::string m_source;
+    int16_t m_childIndex = -1;
+    int32_t m_insertIndex = -1;
+    uint8_t m_eventListeners = 0;
+    UILayoutPtr m_layout;
+    UIWidgetList m_lockedChildren;
+    UIWidgetPtr m_focusedChild;
+    absl::flat_hash_map<std::string, UIWidgetPtr> m_childrenById;
+    std::map<std::string, std::function<void()>> m_onDestroyCallbacks;
+
+    Rect m_rect;
+    // Where the widget stood before the first of the moves waiting for their deferred layout pass.
+    Rect m_moveOrigin;
+    Point m_virtualOffset;
+    Size m_minSize{-1, -1};
+    Size m_maxSize{-1, -1};
+    DisplayType m_display = DisplayType::Inline;
+    DisplayType m_displayBeforeCondition = DisplayType::Inline;
+    uint8_t m_floatType = 0;
+    uint8_t m_clearType = 0;
+    uint8_t m_justifyItems = 0;
+    OverflowType m_overflow = OverflowType::Hidden;
+    PositionType m_positionType = PositionType::Static;
+    bool m_inFlexLayout = false;
+    uint32_t m_placement = 0;
+    SizeSpec m_widthSpec;
+    SizeSpec m_heightSpec;
+    int m_marginTop = 0;
+    int m_marginRight = 0;
+    int m_marginBottom = 0;
+    int m_marginLeft = 0;
+    int m_paddingTop = 0;
+    int m_paddingRight = 0;
+    int m_paddingBottom = 0;
+    int m_paddingLeft = 0;
+    bool m_marginTopAuto = false;
+    bool m_marginBottomAuto = false;
+    bool m_marginLeftAuto = false;
+    bool m_marginRightAuto = false;
+
+    uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
+    uint32_t m_states = 0;
+    uint8_t m_lastFocusReason = Fw::ActiveFocusReason;
+    uint8_t m_autoFocusPolicy = Fw::AutoFocusLast;
+    uint16_t m_autoRepeatDelay = 500;
+    Point m_lastClickPosition;
+
+    uint8_t m_backgroundDrawOrder = 0;
+    uint8_t m_imageDrawOrder = 0;
+    uint8_t m_iconDrawOrder = 0;
+    uint8_t m_borderDrawOrder = 0;
+    uint8_t m_textDrawOrder = 0;
+    Color m_color = Color(0xFF, 0xFF, 0xFF, 0xFF);
+    Color m_backgroundColor = Color(0, 0, 0, 0);
+    Rect m_backgroundRect;
+    float m_opacity = 1.0f;
+    float m_rotation = 0.0f;
+};

@@ -1,0 +1,500 @@
+// Widget geometry: the rectangle with its limits and its coalesced change notification, moves, CSS
+// lengths of the width and height, layout updates, and the property setters with their effects.
+#include "ui/uiwidget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/eventdispatcher.h"
+#include "core/stringutils.h"
+#include "graphics/drawpoolmanager.h"
+#include "platform/platformwindow.h"
+#include "script/luainterface.h"
+#include "ui/uianchorlayout.h"
+#include "ui/uimanager.h"
+
+namespace {
+
+constexpr int clampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// A rectangle from its top-left corner and size, the far edges computed without overflow.
+Rect rectFromSize(int left, int top, int64_t width, int64_t height)
+{
+    return Rect::fromCoords(left, top, clampToInt(int64_t(left) + width - 1), clampToInt(int64_t(top) + height - 1));
+}
+
+int64_t rectWidth(const Rect& rect) { return int64_t(rect.right()) - rect.left() + 1; }
+int64_t rectHeight(const Rect& rect) { return int64_t(rect.bottom()) - rect.top() + 1; }
+
+} // namespace
+
+void UIWidget::repaint() { g_drawPool.repaint(DrawPoolType::FOREGROUND); }
+
+// ---- The rectangle ----
+
+bool UIWidget::setRect(const Rect& requested)
+{
+    Rect rect = requested;
+    if (m_minSize != Size(-1, -1) || m_maxSize != Size(-1, -1)) {
+        const int64_t minWidth = std::max(0, m_minSize.width());
+        const int64_t minHeight = std::max(0, m_minSize.height());
+        const int64_t maxWidth = m_maxSize.width() < 0 ? std::numeric_limits<int>::max() : m_maxSize.width();
+        const int64_t maxHeight = m_maxSize.height() < 0 ? std::numeric_limits<int>::max() : m_maxSize.height();
+        const int64_t width = std::min(std::max(rectWidth(requested), minWidth), maxWidth);
+        const int64_t height = std::min(std::max(rectHeight(requested), minHeight), maxHeight);
+        rect = rectFromSize(requested.left(), requested.top(), width, height);
+    }
+
+    if (!isOnHtml()) {
+        if (m_widthSpec.mode == SizeMode::Px)
+            m_widthSpec.value = clampToInt(rectWidth(rect));
+        if (m_heightSpec.mode == SizeMode::Px)
+            m_heightSpec.value = clampToInt(rectHeight(rect));
+    }
+
+    if (rect == m_rect)
+        return false;
+
+    // While moves wait for their deferred pass, the rectangle before the first of them is the one
+    // the listeners last heard of.
+    const Rect oldRect = hasFlag(FlagMovePending) ? m_moveOrigin : m_rect;
+    m_rect = rect;
+
+    updateLayout();
+
+    if (!hasFlag(FlagGeometryNotificationPending)) {
+        setFlag(FlagGeometryNotificationPending, true);
+        const UIWidgetPtr self = static_self_cast();
+        g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName,
+                                  [self, oldRect] { self->runGeometryNotification(oldRect); });
+    }
+    return true;
+}
+
+void UIWidget::runGeometryNotification(const Rect& oldRect)
+{
+    setFlag(FlagGeometryNotificationPending, false);
+    if (m_rect == oldRect)
+        return;
+    const Rect newRect = m_rect;
+    if (newRect.contains(g_window.getMousePosition()))
+        g_ui.updateHoveredWidget(false);
+    if (newRect.width() != oldRect.width())
+        callLuaField("onWidthChange", newRect.width(), oldRect.width());
+    if (newRect.height() != oldRect.height())
+        callLuaField("onHeightChange", newRect.height(), oldRect.height());
+    callLuaField("onResize", oldRect, newRect);
+    onGeometryChange(oldRect, newRect);
+}
+
+void UIWidget::resize(int width, int height) { setRect(rectFromSize(m_rect.left(), m_rect.top(), width, height)); }
+
+void UIWidget::setWidthPx(int width) { setRect(rectFromSize(m_rect.left(), m_rect.top(), width, rectHeight(m_rect))); }
+
+void UIWidget::setHeightPx(int height) { setRect(rectFromSize(m_rect.left(), m_rect.top(), rectWidth(m_rect), height)); }
+
+Point UIWidget::getCenter() const
+{
+    return {clampToInt((int64_t(m_rect.left()) + m_rect.right()) / 2),
+            clampToInt((int64_t(m_rect.top()) + m_rect.bottom()) / 2)};
+}
+
+void UIWidget::move(int x, int y)
+{
+    if (x == m_rect.left() && y == m_rect.top())
+        return;
+    if (!hasFlag(FlagMovePending)) {
+        setFlag(FlagMovePending, true);
+        m_moveOrigin = m_rect;
+        const UIWidgetPtr self = static_self_cast();
+        g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName, [self] {
+            // The rectangle goes back to where the moves started, so the one setRect below runs the
+            // layout and reports the whole move against the rectangle the listeners last heard of.
+            const Rect target = self->m_rect;
+            self->m_rect = self->m_moveOrigin;
+            self->setRect(target);
+            self->setFlag(FlagMovePending, false);
+        });
+    }
+    m_rect = rectFromSize(x, y, rectWidth(m_rect), rectHeight(m_rect));
+}
+
+// ---- Limits ----
+
+void UIWidget::setMinWidth(int width)
+{
+    m_minSize.setWidth(width);
+    setRect(m_rect);
+}
+
+void UIWidget::setMaxWidth(int width)
+{
+    m_maxSize.setWidth(width);
+    setRect(m_rect);
+}
+
+void UIWidget::setMinHeight(int height)
+{
+    m_minSize.setHeight(height);
+    setRect(m_rect);
+}
+
+void UIWidget::setMaxHeight(int height)
+{
+    m_maxSize.setHeight(height);
+    setRect(m_rect);
+}
+
+void UIWidget::setMinSize(const Size& size)
+{
+    m_minSize = size;
+    setRect(m_rect);
+}
+
+void UIWidget::setMaxSize(const Size& size)
+{
+    m_maxSize = size;
+    setRect(m_rect);
+}
+
+// ---- CSS lengths ----
+
+SizeMode UIWidget::parseSizeUnit(std::string_view text)
+{
+    if (text == "auto")
+        return SizeMode::Auto;
+    if (text == "fit-content")
+        return SizeMode::FitContent;
+    if (text.ends_with("px"))
+        return SizeMode::Px;
+    if (text.ends_with("em"))
+        return SizeMode::Em;
+    if (text.ends_with("%"))
+        return SizeMode::Percent;
+    return SizeMode::Px;
+}
+
+void UIWidget::setSizeFromCss(Axis axis, const std::string& cssLength)
+{
+    std::string text = cssLength;
+    stdext::trimSpaces(text);
+    stdext::toLowerCase(text);
+    const SizeMode mode = parseSizeUnit(text);
+    std::string_view number = text;
+    if (text.ends_with("px") || text.ends_with("em"))
+        number.remove_suffix(2);
+    else if (text.ends_with("%"))
+        number.remove_suffix(1);
+    applySizeMode(axis, mode, clampToInt(stdext::toNumber(number)));
+}
+
+void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
+{
+    if (m_positionType == PositionType::Absolute && mode == SizeMode::Auto)
+        mode = SizeMode::FitContent;
+
+    SizeSpec spec;
+    spec.mode = mode;
+    spec.value = value;
+    switch (mode) {
+    case SizeMode::Auto: {
+        const bool blockLevel = m_display == DisplayType::Block || m_display == DisplayType::Flex;
+        if (axis == Axis::Width && blockLevel) {
+            spec.pending = static_cast<bool>(m_parent);
+        } else {
+            spec.mode = SizeMode::FitContent;
+            spec.pending = true;
+        }
+        break;
+    }
+    case SizeMode::FitContent:
+        spec.pending = true;
+        break;
+    case SizeMode::Percent:
+        spec.pending = m_display != DisplayType::Inline;
+        break;
+    case SizeMode::Px:
+    case SizeMode::Em: {
+        // An em length is applied like pixels of the same number: nothing converts it by a font size.
+        const int64_t padding = !isOnHtml() ? 0
+                                : axis == Axis::Width ? int64_t(m_paddingLeft) + m_paddingRight
+                                                      : int64_t(m_paddingTop) + m_paddingBottom;
+        const int size = clampToInt(int64_t(value) + padding);
+        spec.resolved = value;
+        spec.value = size;
+        (axis == Axis::Width ? m_widthSpec : m_heightSpec) = spec;
+        if (axis == Axis::Width)
+            setWidthPx(size);
+        else
+            setHeightPx(size);
+        // setRect records the applied pixel size; the requested one is what the spec keeps.
+        (axis == Axis::Width ? m_widthSpec : m_heightSpec) = spec;
+        return;
+    }
+    }
+    (axis == Axis::Width ? m_widthSpec : m_heightSpec) = spec;
+}
+
+// ---- Layout ----
+
+void UIWidget::bindRectToParent()
+{
+    if (isDestroyed())
+        return;
+    Rect rect = m_rect;
+    if (m_parent)
+        rect.bind(m_parent->getPaddingRect());
+    setRect(rect);
+}
+
+void UIWidget::updateLayout()
+{
+    if (isDestroyed())
+        return;
+    // The layouts stay alive through the update, whatever its handlers replace.
+    if (const UILayoutPtr layout = m_layout)
+        layout->update();
+    if (m_parent && !m_parent->m_inFlexLayout)
+        if (const UILayoutPtr parentLayout = m_parent->m_layout)
+            parentLayout->updateLater();
+}
+
+void UIWidget::updateParentLayout()
+{
+    if (isDestroyed())
+        return;
+    if (const UIWidgetPtr parent = m_parent)
+        parent->updateLayout();
+    else
+        updateLayout();
+}
+
+void UIWidget::updateAnchorsNow()
+{
+    if (isDestroyed())
+        return;
+    if (const UIAnchorLayoutPtr layout = getAnchoredLayout())
+        if (const UIAnchorGroupPtr group = layout->getAnchorGroup(this))
+            group->clearAnchors();
+}
+
+void UIWidget::setVirtualOffset(const Point& offset)
+{
+    m_virtualOffset = offset;
+    if (const UILayoutPtr layout = m_layout)
+        layout->update();
+}
+
+void UIWidget::setFixedSize(bool fixed)
+{
+    setFlag(FlagFixedSize, fixed);
+    updateParentLayout();
+}
+
+bool UIWidget::isAnchored() const
+{
+    // Anchored means placed by the parent's layout: a widget with anchors there, or any child of a
+    // box or grid layout.
+    if (!m_parent || !m_parent->m_layout)
+        return false;
+    const UILayoutPtr& layout = m_parent->m_layout;
+    if (layout->isUIBoxLayout() || layout->isUIGridLayout())
+        return true;
+    if (!layout->isUIAnchorLayout())
+        return false;
+    const UIAnchorGroupPtr group = std::static_pointer_cast<UIAnchorLayout>(layout)->getAnchorGroup(this);
+    return group && !group->getAnchors().empty();
+}
+
+// ---- Event slots ----
+
+void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
+{
+    if (hasFlag(FlagTextWrap) && oldRect.size() != newRect.size())
+        updateText();
+    const UIWidgetList children = m_children;
+    for (const UIWidgetPtr& child : children)
+        if (!child->isAnchored() && !child->hasState(Fw::HiddenState))
+            child->bindRectToParent();
+    callLuaField("onGeometryChange", newRect, oldRect);
+    repaint();
+}
+
+void UIWidget::onLayoutUpdate() { callLuaField("onLayoutUpdate"); }
+
+void UIWidget::onVisibilityChange(bool visible)
+{
+    if (!isAnchored())
+        bindRectToParent();
+    callLuaField("onVisibilityChange", visible);
+}
+
+// ---- Properties ----
+
+void UIWidget::setBackgroundColor(const Color& color)
+{
+    m_backgroundColor = color;
+    repaint();
+}
+
+void UIWidget::setBackgroundOffsetX(int x)
+{
+    m_backgroundRect.setLeft(x);
+    repaint();
+}
+
+void UIWidget::setBackgroundOffsetY(int y)
+{
+    m_backgroundRect.setTop(y);
+    repaint();
+}
+
+void UIWidget::setBackgroundOffset(const Point& offset)
+{
+    m_backgroundRect.moveTopLeft(offset);
+    repaint();
+}
+
+void UIWidget::setBackgroundWidth(int width)
+{
+    m_backgroundRect.setWidth(width);
+    repaint();
+}
+
+void UIWidget::setBackgroundHeight(int height)
+{
+    m_backgroundRect.setHeight(height);
+    repaint();
+}
+
+void UIWidget::setBackgroundSize(const Size& size)
+{
+    m_backgroundRect.setSize(size);
+    repaint();
+}
+
+void UIWidget::setBackgroundRect(const Rect& rect)
+{
+    m_backgroundRect = rect;
+    repaint();
+}
+
+void UIWidget::setMarginTop(int margin)
+{
+    m_marginTop = margin;
+    m_marginTopAuto = false;
+    updateParentLayout();
+}
+
+void UIWidget::setMarginRight(int margin)
+{
+    m_marginRight = margin;
+    m_marginRightAuto = false;
+    updateParentLayout();
+}
+
+void UIWidget::setMarginBottom(int margin)
+{
+    m_marginBottom = margin;
+    m_marginBottomAuto = false;
+    updateParentLayout();
+}
+
+void UIWidget::setMarginLeft(int margin)
+{
+    m_marginLeft = margin;
+    m_marginLeftAuto = false;
+    updateParentLayout();
+}
+
+void UIWidget::setMarginTopAuto()
+{
+    m_marginTopAuto = true;
+    updateParentLayout();
+}
+
+void UIWidget::setMarginBottomAuto()
+{
+    m_marginBottomAuto = true;
+    updateParentLayout();
+}
+
+void UIWidget::setMarginLeftAuto()
+{
+    m_marginLeftAuto = true;
+    updateParentLayout();
+}
+
+void UIWidget::setMarginRightAuto()
+{
+    m_marginRightAuto = true;
+    updateParentLayout();
+}
+
+void UIWidget::setPaddingTop(int padding)
+{
+    m_paddingTop = padding;
+    updateLayout();
+}
+
+void UIWidget::setPaddingRight(int padding)
+{
+    m_paddingRight = padding;
+    updateLayout();
+}
+
+void UIWidget::setPaddingBottom(int padding)
+{
+    m_paddingBottom = padding;
+    updateLayout();
+}
+
+void UIWidget::setPaddingLeft(int padding)
+{
+    m_paddingLeft = padding;
+    updateLayout();
+}
+
+void UIWidget::setOpacity(float opacity)
+{
+    // A NaN would pass every clamp and reach the painter.
+    if (!std::isfinite(opacity))
+        return;
+    m_opacity = std::clamp(opacity, 0.0f, 1.0f);
+    repaint();
+}
+
+void UIWidget::setRotation(float degrees)
+{
+    if (!std::isfinite(degrees))
+        return;
+    m_rotation = degrees;
+    repaint();
+}
+
+void UIWidget::setClipping(bool clipping) { setFlag(FlagClipping, clipping); }
+
+bool UIWidget::isClipping() const
+{
+    return hasFlag(FlagClipping) ||
+           (isOnHtml() && (m_overflow == OverflowType::Scroll || m_overflow == OverflowType::Clip));
+}
+
+void UIWidget::setPositionType(PositionType type)
+{
+    m_positionType = type;
+    if (type != PositionType::Absolute)
+        return;
+    // A pixel size that was never given (-1) is not one to apply.
+    const auto reapply = [this](Axis axis, const SizeSpec& spec) {
+        const bool pixels = spec.mode == SizeMode::Px || spec.mode == SizeMode::Em;
+        if (!pixels || spec.value >= 0)
+            applySizeMode(axis, spec.mode, spec.value);
+    };
+    reapply(Axis::Width, m_widthSpec);
+    reapply(Axis::Height, m_heightSpec);
+}

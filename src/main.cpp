@@ -11,6 +11,7 @@
 #include "app/gameconfig.h"
 #include "app/graphicalapplication.h"
 #include "core/logger.h"
+#include "http/http.h"
 #include "platform/platform.h"
 #include "resources/resourcemanager.h"
 #include "resources/scriptloader.h"
@@ -53,6 +54,12 @@ int main(int argc, char** argv)
     ApplicationDrawEventsPtr clientHolder = makeClientHolder();
     g_app.init(args, std::make_unique<GraphicalApplicationContext>(g_gameConfig.getSpriteSize(), clientHolder));
     g_client.init();
+    // Finished downloads serve the paths under "/downloads/" of the file layer.
+    g_resources.setDownloadLookup([](std::string name) -> std::shared_ptr<const std::string> {
+        const HttpResultPtr file = g_http.getFile(std::move(name));
+        return file ? std::shared_ptr<const std::string>(file, &file->response) : nullptr;
+    });
+    g_http.init();
 
     if (!ScriptLoader::runScriptFile(kInitScript))
         g_logger.fatal("Unable to run script init.lua!");
@@ -63,5 +70,6 @@ int main(int argc, char** argv)
     g_app.terminate();
 
     clientHolder.reset();
+    g_http.terminate();
     return 0;
 }

@@ -115,8 +115,8 @@ FakeRelay::~FakeRelay()
 
 void FakeRelay::accept()
 {
-    m_acceptor.async_accept([this](const boost::system::error_code& ec, tcp::socket socket) {
-        if (ec)
+    m_acceptor.async_accept([this, alive = m_alive](const boost::system::error_code& ec, tcp::socket socket) {
+        if (ec || !*alive)
             return;
         auto connection = std::make_shared<Connection>();
         connection->writer = std::make_shared<Writer>(m_hub.io());
@@ -132,14 +132,15 @@ void FakeRelay::accept()
 
 void FakeRelay::read(const std::shared_ptr<Connection>& c)
 {
-    asio::async_read(c->writer->socket, asio::buffer(c->header), [this, c](const boost::system::error_code& ec, size_t) {
-        if (ec)
-            return m_hub.drop(c);
+    FakeRelayHub* hub = &m_hub;
+    asio::async_read(c->writer->socket, asio::buffer(c->header), [this, hub, c, alive = m_alive](const boost::system::error_code& ec, size_t) {
+        if (ec || !*alive)
+            return hub->drop(c);
         const size_t size = c->header[0] | (c->header[1] << 8);
         c->body.assign(size, 0);
-        asio::async_read(c->writer->socket, asio::buffer(c->body), [this, c](const boost::system::error_code& ec, size_t) {
-            if (ec)
-                return m_hub.drop(c);
+        asio::async_read(c->writer->socket, asio::buffer(c->body), [this, hub, c, alive](const boost::system::error_code& ec, size_t) {
+            if (ec || !*alive)
+                return hub->drop(c);
             RelayBytes frame = c->header;
             frame.insert(frame.end(), c->body.begin(), c->body.end());
             {
@@ -196,6 +197,7 @@ void FakeRelay::sendRaw(const RelayBytes& bytes)
 void FakeRelay::kill()
 {
     m_hub.runOnHub([this] {
+        *m_alive = false;
         boost::system::error_code ignored;
         m_acceptor.close(ignored);
         std::vector<std::shared_ptr<Connection>> connections;

@@ -56,6 +56,8 @@ private:
     std::mutex m_mutex;
     std::vector<RelayBytes> m_frames;
     std::vector<std::shared_ptr<Connection>> m_connections;
+    // Cleared by kill on the hub thread: completions still queued then leave this object alone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 class FakeRelayHub

@@ -9,7 +9,7 @@ std::optional<relay::Packet> RelaySessionState::send(const uint8_t* data, size_t
         return std::nullopt;
     const uint32_t packetId = m_nextOut++;
     auto frame = relay::dataFrame(m_id, packetId, m_nextIn - 1, data, size);
-    m_sent.emplace(packetId, frame);
+    m_sent.emplace_back(packetId, frame);
     return frame;
 }
 
@@ -19,17 +19,30 @@ std::vector<relay::Packet> RelaySessionState::receive(uint32_t packetId, uint32_
     std::vector<relay::Packet> delivered;
     if (packetId < m_nextIn)
         return delivered;
-    m_sent.erase(m_sent.begin(), m_sent.upper_bound(acknowledgement));
-    if (packetId - m_nextIn > kMaxReceiveAhead || m_received.count(packetId))
+    while (!m_sent.empty() && m_sent.front().first <= acknowledgement)
+        m_sent.pop_front();
+    if (packetId - m_nextIn > kMaxReceiveAhead)
         return delivered;
+    constexpr size_t kRing = kMaxReceiveAhead + 1;
     if (packetId != m_nextIn) {
-        m_received.emplace(packetId, std::make_shared<std::vector<uint8_t>>(data, data + size));
+        if (m_ahead.empty())
+            m_ahead.resize(kRing);
+        relay::Packet& slot = m_ahead[packetId % kRing];
+        if (!slot) {
+            slot = std::make_shared<std::vector<uint8_t>>(data, data + size);
+            ++m_aheadCount;
+        }
         return delivered;
     }
     delivered.push_back(std::make_shared<std::vector<uint8_t>>(data, data + size));
     ++m_nextIn;
-    for (auto it = m_received.begin(); it != m_received.end() && it->first == m_nextIn; it = m_received.erase(it)) {
-        delivered.push_back(it->second);
+    while (m_aheadCount > 0) {
+        relay::Packet& slot = m_ahead[m_nextIn % kRing];
+        if (!slot)
+            break;
+        delivered.push_back(std::move(slot));
+        slot.reset();
+        --m_aheadCount;
         ++m_nextIn;
     }
     return delivered;

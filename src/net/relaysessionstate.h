@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -28,8 +28,9 @@ public:
     // A data frame from any relay; returns the game frames now deliverable, in order.
     std::vector<relay::Packet> receive(uint32_t packetId, uint32_t acknowledgement, const uint8_t* data, size_t size);
 
-    const std::map<uint32_t, relay::Packet>& sent() const { return m_sent; }
-    size_t pendingReceived() const { return m_received.size(); }
+    // Frames not yet acknowledged, by packet id (consecutive, oldest first).
+    const std::deque<std::pair<uint32_t, relay::Packet>>& sent() const { return m_sent; }
+    size_t pendingReceived() const { return m_aheadCount; }
     uint32_t nextExpected() const { return m_nextIn; }
     uint32_t nextOutgoing() const { return m_nextOut; }
 
@@ -55,6 +56,10 @@ private:
     uint32_t m_id;
     uint32_t m_nextIn = 1;
     uint32_t m_nextOut = 1;
-    std::map<uint32_t, relay::Packet> m_sent;
-    std::map<uint32_t, relay::Packet> m_received;
+    // Ids are consecutive and acknowledged oldest first: a queue, no node per frame.
+    std::deque<std::pair<uint32_t, relay::Packet>> m_sent;
+    // Frames ahead of the next expected one, in a ring indexed by packet id: the window is bounded, so
+    // every id in it has its own slot.
+    std::vector<relay::Packet> m_ahead;
+    size_t m_aheadCount = 0;
 };

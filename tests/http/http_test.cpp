@@ -468,3 +468,47 @@ TEST_F(WebSocketTest, TerminateWithOpenSocketsJoinsEveryThread)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HttpProgressMath, PercentAndRateStayInRange)
+{
+    struct PercentCase
+    {
+        uint64_t current, total;
+        int percent;
+    };
+    const PercentCase percents[] = {{0, 0, 0}, {5, 0, 0}, {1, 3, 33}, {3, 3, 100}, {7, 3, 100}, {1ull << 40, 1ull << 41, 50}};
+    for (const auto& c : percents)
+        EXPECT_EQ(Http::percentOf(c.current, c.total), c.percent) << c.current << "/" << c.total;
+
+    struct RateCase
+    {
+        uint64_t bytes;
+        int64_t ms;
+        int32_t rate;
+    };
+    const RateCase rates[] = {
+        {1000, 1, 1000000},
+        {3 * 1024 * 1024, 1000, 3 * 1024 * 1024}, // a 3 MB delta overflows 32-bit bytes x 1000
+        {3 * 1024 * 1024, 1, INT32_MAX},
+        {10, 0, 0},
+        {7, 3, 2333},
+    };
+    for (const auto& c : rates)
+        EXPECT_EQ(Http::rateOf(c.bytes, c.ms), c.rate) << c.bytes << " bytes in " << c.ms << " ms";
+}
+
+TEST(HttpErrorText, FromOutcomeAndCancelFlag)
+{
+    EXPECT_EQ(Http::errorText(false, 0, 0, "", false), "http_error::no_response");
+    EXPECT_EQ(Http::errorText(true, 200, 7, "", false), "canceled");
+    EXPECT_EQ(Http::errorText(true, 200, 0, "", true), "canceled");
+    EXPECT_EQ(Http::errorText(false, 0, 2, "Could not establish connection", false), "Could not establish connection");
+    EXPECT_EQ(Http::errorText(false, 0, 4, "", false), "http_error_code::4");
+    EXPECT_EQ(Http::errorText(true, 299, 0, "", false), "");
+    EXPECT_EQ(Http::errorText(true, 500, 0, "", false), "http_status::500");
+    EXPECT_EQ(Http::errorText(true, 500, 0, "oops", false), "http_status::500 oops");
+}
+
+} // namespace

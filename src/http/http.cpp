@@ -8,6 +8,7 @@
 #include <climits>
 
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
@@ -19,6 +20,17 @@
 #include "script/luainterface.h"
 
 Http g_http;
+
+namespace {
+
+// The HTTP client library initialises OpenSSL while it loads, which gives the main thread OpenSSL state
+// that only thread-local storage refers to; it is released here, after main has returned.
+struct MainThreadTlsState
+{
+    ~MainThreadTlsState() { OPENSSL_thread_stop(); }
+} mainThreadTlsState;
+
+} // namespace
 
 namespace {
 

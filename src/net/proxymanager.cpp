@@ -5,6 +5,8 @@
 #include <array>
 #include <deque>
 
+#include <sys/random.h>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -13,7 +15,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <fmt/format.h>
-#include <openssl/rand.h>
 
 #include "net/relayframe.h"
 #include "net/relaysessionstate.h"
@@ -30,12 +31,13 @@ constexpr uint32_t kDisconnectedRoundTrip = 5000;
 constexpr int64_t kCheckSlackMs = 50;
 constexpr int kSocketBuffer = 65536;
 
-// A non-zero id from the system's cryptographic random source.
+// A non-zero id from the kernel's cryptographic random source (no library state: the manager takes
+// its instance id before main).
 uint32_t randomId()
 {
     uint32_t id = 0;
     while (id == 0) {
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(&id), sizeof(id)) != 1)
+        if (getrandom(&id, sizeof(id), 0) != static_cast<ssize_t>(sizeof(id)))
             id = static_cast<uint32_t>(Clock::now().time_since_epoch().count());
     }
     return id;

@@ -208,20 +208,20 @@ int Http::startRequest(Kind kind, const std::string& url, const std::string& dat
     }
     HttpResultPtr result = newOperation(url);
 
-    HttpRequestSpec spec;
-    spec.method = kind == Kind::Post ? "POST" : "GET";
-    spec.url = url;
-    spec.connectTimeoutSeconds = timeout > 0 ? timeout : kDefaultTimeoutSeconds;
-    spec.transferTimeoutSeconds = m_readWriteTimeOut ? spec.connectTimeoutSeconds : 0;
-    spec.headers = baseHeaders();
-    spec.caFile = m_caFile;
+    HttpRequestOptions options;
+    options.method = kind == Kind::Post ? "POST" : "GET";
+    options.url = url;
+    options.connectTimeoutSeconds = timeout > 0 ? timeout : kDefaultTimeoutSeconds;
+    options.transferTimeoutSeconds = m_readWriteTimeOut ? options.connectTimeoutSeconds : 0;
+    options.headers = baseHeaders();
+    options.caFile = m_caFile;
     if (kind == Kind::Post) {
-        spec.body = data;
-        setHeader(spec.headers, "Accept", "*/*");
-        setHeader(spec.headers, "Connection", "close");
-        setHeader(spec.headers, "Content-Type", isJson ? "application/json" : "application/x-www-form-urlencoded");
+        options.body = data;
+        setHeader(options.headers, "Accept", "*/*");
+        setHeader(options.headers, "Connection", "close");
+        setHeader(options.headers, "Content-Type", isJson ? "application/json" : "application/x-www-form-urlencoded");
     }
-    result->request = std::make_shared<HttpTransfer>(std::move(spec));
+    result->request = std::make_shared<HttpTransfer>(std::move(options));
 
     auto job = std::make_shared<Job>(Job{kind, result, path, nowMs()});
     bool queued = false;

@@ -1,5 +1,5 @@
 // The g_http request on cpp-httplib: one client per origin hop, our own redirect loop, OpenSSL's host
-// check on the TLS context, and a content receiver that sees every piece of the body.
+// check on the TLS context, and a content receiver that sees every chunk of the body.
 #include "http/httptransfer.h"
 
 #include <algorithm>
@@ -36,20 +36,20 @@ bool isRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::unique_ptr<httplib::Client> makeClient(const HttpUrl& url, const HttpRequestSpec& spec)
+std::unique_ptr<httplib::Client> makeClient(const HttpUrl& url, const HttpRequestOptions& options)
 {
     auto client = std::make_unique<httplib::Client>(url.origin());
     client->set_follow_location(false);
     client->set_keep_alive(false);
-    client->set_connection_timeout(spec.connectTimeoutSeconds, 0);
-    if (spec.transferTimeoutSeconds > 0) {
-        client->set_read_timeout(spec.transferTimeoutSeconds, 0);
-        client->set_write_timeout(spec.transferTimeoutSeconds, 0);
+    client->set_connection_timeout(options.connectTimeoutSeconds, 0);
+    if (options.transferTimeoutSeconds > 0) {
+        client->set_read_timeout(options.transferTimeoutSeconds, 0);
+        client->set_write_timeout(options.transferTimeoutSeconds, 0);
     }
     if (url.isSecure()) {
         client->enable_server_certificate_verification(true);
-        if (!spec.caFile.empty())
-            client->set_ca_cert_path(spec.caFile);
+        if (!options.caFile.empty())
+            client->set_ca_cert_path(options.caFile);
         tlsverify::requirePeerName(client->ssl_context(), url.host);
     }
     return client;
@@ -60,15 +60,15 @@ std::unique_ptr<httplib::Client> makeClient(const HttpUrl& url, const HttpReques
 HttpTransfer::Outcome HttpTransfer::perform(const Progress& progress)
 {
     Outcome outcome;
-    auto url = HttpUrl::parse(m_spec.url, "http,https");
+    auto url = HttpUrl::parse(m_options.url, "http,https");
     if (!url) {
         outcome.errorCode = static_cast<int>(httplib::Error::Unknown);
         outcome.errorMessage = "invalid url";
         return outcome;
     }
-    std::string method = m_spec.method;
-    std::string body = m_spec.body;
-    auto headers = m_spec.headers;
+    std::string method = m_options.method;
+    std::string body = m_options.body;
+    auto headers = m_options.headers;
     const HttpUrl first = *url;
 
     for (int hop = 0;; ++hop) {
@@ -76,7 +76,7 @@ HttpTransfer::Outcome HttpTransfer::perform(const Progress& progress)
             outcome.errorCode = Canceled;
             return outcome;
         }
-        auto client = makeClient(*url, m_spec);
+        auto client = makeClient(*url, m_options);
         {
             const std::lock_guard lock(m_stopMutex);
             m_stop = [c = client.get()] { c->stop(); };
@@ -89,7 +89,7 @@ HttpTransfer::Outcome HttpTransfer::perform(const Progress& progress)
         if (!body.empty() || method == "POST")
             request.body = body;
         // The body is collected here rather than by the library: the cancel flag is checked with every
-        // piece, also when the server sends no length (the library's progress needs one), and nothing is
+        // chunk, also when the server sends no length (the library's progress needs one), and nothing is
         // reserved from an announced length.
         std::string received;
         request.content_receiver = [&](const char* data, size_t length, uint64_t offset, uint64_t total) {

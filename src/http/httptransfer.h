@@ -1,6 +1,6 @@
 // One HTTP request of the g_http service carried out on a worker thread: redirects followed here (so
-// credentials never reach another origin), the TLS peer and host verified, the body received piece by
-// piece so that a cancel or a progress answer can stop it at any point.
+// credentials never reach another origin), the TLS peer and host verified, the body received chunk by
+// chunk so that a cancel or a progress answer can stop it at any point.
 #pragma once
 
 #include <atomic>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-struct HttpRequestSpec
+struct HttpRequestOptions
 {
     std::string method = "GET";
     std::string url;
@@ -48,7 +48,7 @@ public:
     // Bytes received so far and the announced total (0 when the server sent no length); false stops.
     using Progress = std::function<bool(uint64_t current, uint64_t total)>;
 
-    explicit HttpTransfer(HttpRequestSpec spec) : m_spec(std::move(spec)) {}
+    explicit HttpTransfer(HttpRequestOptions options) : m_options(std::move(options)) {}
 
     // Worker thread: the whole exchange, redirects included.
     Outcome perform(const Progress& progress);
@@ -56,10 +56,10 @@ public:
     void cancel();
     bool isCanceled() const { return m_canceled.load(); }
 
-    const HttpRequestSpec& spec() const { return m_spec; }
+    const HttpRequestOptions& options() const { return m_options; }
 
 private:
-    HttpRequestSpec m_spec;
+    HttpRequestOptions m_options;
     std::atomic<bool> m_canceled{false};
     std::mutex m_stopMutex;
     std::function<void()> m_stop; // stops the client of the exchange in flight

@@ -234,14 +234,14 @@ TEST_F(HttpServiceTest, DownloadIsStoredServedAsResourceAndReplacedOnlyBySuccess
 
 TEST_F(HttpServiceTest, ProgressIsThrottledAndEndsAtOneHundred)
 {
-    // 40 pieces of 64 KiB, 15 ms apart: about 600 ms of transfer.
-    constexpr size_t kPiece = 64 * 1024;
-    constexpr int kPieces = 40;
+    // 40 chunks of 64 KiB, 15 ms apart: about 600 ms of transfer.
+    constexpr size_t kChunk = 64 * 1024;
+    constexpr int kChunks = 40;
     server.server().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(kPiece * kPieces, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+        res.set_content_provider(kChunk * kChunks, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
             std::this_thread::sleep_for(15ms);
-            const std::string piece(kPiece, static_cast<char>('a' + offset / kPiece % 26));
-            sink.write(piece.data(), piece.size());
+            const std::string chunk(kChunk, static_cast<char>('a' + offset / kChunk % 26));
+            sink.write(chunk.data(), chunk.size());
             return true;
         });
     });
@@ -255,7 +255,7 @@ TEST_F(HttpServiceTest, ProgressIsThrottledAndEndsAtOneHundred)
     EXPECT_LE(static_cast<long>(progress.size()), elapsedMs / 100 + 2) << "one report per 100 ms, plus the final one";
     for (const auto& p : progress)
         EXPECT_GT(std::stoll(p[4]), 0) << "speed in bytes per second";
-    EXPECT_EQ(http.getFile("big.bin")->response.size(), kPiece * kPieces);
+    EXPECT_EQ(http.getFile("big.bin")->response.size(), kChunk * kChunks);
 }
 
 TEST_F(HttpServiceTest, CancelWhileTheServerHoldsTheBodyEndsWithCanceledAndNoMoreProgress)
@@ -264,8 +264,8 @@ TEST_F(HttpServiceTest, CancelWhileTheServerHoldsTheBodyEndsWithCanceledAndNoMor
     server.server().Get("/hold", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(1000000, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
             if (offset == 0) {
-                const std::string piece(1000, 'x');
-                sink.write(piece.data(), piece.size());
+                const std::string chunk(1000, 'x');
+                sink.write(chunk.data(), chunk.size());
                 return true;
             }
             while (!release)

@@ -447,6 +447,8 @@ TEST_F(WebSocketTest, SecureSocketsVerifyChainAndHostName)
         const bool opened = !eventsNamed("onWsOpen").empty() && eventsNamed("onWsOpen").back()[1] == std::to_string(id);
         EXPECT_EQ(opened, c.opens) << c.url << " with " << c.ca;
         if (opened) {
+            EXPECT_EQ(good.lastServerName(), c.url.find("localhost") != std::string::npos ? "localhost" : "")
+                << "SNI names a host name, never an address";
             EXPECT_TRUE(http.wsSend(id, "secret"));
             ASSERT_TRUE(pollUntil([&] { return !eventsNamed("onWsMessage").empty() && eventsNamed("onWsMessage").back()[1] == std::to_string(id); }));
         }

@@ -27,6 +27,7 @@ struct Shared
 {
     std::mutex mutex;
     std::string userAgent;
+    std::string serverName;
 };
 
 template<bool Secure>
@@ -42,8 +43,14 @@ public:
     {
         if constexpr (Secure) {
             m_stream.next_layer().async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
-                if (!ec)
-                    self->readRequest();
+                if (ec)
+                    return;
+                const char* name = SSL_get_servername(self->m_stream.next_layer().native_handle(), TLSEXT_NAMETYPE_host_name);
+                {
+                    const std::lock_guard lock(self->m_shared.mutex);
+                    self->m_shared.serverName = name ? name : "";
+                }
+                self->readRequest();
             });
         } else {
             readRequest();
@@ -171,4 +178,10 @@ std::string WsEchoServer::lastUserAgent() const
 {
     const std::lock_guard lock(m_impl->shared.mutex);
     return m_impl->shared.userAgent;
+}
+
+std::string WsEchoServer::lastServerName() const
+{
+    const std::lock_guard lock(m_impl->shared.mutex);
+    return m_impl->shared.serverName;
 }

@@ -18,6 +18,8 @@ public:
     std::string url(const std::string& host = "127.0.0.1") const;
     // The User-Agent header of the last handshake.
     std::string lastUserAgent() const;
+    // The server name (SNI) the last TLS client sent; empty when it sent none.
+    std::string lastServerName() const;
     void stop();
 
 private:

@@ -346,3 +346,29 @@ TEST_F(ProxyManagerTest, GameConnectionThroughTwoRelaysSurvivesOneDying)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProxyManagerTimeout, SilentSessionEndsTimedOut)
+{
+    ProxyManager manager;
+    RelayTimings timings = fastTimings();
+    timings.receiveTimeout = 150ms;
+    manager.setTimings(timings);
+    manager.startNetworkThread();
+    std::mutex mutex;
+    std::vector<boost::system::error_code> errors;
+    manager.openSession(7171, nullptr, [&](const boost::system::error_code& ec) {
+        std::lock_guard lock(mutex);
+        errors.push_back(ec);
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return !errors.empty();
+    }));
+    EXPECT_EQ(errors.front(), boost::asio::error::timed_out);
+    manager.stopNetworkThread();
+    EXPECT_EQ(errors.size(), 1u) << "ended once";
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "app/gameconfig.h"
 #include "app/graphicalapplication.h"
 #include "core/logger.h"
+#include "http/http.h"
 #include "platform/platform.h"
 #include "platform/posix/standarddescriptors.h"
 #include "resources/resourcemanager.h"
@@ -74,6 +75,12 @@ int main(int argc, char** argv)
     g_client.setInterface(widgets);
     g_app.init(args, std::make_unique<GraphicalApplicationContext>(g_gameConfig.getSpriteSize(), clientHolder));
     g_client.init();
+    // Finished downloads serve the paths under "/downloads/" of the file layer.
+    g_resources.setDownloadLookup([](std::string name) -> std::shared_ptr<const std::string> {
+        const HttpResultPtr file = g_http.getFile(std::move(name));
+        return file ? std::shared_ptr<const std::string>(file, &file->response) : nullptr;
+    });
+    g_http.init();
 
     if (!ScriptLoader::runScriptFile(kInitScript))
         g_logger.fatal("Unable to run script init.lua!");
@@ -84,5 +91,6 @@ int main(int argc, char** argv)
     g_app.terminate();
 
     clientHolder.reset();
+    g_http.terminate();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "core/logger.h"
 #include "core/threadpool.h"
 #include "net/connection.h"
+#include "net/proxymanager.h"
 #include "platform/crashhandler.h"
 #include "platform/platform.h"
 #include "resources/modulemanager.h"
@@ -99,6 +100,10 @@ void Application::init(const std::vector<std::string>& args, std::unique_ptr<App
     g_lua.init();
     ScriptLoader::install();
     registerLuaFunctions();
+
+    // The relays' own I/O runs on the network thread; game connections reach it through the relay route.
+    g_proxy.startNetworkThread();
+    RelayRoute::install(&g_proxy);
 }
 
 std::string Application::makeStartupOptions(const std::vector<std::string>& args)
@@ -240,6 +245,10 @@ void Application::deinit()
 
 void Application::terminate()
 {
+    // Ends every session and relay, then joins the network thread.
+    g_proxy.stopNetworkThread();
+    if (RelayRoute::get() == &g_proxy)
+        RelayRoute::install(nullptr);
     Connection::terminate();
     // Every task still queued runs to its end before the workers are joined: first, as queued tasks
     // (screenshots, file loads) still read and write through the file system closed below.

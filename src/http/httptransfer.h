@@ -1,0 +1,66 @@
+// One HTTP request of the g_http service carried out on a worker thread: redirects followed here (so
+// credentials never reach another origin), the TLS peer and host verified, the body received chunk by
+// chunk so that a cancel or a progress answer can stop it at any point.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct HttpRequestOptions
+{
+    std::string method = "GET";
+    std::string url;
+    std::string body;
+    // In order; names compared without regard to case by the builder, not here.
+    std::vector<std::pair<std::string, std::string>> headers;
+    int connectTimeoutSeconds = 2;
+    // 0 keeps the client library's own read and write time-outs.
+    int transferTimeoutSeconds = 0;
+    // CA bundle the peer must chain to; empty means the system store.
+    std::string caFile;
+};
+
+// Created on the logic thread, performed on one worker; cancel may come from any thread.
+class HttpTransfer
+{
+public:
+    static constexpr int kMaxRedirects = 20;
+
+    // The client library's error codes that the service distinguishes.
+    enum ErrorCode : int {
+        NoError = 0,
+        Canceled = 7,
+    };
+
+    struct Outcome
+    {
+        bool hasResponse = false;
+        int status = 0;
+        int errorCode = NoError;
+        std::string errorMessage;
+        std::string body;
+    };
+    // Bytes received so far and the announced total (0 when the server sent no length); false stops.
+    using Progress = std::function<bool(uint64_t current, uint64_t total)>;
+
+    explicit HttpTransfer(HttpRequestOptions options) : m_options(std::move(options)) {}
+
+    // Worker thread: the whole exchange, redirects included.
+    Outcome perform(const Progress& progress);
+    // Any thread: raises the cancel flag and breaks off a transfer in flight.
+    void cancel();
+    bool isCanceled() const { return m_canceled.load(); }
+
+    const HttpRequestOptions& options() const { return m_options; }
+
+private:
+    HttpRequestOptions m_options;
+    std::atomic<bool> m_canceled{false};
+    std::mutex m_stopMutex;
+    std::function<void()> m_stop; // stops the client of the exchange in flight
+};

@@ -17,6 +17,7 @@
 #include "client/world/attachedeffect.h"
 #include "client/world/attachedeffectmanager.h"
 #include "client/world/attachedwidgets.h"
+#include "app/gameconfig.h"
 #include "client/world/thing.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"

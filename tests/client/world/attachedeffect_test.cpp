@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "support/pngwriter.h"
 #include "worldfixture.h"
@@ -261,6 +263,34 @@ TEST_F(AttachedEffectTest, MoveMeasuresInSprites)
     EXPECT_EQ(e->getTimerStart(), m_clock.millis());
     // Duration 0: drawn at the end at once (no division by 0).
     EXPECT_TRUE(e->draw(Point(0, 0), false, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// The same effect drawn by two threads at once (the map and a creature widget) counts each loop once.
+TEST_F(AttachedEffectTest, DrawnFromTwoThreadsCountsEachLoopOnce)
+{
+    const AttachedEffectPtr e = AttachedEffect::create(kFourPhaseEffect, ThingCategoryEffect);
+    e->setLoop(2);
+    const int64_t ticks = g_gameConfig.getEffectTicksPerFrame();
+    auto drawMany = [&] {
+        for (int i = 0; i < 200; ++i)
+            e->draw(Point(0, 0), false, nullptr);
+    };
+    std::vector<int> loops;
+    for (int step = 0; step < 12; ++step) {
+        std::thread a(drawMany);
+        std::thread b(drawMany);
+        a.join();
+        b.join();
+        loops.push_back(e->getLoop());
+        m_clock.advance(ticks);
+    }
+    // Reaching phase 3 restarts the timer, so the next draw of the same instant is phase 0 again:
+    // each third step ends a loop, exactly once however many draws race for it.
+    EXPECT_EQ(loops, (std::vector<int>{2, 2, 2, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
 }
 
 } // namespace

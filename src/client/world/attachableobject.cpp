@@ -53,8 +53,9 @@ void AttachableObject::attachEffect(const AttachedEffectPtr& effect)
     onEffectAttaching(effect);
     if (effect->isHidingOwner()) {
         d.hidingOwner.push_back(effect.get());
-        if (m_ownerHidden < kMaxHidden)
-            ++m_ownerHidden;
+        const uint8_t hidden = m_ownerHidden.load(std::memory_order_relaxed);
+        if (hidden < kMaxHidden)
+            m_ownerHidden.store(hidden + 1, std::memory_order_relaxed);
     }
 
     const std::weak_ptr<AttachableObject> weakSelf = std::static_pointer_cast<AttachableObject>(weak_from_this().lock());
@@ -92,8 +93,9 @@ void AttachableObject::onDetachEffect(const AttachedEffectPtr& effect, bool call
     const auto hiding = std::find(d.hidingOwner.begin(), d.hidingOwner.end(), effect.get());
     if (hiding != d.hidingOwner.end()) {
         d.hidingOwner.erase(hiding);
-        if (m_ownerHidden > 0)
-            --m_ownerHidden;
+        const uint8_t hidden = m_ownerHidden.load(std::memory_order_relaxed);
+        if (hidden > 0)
+            m_ownerHidden.store(hidden - 1, std::memory_order_relaxed);
     }
     const auto timed = std::find_if(d.timedDetaches.begin(), d.timedDetaches.end(),
                                     [&](const TimedDetach& t) { return t.effect == effect.get(); });

@@ -3,6 +3,7 @@
 // and timers, and draws the attachments when its owner draws.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,8 +49,8 @@ public:
     AttachedEffectList getAttachedEffects() const;
     bool hasAttachedEffects() const;
     // Whether an attached effect hides the owner's own sprite.
-    bool isOwnerHidden() const { return m_ownerHidden > 0; }
-    uint8_t getOwnerHiddenCount() const { return m_ownerHidden; }
+    bool isOwnerHidden() const { return m_ownerHidden.load(std::memory_order_relaxed) > 0; }
+    uint8_t getOwnerHiddenCount() const { return m_ownerHidden.load(std::memory_order_relaxed); }
 
     // ---- Particle effects ----
     void attachParticleEffect(const std::string& name);
@@ -100,7 +101,8 @@ private:
     void raiseWidgetEvent(const WorldWidgetPtr& widget, std::string_view event);
 
     std::unique_ptr<Data> m_data;
-    uint8_t m_ownerHidden = 0;
+    // Written on the logic thread, read by drawing on any thread.
+    std::atomic<uint8_t> m_ownerHidden{0};
 };
 
 using AttachableObjectPtr = std::shared_ptr<AttachableObject>;

@@ -79,3 +79,34 @@ TEST_F(ImageEffectGlTest, OwnSizeStretchesTheImage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageEffectGlTest, AnimatedImageCopiesStartAtFrameZero)
+{
+    std::vector<testpng::ApngFrame> frames(3);
+    const uint8_t reds[] = {255, 0, 0};
+    const uint8_t greens[] = {0, 255, 0};
+    for (int i = 0; i < 3; ++i) {
+        frames[i].width = frames[i].height = 4;
+        frames[i].delayNum = 100;
+        frames[i].delayDen = 1000;
+        frames[i].rgba = testpng::solid(4, 4, reds[i], greens[i], i == 2 ? 255 : 0, 255);
+    }
+    m_tmp.write("images/cycle.png", testpng::encodeApng(4, 4, frames));
+    ASSERT_TRUE(g_attachedEffects.registerByImage(2, "cycle", "/images/cycle", false));
+    const AttachedEffectPtr first = g_attachedEffects.getById(2);
+    ASSERT_TRUE(first && first->getTexture() && first->getTexture()->isAnimatedTexture());
+    drawFrame(first, Point(10, 10));
+    EXPECT_TRUE(rgbNear(readPixel(11, 11), kRed)) << "frame 0";
+    m_clock.advance(100);
+    drawFrame(first, Point(10, 10));
+    EXPECT_EQ(first->getImageFrame(), 1u);
+    EXPECT_TRUE(rgbNear(readPixel(11, 11), {0, 255, 0, 255})) << "frame 1";
+    const AttachedEffectPtr second = g_attachedEffects.getById(2);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->getImageFrame(), 0u);
+    EXPECT_EQ(first->getImageFrame(), 1u) << "copies keep their own frame";
+}
+
+} // namespace

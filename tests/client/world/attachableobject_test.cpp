@@ -80,6 +80,7 @@ TEST_F(AttachableObjectTest, DetachedBeforeTheAttachEventRunsNoAttachEvent)
     EXPECT_EQ(events(), "a:detach:true");
     EXPECT_FALSE(m_owner->detachEffect(effect)) << "not attached any more";
     m_owner->attachEffect(nullptr);
+    EXPECT_FALSE(m_owner->detachEffect(nullptr));
     EXPECT_TRUE(m_owner->getAttachedEffects().empty());
 }
 

@@ -1,6 +1,7 @@
 // Image effects drawn through a real pool and read back from the screen: placed at their direction's
 // offset, at the image's size or their own.
 #include "../../graphics/gltest.h"
+#include "app/gameconfig.h"
 #include "client/world/attachedeffectmanager.h"
 #include "graphics/drawpoolmanager.h"
 #include "graphics/texturemanager.h"
@@ -107,6 +108,31 @@ TEST_F(ImageEffectGlTest, AnimatedImageCopiesStartAtFrameZero)
     EXPECT_NE(second, first);
     EXPECT_EQ(second->getImageFrame(), 0u);
     EXPECT_EQ(first->getImageFrame(), 1u) << "copies keep their own frame";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageEffectGlTest, MoveGlidesOverItsDurationAndBounceLifts)
+{
+    const AttachedEffectPtr effect = g_attachedEffects.getById(1);
+    ASSERT_TRUE(effect);
+    const int sprite = g_gameConfig.getSpriteSize();
+    effect->setDuration(1000);
+    effect->move(Position(100, 100, 7), Position(101, 100, 7));
+    m_clock.advance(500);
+    drawFrame(effect, Point(10, 10));
+    EXPECT_TRUE(rgbNear(readPixel(10 + sprite / 2, 10), kRed)) << "half way";
+    EXPECT_TRUE(rgbNear(readPixel(10 + sprite / 2 - 1, 10), kNothing));
+
+    const AttachedEffectPtr bouncing = g_attachedEffects.getById(1);
+    bouncing->setBounce(0, 10, 100);
+    m_clock.advance(10);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFrame(bouncing, Point(100, 100));
+    EXPECT_TRUE(rgbNear(readPixel(90, 90), kRed)) << "lifted by the top of the wave";
+    EXPECT_TRUE(rgbNear(readPixel(98, 98), kNothing));
 }
 
 } // namespace

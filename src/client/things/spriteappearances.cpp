@@ -6,6 +6,7 @@
 
 #include <lzma.h>
 
+#include "client/things/spritesource.h"
 #include "core/exception.h"
 #include "core/logger.h"
 #include "resources/resourcemanager.h"
@@ -76,6 +77,7 @@ void SpriteAppearances::addSpriteSheet(const SpriteSheetPtr& sheet)
     next->sheets = current->sheets;
     next->sheets.push_back(sheet);
     m_sheets.store(std::move(next), std::memory_order_release);
+    spritesource::changed();
 }
 
 void SpriteAppearances::setPath(const std::string& path)
@@ -84,6 +86,7 @@ void SpriteAppearances::setPath(const std::string& path)
     auto next = std::make_shared<SheetSet>(*current);
     next->path = path;
     m_sheets.store(std::move(next), std::memory_order_release);
+    spritesource::changed();
 }
 
 void SpriteAppearances::unload()
@@ -91,6 +94,7 @@ void SpriteAppearances::unload()
     auto next = std::make_shared<SheetSet>();
     next->path = sheets()->path;
     m_sheets.store(std::move(next), std::memory_order_release);
+    spritesource::changed();
 }
 
 SpriteSheetPtr SpriteAppearances::findSheet(const SheetSet& set, int id)

@@ -9,6 +9,7 @@
 #include "client/client.h"
 #include "client/things/datformat.h"
 #include "client/things/spriteappearances.h"
+#include "client/things/spritesource.h"
 #include "core/exception.h"
 #include "core/logger.h"
 #include "core/threadpool.h"
@@ -72,6 +73,12 @@ uint16_t readU16(const uint8_t* p)
 } // namespace
 
 SpriteManager::SpriteManager() : m_file(std::make_shared<const SpriteFile>()) {}
+
+void SpriteManager::publish(std::shared_ptr<SpriteFile> set)
+{
+    m_file.store(std::move(set), std::memory_order_release);
+    spritesource::changed();
+}
 
 bool SpriteManager::isAsyncMode()
 {

@@ -86,7 +86,7 @@ private:
     static bool isAsyncMode();
     ImagePtr readSpr(const SpriteFile& set, FileStream& stream, int id) const;
     ImagePtr readZrv(const SpriteFile& set, FileStream& stream, int id) const;
-    void publish(std::shared_ptr<SpriteFile> set) { m_file.store(std::move(set), std::memory_order_release); }
+    void publish(std::shared_ptr<SpriteFile> set);
 
     std::atomic<SpriteFilePtr> m_file;
     std::atomic<bool> m_loaded{false};

@@ -151,25 +151,7 @@ bool SpriteManager::loadZrv(const std::string& file)
             g_logger.error("Invalid ZRV file version - {}", file);
             return false;
         }
-        set->spritesCount = stream.getU16();
-        const uint32_t entries = stream.getU32();
-        // Reserve only what the remaining bytes can hold: a lying count must not allocate gigabytes.
-        const uint64_t left = stream.size() - stream.tell();
-        if (entries > left / kMinZrvEntryBytes)
-            throw stdext::exception("the directory holds {} entries, more than the file has room for", entries);
-        set->directory.reserve(entries);
-        for (uint32_t i = 0; i < entries; ++i) {
-            ZrvEntry entry;
-            entry.offset = stream.getU32();
-            entry.size = stream.getU32();
-            entry.name = stream.getString();
-            const char* const end = entry.name.data() + entry.name.size();
-            const auto [ptr, ec] = std::from_chars(entry.name.data(), end, entry.id);
-            if (ec != std::errc() || ptr != end || entry.name.empty())
-                throw stdext::exception("invalid sprite name '{}'", entry.name);
-            set->directory.insert_or_assign(entry.id, std::move(entry));
-        }
-        set->dataStart = stream.tell();
+        readZrvDirectory(stream, *set);
         if (set->spritesCount == 0) {
             g_logger.error("Failed to load sprites from '{}' - no sprites", file);
             return false;
@@ -182,6 +164,29 @@ bool SpriteManager::loadZrv(const std::string& file)
     m_loaded.store(true, std::memory_order_release);
     g_lua.callGlobalField("g_sprites", "onLoadZRVSpr", file);
     return true;
+}
+
+void SpriteManager::readZrvDirectory(FileStream& stream, SpriteFile& set)
+{
+    set.spritesCount = stream.getU16();
+    const uint32_t entries = stream.getU32();
+    // Reserve only what the remaining bytes can hold: a lying count must not allocate gigabytes.
+    const uint64_t left = stream.size() - stream.tell();
+    if (entries > left / kMinZrvEntryBytes)
+        throw stdext::exception("the directory holds {} entries, more than the file has room for", entries);
+    set.directory.reserve(entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+        ZrvEntry entry;
+        entry.offset = stream.getU32();
+        entry.size = stream.getU32();
+        entry.name = stream.getString();
+        const char* const end = entry.name.data() + entry.name.size();
+        const auto [ptr, ec] = std::from_chars(entry.name.data(), end, entry.id);
+        if (ec != std::errc() || ptr != end || entry.name.empty())
+            throw stdext::exception("invalid sprite name '{}'", entry.name);
+        set.directory.insert_or_assign(entry.id, std::move(entry));
+    }
+    set.dataStart = stream.tell();
 }
 
 void SpriteManager::unload()

@@ -76,6 +76,10 @@ public:
     // side; exposed for fuzzing and benchmarks.
     static ImagePtr decodeSprPixels(const uint8_t* data, std::size_t size, int spriteSize, bool rgba);
 
+    // Reads a ZRV file's counts and directory from the stream, positioned after the version byte;
+    // throws stdext::exception on bad data. Exposed for fuzzing.
+    static void readZrvDirectory(FileStream& stream, SpriteFile& set);
+
     SpriteFilePtr current() const { return m_file.load(std::memory_order_acquire); }
 
 private:

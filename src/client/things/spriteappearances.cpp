@@ -6,6 +6,10 @@
 
 #include <lzma.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "client/things/spritesource.h"
 #include "core/exception.h"
 #include "core/logger.h"
@@ -16,7 +20,7 @@ SpriteAppearances g_spriteAppearances;
 namespace {
 
 // Pixels with fewer fully transparent ones than this count as opaque.
-constexpr int kTransparentPixelThreshold = 5;
+constexpr std::size_t kTransparentPixelThreshold = 5;
 constexpr std::size_t kLzmaHeaderBytes = 13;
 // Bytes 10..13 of the decoded BMP hold the offset of its pixel data.
 constexpr std::size_t kBmpOffsetField = 10;
@@ -63,6 +67,28 @@ private:
     std::string_view m_bytes;
     std::size_t m_pos = 0;
 };
+
+// Pixels whose alpha byte is 0, four at a time where SSE2 is there: a sprite cut is a copy of a few
+// kilobytes, and a byte-by-byte count would cost more than the copy.
+std::size_t countClearPixels(const uint8_t* pixels, std::size_t count)
+{
+    std::size_t clear = 0;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Set bits of a 4-bit mask (the baseline x86-64 target has no popcount instruction).
+    static constexpr uint8_t kBitCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i * 4));
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(v, alphaMask), zero)));
+        clear += kBitCount[mask];
+    }
+#endif
+    for (; i < count; ++i)
+        clear += pixels[i * 4 + 3] == 0;
+    return clear;
+}
 
 } // namespace
 
@@ -244,14 +270,9 @@ ImagePtr SpriteAppearances::getSpriteImage(int id, bool& isLoading) const
         for (int y = 0; y < size.height(); ++y, source += SpriteSheet::kRowBytes, dest += rowBytes)
             std::memcpy(dest, source, rowBytes);
 
-        int clear = 0;
-        const uint8_t* pixels = image->getPixelData();
-        for (std::size_t i = 0, n = image->getPixelCount(); i < n; ++i) {
-            if (pixels[i * 4 + 3] == 0 && ++clear >= kTransparentPixelThreshold) {
-                image->setTransparentPixel(true);
-                break;
-            }
-        }
+        const std::size_t clear = countClearPixels(image->getPixelData(), image->getPixelCount());
+        if (clear >= kTransparentPixelThreshold)
+            image->setTransparentPixel(true);
         return image;
     } catch (const std::exception& e) {
         g_logger.error("Failed to get sprite id {}: {}", id, e.what());

@@ -313,19 +313,26 @@ ImagePtr SpriteManager::decodeSprPixels(const uint8_t* data, std::size_t size, i
         const std::size_t runBytes = colored * pixelBytes;
         if (read + 4 + runBytes > size)
             break;
+        // Pixels that would pass the sprite's end are dropped.
+        const auto fit = static_cast<uint32_t>(std::min<uint64_t>(colored, (capacity - write) / 4));
         const uint8_t* in = data + read + 4;
-        for (uint32_t i = 0; i < colored; ++i, in += pixelBytes) {
-            if (write + 4 > capacity)
-                continue;
-            uint8_t* out = pixels + write;
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            out[3] = rgba ? in[3] : 255;
-            if (out[3] != 255)
-                alphaSeen = true;
-            write += 4;
+        uint8_t* out = pixels + write;
+        if (rgba) {
+            uint8_t alphas = 255;
+            for (uint32_t i = 0; i < fit; ++i, in += 4, out += 4) {
+                std::memcpy(out, in, 4);
+                alphas &= in[3];
+            }
+            alphaSeen = alphaSeen || alphas != 255;
+        } else {
+            for (uint32_t i = 0; i < fit; ++i, in += 3, out += 4) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = 255;
+            }
         }
+        write += uint64_t{fit} * 4;
         read += 4 + runBytes;
     }
     // Counted in bytes here, like the early stop above, unlike the runs.

@@ -23,6 +23,7 @@
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
 #include "support/logmark.h"
+#include "support/spritesheetwriter.h"
 #include "support/sprwriter.h"
 
 namespace {
@@ -282,6 +283,40 @@ TEST_F(ThingTextureTest, MissingProtobufSpritesLogOnceUntilTheSourceChanges)
         type->draw(Point(0, 0), 0, 0, 0, 0, 0);
     });
     EXPECT_EQ(mark.count(Fw::LogError, "Failed to fetch sprite id 4242"), 2) << "tried again after a reload";
+}
+
+TEST_F(ThingTextureTest, ProtobufSpritesLargerThanTheTypeStayInTheirCell)
+{
+    m_game->protocolVersion = 1281;
+    m_tmp.write("assets/small.lzma", testsheet::sheetFile(testsheet::solidSheet(0, 255, 0, 255)));
+    m_tmp.write("assets/large.lzma", testsheet::sheetFile(testsheet::solidSheet(255, 0, 0, 255)));
+    g_spriteAppearances.setPath("/assets/");
+    g_spriteAppearances.addSpriteSheet(std::make_shared<SpriteSheet>(1, 144, 0, "small.lzma"));
+    g_spriteAppearances.addSpriteSheet(std::make_shared<SpriteSheet>(145, 180, 3, "large.lzma"));
+    // Cell 0 a 32-pixel green sprite, cell 1 a 64-pixel red one whose corner meets the cell's.
+    auto type = makeType(ThingCategoryItem, {1, 1}, 1, 2, 1, 1, 1, {1, 145});
+    drawFrame([&] {
+        g_drawPool.select(DrawPoolType::FOREGROUND);
+        ASSERT_TRUE(type->getTexture(0)->texture) << "foreground drawing builds protobuf types at once";
+    });
+    drawFrame([&] { type->draw(Point(100, 100), 0, 0, 0, 0, 0); });
+    EXPECT_TRUE(rgbNear(readPixel(101, 101), {0, 255, 0, 0})) << "the neighbour's sprite stays out";
+    EXPECT_TRUE(rgbNear(readPixel(130, 130), {0, 255, 0, 0}));
+    drawFrame([&] { type->draw(Point(100, 100), 0, 1, 0, 0, 0); });
+    EXPECT_TRUE(rgbNear(readPixel(101, 101), {255, 0, 0, 0}));
+    EXPECT_TRUE(rgbNear(readPixel(133, 133), {0, 0, 0, 0}));
+}
+
+TEST_F(ThingTextureTest, AFailingCustomImageFallsBackToTheSprites)
+{
+    loadSprites(SprWriter().addSolid(0, 1024, 0, 0, 255));
+    auto type = makeType(ThingCategoryItem, {1, 1}, 1, 1, 1, 1, 1, {1});
+    type->setCustomImage("/no/such/picture");
+    LogMark mark;
+    ASSERT_TRUE(type->getTexture(0)->texture);
+    EXPECT_EQ(mark.count(Fw::LogError, "Failed to load the image '/no/such/picture' of thing 1"), 1);
+    drawFrame([&] { type->draw(Point(100, 100), 0, 0, 0, 0, 0); });
+    EXPECT_TRUE(rgbNear(readPixel(110, 110), {0, 0, 255, 0}));
 }
 
 TEST_F(ThingTextureTest, DegenerateLayoutsBuildNothing)

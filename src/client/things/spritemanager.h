@@ -54,8 +54,7 @@ public:
     SpriteManager();
 
     // Loads "<file>.zrv" when it exists, else "<file>.spr"; false (logged unless neither exists) on
-    // failure. Logic thread; must not overlap texture builds that still hold the old set's sprites
-    // in view only as far as their own set goes.
+    // failure. Logic thread; builds still running keep reading the set they began with.
     bool loadSpr(std::string file);
     // Closes the streams and forgets the counts; isLoaded becomes false.
     void unload();

@@ -301,7 +301,7 @@ bool AttachedEffect::draw(const Point& dest, bool isOnTop, LightView* lightView,
     if (m_transform)
         return false;
 
-    const ThingType* type = getThingType();
+    ThingType* type = getThingType();
     bool drawn = false;
     if (type || m_texture) {
         const DirControl& control = m_dirControl[m_direction];

@@ -62,12 +62,10 @@ int Thing::getDisplacementY() const
     return type ? type->getDisplacementY() : 0;
 }
 
-int Thing::getExactSize(int, int, int, int, int)
+int Thing::getExactSize(int layer, int xPattern, int yPattern, int zPattern, int phase)
 {
-    // Exact sizes come from the type's composed textures, which thing drawing provides; until it
-    // lands a thing reports the size of one sprite of its type's grid, or 0 without a type.
-    const ThingType* type = getThingType();
-    return type ? std::max(type->getRealSize(), 0) : 0;
+    ThingType* type = getThingType();
+    return type ? type->getExactSize(layer, xPattern, yPattern, zPattern, phase) : 0;
 }
 
 Light Thing::getLight() const

@@ -1,8 +1,17 @@
-// Minimal bodies: thing-type drawing and the light view are not in this tree yet. Until they land an
-// attached thing effect computes its phases, loops and placement but records no sprite, and no light
-// is added; image effects draw through the pool already.
+// The world model's drawing calls, forwarded to thing types and the light view.
 #include "client/world/worlddrawing.h"
 
-void worlddrawing::drawThingType(const ThingType&, const Point&, int, int, int, int, int, bool, LightView*) {}
+#include "client/things/thingtype.h"
+#include "client/view/lightview.h"
 
-void worlddrawing::addLightSource(LightView*, const Point&, const Light&) {}
+void worlddrawing::drawThingType(ThingType& type, const Point& dest, int layer, int xPattern, int yPattern,
+                                 int zPattern, int phase, bool drawThing, LightView* lightView)
+{
+    type.draw(dest, layer, xPattern, yPattern, zPattern, phase, Color::white, drawThing, lightView);
+}
+
+void worlddrawing::addLightSource(LightView* lightView, const Point& dest, const Light& light)
+{
+    if (lightView)
+        lightView->addLightSource(dest, light);
+}

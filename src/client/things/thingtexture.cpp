@@ -137,23 +137,24 @@ std::atomic<ThingTexturePtr>* ThingType::textureSlots()
 
 bool ThingType::hasTexture() const
 {
-    if (!m_textureSlots || m_textureSlotCount == 0)
+    // Through the once-flag: the slots may have been made on a drawing thread.
+    std::atomic<ThingTexturePtr>* slots = const_cast<ThingType*>(this)->textureSlots();
+    if (m_textureSlotCount == 0)
         return false;
-    const ThingTexturePtr entry = m_textureSlots[0].load(std::memory_order_acquire);
+    const ThingTexturePtr entry = slots[0].load(std::memory_order_acquire);
     return entry && entry->texture;
 }
 
 void ThingType::unload()
 {
-    if (!m_textureSlots)
-        return;
+    std::atomic<ThingTexturePtr>* slots = textureSlots();
     for (int p = 0; p < m_textureSlotCount; ++p) {
-        const ThingTexturePtr entry = m_textureSlots[p].load(std::memory_order_acquire);
+        const ThingTexturePtr entry = slots[p].load(std::memory_order_acquire);
         if (!entry || !entry->texture)
             continue;
         auto rectsOnly = std::make_shared<ThingTexture>();
         rectsOnly->rects = entry->rects;
-        m_textureSlots[p].store(std::move(rectsOnly), std::memory_order_release);
+        slots[p].store(std::move(rectsOnly), std::memory_order_release);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "app/gameconfig.h"
@@ -264,6 +265,38 @@ TEST_F(ThingTextureTest, AsynchronousBuildsRetryABusySlotAndReleaseKeepsTheRecta
     const ThingTexturePtr rebuilt = type->getTexture(0);
     EXPECT_TRUE(rebuilt->texture);
     EXPECT_EQ(rebuilt->rects[0].drawn, drawnBefore);
+}
+
+TEST_F(ThingTextureTest, TheHousekeepingLeavesATypeAloneWhileItBuilds)
+{
+    loadSprites(SprWriter().addSolid(0, 1024, 0, 200, 0).addSolid(0, 1024, 0, 0, 200));
+    auto type = makeType(ThingCategoryItem, {1, 1}, 1, 1, 1, 1, 2, {1, 2});
+    ASSERT_TRUE(type->getTexture(0)->texture) << "phase 0 built at once";
+    g_things.editThingTypes(ThingCategoryItem).push_back(type);
+    const std::size_t index = g_things.getThingTypes(ThingCategoryItem).size() - 1;
+    ThingTextures textures;
+    EXPECT_TRUE(textures.hasBuiltTexture(ThingCategoryItem, index));
+
+    // Every worker held: the build of phase 1 waits in the queue with the loading flag set.
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::vector<std::future<void>> blockers;
+    for (std::size_t w = 0; w < g_threadPool.getWorkerCount(); ++w)
+        blockers.push_back(g_threadPool.submit([gate] { gate.wait(); }));
+    g_app.setLoadingAsyncTexture(true);
+    EXPECT_FALSE(type->getTexture(1)->texture);
+    EXPECT_TRUE(type->isLoading());
+    EXPECT_FALSE(textures.hasBuiltTexture(ThingCategoryItem, index)) << "never released while building";
+    textures.releaseTextures(ThingCategoryItem, index);
+    EXPECT_TRUE(type->getTexture(0)->texture) << "the release skipped the building type";
+
+    release.set_value();
+    for (auto& blocker : blockers)
+        blocker.wait();
+    waitForBuilds();
+    EXPECT_FALSE(type->isLoading());
+    EXPECT_TRUE(type->getTexture(1)->texture);
+    EXPECT_TRUE(textures.hasBuiltTexture(ThingCategoryItem, index));
 }
 
 TEST_F(ThingTextureTest, MissingProtobufSpritesLogOnceUntilTheSourceChanges)

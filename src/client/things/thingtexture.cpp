@@ -73,6 +73,16 @@ Size pictureTiles(int c, int d, int cells, int s)
     return bestArea ? best : Size(s, s);
 }
 
+uint32_t loadPixel(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Visible pixels have a non-zero alpha, the top byte of a little-endian pixel word.
+constexpr uint32_t kAlphaBits = 0xFF000000u;
+
 // Copies the sprite's visible pixels onto the picture at dest, inside the cell only.
 void blitInCell(Image& picture, const Point& dest, const Image& sprite, const Rect& cell)
 {
@@ -80,12 +90,20 @@ void blitInCell(Image& picture, const Point& dest, const Image& sprite, const Re
     const int y0 = std::max({dest.y, cell.top(), 0});
     const int x1 = std::min({dest.x + sprite.getWidth() - 1, cell.right(), picture.getWidth() - 1});
     const int y1 = std::min({dest.y + sprite.getHeight() - 1, cell.bottom(), picture.getHeight() - 1});
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const uint8_t* in = sprite.pixel(x - dest.x, y - dest.y);
-            if (in[3] != 0)
-                std::memcpy(picture.getPixelData() + (static_cast<std::size_t>(y) * picture.getWidth() + x) * 4, in, 4);
+    if (x0 > x1 || y0 > y1)
+        return;
+    const auto count = static_cast<std::size_t>(x1 - x0 + 1);
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t* in = sprite.pixel(x0 - dest.x, y - dest.y);
+        uint8_t* out = picture.getPixelData() + (static_cast<std::size_t>(y) * picture.getWidth() + x0) * 4;
+        // A select instead of a branch: sprites mix clear and visible pixels unpredictably.
+        for (std::size_t i = 0; i < count; ++i) {
+            const uint32_t src = loadPixel(in + i * 4);
+            const uint32_t dst = loadPixel(out + i * 4);
+            const uint32_t value = (src & kAlphaBits) ? src : dst;
+            std::memcpy(out + i * 4, &value, 4);
         }
+    }
 }
 
 // The bounding box of the visible pixels inside the cell; pixels outside the picture are clear.
@@ -96,16 +114,24 @@ FrameRect frameRectOf(const Image& picture, const Rect& origin)
     int left = origin.right(), top = origin.bottom(), right = origin.left(), bottom = origin.top();
     bool any = false;
     const int yEnd = std::min(origin.bottom(), picture.getHeight() - 1);
+    const int xBegin = std::max(origin.left(), 0);
     const int xEnd = std::min(origin.right(), picture.getWidth() - 1);
-    for (int y = std::max(origin.top(), 0); y <= yEnd; ++y)
-        for (int x = std::max(origin.left(), 0); x <= xEnd; ++x)
-            if (picture.pixel(x, y)[3] != 0) {
-                any = true;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+    for (int y = std::max(origin.top(), 0); y <= yEnd; ++y) {
+        const uint8_t* row = picture.getPixelData() + static_cast<std::size_t>(y) * picture.getWidth() * 4;
+        int first = xBegin;
+        while (first <= xEnd && !(loadPixel(row + first * 4) & kAlphaBits))
+            ++first;
+        if (first > xEnd)
+            continue;
+        int last = xEnd;
+        while (!(loadPixel(row + last * 4) & kAlphaBits))
+            --last;
+        any = true;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
     if (!any)
         return rect; // an empty drawn rectangle: nothing is drawn
     rect.drawn = Rect(Point(left, top), Point(right, bottom));
@@ -137,23 +163,24 @@ std::atomic<ThingTexturePtr>* ThingType::textureSlots()
 
 bool ThingType::hasTexture() const
 {
-    if (!m_textureSlots || m_textureSlotCount == 0)
+    // Through the once-flag: the slots may have been made on a drawing thread.
+    std::atomic<ThingTexturePtr>* slots = const_cast<ThingType*>(this)->textureSlots();
+    if (m_textureSlotCount == 0)
         return false;
-    const ThingTexturePtr entry = m_textureSlots[0].load(std::memory_order_acquire);
+    const ThingTexturePtr entry = slots[0].load(std::memory_order_acquire);
     return entry && entry->texture;
 }
 
 void ThingType::unload()
 {
-    if (!m_textureSlots)
-        return;
+    std::atomic<ThingTexturePtr>* slots = textureSlots();
     for (int p = 0; p < m_textureSlotCount; ++p) {
-        const ThingTexturePtr entry = m_textureSlots[p].load(std::memory_order_acquire);
+        const ThingTexturePtr entry = slots[p].load(std::memory_order_acquire);
         if (!entry || !entry->texture)
             continue;
         auto rectsOnly = std::make_shared<ThingTexture>();
         rectsOnly->rects = entry->rects;
-        m_textureSlots[p].store(std::move(rectsOnly), std::memory_order_release);
+        slots[p].store(std::move(rectsOnly), std::memory_order_release);
     }
 }
 

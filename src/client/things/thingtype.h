@@ -338,7 +338,8 @@ private:
     uint32_t m_gemQualityId = 0;
     uint32_t m_gemVocationId = 0;
 
-    // One slot per phase, made on first use.
+    // One slot per phase, sized by the phase count at the first texture request (the type is read
+    // by then).
     std::atomic<ThingTexturePtr>* textureSlots();
     std::once_flag m_textureSlotsOnce;
     std::unique_ptr<std::atomic<ThingTexturePtr>[]> m_textureSlots;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "app/gameconfig.h"
@@ -19,6 +20,7 @@
 #include "core/threadpool.h"
 #include "graphics/drawpoolmanager.h"
 #include "graphics/gltest.h"
+#include "graphics/shadermanager.h"
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
@@ -265,6 +267,38 @@ TEST_F(ThingTextureTest, AsynchronousBuildsRetryABusySlotAndReleaseKeepsTheRecta
     EXPECT_EQ(rebuilt->rects[0].drawn, drawnBefore);
 }
 
+TEST_F(ThingTextureTest, TheHousekeepingLeavesATypeAloneWhileItBuilds)
+{
+    loadSprites(SprWriter().addSolid(0, 1024, 0, 200, 0).addSolid(0, 1024, 0, 0, 200));
+    auto type = makeType(ThingCategoryItem, {1, 1}, 1, 1, 1, 1, 2, {1, 2});
+    ASSERT_TRUE(type->getTexture(0)->texture) << "phase 0 built at once";
+    g_things.editThingTypes(ThingCategoryItem).push_back(type);
+    const std::size_t index = g_things.getThingTypes(ThingCategoryItem).size() - 1;
+    ThingTextures textures;
+    EXPECT_TRUE(textures.hasBuiltTexture(ThingCategoryItem, index));
+
+    // Every worker held: the build of phase 1 waits in the queue with the loading flag set.
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::vector<std::future<void>> blockers;
+    for (std::size_t w = 0; w < g_threadPool.getWorkerCount(); ++w)
+        blockers.push_back(g_threadPool.submit([gate] { gate.wait(); }));
+    g_app.setLoadingAsyncTexture(true);
+    EXPECT_FALSE(type->getTexture(1)->texture);
+    EXPECT_TRUE(type->isLoading());
+    EXPECT_FALSE(textures.hasBuiltTexture(ThingCategoryItem, index)) << "never released while building";
+    textures.releaseTextures(ThingCategoryItem, index);
+    EXPECT_TRUE(type->getTexture(0)->texture) << "the release skipped the building type";
+
+    release.set_value();
+    for (auto& blocker : blockers)
+        blocker.wait();
+    waitForBuilds();
+    EXPECT_FALSE(type->isLoading());
+    EXPECT_TRUE(type->getTexture(1)->texture);
+    EXPECT_TRUE(textures.hasBuiltTexture(ThingCategoryItem, index));
+}
+
 TEST_F(ThingTextureTest, MissingProtobufSpritesLogOnceUntilTheSourceChanges)
 {
     m_game->protocolVersion = 1281;
@@ -317,6 +351,38 @@ TEST_F(ThingTextureTest, AFailingCustomImageFallsBackToTheSprites)
     EXPECT_EQ(mark.count(Fw::LogError, "Failed to load the image '/no/such/picture' of thing 1"), 1);
     drawFrame([&] { type->draw(Point(100, 100), 0, 0, 0, 0, 0); });
     EXPECT_TRUE(rgbNear(readPixel(110, 110), {0, 0, 255, 0}));
+}
+
+TEST_F(ThingTextureTest, ShadersThatNeedAFrameBufferDrawThroughACentredSquare)
+{
+    // Paints the texture's visible pixels green.
+    constexpr const char* kGreen = R"glsl(
+varying mediump vec2 v_TexCoord;
+uniform sampler2D u_Tex0;
+void main()
+{
+    gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0) * texture2D(u_Tex0, v_TexCoord).a;
+}
+)glsl";
+    g_shaders.createFragmentShaderFromCode("thing-green", kGreen, true);
+    const PainterShaderProgramPtr shader = g_shaders.getShader("thing-green");
+    ASSERT_TRUE(shader);
+    loadSprites(SprWriter().addSolid(0, 1024, 255, 0, 0));
+    auto type = makeType(ThingCategoryItem, {1, 1}, 1, 1, 1, 1, 1, {1});
+    drawFrame([&] {
+        g_drawPool.setShaderProgram(shader);
+        type->draw(Point(100, 100), 0, 0, 0, 0, 0);
+        EXPECT_FALSE(g_drawPool.getCurrentPool()->getCurrentState().shaderProgram) << "the shader is reset afterwards";
+    });
+    // The frame buffer's square is placed so that the thing lands where it would without the shader.
+    EXPECT_TRUE(rgbNear(readPixel(116, 116), {0, 255, 0, 0}));
+    EXPECT_TRUE(rgbNear(readPixel(100, 100), {0, 255, 0, 0}));
+    EXPECT_TRUE(rgbNear(readPixel(131, 131), {0, 255, 0, 0}));
+    EXPECT_TRUE(rgbNear(readPixel(99, 99), {0, 0, 0, 0}));
+    EXPECT_TRUE(rgbNear(readPixel(132, 132), {0, 0, 0, 0}));
+    EXPECT_TRUE(rgbNear(readPixel(150, 150), {0, 0, 0, 0})) << "nothing beyond the square";
+    EXPECT_TRUE(rgbNear(readPixel(70, 70), {0, 0, 0, 0}));
+    g_shaders.clear();
 }
 
 TEST_F(ThingTextureTest, DegenerateLayoutsBuildNothing)

@@ -33,8 +33,6 @@ void UIManager::resizeRoot(const Size& size)
         m_rootWidget->setSize(size);
 }
 
-void UIManager::render() {}
-
 void UIManager::inputEvent(const InputEvent& event) { (void)event; }
 
 void UIManager::updateHoveredWidget(bool now) { (void)now; }

@@ -18,8 +18,11 @@ public:
     void terminate();
     // The root keeps its top-left corner and takes the size.
     void resizeRoot(const Size& size);
-    // Recorded by the drawing layer; nothing to draw yet.
-    void render();
+    // Prepares the foreground UI pool's frame: the whole tree from the root (uimanagerrender.cpp).
+    void render(DrawPoolType drawPane = DrawPoolType::FOREGROUND) const;
+    // Outlines every drawn child in the foreground UI pool.
+    void setDebugBoxesDrawing(bool enabled) { m_drawDebugBoxes = enabled; }
+    bool isDrawingDebugBoxes() const { return m_drawDebugBoxes; }
     // Routed by the input layer; nothing receives input yet.
     void inputEvent(const InputEvent& event);
 
@@ -46,6 +49,7 @@ private:
     UIWidgetPtr m_draggingWidget;
     UIWidgetPtr m_hoveredWidget;
     UIWidgetPtr m_pressedWidget;
+    bool m_drawDebugBoxes = false;
 };
 
 extern UIManager g_ui;

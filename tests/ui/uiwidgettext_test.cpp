@@ -151,7 +151,7 @@ TEST_F(WidgetTextTest, StyleKeysFromQxmlText)
                                      "  overflow-wrap: anywhere\n"
                                      "  hyphens: none\n"
                                      "  text-lang: de\n"
-                                     "  text-overflow-character: ~\n"
+                                     "  text-overflow-character: +\n"
                                      "  text-overflow-length: 4\n"));
     EXPECT_EQ(widget->getText(), "hello");
     EXPECT_EQ(changes(), 1);
@@ -163,7 +163,7 @@ TEST_F(WidgetTextTest, StyleKeysFromQxmlText)
     EXPECT_EQ(widget->getTextWrapOptions().overflowWrap, TextWrapOptions::OverflowWrapAnywhere);
     EXPECT_EQ(widget->getTextWrapOptions().hyphens, TextWrapOptions::HyphensNone);
     EXPECT_EQ(widget->getTextLanguage(), "de");
-    EXPECT_EQ(widget->getDrawText(), "hel~");
+    EXPECT_EQ(widget->getDrawText(), "hel+");
 
     // The first decimal rounds; a size of 0 is ignored.
     widget->parseTextStyle(styleNode("Label\n  font-size: 14.5\n"));

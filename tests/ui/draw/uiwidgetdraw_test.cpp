@@ -297,3 +297,65 @@ TEST_F(WidgetDrawTest, DebugBoxesOutlineEveryDrawnChild)
     drawWidget(parent);
     EXPECT_TRUE(near(pixel(50, 50), kBlack));
 }
+
+namespace {
+
+// Red inside, blue where the predicate says the pixel is on the frame.
+std::string framedPng(uint32_t w, uint32_t h, const std::function<bool(uint32_t, uint32_t)>& onFrame)
+{
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            const bool frame = onFrame(x, y);
+            p[0] = frame ? 0 : 255;
+            p[2] = frame ? 255 : 0;
+            p[3] = 255;
+        }
+    return testpng::encodeRgba(w, h, rgba);
+}
+
+} // namespace
+
+TEST_F(WidgetDrawTest, BorderedImageKeepsItsFrameAndFixedRatioCropsTheMiddle)
+{
+    m_tmp.write("frame.png", framedPng(16, 16, [](uint32_t x, uint32_t y) { return x < 4 || y < 4 || x >= 12 || y >= 12; }));
+    const UIWidgetPtr widget = makeWidget("w", Rect(10, 10, 40, 20));
+    widget->setImageSource("/frame.png");
+    widget->setImageBorder(4);
+    drawWidget(widget);
+    // Nine slices: the frame stays 4 pixels wide whatever the destination size.
+    EXPECT_TRUE(near(pixel(13, 20), kBlue));
+    EXPECT_TRUE(near(pixel(14, 20), kRed));
+    EXPECT_TRUE(near(pixel(30, 13), kBlue));
+    EXPECT_TRUE(near(pixel(30, 14), kRed));
+    EXPECT_TRUE(near(pixel(45, 25), kRed));
+    EXPECT_TRUE(near(pixel(46, 25), kBlue));
+    EXPECT_TRUE(near(pixel(49, 29), kBlue));
+
+    // 64 x 32 with blue outer quarters: the centred 32 x 32 crop is all red.
+    m_tmp.write("wide.png", framedPng(64, 32, [](uint32_t x, uint32_t) { return x < 16 || x >= 48; }));
+    const UIWidgetPtr square = makeWidget("s", Rect(100, 100, 100, 100));
+    square->setImageSource("/wide.png");
+    drawWidget(square);
+    EXPECT_TRUE(near(pixel(101, 150), kBlue));
+    square->setImageFixedRatio(true);
+    drawWidget(square);
+    EXPECT_TRUE(near(pixel(101, 150), kRed));
+    EXPECT_TRUE(near(pixel(198, 101), kRed));
+}
+
+TEST_F(WidgetDrawTest, RenderPreparesTheForegroundPoolFromTheRoot)
+{
+    g_ui.init();
+    g_ui.resizeRoot(Size(kSize, kSize));
+    const UIWidgetPtr child = UIWidget::create();
+    g_ui.getRootWidget()->addChild(child);
+    child->setRect(Rect(0, 0, 30, 30));
+    child->setBackgroundColor(Color(255, 0, 0, 255));
+    g_drawPool.repaint(DrawPoolType::FOREGROUND);
+    g_ui.render();
+    DrawPool* pool = g_drawPool.get(DrawPoolType::FOREGROUND);
+    EXPECT_TRUE(pool->takeFrame());
+    g_ui.terminate();
+}

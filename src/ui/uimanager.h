@@ -2,8 +2,10 @@
 // dispatch, style sheets and drawing join it from their own files.
 #pragma once
 
+#include <deque>
 #include <string>
 
+#include "core/scheduledevent.h"
 #include "core/size.h"
 #include "platform/inputevent.h"
 #include "ui/uiwidget.h"
@@ -50,6 +52,13 @@ private:
     UIWidgetPtr m_hoveredWidget;
     UIWidgetPtr m_pressedWidget;
     bool m_drawDebugBoxes = false;
+
+    // While modules reload themselves, destroyed widgets are checked a second later for owners that
+    // keep them alive (uimanagerdestroy.cpp).
+    void watchDestroyedWidget(const UIWidgetPtr& widget);
+    void checkDestroyedWidgets();
+    std::deque<UIWidgetPtr> m_destroyedWidgets;
+    ScheduledEventPtr m_checkEvent;
 };
 
 extern UIManager g_ui;

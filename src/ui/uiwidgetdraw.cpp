@@ -169,6 +169,10 @@ void UIWidget::drawText(const Rect& screenCoords)
 {
     if (m_drawText.empty() || m_color.aF() == 0.0f || !m_font)
         return;
+    // The rectangle is divided by the scale below: a scale a style or script set to 0, a negative
+    // or a non-number value would give coordinates no integer holds.
+    if (!(m_fontScale > 0.0f) || !std::isfinite(m_fontScale))
+        return;
     const TexturePtr& texture = m_font->getTexture();
 
     // A move of the font texture in the pool's atlas invalidates the texture coordinates.

@@ -359,3 +359,32 @@ TEST_F(WidgetDrawTest, RenderPreparesTheForegroundPoolFromTheRoot)
     EXPECT_TRUE(pool->takeFrame());
     g_ui.terminate();
 }
+
+TEST_F(WidgetDrawTest, ScaledTextDrawsLargerAndAZeroScaleDrawsNothing)
+{
+    const TexturePtr sheet = std::make_shared<Texture>(texttest::sheetImage(testfont::buildSheet(8, 8)));
+    g_fonts.setDefaultWidgetFont(texttest::patternFont(sheet));
+    const UIWidgetPtr widget = makeWidget("w", Rect(10, 10, 100, 40));
+    g_fonts.setDefaultWidgetFont(nullptr);
+    widget->setText("HI");
+    widget->setTextAlign(Fw::AlignTopLeft);
+    const auto litRows = [] {
+        int rows = 0;
+        for (int y = 0; y < 60; ++y) {
+            bool lit = false;
+            for (int x = 0; x < 120 && !lit; ++x)
+                lit = pixel(x, y)[0] > 128;
+            rows += lit ? 1 : 0;
+        }
+        return rows;
+    };
+    drawWidget(widget);
+    const int plain = litRows();
+    EXPECT_EQ(plain, testfont::kPatternHeight);
+    widget->setFontScale(2.0f);
+    drawWidget(widget);
+    EXPECT_EQ(litRows(), 2 * plain);
+    widget->setFontScale(0.0f);
+    drawWidget(widget);
+    EXPECT_EQ(litRows(), 0);
+}

@@ -515,6 +515,13 @@ public:
     void setFont(const std::string& fontName);
     std::string getFont() const;
     const BitmapFontPtr& getFontPtr() const { return m_font; }
+    // Selects (loading it when needed) the TrueType font of that file, size and stroke.
+    void setTTFFont(const std::string& file, int size, int strokeWidth, const Color& strokeColor);
+    // The current TrueType font again with another stroke; a bitmap font only stores it.
+    void setStroke(int width, const Color& color);
+    int getStrokeWidth() const { return m_strokeWidth; }
+    const Color& getStrokeColor() const { return m_strokeColor; }
+    const std::string& getTTFSource() const { return m_ttfSource; }
     void setFontScale(float scale);
     float getFontScale() const { return m_fontScale; }
     void setTextOverflowLength(uint16_t length);
@@ -574,6 +581,11 @@ private:
     Point m_textOffset;
     BitmapFontPtr m_font = initialWidgetFont();
     float m_fontScale = 1.0f;
+    int m_strokeWidth = 0;
+    Color m_strokeColor = Color::black;
+    std::string m_ttfSource;
+    std::string m_ttfBaseName;
+    int m_ttfSize = 0;
     uint16_t m_textOverflowLength = 0;
     std::string m_textOverflowCharacter = "...";
     TextWrapOptions m_textWrapOptions;

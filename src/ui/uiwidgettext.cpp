@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <sstream>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -141,6 +143,9 @@ void UIWidget::setTextOnlyUpperCase(bool upperCase)
 void UIWidget::setFont(const std::string& fontName)
 {
     m_font = g_fonts.getFont(fontName);
+    m_ttfSource.clear();
+    m_ttfBaseName.clear();
+    m_ttfSize = 0;
     updateText();
     onFontChange(fontName);
 }
@@ -175,14 +180,18 @@ void UIWidget::onFontChange(const std::string& font) { callLuaField("onFontChang
 
 namespace {
 
-// A TrueType font name: the file's base name, the size, and the stroke when there is one.
-std::string ttfFontName(const std::string& file, int size, int strokeWidth, const Color& strokeColor)
+// The base name of a font file: cut at the first "." anywhere, then what follows the last slash.
+std::string ttfBaseName(const std::string& file)
 {
     std::string base = file.substr(0, file.find('.'));
     const size_t slash = base.find_last_of("/\\");
-    if (slash != std::string::npos)
-        base = base.substr(slash + 1);
-    std::string name = fmt::format("{}_{}", base, size);
+    return slash == std::string::npos ? base : base.substr(slash + 1);
+}
+
+// A TrueType font name: the file's base name, the size, and the stroke when there is one.
+std::string ttfFontName(const std::string& file, int size, int strokeWidth, const Color& strokeColor)
+{
+    std::string name = fmt::format("{}_{}", ttfBaseName(file), size);
     if (strokeWidth > 0)
         name += fmt::format("_s{}_{:02x}{:02x}{:02x}{:02x}", strokeWidth, strokeColor.r(), strokeColor.g(),
                             strokeColor.b(), strokeColor.a());
@@ -190,6 +199,55 @@ std::string ttfFontName(const std::string& file, int size, int strokeWidth, cons
 }
 
 } // namespace
+
+void UIWidget::setTTFFont(const std::string& file, int size, int strokeWidth, const Color& strokeColor)
+{
+    const std::string name = ttfFontName(file, size, strokeWidth, strokeColor);
+    const std::string loaded =
+        g_fonts.fontExists(name) ? name : g_fonts.loadTTFFont(file, size, strokeWidth, strokeColor);
+    if (loaded.empty()) {
+        g_logger.error(fmt::format("Failed to load TTF font: {}", file));
+        return;
+    }
+    m_strokeWidth = strokeWidth;
+    m_strokeColor = strokeColor;
+    m_ttfSource = file;
+    m_ttfBaseName = ttfBaseName(file);
+    m_ttfSize = size;
+    m_font = g_fonts.getFont(loaded);
+    updateText();
+    onFontChange(file);
+}
+
+void UIWidget::setStroke(int width, const Color& color)
+{
+    if (!m_font) {
+        m_strokeWidth = width;
+        m_strokeColor = color;
+        return;
+    }
+    if (!m_ttfSource.empty() && m_ttfSize > 0) {
+        setTTFFont(m_ttfSource, m_ttfSize, width, color);
+        return;
+    }
+    // A font loaded elsewhere still names its family and size: "family_size" with an optional stroke.
+    std::string name = m_font->getName();
+    if (const size_t stroke = name.find("_s"); stroke != std::string::npos)
+        name.resize(stroke);
+    const size_t underscore = name.find('_');
+    if (underscore == std::string::npos || underscore + 1 >= name.size()) {
+        m_strokeWidth = width;
+        m_strokeColor = color;
+        return;
+    }
+    int size = 12;
+    try {
+        size = std::stoi(name.substr(underscore + 1));
+    } catch (const std::exception&) {
+        size = 12;
+    }
+    setTTFFont(name.substr(0, underscore), size, width, color);
+}
 
 void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
 {
@@ -222,16 +280,7 @@ void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
         g_logger.debug(fmt::format("ParseTextStyle: setting TTF font '{}' size {} stroke {} rgba({},{},{},{})", ttfFile,
                                    ttfSize, strokeWidth, strokeColor.r(), strokeColor.g(), strokeColor.b(),
                                    strokeColor.a()));
-        const std::string name = ttfFontName(ttfFile, ttfSize, strokeWidth, strokeColor);
-        const std::string loaded =
-            g_fonts.fontExists(name) ? name : g_fonts.loadTTFFont(ttfFile, ttfSize, strokeWidth, strokeColor);
-        if (loaded.empty()) {
-            g_logger.error(fmt::format("Failed to load TTF font: {}", ttfFile));
-        } else {
-            m_font = g_fonts.getFont(loaded);
-            updateText();
-            onFontChange(ttfFile);
-        }
+        setTTFFont(ttfFile, ttfSize, strokeWidth, strokeColor);
     }
 
     for (const QXMLNodePtr& node : styleNode->children()) {

@@ -188,3 +188,25 @@ TEST_F(WidgetTextTest, FontKeyIsSkippedWhenTheNodeNamesATrueTypeFont)
     EXPECT_EQ(eval<int>("fontChanges"), 0);
     EXPECT_TRUE(texttest::logged(Fw::LogError, "Failed to load TTF font: missing.ttf"));
 }
+
+TEST_F(WidgetTextTest, StrokeReloadsTheFamilyItsFontNameNames)
+{
+    g_fonts.setDefaultWidgetFont(std::make_shared<BitmapFont>("verdana_11_s1_ff0000ff"));
+    const UIWidgetPtr stroked = makeWidget("s", Rect(0, 0, 100, 20));
+    g_fonts.setDefaultWidgetFont(std::make_shared<BitmapFont>("plain"));
+    const UIWidgetPtr plain = makeWidget("p", Rect(0, 0, 100, 20));
+    g_fonts.setDefaultWidgetFont(font);
+
+    // No TrueType loader runs in these tests: the reload fails, is logged with the family, and the
+    // stroke and font stay as they were.
+    stroked->setStroke(2, Color::black);
+    EXPECT_TRUE(texttest::logged(Fw::LogError, "Failed to load TTF font: verdana"));
+    EXPECT_EQ(stroked->getFont(), "verdana_11_s1_ff0000ff");
+    EXPECT_EQ(stroked->getStrokeWidth(), 0);
+
+    // A name without a size only stores the stroke.
+    plain->setStroke(3, Color::red);
+    EXPECT_EQ(plain->getStrokeWidth(), 3);
+    EXPECT_EQ(plain->getStrokeColor(), Color::red);
+    EXPECT_EQ(plain->getFont(), "plain");
+}

@@ -388,3 +388,30 @@ TEST_F(WidgetDrawTest, ScaledTextDrawsLargerAndAZeroScaleDrawsNothing)
     drawWidget(widget);
     EXPECT_EQ(litRows(), 0);
 }
+
+TEST_F(WidgetDrawTest, SetIconLoadsOnTheNextPollAndKeepsAnExplicitClip)
+{
+    const std::string path = solidPng("later.png", 8, 6, 0, 0, 255);
+    const UIWidgetPtr widget = makeWidget("w", Rect(0, 0, 50, 50));
+    widget->setIcon(path);
+    // A clip set after the icon key, as a style would, is in place when the load runs.
+    widget->setIconClip(Rect(0, 0, 4, 4));
+    EXPECT_EQ(widget->getIcon(), nullptr);
+    poll();
+    ASSERT_NE(widget->getIcon(), nullptr);
+    EXPECT_EQ(widget->getIconClip(), Rect(0, 0, 4, 4));
+
+    const UIWidgetPtr fresh = makeWidget("f", Rect(0, 0, 50, 50));
+    fresh->setIcon(path);
+    poll();
+    EXPECT_EQ(fresh->getIconClip(), Rect(0, 0, 8, 6));
+    fresh->setIcon("");
+    poll();
+    EXPECT_EQ(fresh->getIcon(), nullptr);
+
+    const UIWidgetPtr gone = makeWidget("g", Rect(0, 0, 50, 50));
+    gone->setIcon(path);
+    gone->destroy();
+    poll();
+    EXPECT_EQ(gone->getIcon(), nullptr);
+}

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/alignment.h"
+
 namespace Fw {
 
 enum AnchorEdge : uint8_t
@@ -55,6 +57,9 @@ enum AutoFocusPolicy : uint8_t
 // The anchor edge a style or script word names: letter case and white space do not matter; an
 // unknown word is none.
 AnchorEdge translateAnchorEdge(std::string text);
+// The alignment a style word names ("topLeft", "center", ...): letter case and white space do not
+// matter; an unknown word is none.
+AlignmentFlag translateAlignment(std::string text);
 
 } // namespace Fw
 

@@ -25,6 +25,9 @@ void UIManager::terminate()
     m_pressedWidget.reset();
     if (root && !root->isDestroyed())
         root->destroy();
+    // A pending check is not cancelled: it finds an empty list, or never runs after shut-down.
+    m_destroyedWidgets.clear();
+    m_checkEvent.reset();
 }
 
 void UIManager::resizeRoot(const Size& size)
@@ -32,8 +35,6 @@ void UIManager::resizeRoot(const Size& size)
     if (m_rootWidget)
         m_rootWidget->setSize(size);
 }
-
-void UIManager::render() {}
 
 void UIManager::inputEvent(const InputEvent& event) { (void)event; }
 
@@ -54,4 +55,5 @@ void UIManager::onWidgetDestroy(const UIWidgetPtr& widget)
         m_pressedWidget.reset();
     if (m_draggingWidget == widget)
         m_draggingWidget.reset();
+    watchDestroyedWidget(widget);
 }

@@ -2,8 +2,10 @@
 // dispatch, style sheets and drawing join it from their own files.
 #pragma once
 
+#include <deque>
 #include <string>
 
+#include "core/scheduledevent.h"
 #include "core/size.h"
 #include "platform/inputevent.h"
 #include "ui/uiwidget.h"
@@ -18,8 +20,11 @@ public:
     void terminate();
     // The root keeps its top-left corner and takes the size.
     void resizeRoot(const Size& size);
-    // Recorded by the drawing layer; nothing to draw yet.
-    void render();
+    // Prepares the foreground UI pool's frame: the whole tree from the root (uimanagerrender.cpp).
+    void render(DrawPoolType drawPane = DrawPoolType::FOREGROUND) const;
+    // Outlines every drawn child in the foreground UI pool.
+    void setDebugBoxesDrawing(bool enabled) { m_drawDebugBoxes = enabled; }
+    bool isDrawingDebugBoxes() const { return m_drawDebugBoxes; }
     // Routed by the input layer; nothing receives input yet.
     void inputEvent(const InputEvent& event);
 
@@ -46,6 +51,14 @@ private:
     UIWidgetPtr m_draggingWidget;
     UIWidgetPtr m_hoveredWidget;
     UIWidgetPtr m_pressedWidget;
+    bool m_drawDebugBoxes = false;
+
+    // While modules reload themselves, destroyed widgets are checked a second later for owners that
+    // keep them alive (uimanagerdestroy.cpp).
+    void watchDestroyedWidget(const UIWidgetPtr& widget);
+    void checkDestroyedWidgets();
+    std::deque<UIWidgetPtr> m_destroyedWidgets;
+    ScheduledEventPtr m_checkEvent;
 };
 
 extern UIManager g_ui;

@@ -18,6 +18,18 @@ constexpr std::array<std::pair<std::string_view, Fw::AnchorEdge>, 6> kAnchorEdge
     {"horizontalcenter", Fw::AnchorHorizontalCenter},
 }};
 
+constexpr std::array<std::pair<std::string_view, Fw::AlignmentFlag>, 9> kAlignmentWords{{
+    {"topleft", Fw::AlignTopLeft},
+    {"topright", Fw::AlignTopRight},
+    {"bottomleft", Fw::AlignBottomLeft},
+    {"bottomright", Fw::AlignBottomRight},
+    {"left", Fw::AlignLeftCenter},
+    {"right", Fw::AlignRightCenter},
+    {"top", Fw::AlignTopCenter},
+    {"bottom", Fw::AlignBottomCenter},
+    {"center", Fw::AlignCenter},
+}};
+
 } // namespace
 
 Fw::AnchorEdge Fw::translateAnchorEdge(std::string text)
@@ -28,4 +40,14 @@ Fw::AnchorEdge Fw::translateAnchorEdge(std::string text)
         if (text == word)
             return edge;
     return AnchorNone;
+}
+
+Fw::AlignmentFlag Fw::translateAlignment(std::string text)
+{
+    stdext::toLowerCase(text);
+    stdext::eraseWhiteSpace(text);
+    for (const auto& [word, align] : kAlignmentWords)
+        if (text == word)
+            return align;
+    return AlignNone;
 }

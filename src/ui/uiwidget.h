@@ -19,6 +19,12 @@
 #include "core/point.h"
 #include "core/rect.h"
 #include "core/size.h"
+#include "graphics/coordsbuffer.h"
+#include "graphics/drawpool.h"
+#include "graphics/texture.h"
+#include "text/alignment.h"
+#include "text/bitmapfont.h"
+#include "text/textwrapoptions.h"
 #include "ui/uidefinitions.h"
 
 class UIWidget;
@@ -305,8 +311,8 @@ public:
     virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
     virtual void onLayoutUpdate();
     virtual void onVisibilityChange(bool visible);
-    // Re-lays out the text (the text layer fills it in).
-    virtual void updateText() {}
+    // Re-lays out the text (uiwidgettext.cpp).
+    virtual void updateText();
 
     UIWidgetPtr static_self_cast() { return std::static_pointer_cast<UIWidget>(shared_from_this()); }
 
@@ -394,4 +400,202 @@ private:
     Rect m_backgroundRect;
     float m_opacity = 1.0f;
     float m_rotation = 0.0f;
+    // ==== Drawing, text and image (uiwidgetdraw.cpp, uiwidgettext.cpp, uiwidgetimage.cpp) ====
+public:
+    // Draws the widget and its subtree into the calling thread's current pool; the visible rectangle
+    // is the part of the window the widget may show in, already limited by its ancestors.
+    virtual void draw(const Rect& visibleRect, DrawPoolType drawPane);
+    // The widget's own elements: background, image, icon, text, border (foreground UI pool only).
+    virtual void drawSelf(DrawPoolType drawPane);
+    virtual void drawChildren(const Rect& visibleRect, DrawPoolType drawPane);
+    void drawBackground(const Rect& screenCoords);
+    void drawBorder(const Rect& screenCoords);
+    void drawIcon(const Rect& screenCoords);
+    void drawImage(const Rect& screenCoords);
+    void drawText(const Rect& screenCoords);
+
+    void setColor(const Color& color);
+    const Color& getColor() const { return m_color; }
+    void setBorderWidth(int width);
+    void setBorderWidthTop(int width);
+    void setBorderWidthRight(int width);
+    void setBorderWidthBottom(int width);
+    void setBorderWidthLeft(int width);
+    void setBorderColor(const Color& color);
+    void setBorderColorTop(const Color& color);
+    void setBorderColorRight(const Color& color);
+    void setBorderColorBottom(const Color& color);
+    void setBorderColorLeft(const Color& color);
+    int getBorderTopWidth() const { return m_borderWidth.top; }
+    int getBorderRightWidth() const { return m_borderWidth.right; }
+    int getBorderBottomWidth() const { return m_borderWidth.bottom; }
+    int getBorderLeftWidth() const { return m_borderWidth.left; }
+    const Color& getBorderTopColor() const { return m_borderColor.top; }
+    const Color& getBorderRightColor() const { return m_borderColor.right; }
+    const Color& getBorderBottomColor() const { return m_borderColor.bottom; }
+    const Color& getBorderLeftColor() const { return m_borderColor.left; }
+
+    // The texture is looked up later on the logic thread, so style keys applied after this one
+    // (an icon clip) are in place when it loads.
+    void setIcon(const std::string& iconFile);
+    void setIconTexture(const TexturePtr& texture);
+    void setIconColor(const Color& color);
+    void setIconOffset(const Point& offset);
+    void setIconRect(const Rect& rect);
+    void setIconClip(const Rect& rect);
+    void setIconAlign(Fw::AlignmentFlag align);
+    const TexturePtr& getIcon() const { return m_icon; }
+    const Color& getIconColor() const { return m_iconColor; }
+    const Point& getIconOffset() const { return m_iconOffset; }
+    const Rect& getIconRect() const { return m_iconRect; }
+    const Rect& getIconClip() const { return m_iconClipRect; }
+    Fw::AlignmentFlag getIconAlign() const { return m_iconAlign; }
+
+    // Image.
+    void parseImageStyle(const QXMLNodePtr& styleNode);
+    void setImageSource(const std::string& source, bool base64 = false);
+    void setImageOffsetX(int x);
+    void setImageOffsetY(int y);
+    void setImageOffset(const Point& offset);
+    void setImageWidth(int width);
+    void setImageHeight(int height);
+    void setImageSize(const Size& size);
+    void setImageRect(const Rect& rect);
+    void setImageClip(const Rect& clip);
+    void setImageColor(const Color& color);
+    void setImageFixedRatio(bool fixedRatio);
+    void setImageRepeated(bool repeated);
+    void setImageSmooth(bool smooth) { setFlag(FlagImageSmooth, smooth); }
+    void setImageAutoResize(bool autoResize) { setFlag(FlagImageAutoResize, autoResize); }
+    void setImageIndividualAnimation(bool on) { setFlag(FlagImageIndividualAnimation, on); }
+    void setImageBorderTop(int border);
+    void setImageBorderRight(int border);
+    void setImageBorderBottom(int border);
+    void setImageBorderLeft(int border);
+    void setImageBorder(int border);
+    const std::string& getImageSource() const { return m_imageSource; }
+    const TexturePtr& getImageTexture() const { return m_imageTexture; }
+    const Rect& getImageClip() const { return m_imageClipRect; }
+    const Rect& getImageRect() const { return m_imageRect; }
+    int getImageOffsetX() const { return m_imageRect.x(); }
+    int getImageOffsetY() const { return m_imageRect.y(); }
+    Point getImageOffset() const { return m_imageRect.topLeft(); }
+    int getImageWidth() const { return m_imageRect.width(); }
+    int getImageHeight() const { return m_imageRect.height(); }
+    Size getImageSize() const { return m_imageRect.size(); }
+    const Color& getImageColor() const { return m_imageColor; }
+    bool isImageFixedRatio() const { return hasFlag(FlagImageFixedRatio); }
+    bool isImageRepeated() const { return hasFlag(FlagImageRepeated); }
+    bool isImageSmooth() const { return hasFlag(FlagImageSmooth); }
+    bool isImageAutoResize() const { return hasFlag(FlagImageAutoResize); }
+    bool isImageBordered() const { return hasFlag(FlagImageBordered); }
+    int getImageBorderTop() const { return m_imageBorder.top; }
+    int getImageBorderRight() const { return m_imageBorder.right; }
+    int getImageBorderBottom() const { return m_imageBorder.bottom; }
+    int getImageBorderLeft() const { return m_imageBorder.left; }
+    int getImageTextureWidth() const;
+    int getImageTextureHeight() const;
+
+    // Text.
+    void parseTextStyle(const QXMLNodePtr& styleNode);
+    void setText(std::string text, bool dontFireLuaCall = false);
+    void clearText() { setText({}); }
+    const std::string& getText() const { return m_text; }
+    const std::string& getDrawText() const { return m_drawText; }
+    void setTextAlign(Fw::AlignmentFlag align);
+    Fw::AlignmentFlag getTextAlign() const { return m_textAlign; }
+    void setTextOffset(const Point& offset);
+    const Point& getTextOffset() const { return m_textOffset; }
+    void setTextWrap(bool wrap);
+    bool isTextWrap() const { return hasFlag(FlagTextWrap); }
+    void setTextAutoResize(bool autoResize);
+    void setTextHorizontalAutoResize(bool autoResize);
+    void setTextVerticalAutoResize(bool autoResize);
+    void setTextOnlyUpperCase(bool upperCase);
+    void setFont(const std::string& fontName);
+    std::string getFont() const;
+    const BitmapFontPtr& getFontPtr() const { return m_font; }
+    // Selects (loading it when needed) the TrueType font of that file, size and stroke.
+    void setTTFFont(const std::string& file, int size, int strokeWidth, const Color& strokeColor);
+    // The current TrueType font again with another stroke; a bitmap font only stores it.
+    void setStroke(int width, const Color& color);
+    int getStrokeWidth() const { return m_strokeWidth; }
+    const Color& getStrokeColor() const { return m_strokeColor; }
+    const std::string& getTTFSource() const { return m_ttfSource; }
+    void setFontScale(float scale);
+    float getFontScale() const { return m_fontScale; }
+    void setTextOverflowLength(uint16_t length);
+    void setTextOverflowCharacter(const std::string& overflow);
+    const Size& getTextSize() const { return m_textSize; }
+    const TextWrapOptions& getTextWrapOptions() const { return m_textWrapOptions; }
+    const std::string& getTextLanguage() const { return m_textLanguage; }
+    bool resizeToText();
+    virtual bool isTextEdit() const { return false; }
+    virtual void onTextChange(const std::string& text, const std::string& oldText);
+    virtual void onFontChange(const std::string& font);
+
+private:
+    // The widget default font of g_fonts, which every new widget starts with.
+    static BitmapFontPtr initialWidgetFont();
+    // Text runs the layout in updateTextLayout, which updateText (virtual) calls for plain widgets.
+    void updateTextLayout();
+    // Forgets where the cached element coordinates were computed for, so the next draw redoes them.
+    void forgetCachedText() { m_textCachedScreenCoords = Rect(); }
+    void forgetCachedImage() { m_imageCachedScreenCoords = Rect(); }
+
+    template<typename T>
+    struct Sides
+    {
+        T top{};
+        T right{};
+        T bottom{};
+        T left{};
+    };
+
+    Sides<int> m_borderWidth;
+    Sides<Color> m_borderColor{Color::black, Color::black, Color::black, Color::black};
+
+    TexturePtr m_icon;
+    Color m_iconColor = Color::white;
+    Point m_iconOffset;
+    Rect m_iconRect;
+    Rect m_iconClipRect;
+    Fw::AlignmentFlag m_iconAlign = Fw::AlignNone;
+
+    std::string m_imageSource;
+    TexturePtr m_imageTexture;
+    Rect m_imageRect;
+    Rect m_imageClipRect;
+    Color m_imageColor = Color::white;
+    Sides<int> m_imageBorder;
+    int64_t m_imageAnimationTimer = 0;
+    uint32_t m_imageAnimationFrame = 0;
+    CoordsBufferPtr m_imageCoordsBuffer = std::make_shared<CoordsBuffer>();
+    Rect m_imageCachedScreenCoords;
+    const void* m_imageCachedAtlas = nullptr;
+    Point m_imageCachedAtlasOffset;
+
+    std::string m_text;
+    std::string m_drawText;
+    Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
+    Point m_textOffset;
+    BitmapFontPtr m_font = initialWidgetFont();
+    float m_fontScale = 1.0f;
+    int m_strokeWidth = 0;
+    Color m_strokeColor = Color::black;
+    std::string m_ttfSource;
+    std::string m_ttfBaseName;
+    int m_ttfSize = 0;
+    uint16_t m_textOverflowLength = 0;
+    std::string m_textOverflowCharacter = "...";
+    TextWrapOptions m_textWrapOptions;
+    std::string m_textLanguage;
+    Size m_textSize{-1, -1};
+    std::vector<Point> m_glyphsPositions;
+    CoordsBufferPtr m_textCoordsBuffer = std::make_shared<CoordsBuffer>();
+    Rect m_textCachedScreenCoords;
+    const void* m_textCachedAtlas = nullptr;
+    Point m_textCachedAtlasOffset;
+    // ==== end of drawing, text and image ====
 };
+

@@ -1,0 +1,335 @@
+// The widget's text: its properties, layout (cutting, wrapping, glyph positions, auto-resize), fonts
+// by name and TrueType, and the text style keys.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+#include <sstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "core/logger.h"
+#include "core/stringutils.h"
+#include "markup/qxmlnode.h"
+#include "script/luaeventcalls.h"
+#include "text/fontmanager.h"
+#include "ui/uiwidget.h"
+
+BitmapFontPtr UIWidget::initialWidgetFont() { return g_fonts.getDefaultWidgetFont(); }
+
+void UIWidget::setText(std::string text, bool dontFireLuaCall)
+{
+    if (hasFlag(FlagTextUpperCase))
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    if (text == m_text)
+        return;
+    std::string oldText = std::move(m_text);
+    m_text = std::move(text);
+    updateText();
+    if (!dontFireLuaCall)
+        onTextChange(m_text, oldText);
+}
+
+void UIWidget::updateText() { updateTextLayout(); }
+
+void UIWidget::updateTextLayout()
+{
+    // An overflow text longer than the limit leaves no room to cut to: the whole text stays and
+    // the overflow text is appended, as the unsigned difference has always made it.
+    std::string base;
+    if (m_textOverflowLength != 0 && m_text.size() > m_textOverflowLength) {
+        const size_t limit = m_textOverflowLength;
+        const size_t keep = m_textOverflowCharacter.size() <= limit ? limit - m_textOverflowCharacter.size()
+                                                                    : m_text.size();
+        base = m_text.substr(0, std::min(m_text.size(), keep)) + m_textOverflowCharacter;
+    } else {
+        base = m_text;
+    }
+
+    const Rect& rect = getRect();
+    if (isTextWrap() && rect.isValid() && m_font)
+        m_drawText = m_font->wrapText(base, rect.width() - m_textOffset.x, m_textWrapOptions);
+    else
+        m_drawText = std::move(base);
+
+    if (m_font)
+        m_font->calculateGlyphsPositions(m_drawText, m_textAlign, m_glyphsPositions, &m_textSize);
+
+    const bool autoResize = hasFlag(FlagTextHorizontalAutoResize | FlagTextVerticalAutoResize);
+    if (rect.isValid() && !autoResize) {
+        forgetCachedText();
+        repaint();
+        return;
+    }
+
+    const float scale = std::max(m_fontScale, 1.0f);
+    int width = rect.width();
+    if (width <= 0 || (hasFlag(FlagTextHorizontalAutoResize) && !isTextWrap()))
+        width = static_cast<int>((getPaddingLeft() + getPaddingRight() + m_textSize.width() + m_textOffset.x) * scale);
+    int height = rect.height();
+    if (height <= 0 || hasFlag(FlagTextVerticalAutoResize))
+        height = static_cast<int>((getPaddingTop() + getPaddingBottom() + m_textOffset.y + m_textSize.height()) * scale);
+    setRect(Rect(rect.topLeft(), Size(width, height)));
+    forgetCachedText();
+    repaint();
+}
+
+bool UIWidget::resizeToText()
+{
+    const float scale = std::max(m_fontScale, 1.0f);
+    const int width =
+        static_cast<int>((getPaddingLeft() + getPaddingRight() + m_textSize.width() + m_textOffset.x) * scale);
+    const int height =
+        static_cast<int>((m_textSize.height() + m_textOffset.y + getPaddingBottom() + getPaddingTop()) * scale);
+    return setRect(Rect(getRect().topLeft(), Size(width, height)));
+}
+
+void UIWidget::setTextAlign(Fw::AlignmentFlag align)
+{
+    if (align == m_textAlign)
+        return;
+    m_textAlign = align;
+    updateText();
+}
+
+void UIWidget::setTextOffset(const Point& offset)
+{
+    if (offset == m_textOffset)
+        return;
+    m_textOffset = offset;
+    updateText();
+}
+
+void UIWidget::setTextWrap(bool wrap)
+{
+    if (wrap == isTextWrap())
+        return;
+    setFlag(FlagTextWrap, wrap);
+    updateText();
+}
+
+void UIWidget::setTextAutoResize(bool autoResize)
+{
+    if (hasFlag(FlagTextHorizontalAutoResize) == autoResize && hasFlag(FlagTextVerticalAutoResize) == autoResize)
+        return;
+    setFlag(FlagTextHorizontalAutoResize | FlagTextVerticalAutoResize, autoResize);
+    updateText();
+}
+
+void UIWidget::setTextHorizontalAutoResize(bool autoResize)
+{
+    if (hasFlag(FlagTextHorizontalAutoResize) == autoResize)
+        return;
+    setFlag(FlagTextHorizontalAutoResize, autoResize);
+    updateText();
+}
+
+void UIWidget::setTextVerticalAutoResize(bool autoResize)
+{
+    if (hasFlag(FlagTextVerticalAutoResize) == autoResize)
+        return;
+    setFlag(FlagTextVerticalAutoResize, autoResize);
+    updateText();
+}
+
+void UIWidget::setTextOnlyUpperCase(bool upperCase)
+{
+    setFlag(FlagTextUpperCase, upperCase);
+    setText(m_text);
+}
+
+void UIWidget::setFont(const std::string& fontName)
+{
+    m_font = g_fonts.getFont(fontName);
+    m_ttfSource.clear();
+    m_ttfBaseName.clear();
+    m_ttfSize = 0;
+    updateText();
+    onFontChange(fontName);
+}
+
+std::string UIWidget::getFont() const { return m_font ? m_font->getName() : std::string(); }
+
+void UIWidget::setFontScale(float scale)
+{
+    m_fontScale = scale;
+    forgetCachedText();
+    updateText();
+}
+
+void UIWidget::setTextOverflowLength(uint16_t length)
+{
+    m_textOverflowLength = length;
+    updateText();
+}
+
+void UIWidget::setTextOverflowCharacter(const std::string& overflow)
+{
+    m_textOverflowCharacter = overflow;
+    updateText();
+}
+
+void UIWidget::onTextChange(const std::string& text, const std::string& oldText)
+{
+    callLuaField("onTextChange", text, oldText);
+}
+
+void UIWidget::onFontChange(const std::string& font) { callLuaField("onFontChange", font); }
+
+namespace {
+
+// The base name of a font file: cut at the first "." anywhere, then what follows the last slash.
+std::string ttfBaseName(const std::string& file)
+{
+    std::string base = file.substr(0, file.find('.'));
+    const size_t slash = base.find_last_of("/\\");
+    return slash == std::string::npos ? base : base.substr(slash + 1);
+}
+
+// A TrueType font name: the file's base name, the size, and the stroke when there is one.
+std::string ttfFontName(const std::string& file, int size, int strokeWidth, const Color& strokeColor)
+{
+    std::string name = fmt::format("{}_{}", ttfBaseName(file), size);
+    if (strokeWidth > 0)
+        name += fmt::format("_s{}_{:02x}{:02x}{:02x}{:02x}", strokeWidth, strokeColor.r(), strokeColor.g(),
+                            strokeColor.b(), strokeColor.a());
+    return name;
+}
+
+} // namespace
+
+void UIWidget::setTTFFont(const std::string& file, int size, int strokeWidth, const Color& strokeColor)
+{
+    const std::string name = ttfFontName(file, size, strokeWidth, strokeColor);
+    const std::string loaded =
+        g_fonts.fontExists(name) ? name : g_fonts.loadTTFFont(file, size, strokeWidth, strokeColor);
+    if (loaded.empty()) {
+        g_logger.error(fmt::format("Failed to load TTF font: {}", file));
+        return;
+    }
+    m_strokeWidth = strokeWidth;
+    m_strokeColor = strokeColor;
+    m_ttfSource = file;
+    m_ttfBaseName = ttfBaseName(file);
+    m_ttfSize = size;
+    m_font = g_fonts.getFont(loaded);
+    updateText();
+    onFontChange(file);
+}
+
+void UIWidget::setStroke(int width, const Color& color)
+{
+    if (!m_font) {
+        m_strokeWidth = width;
+        m_strokeColor = color;
+        return;
+    }
+    if (!m_ttfSource.empty() && m_ttfSize > 0) {
+        setTTFFont(m_ttfSource, m_ttfSize, width, color);
+        return;
+    }
+    // A font loaded elsewhere still names its family and size: "family_size" with an optional stroke.
+    std::string name = m_font->getName();
+    if (const size_t stroke = name.find("_s"); stroke != std::string::npos)
+        name.resize(stroke);
+    const size_t underscore = name.find('_');
+    if (underscore == std::string::npos || underscore + 1 >= name.size()) {
+        m_strokeWidth = width;
+        m_strokeColor = color;
+        return;
+    }
+    int size = 12;
+    try {
+        size = std::stoi(name.substr(underscore + 1));
+    } catch (const std::exception&) {
+        size = 12;
+    }
+    setTTFFont(name.substr(0, underscore), size, width, color);
+}
+
+void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
+{
+    // TrueType keys first, so a "font" of the same node never wins over them.
+    int ttfSize = 12;
+    int strokeWidth = 0;
+    Color strokeColor = Color::black;
+    std::string ttfFile;
+    for (const QXMLNodePtr& node : styleNode->children()) {
+        const std::string& tag = node->tag();
+        if (tag == "ttf-font-size")
+            ttfSize = node->value<int>();
+        else if (tag == "ttf-stroke-width")
+            strokeWidth = node->value<int>();
+        else if (tag == "ttf-font")
+            ttfFile = node->value();
+        else if (tag == "ttf-stroke-color")
+            strokeColor = Color(node->value());
+        else if (tag == "ttf-stroke" || tag == "stroke") {
+            std::istringstream in(node->value());
+            int width = 0;
+            std::string word;
+            if (in >> width)
+                strokeWidth = width;
+            if (in >> word)
+                strokeColor = Color(word);
+        }
+    }
+    if (!ttfFile.empty()) {
+        g_logger.debug(fmt::format("ParseTextStyle: setting TTF font '{}' size {} stroke {} rgba({},{},{},{})", ttfFile,
+                                   ttfSize, strokeWidth, strokeColor.r(), strokeColor.g(), strokeColor.b(),
+                                   strokeColor.a()));
+        setTTFFont(ttfFile, ttfSize, strokeWidth, strokeColor);
+    }
+
+    for (const QXMLNodePtr& node : styleNode->children()) {
+        const std::string& tag = node->tag();
+        if (tag == "text")
+            setText(node->value());
+        else if (tag == "text-align")
+            setTextAlign(Fw::translateAlignment(node->value()));
+        else if (tag == "text-offset")
+            setTextOffset(node->value<Point>());
+        else if (tag == "text-wrap")
+            setTextWrap(node->value<bool>());
+        else if (tag == "text-auto-resize")
+            setTextAutoResize(node->value<bool>());
+        else if (tag == "text-horizontal-auto-resize")
+            setTextHorizontalAutoResize(node->value<bool>());
+        else if (tag == "text-vertical-auto-resize")
+            setTextVerticalAutoResize(node->value<bool>());
+        else if (tag == "text-only-upper-case")
+            setTextOnlyUpperCase(node->value<bool>());
+        else if (tag == "font") {
+            if (ttfFile.empty())
+                setFont(node->value());
+        } else if (tag == "font-scale")
+            setFontScale(node->value<float>());
+        else if (tag == "font-size") {
+            const int64_t size = stdext::toNumber(node->value());
+            if (size > 0)
+                setFontScale(static_cast<float>(size) * 0.1f);
+        } else if (tag == "word-break") {
+            const std::string v = node->value();
+            m_textWrapOptions.wordBreak = v == "break-all"  ? TextWrapOptions::WordBreakAll
+                                          : v == "keep-all" ? TextWrapOptions::WordBreakKeepAll
+                                                            : TextWrapOptions::WordBreakNormal;
+        } else if (tag == "overflow-wrap") {
+            const std::string v = node->value();
+            m_textWrapOptions.overflowWrap = v == "anywhere"     ? TextWrapOptions::OverflowWrapAnywhere
+                                             : v == "break-word" ? TextWrapOptions::OverflowWrapBreakWord
+                                                                 : TextWrapOptions::OverflowWrapNormal;
+        } else if (tag == "hyphens") {
+            const std::string v = node->value();
+            m_textWrapOptions.hyphens = v == "none"   ? TextWrapOptions::HyphensNone
+                                        : v == "auto" ? TextWrapOptions::HyphensAuto
+                                                      : TextWrapOptions::HyphensManual;
+        } else if (tag == "text-lang")
+            m_textLanguage = node->value();
+        else if (tag == "text-overflow-length")
+            setTextOverflowLength(node->value<uint16_t>());
+        else if (tag == "text-overflow-character")
+            setTextOverflowCharacter(node->value());
+    }
+}

@@ -25,6 +25,7 @@ void registerClient()
 void Client::registerLuaFunctions()
 {
     clientbindings::registerThings();
+    clientbindings::registerSatelliteMap();
     registerClient();
     clientbindings::registerThingType();
 }

@@ -6,6 +6,8 @@ namespace clientbindings {
 
 // g_things: the thing-type catalogue and its loaders.
 void registerThings();
+// g_satelliteMap: the satellite and static minimap chunk index.
+void registerSatelliteMap();
 // The class ThingType.
 void registerThingType();
 

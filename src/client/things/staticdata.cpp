@@ -1,5 +1,7 @@
 // The static data loader (creature races), the proficiencies file resolver and the race lookups of
 // the thing-type catalogue.
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "client/client.h"
@@ -68,23 +70,28 @@ bool ThingTypeManager::loadStaticData(const std::string& dir)
     try {
         const std::shared_ptr<const nlohmann::json> catalogue = loadCatalogContent(dir);
         const std::string file = lastCatalogFile(*catalogue, "staticdata");
-        const std::string bytes = g_resources.readFileContents(dir + file);
-
-        veskar::protobuf::staticdata::Staticdata data;
-        if (!data.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
-            throw stdext::exception("Couldn't parse staticdata lib.");
-
-        m_races.clear();
-        m_races.reserve(static_cast<size_t>(data.monsters_size()) + static_cast<size_t>(data.bosses_size()));
-        for (const auto& monster : data.monsters())
-            m_races.push_back(makeRace(monster, false));
-        for (const auto& boss : data.bosses())
-            m_races.push_back(makeRace(boss, true));
+        loadRaces(g_resources.readFileContents(dir + file));
     } catch (const std::exception& e) {
         g_logger.error("Failed to load '{}' (StaticData): {}", dir, e.what());
         return false;
     }
     return true;
+}
+
+void ThingTypeManager::loadRaces(std::string_view bytes)
+{
+    veskar::protobuf::staticdata::Staticdata data;
+    // A protobuf size is an int: more than 2 GiB cannot be one message.
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+        !data.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
+        throw stdext::exception("Couldn't parse staticdata lib.");
+
+    m_races.clear();
+    m_races.reserve(static_cast<size_t>(data.monsters_size()) + static_cast<size_t>(data.bosses_size()));
+    for (const auto& monster : data.monsters())
+        m_races.push_back(makeRace(monster, false));
+    for (const auto& boss : data.bosses())
+        m_races.push_back(makeRace(boss, true));
 }
 
 RaceType ThingTypeManager::getRaceData(uint32_t raceId) const

@@ -54,6 +54,9 @@ public:
     // The races of the static data file that the JSON catalogue of `dir` names: monsters, then bosses,
     // each in file order. A failure logs "Failed to load '{}' (StaticData): {}" and gives false.
     bool loadStaticData(const std::string& dir);
+    // Steps 2 and 3 of loadStaticData over bytes in memory: parse, then replace the races. Throws
+    // "Couldn't parse staticdata lib." when the bytes are not a static data message.
+    void loadRaces(std::string_view bytes);
     // The first race with that id, or an empty record (race id 0, empty name).
     RaceType getRaceData(uint32_t raceId) const;
     // Copies of the races whose name contains the text (case-sensitive; "" matches all), in list order.

@@ -336,3 +336,23 @@ TEST(SatelliteDecode, OutputBoundedAt64MiBPlus2KiB)
 }
 
 } // namespace
+
+namespace {
+
+// The fuzz seeds are pictures that convert: a seed that fails in the LZMA header would leave the
+// fuzzer exploring only that.
+TEST(SatelliteSeeds, EveryFuzzSeedConverts)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VESKAR_SATELLITE_SEEDS)) {
+        const std::string bytes = readRealFile(entry.path());
+        const std::string bmp = bytes.starts_with("BM") ? bytes : satellite::decodeChunk(bytes);
+        const auto layout = satellite::readBmpLayout(bmp);
+        ASSERT_TRUE(layout) << entry.path();
+        EXPECT_TRUE(satellite::convertBmp(bmp, *layout)) << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 5);
+}
+
+} // namespace

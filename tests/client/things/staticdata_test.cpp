@@ -242,3 +242,18 @@ TEST_F(OverrideTest, EarlierOverridesStayAfterAFailure)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ThingsTest, EveryStaticDataFuzzSeedGivesRaces)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VESKAR_STATICDATA_SEEDS)) {
+        EXPECT_NO_THROW(g_things.loadRaces(readRealFile(entry.path()))) << entry.path();
+        EXPECT_FALSE(g_things.getRaces().empty()) << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 2);
+}
+
+} // namespace

@@ -220,7 +220,7 @@ bool Client::canDraw(DrawPoolType type) const
 
 bool Client::isUsingProtobuf() const
 {
-    return m_game && m_game->getClientVersion() > kLastSprAssetsVersion && !m_game->getFeature(kFeatureSprAssets);
+    return m_game && m_game->getProtocolVersion() > kLastSprAssetsVersion && !m_game->getFeature(kFeatureSprAssets);
 }
 
 bool Client::isLoadingAsyncTexture() const

@@ -10,7 +10,7 @@ void clientbindings::registerThings()
     constexpr std::string_view t = "g_things";
     ThingTypeManager* const things = &g_things;
     g_lua.createGlobalTable(t);
-    // The appearances import joins here, first, when it lands.
+    g_lua.bindScriptSingletonMethod(t, "loadAppearances", &ThingTypeManager::loadAppearances, things);
     g_lua.bindScriptSingletonMethod(t, "loadStaticData", &ThingTypeManager::loadStaticData, things);
     g_lua.bindScriptSingletonMethod(t, "resolveProficienciesFile", &ThingTypeManager::resolveProficienciesFile, things);
     g_lua.bindScriptSingletonMethod(t, "loadDat", &ThingTypeManager::loadDat, things);

@@ -80,6 +80,11 @@ enum class SpriteLayout : uint8_t
     PerFrame,
 };
 
+namespace veskar::protobuf::appearances {
+class Appearance;
+class AppearanceFlags;
+} // namespace veskar::protobuf::appearances
+
 class ThingType;
 using ThingTypePtr = std::shared_ptr<ThingType>;
 using ThingTypeList = std::vector<ThingTypePtr>;
@@ -258,6 +263,12 @@ public:
     // ---- Writers for catalogue readers and markup overrides (logic thread, before the world
     // uses the type; opacity, custom image and FullGround also afterwards) ----
     void setIdentity(uint16_t clientId, ThingCategory category);
+    // Fills the type from one protobuf appearance: identity, flags, frame groups and sprites. Throws
+    // "a thing type has more than 4096 sprites" / "... 255 phases" like the dat reader.
+    void unserializeAppearance(uint16_t clientId, ThingCategory category,
+                               const veskar::protobuf::appearances::Appearance& appearance);
+    // The flag part alone (also the enrichment of dat item types from an "appearances.dat").
+    void applyAppearanceFlags(const veskar::protobuf::appearances::AppearanceFlags& flags);
     void setAttribute(ThingAttr attr);
     void setBit(ThingAttrBit bit, bool on = true);
     void setName(std::string name) { m_name = std::move(name); }

@@ -41,6 +41,12 @@ public:
     // The same over dat bytes held in memory; `file` names them in messages and the event.
     bool loadDatFromMemory(const std::string& file, std::string_view bytes);
 
+    // The protobuf catalogue of an assets directory (given with its trailing "/"): sprite sheets and
+    // thing types from the JSON catalogue and its appearances file, or, with game feature 100, only the
+    // flags of "<dir>.dat" over the loaded dat items. The asset hash comes from "assets.json.sha256".
+    // A failure logs "Failed to load '{}' (Appearances): {}" and gives false.
+    bool loadAppearances(const std::string& dir);
+
     bool isDatLoaded() const { return m_datLoaded; }
     uint32_t getDatSignature() const { return m_datSignature; }
     uint16_t getContentRevision() const { return m_contentRevision; }

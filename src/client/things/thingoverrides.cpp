@@ -2,6 +2,7 @@
 // full-ground flag of types after the catalogue has loaded.
 #include <charconv>
 #include <limits>
+#include <thread>
 
 #include "client/things/thingtypemanager.h"
 #include "core/exception.h"
@@ -41,6 +42,23 @@ uint64_t overrideId(const QXMLNodePtr& node)
 
 } // namespace
 
+void ThingType::changeOutsideBuilds(const std::function<void(ThingType&)>& change)
+{
+    bool expected = false;
+    while (!m_loading.compare_exchange_weak(expected, true, std::memory_order_acq_rel)) {
+        expected = false;
+        std::this_thread::yield();
+    }
+    try {
+        change(*this);
+    } catch (...) {
+        m_loading.store(false, std::memory_order_release);
+        throw;
+    }
+    m_loading.store(false, std::memory_order_release);
+    unload();
+}
+
 bool ThingTypeManager::loadQxml(std::string file)
 {
     file = ResourceManager::guessFilePath(file, kQxmlExtension);
@@ -58,16 +76,19 @@ bool ThingTypeManager::loadQxml(std::string file)
                 const ThingTypePtr& type = getThingType(static_cast<uint16_t>(id), category);
                 if (!type || type->isNull())
                     continue;
-                for (const QXMLNodePtr& property : thingNode->children()) {
-                    const std::string& tag = property->tag();
-                    if (tag == "opacity")
-                        type->setOpacity(property->value<float>());
-                    else if (tag == "image")
-                        type->setCustomImage(property->value<std::string>());
-                    else if (tag == "full-ground")
-                        // Inverted on purpose: modules written against this meaning rely on it.
-                        type->setBit(ThingBitFullGround, !property->value<bool>());
-                }
+                // A texture build on the thread pool may be reading this type's image name.
+                type->changeOutsideBuilds([&thingNode](ThingType& changed) {
+                    for (const QXMLNodePtr& property : thingNode->children()) {
+                        const std::string& tag = property->tag();
+                        if (tag == "opacity")
+                            changed.setOpacity(property->value<float>());
+                        else if (tag == "image")
+                            changed.setCustomImage(property->value<std::string>());
+                        else if (tag == "full-ground")
+                            // Inverted on purpose: modules written against this meaning rely on it.
+                            changed.setBit(ThingBitFullGround, !property->value<bool>());
+                    }
+                });
             }
         }
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -257,6 +258,10 @@ public:
     // Drops every phase's texture; the rectangles stay.
     void unload();
     bool isLoading() const { return m_loading.load(std::memory_order_acquire); }
+    // Logic thread: runs the change while holding the loading flag (waiting for a running or queued
+    // build to finish), then drops the textures, so no build reads half-written data and the next
+    // draw shows the change.
+    void changeOutsideBuilds(const std::function<void(ThingType&)>& change);
     // Builds one phase now (false when a sprite source was busy or a sprite is missing).
     bool buildTexture(int phase);
 

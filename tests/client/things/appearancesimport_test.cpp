@@ -530,3 +530,21 @@ TEST_F(AppearancesTest, ScriptLoadsAppearances)
 }
 
 } // namespace
+
+namespace {
+
+// The fuzz seeds parse and import: the fuzzer starts from whole catalogues, not from a header error.
+TEST_F(AppearancesTest, EveryFuzzSeedImports)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VESKAR_FUZZ_CORPUS) + "/fuzz_appearances")) {
+        ap::Appearances appearances;
+        ASSERT_TRUE(appearances.ParseFromString(readRealFile(entry.path()))) << entry.path();
+        writeAssets(appearances);
+        EXPECT_TRUE(g_things.loadAppearances("/assets/")) << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 2);
+}
+
+} // namespace

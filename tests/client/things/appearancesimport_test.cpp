@@ -328,6 +328,19 @@ TEST_F(AppearancesTest, OutfitGroupsReLaidToTheLargestPatterns)
     EXPECT_EQ(t.getIdleAnimator(), nullptr);
 }
 
+TEST_F(AppearancesTest, AGroupWithoutSpriteInfoGivesIdsZeroInTheReLayout)
+{
+    ap::Appearance appearance;
+    appearance.set_id(5);
+    appearance.add_frame_group()->set_fixed_frame_group(ap::FIXED_FRAME_GROUP_OUTFIT_IDLE); // counts all 0
+    addGroup(appearance, ap::FIXED_FRAME_GROUP_OUTFIT_MOVING, 2, 1, 1, 1, 1, 7);
+    ThingType t;
+    t.unserializeAppearance(5, ThingCategoryCreature, appearance);
+    EXPECT_EQ(t.getPhases(), 2);
+    EXPECT_EQ(t.getNumPatternX(), 2);
+    EXPECT_EQ(t.getSprites(), (std::vector<uint32_t>{0, 0, 7, 8}));
+}
+
 TEST_F(AppearancesTest, AnimationPhasesAndStart)
 {
     ap::Appearance appearance;

@@ -27,6 +27,7 @@ void Client::registerLuaFunctions()
     clientbindings::registerThings();
     clientbindings::registerSprites();
     clientbindings::registerSpriteAppearances();
+    clientbindings::registerSatelliteMap();
     registerClient();
     clientbindings::registerThingType();
 }

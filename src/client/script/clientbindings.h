@@ -10,6 +10,8 @@ void registerThings();
 void registerSprites();
 // g_spriteAppearances: the protobuf sprite sheets.
 void registerSpriteAppearances();
+// g_satelliteMap: the satellite and static minimap chunk index.
+void registerSatelliteMap();
 // The class ThingType.
 void registerThingType();
 

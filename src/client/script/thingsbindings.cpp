@@ -10,8 +10,11 @@ void clientbindings::registerThings()
     constexpr std::string_view t = "g_things";
     ThingTypeManager* const things = &g_things;
     g_lua.createGlobalTable(t);
-    // The protobuf, static-data and markup loaders join here in their places when they land.
+    g_lua.bindScriptSingletonMethod(t, "loadAppearances", &ThingTypeManager::loadAppearances, things);
+    g_lua.bindScriptSingletonMethod(t, "loadStaticData", &ThingTypeManager::loadStaticData, things);
+    g_lua.bindScriptSingletonMethod(t, "resolveProficienciesFile", &ThingTypeManager::resolveProficienciesFile, things);
     g_lua.bindScriptSingletonMethod(t, "loadDat", &ThingTypeManager::loadDat, things);
+    g_lua.bindScriptSingletonMethod(t, "loadQxml", &ThingTypeManager::loadQxml, things);
     g_lua.bindScriptSingletonMethod(t, "isDatLoaded", &ThingTypeManager::isDatLoaded, things);
     g_lua.bindScriptSingletonMethod(t, "getDatSignature", &ThingTypeManager::getDatSignature, things);
     g_lua.bindScriptSingletonMethod(t, "getContentRevision", &ThingTypeManager::getContentRevision, things);
@@ -20,6 +23,8 @@ void clientbindings::registerThings()
     g_lua.bindScriptSingletonMethod(t, "findThingTypeByAttr", &ThingTypeManager::findThingTypeByAttr, things);
     g_lua.bindScriptSingletonMethod(t, "getProficiencyThings", &ThingTypeManager::getProficiencyThings, things);
     g_lua.bindScriptSingletonMethod(t, "getCyclopediaItemName", &ThingTypeManager::getCyclopediaItemName, things);
+    g_lua.bindScriptSingletonMethod(t, "getRaceData", &ThingTypeManager::getRaceData, things);
+    g_lua.bindScriptSingletonMethod(t, "getRacesByName", &ThingTypeManager::getRacesByName, things);
     g_lua.bindScriptSingletonMethod(t, "getProficienciesFile", &ThingTypeManager::getProficienciesFile, things);
 }
 

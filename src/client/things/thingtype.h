@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,11 @@ enum class SpriteLayout : uint8_t
     PerTile,
     PerFrame,
 };
+
+namespace veskar::protobuf::appearances {
+class Appearance;
+class AppearanceFlags;
+} // namespace veskar::protobuf::appearances
 
 class ThingType;
 using ThingTypePtr = std::shared_ptr<ThingType>;
@@ -252,12 +258,22 @@ public:
     // Drops every phase's texture; the rectangles stay.
     void unload();
     bool isLoading() const { return m_loading.load(std::memory_order_acquire); }
+    // Logic thread: runs the change while holding the loading flag (waiting for a running or queued
+    // build to finish), then drops the textures, so no build reads half-written data and the next
+    // draw shows the change.
+    void changeOutsideBuilds(const std::function<void(ThingType&)>& change);
     // Builds one phase now (false when a sprite source was busy or a sprite is missing).
     bool buildTexture(int phase);
 
     // ---- Writers for catalogue readers and markup overrides (logic thread, before the world
     // uses the type; opacity, custom image and FullGround also afterwards) ----
     void setIdentity(uint16_t clientId, ThingCategory category);
+    // Fills the type from one protobuf appearance: identity, flags, frame groups and sprites. Throws
+    // "a thing type has more than 4096 sprites" / "... 255 phases" like the dat reader.
+    void unserializeAppearance(uint16_t clientId, ThingCategory category,
+                               const veskar::protobuf::appearances::Appearance& appearance);
+    // The flag part alone (also the enrichment of dat item types from an "appearances.dat").
+    void applyAppearanceFlags(const veskar::protobuf::appearances::AppearanceFlags& flags);
     void setAttribute(ThingAttr attr);
     void setBit(ThingAttrBit bit, bool on = true);
     void setName(std::string name) { m_name = std::move(name); }

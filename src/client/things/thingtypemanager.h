@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "client/things/racetype.h"
 #include "client/things/thingtype.h"
 
 class FileStream;
@@ -39,13 +41,38 @@ public:
     // The same over dat bytes held in memory; `file` names them in messages and the event.
     bool loadDatFromMemory(const std::string& file, std::string_view bytes);
 
+    // The protobuf catalogue of an assets directory (given with its trailing "/"): sprite sheets and
+    // thing types from the JSON catalogue and its appearances file, or, with game feature 100, only the
+    // flags of "<dir>.dat" over the loaded dat items. The asset hash comes from "assets.json.sha256".
+    // A failure logs "Failed to load '{}' (Appearances): {}" and gives false.
+    bool loadAppearances(const std::string& dir);
+
     bool isDatLoaded() const { return m_datLoaded; }
     uint32_t getDatSignature() const { return m_datSignature; }
     uint16_t getContentRevision() const { return m_contentRevision; }
     const std::string& getAssetHash() const { return m_assetHash; }
     void setAssetHash(std::string hash) { m_assetHash = std::move(hash); }
-    const std::string& getProficienciesFile() const { return m_proficienciesFile; }
+    // The stored proficiencies file while game feature 135 is on and the file exists; else "".
+    std::string getProficienciesFile() const;
     void setProficienciesFile(std::string file) { m_proficienciesFile = std::move(file); }
+
+    // ---- Static data, proficiencies and markup overrides (logic thread) ----
+    // The races of the static data file that the JSON catalogue of `dir` names: monsters, then bosses,
+    // each in file order. A failure logs "Failed to load '{}' (StaticData): {}" and gives false.
+    bool loadStaticData(const std::string& dir);
+    // Steps 2 and 3 of loadStaticData over bytes in memory: parse, then replace the races. Throws
+    // "Couldn't parse staticdata lib." when the bytes are not a static data message.
+    void loadRaces(std::string_view bytes);
+    // The first race with that id, or an empty record (race id 0, empty name).
+    RaceType getRaceData(uint32_t raceId) const;
+    // Copies of the races whose name contains the text (case-sensitive; "" matches all), in list order.
+    std::vector<RaceType> getRacesByName(const std::string& text) const;
+    const std::vector<RaceType>& getRaces() const { return m_races; }
+    // Finds the catalogue's proficiencies file while game feature 135 is on; silent on every failure.
+    bool resolveProficienciesFile(const std::string& dir);
+    // Applies a markup override document (opacity, image, full-ground of single types). A failure logs
+    // "Failed to read dat qxml '{}': {}'" and gives false; overrides applied before it stay.
+    bool loadQxml(std::string file);
 
     const ThingTypePtr& getNullThingType() const { return m_nullThingType; }
     // The type with that client id, or the null type after logging "Invalid thing type client id {} in
@@ -96,6 +123,7 @@ private:
     uint16_t m_contentRevision = 0;
     std::string m_assetHash;
     std::string m_proficienciesFile;
+    std::vector<RaceType> m_races;
     std::string m_catalogPath;
     std::shared_ptr<const nlohmann::json> m_catalog;
 };

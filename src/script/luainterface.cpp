@@ -88,6 +88,7 @@ void LuaInterface::terminate()
     m_objectIndexMakerRef = LUA_NOREF;
     m_metatableRefs.clear();
     m_classNames.clear();
+    m_unboundTypes.clear();
 }
 
 void LuaInterface::designateLuaThread(int16_t threadId)

@@ -105,7 +105,7 @@ bool readGeometry(int index, const RecordKeys& keys, G& out)
             if constexpr (std::is_integral_v<T>)
                 values[i] = static_cast<T>(integerField(index, keys[i]));
             else
-                values[i] = static_cast<T>(numberField(index, keys[i]));
+                values[i] = narrowNumber<T>(numberField(index, keys[i]));
         }
         break;
     case LUA_TSTRING:

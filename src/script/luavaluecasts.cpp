@@ -46,6 +46,16 @@ bool parseValues(std::string_view text, T* values, int count)
     return pos == end;
 }
 
+// The text of a string or number, taken from a copy: converting a number in place would turn the
+// argument itself into a string, and a refusal would then name the wrong script type.
+std::string textOfCopy(int index)
+{
+    if (g_lua.getType(index) == LUA_TSTRING)
+        return std::string(g_lua.toStringView(index));
+    g_lua.pushValue(index);
+    return g_lua.popString();
+}
+
 // Table fields read by the engine's integer conversion: missing or non-numeric fields give 0.
 lua_Integer integerField(int index, const char* key)
 {
@@ -110,7 +120,7 @@ bool readGeometry(int index, const RecordKeys& keys, G& out)
         break;
     case LUA_TSTRING:
     case LUA_TNUMBER:
-        if (!parseValues(g_lua.toStringView(index), values.data(), static_cast<int>(N)))
+        if (!parseValues(textOfCopy(index), values.data(), static_cast<int>(N)))
             return false;
         break;
     case LUA_TNIL:
@@ -427,7 +437,7 @@ bool luavalue_cast(int index, Color& color)
     case LUA_TNUMBER:
         // A malformed number inside a functional form is a text that does not read, like any other.
         try {
-            return stdext::toColor(g_lua.toStringView(index), color);
+            return stdext::toColor(luabinder::textOfCopy(index), color);
         } catch (const std::exception&) {
             return false;
         }

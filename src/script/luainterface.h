@@ -137,8 +137,14 @@ public:
     bool pushGlobalHandler(std::string_view global, std::string_view field);
 
     // ---- References held by native code ----
-    // Pops the top value into the weak table under a new id and returns the id.
+    // Pops the top value into the weak table under a new id and returns the id: one released before,
+    // or the next unused one. An id is never handed out again while its entry is held.
     int storeWeak();
+    // Gives up a weak table entry from any thread, as releaseReference does with registry references:
+    // at once on the Lua thread, queued from others. Its id may then be handed out again.
+    void releaseWeak(int id, uint32_t generation);
+    // Weak table entries held now.
+    int getWeakEntryCount() const { return m_weakEntryCount; }
     // Pushes the weak table's entry under an id (nil once the value was collected).
     void getWeak(int id);
     // Registry references: ref pops the top value; getRef pushes it; unref releases it (Lua thread).
@@ -389,9 +395,15 @@ private:
     // Dynamic types pushed without a registered class, each logged once.
     absl::flat_hash_map<std::type_index, bool> m_unboundTypes;
 
-    // References released by other threads, waiting for the Lua thread.
+    // Weak ids given up, ready to be handed out again, and the last id ever handed out in this state.
+    std::vector<int> m_freeWeakIds;
+    int32_t m_lastWeakId = 0;
+    int m_weakEntryCount = 0;
+
+    // References and weak entries released by other threads, waiting for the Lua thread.
     std::mutex m_pendingMutex;
     std::vector<std::pair<int, uint32_t>> m_pendingReleases;
+    std::vector<std::pair<int, uint32_t>> m_pendingWeakReleases;
     std::atomic<bool> m_hasPendingReleases{false};
     std::atomic<bool> m_releasePosted{false};
 };

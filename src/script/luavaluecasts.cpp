@@ -179,10 +179,15 @@ void logCallbackFailure(std::string_view what)
     g_logger.error("Lua function callback failed: {}", what);
 }
 
+LuaFunctionRef::Entry::~Entry()
+{
+    g_lua.releaseWeak(id, generation);
+}
+
 bool LuaFunctionRef::push() const
 {
-    if (g_lua.isInitialized() && m_generation == g_lua.getGeneration()) {
-        g_lua.getWeak(m_id);
+    if (m_entry && g_lua.isInitialized() && m_entry->generation == g_lua.getGeneration()) {
+        g_lua.getWeak(m_entry->id);
         if (g_lua.isFunction())
             return true;
         g_lua.pop();

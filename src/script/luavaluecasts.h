@@ -125,15 +125,16 @@ bool parseIntegers(std::string_view text, int* values, int count);
 bool parseNumbers(std::string_view text, float* values, int count);
 
 // A script function held by native code: only an id in the weak table, so it never keeps the function
-// alive. Copies share the id. Calls run on the Lua thread; every failure is logged as "Lua function
-// callback failed: {}" and none escapes to the caller.
+// alive. Copies share the id; the last one to go gives the entry up (releaseWeak), so a long-lived
+// function handed to native code again and again leaves no entries behind. Calls run on the Lua
+// thread; every failure is logged as "Lua function callback failed: {}" and none escapes to the caller.
 class LuaFunctionRef
 {
 public:
     LuaFunctionRef() = default;
-    LuaFunctionRef(int id, uint32_t generation) : m_id(id), m_generation(generation) {}
+    LuaFunctionRef(int id, uint32_t generation) : m_entry(std::make_shared<const Entry>(id, generation)) {}
 
-    int getId() const { return m_id; }
+    int getId() const { return m_entry ? m_entry->id : 0; }
 
     // Pushes the function; false (nothing pushed, the failure logged) when it expired or the state it
     // came from is gone.
@@ -145,8 +146,18 @@ public:
     R call(const A&... args) const;
 
 private:
-    int m_id = 0;
-    uint32_t m_generation = 0;
+    struct Entry
+    {
+        Entry(int entryId, uint32_t entryGeneration) : id(entryId), generation(entryGeneration) {}
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        ~Entry();
+
+        int id;
+        uint32_t generation;
+    };
+
+    std::shared_ptr<const Entry> m_entry;
 };
 
 void logCallbackFailure(std::string_view what);

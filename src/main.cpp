@@ -11,6 +11,7 @@
 
 #include "client/client.h"
 #include "client/things/thingassets.h"
+#include "client/things/thingtextures.h"
 #include "app/commandline.h"
 #include "app/executablecleanup.h"
 #include "app/gameconfig.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
 
     // The game setup has not been read yet: its sprite size is the built-in default here.
     g_client.setThingAssets(std::make_shared<ThingAssets>());
+    g_app.setThingTextures(std::make_shared<ThingTextures>());
     ApplicationDrawEventsPtr clientHolder = makeClientHolder();
     g_app.init(args, std::make_unique<GraphicalApplicationContext>(g_gameConfig.getSpriteSize(), clientHolder));
     g_client.init();

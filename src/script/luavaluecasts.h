@@ -556,13 +556,15 @@ bool forEachTableEntry(int index, Visit&& visit)
 }
 
 // Each value of a table (in the order above), read by its own rule and appended to the (emptied)
-// container; any value that does not read fails the whole read. Object lists leave out every value
-// that is not an object of their class; sets of texts (kSkipNonText) every value that is neither a
-// string nor a number.
+// container; any value that does not read fails the whole read, except in number arrays, which leave
+// it out (a stray entry in a list of ids drops that entry, not the whole request). Object lists leave
+// out every value that is not an object of their class; sets of texts (kSkipNonText) every value that
+// is neither a string nor a number.
 template<class Container, bool kSkipNonText = false>
 bool readTableValues(int index, Container& values)
 {
     using T = typename Container::value_type;
+    constexpr bool kSkipRefused = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
     index = absoluteIndex(index);
     values.clear();
     if (!g_lua.isTable(index))
@@ -580,7 +582,7 @@ bool readTableValues(int index, Container& values)
                     return true;
             }
             if (!luavalue_cast(-1, value))
-                return false;
+                return kSkipRefused;
             values.insert(values.end(), std::move(value));
             return true;
         }

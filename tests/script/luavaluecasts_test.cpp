@@ -189,7 +189,9 @@ TEST_F(LuaCastTest, SequencesAndMaps)
     EXPECT_EQ(readOk<std::vector<std::string>>("{ 'a', 5, true }"), (std::vector<std::string>{"a", "5", ""}));
     EXPECT_TRUE(refuses<std::vector<std::string>>("nil"));
     EXPECT_TRUE(refuses<std::vector<std::string>>("'a'"));
-    EXPECT_TRUE(refuses<std::vector<int>>("{ 1, 'x' }"));
+    // Number arrays leave out the elements that do not convert.
+    EXPECT_EQ(readOk<std::vector<int>>("{ 1, 'x' }"), (std::vector<int>{1}));
+    EXPECT_TRUE(refuses<std::vector<int>>("nil"));
     EXPECT_EQ(readOk<std::set<std::string>>("{ 'a', 'b', 'a' }"), (std::set<std::string>{"a", "b"}));
 
     // Numeric keys are converted from a copy, so the traversal still finds its way.

@@ -204,6 +204,7 @@ protected:
         bind<std::map<std::string, std::string>>("textMap");
         bind<std::vector<std::shared_ptr<TestWidget>>>("widgets");
         bind<QXMLNodePtr>("node");
+        g_lua.bindScriptGlobalFunction("ids", [](const std::vector<uint16_t>& ids) { return describeAll(ids); });
     }
 
     template<class T>
@@ -275,6 +276,9 @@ TEST_F(LuaValueTableTest, EdgesOfTextsNumbersAndTables)
         // A number key stays a number for the traversal.
         {"textMap({[1] = 'one', two = 2})", "map[1=one;two=2;]"},
         {"widgets({TestWidget.create(), 5, 'x', TestOther.create(), TestButton.create()})", "widgets 2"},
+        // Number arrays leave out what does not convert; only a non-table fails.
+        {"ids({1, 'x', 3, true, '0x10', {}})", "[1,3,16]"},
+        {"ids({})", "[]"},
     };
     for (const Case& c : cases) {
         std::string castText;

@@ -249,7 +249,7 @@ BENCHMARK(BM_GlobalEventUnhandled)->Arg(0)->Arg(1);
 
 // ---- A binding with a text view, a table argument and a table result; held callables and the
 // collector ----
-// The first pair: a member taking a view and a point table and returning a rectangle, called in the
+// The first pair: a member taking a view and a position table and returning a rectangle, called in the
 // plain f(obj, ...) form, against a hand-written lua_CFunction doing the same reads and pushes. The
 // second pair: a full collection after a million callables were made (and dropped) from one long-lived
 // script function, against one after none; the callables give their weak entries back, so the
@@ -258,6 +258,7 @@ BENCHMARK(BM_GlobalEventUnhandled)->Arg(0)->Arg(1);
 #include <functional>
 #include <string_view>
 
+#include "client/script/worldreaders.h"
 #include "core/rect.h"
 
 namespace {
@@ -265,9 +266,9 @@ namespace {
 class BenchShape : public LuaObject
 {
 public:
-    Rect place(std::string_view name, const Point& at)
+    Rect place(std::string_view name, const Position& at)
     {
-        return Rect(at.x, at.y, static_cast<int>(name.size()), 2);
+        return Rect(at.x, at.y, static_cast<int>(name.size()), at.z);
     }
 };
 
@@ -278,8 +279,10 @@ int rawPlace(lua_State* L)
     const char* text = lua_tolstring(L, 2, &length);
     lua_getfield(L, 3, "x");
     lua_getfield(L, 3, "y");
-    const Point at(static_cast<int>(lua_tointeger(L, -2)), static_cast<int>(lua_tointeger(L, -1)));
-    lua_pop(L, 2);
+    lua_getfield(L, 3, "z");
+    const Position at(static_cast<int32_t>(lua_tointeger(L, -3)), static_cast<int32_t>(lua_tointeger(L, -2)),
+                      static_cast<uint8_t>(lua_tointeger(L, -1)));
+    lua_pop(L, 3);
     const Rect rect = shape->place(std::string_view(text ? text : "", length), at);
     lua_createtable(L, 0, 4);
     lua_pushinteger(L, rect.x());
@@ -306,7 +309,7 @@ void prepareShapes()
         g_lua.setGlobal("shape");
         const std::string loop = " for i = 1, " + std::to_string(kCalls) + " do f(s, 'label', p) end";
         for (const auto& [name, function] : {std::pair{"placeBound", "BenchShape.place"}, std::pair{"placeRaw", "rawPlace"}}) {
-            const std::string code = std::string("local f, s, p = ") + function + ", shape, {x = 3, y = 4}" + loop;
+            const std::string code = std::string("local f, s, p = ") + function + ", shape, {x = 3, y = 4, z = 7}" + loop;
             luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), name);
             g_lua.setGlobal(name);
         }

@@ -1,1 +1,1 @@
-target_link_libraries(bench_script PRIVATE script)
+target_link_libraries(bench_script PRIVATE script client)

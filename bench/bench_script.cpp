@@ -247,6 +247,132 @@ BENCHMARK(BM_GlobalEventUnhandled)->Arg(0)->Arg(1);
 } // namespace
 
 
+// ---- A binding with a text view, a table argument and a table result; held callables and the
+// collector ----
+// The first pair: a member taking a view and a position table and returning a rectangle, called in the
+// plain f(obj, ...) form, against a hand-written lua_CFunction doing the same reads and pushes. The
+// second pair: a full collection after a million callables were made (and dropped) from one long-lived
+// script function, against one after none; the callables give their weak entries back, so the
+// collector has nothing more to walk.
+
+#include <functional>
+#include <string_view>
+
+#include "client/script/worldreaders.h"
+#include "core/rect.h"
+
+namespace {
+
+class BenchShape : public LuaObject
+{
+public:
+    Rect place(std::string_view name, const Position& at)
+    {
+        return Rect(at.x, at.y, static_cast<int>(name.size()), at.z);
+    }
+};
+
+int rawPlace(lua_State* L)
+{
+    auto* shape = static_cast<BenchShape*>(g_lua.toScriptObject(1));
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 2, &length);
+    lua_getfield(L, 3, "x");
+    lua_getfield(L, 3, "y");
+    lua_getfield(L, 3, "z");
+    const Position at(static_cast<int32_t>(lua_tointeger(L, -3)), static_cast<int32_t>(lua_tointeger(L, -2)),
+                      static_cast<uint8_t>(lua_tointeger(L, -1)));
+    lua_pop(L, 3);
+    const Rect rect = shape->place(std::string_view(text ? text : "", length), at);
+    lua_createtable(L, 0, 4);
+    lua_pushinteger(L, rect.x());
+    lua_setfield(L, -2, "x");
+    lua_pushinteger(L, rect.y());
+    lua_setfield(L, -2, "y");
+    lua_pushinteger(L, rect.width());
+    lua_setfield(L, -2, "width");
+    lua_pushinteger(L, rect.height());
+    lua_setfield(L, -2, "height");
+    return 1;
+}
+
+// Registered into the one state the first block opened.
+void prepareShapes()
+{
+    static const bool prepared = [] {
+        bench();
+        g_lua.registerScriptClass<BenchShape>();
+        g_lua.bindScriptMethod<BenchShape>("place", &BenchShape::place);
+        lua_pushcfunction(g_lua.getState(), &rawPlace);
+        g_lua.setGlobal("rawPlace");
+        g_lua.pushScriptObject(std::make_shared<BenchShape>());
+        g_lua.setGlobal("shape");
+        const std::string loop = " for i = 1, " + std::to_string(kCalls) + " do f(s, 'label', p) end";
+        for (const auto& [name, function] : {std::pair{"placeBound", "BenchShape.place"}, std::pair{"placeRaw", "rawPlace"}}) {
+            const std::string code = std::string("local f, s, p = ") + function + ", shape, {x = 3, y = 4, z = 7}" + loop;
+            luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), name);
+            g_lua.setGlobal(name);
+        }
+        return true;
+    }();
+    (void)prepared;
+}
+
+void BM_PlaceBound(benchmark::State& state)
+{
+    prepareShapes();
+    for (auto _ : state)
+        bench().run("placeBound");
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_PlaceRaw(benchmark::State& state)
+{
+    prepareShapes();
+    for (auto _ : state)
+        bench().run("placeRaw");
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+constexpr int kCallables = 1'000'000;
+
+// A full collection, timed alone, after a million reads of one long-lived function, each made into a
+// callable that comes and goes (makeCallables) or only pushed and popped: the same work around the
+// collection, with and without the callables.
+void collectAfterCallables(benchmark::State& state, bool makeCallables)
+{
+    bench();
+    const std::string code = "function longLived() end";
+    luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), "longLived");
+    g_lua.protectedCall(0, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_lua.collectGarbage();
+        for (int i = 0; i < kCallables; ++i) {
+            g_lua.getGlobal("longLived");
+            if (makeCallables) {
+                auto callable = g_lua.popValue<std::function<void()>>();
+                benchmark::DoNotOptimize(callable);
+            } else {
+                g_lua.pop();
+            }
+        }
+        state.ResumeTiming();
+        g_lua.collectGarbage();
+    }
+}
+
+void BM_CollectAfterCallables(benchmark::State& state) { collectAfterCallables(state, true); }
+void BM_CollectAfterNoCallables(benchmark::State& state) { collectAfterCallables(state, false); }
+
+BENCHMARK(BM_PlaceRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlaceBound)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CollectAfterNoCallables)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CollectAfterCallables)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+
 int main(int argc, char** argv)
 {
     return runWithRatios(argc, argv,
@@ -254,5 +380,7 @@ int main(int argc, char** argv)
                           {"BM_BoundMethodSyntax/iterations:3", "BM_RawFunction/iterations:3"},
                           {"BM_EventCachedMiss", "BM_EventFlatHashLookup"},
                           {"BM_EventHandledTwoInts/0", "BM_EventHandledByHand"},
-                          {"BM_GlobalEventUnhandled/0", "BM_GlobalEventTwoRawReads"}});
+                          {"BM_GlobalEventUnhandled/0", "BM_GlobalEventTwoRawReads"},
+                          {"BM_PlaceBound/iterations:3", "BM_PlaceRaw/iterations:3"},
+                          {"BM_CollectAfterCallables/iterations:10", "BM_CollectAfterNoCallables/iterations:10"}});
 }

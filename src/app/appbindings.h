@@ -8,10 +8,10 @@ namespace appbindings {
 void registerApplication();
 // g_app, second block: the graphical application's flags, scales, frame rates and screenshots.
 void registerGraphicalApplication();
-// g_configs and the class Config.
+// g_configs.
 void registerConfigs();
-// g_logger.
-void registerLogger();
+// The class Config.
+void registerConfig();
 // os.exit in place of the script library's own.
 void registerOs();
 

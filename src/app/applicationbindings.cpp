@@ -3,19 +3,25 @@
 #include "app/appbindings.h"
 
 #include "app/application.h"
-#include "resources/modulemanager.h"
+#include "script/bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 #include "ui/uibindings.h"
 
+// The framework's owners in the order of the script interface (the inventory in
+// tests/script/bindings/framework_bindings.txt lists it whole): each table before its first binding,
+// each class after its base. An owner not built yet is absent; it goes in at its place in that order.
 void Application::registerLuaFunctions()
 {
     appbindings::registerApplication();
-    appbindings::registerGraphicalApplication();
     appbindings::registerConfigs();
-    appbindings::registerLogger();
-    appbindings::registerOs();
-    registerModuleBindings();
+    frameworkbindings::registerLogger();
+    frameworkbindings::registerModules();
+    appbindings::registerConfig();
+    frameworkbindings::registerModule();
+    appbindings::registerGraphicalApplication();
     uibindings::registerWidgets();
+    // Not part of the framework's interface: the application's own os.exit.
+    appbindings::registerOs();
 }
 
 void appbindings::registerApplication()

@@ -16,7 +16,10 @@ void appbindings::registerConfigs()
     g_lua.bindScriptSingletonMethod(t, "create", &ConfigManager::create, configs);
     g_lua.bindScriptSingletonMethod(t, "unload", &ConfigManager::unload, configs);
     g_lua.bindScriptSingletonMethod(t, "saveSettings", &ConfigManager::saveSettings, configs);
+}
 
+void appbindings::registerConfig()
+{
     g_lua.registerScriptClass<Config>();
     g_lua.bindScriptMethod<Config>("save", &Config::save);
     g_lua.bindScriptMethod<Config>("setValue", &Config::setValue);

@@ -89,6 +89,3 @@ private:
 };
 
 extern ModuleManager g_modules;
-
-// Registers the script class Module and the script table g_modules in g_lua's state.
-void registerModuleBindings();

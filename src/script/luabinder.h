@@ -161,6 +161,23 @@ private:
     F m_function;
 };
 
+// What a call skipped for a missing object gives: the warning is logged and the result type's default
+// returned.
+template<class R>
+R skippedCall()
+{
+    g_logger.warning(kNilObjectWarning);
+    if constexpr (std::is_reference_v<R>) {
+        // A member returning a reference gets one to a default that outlives the call.
+        static std::remove_cvref_t<R> fallback = default_result<std::remove_cvref_t<R>>::get();
+        return fallback;
+    } else if constexpr (!std::is_void_v<R>) {
+        return default_result<R>::get();
+    } else {
+        return;
+    }
+}
+
 // A member called on a script object; a missing object (nil, or of another class) logs the warning
 // and gives the result type's default.
 template<class T, class M>
@@ -174,23 +191,35 @@ public:
     template<class... P>
     result_type operator()(T* self, P&&... args) const
     {
-        if (!self) [[unlikely]] {
-            g_logger.warning(kNilObjectWarning);
-            if constexpr (std::is_reference_v<result_type>) {
-                // A member returning a reference gets one to a default that outlives the call.
-                static std::remove_cvref_t<result_type> fallback = default_result<std::remove_cvref_t<result_type>>::get();
-                return fallback;
-            } else if constexpr (!std::is_void_v<result_type>) {
-                return default_result<result_type>::get();
-            } else {
-                return;
-            }
-        }
+        if (!self) [[unlikely]]
+            return skippedCall<result_type>();
         return (self->*m_member)(std::forward<P>(args)...);
     }
 
 private:
     M m_member;
+};
+
+// A free function (or lambda) taking the object first, fn(T*, ...), bound as a method of T: an adapter
+// where the script's method is no member of the class. The same missing-object rule as members.
+template<class T, class F>
+class make_free_method
+{
+public:
+    using result_type = typename function_traits<F>::result_type;
+
+    explicit make_free_method(F function) : m_function(std::move(function)) {}
+
+    template<class... P>
+    result_type operator()(T* self, P&&... args) const
+    {
+        if (!self) [[unlikely]]
+            return skippedCall<result_type>();
+        return std::invoke(m_function, self, std::forward<P>(args)...);
+    }
+
+private:
+    F m_function;
 };
 
 // A member called on a service object that outlives the script state; no check.
@@ -254,6 +283,30 @@ auto bind_method(M member)
     using Body = typename detail::method_specializer_of<T, typename traits::result_type, make_mem_func<T, M>,
                                                         typename traits::arguments>::type;
     return Body(make_mem_func<T, M>(member));
+}
+
+template<class Tuple>
+struct tuple_tail;
+template<class First, class... Rest>
+struct tuple_tail<std::tuple<First, Rest...>>
+{
+    using first = First;
+    using type = std::tuple<Rest...>;
+};
+
+// A free function whose first parameter is a pointer to T (or to a base of T), bound as a method of T.
+template<class T, class F>
+auto bind_free_method(F function)
+{
+    using Function = std::decay_t<F>;
+    using traits = function_traits<Function>;
+    using Tail = tuple_tail<typename traits::arguments>;
+    using Self = std::remove_cv_t<std::remove_pointer_t<typename Tail::first>>;
+    static_assert(std::is_pointer_v<typename Tail::first> && std::is_base_of_v<Self, T>,
+                  "the object comes first, as a pointer to T or a base of T");
+    using Body = typename detail::method_specializer_of<T, typename traits::result_type,
+                                                        make_free_method<T, Function>, typename Tail::type>::type;
+    return Body(make_free_method<T, Function>(Function(std::move(function))));
 }
 
 // A member of a singleton service.

@@ -82,6 +82,11 @@ void LuaInterface::defineClass(std::string_view className, std::string_view base
     setField(-2, "fieldmethods");
 
     if (!name.empty() && name != kRootClass) {
+        getGlobal(base);
+        // Registered out of order, the class would silently lose every inherited method.
+        if (!isTable())
+            g_logger.error("Base class '{}' of script class '{}' is not registered: nothing is inherited", base, name);
+        pop();
         newTable();
         getGlobal(base);
         setField(-2, "__index");
@@ -117,22 +122,38 @@ void LuaInterface::registerLuaObjectClass()
 
 // ---- Objects ----
 
-void LuaInterface::pushObjectMetatable(const std::type_info& type)
+bool LuaInterface::pushRegisteredMetatable(const std::type_info& type)
 {
     const std::type_index key(type);
     auto it = m_metatableRefs.find(key);
     if (it == m_metatableRefs.end()) {
         getGlobal(getClassName(type) + "_mt");
+        if (!isTable()) {
+            // Not remembered: the class may still be registered later.
+            pop();
+            return false;
+        }
         it = m_metatableRefs.emplace(key, ref()).first;
     }
     getRef(it->second);
-    if (isNil())
-        g_logger.fatal("Metatable for class '{}' not found, did you bind the C++ class?", getClassName(type));
+    return true;
+}
+
+void LuaInterface::pushObjectMetatable(const std::type_info& type, const std::type_info& staticType)
+{
+    if (pushRegisteredMetatable(type)) [[likely]]
+        return;
+    const std::string name = getClassName(type);
+    if (m_unboundTypes.emplace(std::type_index(type), true).second)
+        g_logger.error("Metatable for class '{}' not found, did you bind the C++ class?", name);
+    if (pushRegisteredMetatable(staticType) || pushRegisteredMetatable(typeid(LuaObject)))
+        return;
+    g_logger.fatal("Metatable for class '{}' not found, did you bind the C++ class?", name);
 }
 
 const char LuaInterface::kObjectTag = 0;
 
-void LuaInterface::pushScriptObject(const LuaObjectPtr& object)
+void LuaInterface::pushScriptObject(const LuaObjectPtr& object, const std::type_info& staticType)
 {
     if (!object) [[unlikely]] {
         pushNil();
@@ -141,7 +162,7 @@ void LuaInterface::pushScriptObject(const LuaObjectPtr& object)
     // The metatable first: once the userdata holds its owner, nothing may fail before it has its
     // collector.
     const LuaObject& target = *object;
-    pushObjectMetatable(typeid(target));
+    pushObjectMetatable(typeid(target), staticType);
     new (newUserdata(sizeof(ObjectUserdata))) ObjectUserdata{&kObjectTag, object};
     ++m_liveObjectCount;
     insert(-2);

@@ -20,8 +20,6 @@ constexpr std::string_view kNoStackRoom = "stack overflow (too many handlers)";
 // handler, the key of the walk and one result.
 constexpr int kHandlerCallSlots = 4;
 
-// Process-wide, never reset: ids stay unique across states.
-int32_t g_lastWeakId = 0;
 bool g_collecting = false;
 
 } // namespace
@@ -47,6 +45,9 @@ void LuaInterface::init()
     setField(-2, "__mode");
     setMetatable(-2);
     m_weakTableRef = ref();
+    m_freeWeakIds.clear();
+    m_lastWeakId = 0;
+    m_weakEntryCount = 0;
 
     pushCString("methods");
     m_methodsKeyRef = ref();
@@ -78,8 +79,11 @@ void LuaInterface::terminate()
     {
         std::lock_guard lock(m_pendingMutex);
         m_pendingReleases.clear();
+        m_pendingWeakReleases.clear();
         m_hasPendingReleases = false;
     }
+    // Callables freed by the close itself give nothing back to a table that is going away.
+    m_weakTableRef = LUA_NOREF;
     lua_State* L = m_mainState;
     m_state = L;
     lua_close(L);
@@ -88,6 +92,7 @@ void LuaInterface::terminate()
     m_objectIndexMakerRef = LUA_NOREF;
     m_metatableRefs.clear();
     m_classNames.clear();
+    m_unboundTypes.clear();
 }
 
 void LuaInterface::designateLuaThread(int16_t threadId)
@@ -224,12 +229,41 @@ std::string LuaInterface::traceback(std::string_view message, int level)
 
 int LuaInterface::storeWeak()
 {
-    g_lastWeakId = nextWeakId(g_lastWeakId);
+    int id = 0;
+    if (!m_freeWeakIds.empty()) {
+        id = m_freeWeakIds.back();
+        m_freeWeakIds.pop_back();
+    } else {
+        id = m_lastWeakId = nextWeakId(m_lastWeakId);
+    }
+    ++m_weakEntryCount;
     rawGeti(m_weakTableRef, LUA_REGISTRYINDEX);
     insert(-2);
-    rawSeti(g_lastWeakId);
+    rawSeti(id);
     pop();
-    return g_lastWeakId;
+    return id;
+}
+
+void LuaInterface::releaseWeak(int id, uint32_t generation)
+{
+    if (isOwnerThread()) {
+        if (m_state && generation == m_generation && m_weakTableRef != LUA_NOREF) {
+            rawGeti(m_weakTableRef, LUA_REGISTRYINDEX);
+            pushNil();
+            rawSeti(id);
+            pop();
+            m_freeWeakIds.push_back(id);
+            --m_weakEntryCount;
+        }
+        return;
+    }
+    {
+        std::lock_guard lock(m_pendingMutex);
+        m_pendingWeakReleases.emplace_back(id, generation);
+        m_hasPendingReleases.store(true, std::memory_order_release);
+    }
+    if (!m_releasePosted.exchange(true))
+        g_dispatcher.post([] { g_lua.releasePendingReferences(); });
 }
 
 void LuaInterface::getWeak(int id)
@@ -285,15 +319,19 @@ void LuaInterface::releasePendingReferences()
     if (!m_hasPendingReleases.load(std::memory_order_acquire))
         return;
     std::vector<std::pair<int, uint32_t>> pending;
+    std::vector<std::pair<int, uint32_t>> pendingWeak;
     {
         std::lock_guard lock(m_pendingMutex);
         pending.swap(m_pendingReleases);
+        pendingWeak.swap(m_pendingWeakReleases);
         m_hasPendingReleases.store(false, std::memory_order_relaxed);
     }
     for (const auto& [ref, generation] : pending) {
         if (m_state && generation == m_generation)
             unref(ref);
     }
+    for (const auto& [id, generation] : pendingWeak)
+        releaseWeak(id, generation);
 }
 
 void LuaInterface::useEnvironment(int envRef)

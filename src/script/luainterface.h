@@ -137,8 +137,14 @@ public:
     bool pushGlobalHandler(std::string_view global, std::string_view field);
 
     // ---- References held by native code ----
-    // Pops the top value into the weak table under a new id and returns the id.
+    // Pops the top value into the weak table under a new id and returns the id: one released before,
+    // or the next unused one. An id is never handed out again while its entry is held.
     int storeWeak();
+    // Gives up a weak table entry from any thread, as releaseReference does with registry references:
+    // at once on the Lua thread, queued from others. Its id may then be handed out again.
+    void releaseWeak(int id, uint32_t generation);
+    // Weak table entries held now.
+    int getWeakEntryCount() const { return m_weakEntryCount; }
     // Pushes the weak table's entry under an id (nil once the value was collected).
     void getWeak(int id);
     // Registry references: ref pops the top value; getRef pushes it; unref releases it (Lua thread).
@@ -185,7 +191,7 @@ public:
     void bindScriptStaticFunction(std::string_view name, F function);
     // A method of class T (the member may be declared in a base of T): the script's first argument is
     // the object (of class T or derived); a nil or foreign object logs a warning and gives the result
-    // type's default.
+    // type's default. M may also be a free function or lambda taking the object first, fn(T*, ...).
     template<class T, class M>
     void bindScriptMethod(std::string_view name, M method);
     // A member of a singleton service, called on that object without check.
@@ -196,8 +202,10 @@ public:
     void bindScriptRawMethod(std::string_view name, int (T::*method)(LuaInterface*));
 
     // Pushes a new userdata holding one more owner of a non-null object, with the metatable of the
-    // object's dynamic class (fatal when that class was never registered).
-    void pushScriptObject(const LuaObjectPtr& object);
+    // object's dynamic class. A dynamic class that was never registered logs an error (once per type)
+    // and the object gets the metatable of the static class it was pushed as (or of LuaObject): a
+    // script keeps running with the methods it can reach rather than the process ending.
+    void pushScriptObject(const LuaObjectPtr& object, const std::type_info& staticType = typeid(LuaObject));
     // The object held by an object userdata at an index: null for anything else (other userdata
     // included) and for a userdata whose object was released.
     LuaObject* toScriptObject(int index) const
@@ -345,7 +353,9 @@ private:
     int ensureFieldsTable(LuaObject* object);
     // The object's fields table reference in this state; -1 when it has none here.
     int fieldsTableRefOf(const LuaObject* object) const;
-    void pushObjectMetatable(const std::type_info& type);
+    void pushObjectMetatable(const std::type_info& type, const std::type_info& staticType);
+    // Pushes the metatable of a registered class and returns true; pushes nothing otherwise.
+    bool pushRegisteredMetatable(const std::type_info& type);
     // Pushes prefix + key looked up in the metatable's "fieldmethods" table (with inheritance).
     void pushFieldMethod(int metatableIndex, std::string_view prefix, std::string_view key);
     static void releaseFieldsTable(int ref, uint32_t generation);
@@ -382,10 +392,18 @@ private:
     absl::flat_hash_map<std::type_index, int> m_metatableRefs;
     // Script class name per registered native type.
     absl::flat_hash_map<std::type_index, std::string> m_classNames;
+    // Dynamic types pushed without a registered class, each logged once.
+    absl::flat_hash_map<std::type_index, bool> m_unboundTypes;
 
-    // References released by other threads, waiting for the Lua thread.
+    // Weak ids given up, ready to be handed out again, and the last id ever handed out in this state.
+    std::vector<int> m_freeWeakIds;
+    int32_t m_lastWeakId = 0;
+    int m_weakEntryCount = 0;
+
+    // References and weak entries released by other threads, waiting for the Lua thread.
     std::mutex m_pendingMutex;
     std::vector<std::pair<int, uint32_t>> m_pendingReleases;
+    std::vector<std::pair<int, uint32_t>> m_pendingWeakReleases;
     std::atomic<bool> m_hasPendingReleases{false};
     std::atomic<bool> m_releasePosted{false};
 };
@@ -538,7 +556,10 @@ void LuaInterface::bindScriptStaticFunction(std::string_view name, F function)
 template<class T, class M>
 void LuaInterface::bindScriptMethod(std::string_view name, M method)
 {
-    bindClassTableFunction<T>(name, luabinder::bind_method<T>(method));
+    if constexpr (std::is_member_function_pointer_v<M>)
+        bindClassTableFunction<T>(name, luabinder::bind_method<T>(method));
+    else
+        bindClassTableFunction<T>(name, luabinder::bind_free_method<T>(std::move(method)));
 }
 
 template<class M, class C>

@@ -46,6 +46,16 @@ bool parseValues(std::string_view text, T* values, int count)
     return pos == end;
 }
 
+// The text of a string or number, taken from a copy: converting a number in place would turn the
+// argument itself into a string, and a refusal would then name the wrong script type.
+std::string textOfCopy(int index)
+{
+    if (g_lua.getType(index) == LUA_TSTRING)
+        return std::string(g_lua.toStringView(index));
+    g_lua.pushValue(index);
+    return g_lua.popString();
+}
+
 // Table fields read by the engine's integer conversion: missing or non-numeric fields give 0.
 lua_Integer integerField(int index, const char* key)
 {
@@ -105,12 +115,12 @@ bool readGeometry(int index, const RecordKeys& keys, G& out)
             if constexpr (std::is_integral_v<T>)
                 values[i] = static_cast<T>(integerField(index, keys[i]));
             else
-                values[i] = static_cast<T>(numberField(index, keys[i]));
+                values[i] = narrowNumber<T>(numberField(index, keys[i]));
         }
         break;
     case LUA_TSTRING:
     case LUA_TNUMBER:
-        if (!parseValues(g_lua.toStringView(index), values.data(), static_cast<int>(N)))
+        if (!parseValues(textOfCopy(index), values.data(), static_cast<int>(N)))
             return false;
         break;
     case LUA_TNIL:
@@ -169,10 +179,15 @@ void logCallbackFailure(std::string_view what)
     g_logger.error("Lua function callback failed: {}", what);
 }
 
+LuaFunctionRef::Entry::~Entry()
+{
+    g_lua.releaseWeak(id, generation);
+}
+
 bool LuaFunctionRef::push() const
 {
-    if (g_lua.isInitialized() && m_generation == g_lua.getGeneration()) {
-        g_lua.getWeak(m_id);
+    if (m_entry && g_lua.isInitialized() && m_entry->generation == g_lua.getGeneration()) {
+        g_lua.getWeak(m_entry->id);
         if (g_lua.isFunction())
             return true;
         g_lua.pop();
@@ -427,7 +442,7 @@ bool luavalue_cast(int index, Color& color)
     case LUA_TNUMBER:
         // A malformed number inside a functional form is a text that does not read, like any other.
         try {
-            return stdext::toColor(g_lua.toStringView(index), color);
+            return stdext::toColor(luabinder::textOfCopy(index), color);
         } catch (const std::exception&) {
             return false;
         }

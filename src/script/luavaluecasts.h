@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <list>
 #include <map>
 #include <memory>
@@ -101,20 +102,39 @@ inline bool readNumber(int index, double& value)
 // 0 .. 2^53, integral and finite.
 bool readUnsigned64(int index, uint64_t& value);
 
+// A script number as a narrower floating type by a defined path: beyond the type's range it becomes
+// the infinity of its sign and NaN stays NaN (a plain conversion of such a double is undefined).
+template<std::floating_point T>
+T narrowNumber(double number)
+{
+    if constexpr (sizeof(T) >= sizeof(double)) {
+        return static_cast<T>(number);
+    } else {
+        if (number != number)
+            return std::numeric_limits<T>::quiet_NaN();
+        if (number > static_cast<double>(std::numeric_limits<T>::max()))
+            return std::numeric_limits<T>::infinity();
+        if (number < static_cast<double>(std::numeric_limits<T>::lowest()))
+            return -std::numeric_limits<T>::infinity();
+        return static_cast<T>(number);
+    }
+}
+
 // Text forms of the geometry types: whitespace-separated decimal numbers filling the whole text.
 bool parseIntegers(std::string_view text, int* values, int count);
 bool parseNumbers(std::string_view text, float* values, int count);
 
 // A script function held by native code: only an id in the weak table, so it never keeps the function
-// alive. Copies share the id. Calls run on the Lua thread; every failure is logged as "Lua function
-// callback failed: {}" and none escapes to the caller.
+// alive. Copies share the id; the last one to go gives the entry up (releaseWeak), so a long-lived
+// function handed to native code again and again leaves no entries behind. Calls run on the Lua
+// thread; every failure is logged as "Lua function callback failed: {}" and none escapes to the caller.
 class LuaFunctionRef
 {
 public:
     LuaFunctionRef() = default;
-    LuaFunctionRef(int id, uint32_t generation) : m_id(id), m_generation(generation) {}
+    LuaFunctionRef(int id, uint32_t generation) : m_entry(std::make_shared<const Entry>(id, generation)) {}
 
-    int getId() const { return m_id; }
+    int getId() const { return m_entry ? m_entry->id : 0; }
 
     // Pushes the function; false (nothing pushed, the failure logged) when it expired or the state it
     // came from is gone.
@@ -126,8 +146,18 @@ public:
     R call(const A&... args) const;
 
 private:
-    int m_id = 0;
-    uint32_t m_generation = 0;
+    struct Entry
+    {
+        Entry(int entryId, uint32_t entryGeneration) : id(entryId), generation(entryGeneration) {}
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        ~Entry();
+
+        int id;
+        uint32_t generation;
+    };
+
+    std::shared_ptr<const Entry> m_entry;
 };
 
 void logCallbackFailure(std::string_view what);
@@ -191,7 +221,7 @@ template<luabinder::ScriptObject T>
 int pushScriptValue(const std::shared_ptr<T>& object)
 {
     if (object)
-        g_lua.pushScriptObject(object);
+        g_lua.pushScriptObject(object, typeid(std::remove_const_t<T>));
     else
         g_lua.pushNil();
     return 1;
@@ -205,7 +235,7 @@ int pushScriptValue(T* object)
         object ? std::const_pointer_cast<LuaObject>(static_cast<const LuaObject*>(object)->weak_from_this().lock())
                : nullptr;
     if (owner)
-        g_lua.pushScriptObject(owner);
+        g_lua.pushScriptObject(owner, typeid(std::remove_const_t<T>));
     else
         g_lua.pushNil();
     return 1;
@@ -381,7 +411,7 @@ bool luavalue_cast(int index, T& value)
     double number = 0;
     if (!luabinder::readNumber(index, number))
         return false;
-    value = static_cast<T>(number);
+    value = luabinder::narrowNumber<T>(number);
     return true;
 }
 
@@ -392,10 +422,13 @@ inline bool luavalue_cast(int index, std::string& value)
     return true;
 }
 
-// A view of the script's string (its full length): valid while the value stays on the stack.
+// A view of the script's string up to its first zero byte: valid while the value stays on the stack.
+// Views end up in C interfaces (paths, names) that stop at a zero byte; a view reaching past one
+// would let a check on the view see other text than the interface does ("a.lua\0.png").
 inline bool luavalue_cast(int index, std::string_view& value)
 {
-    value = g_lua.toStringView(index);
+    const std::string_view text = g_lua.toStringView(index);
+    value = text.substr(0, text.find('\0'));
     return true;
 }
 
@@ -479,35 +512,85 @@ struct is_shared_object : std::false_type {};
 template<ScriptObject T>
 struct is_shared_object<std::shared_ptr<T>> : std::true_type {};
 
-// Each value of a table in traversal order, read by its own rule and appended to the (emptied)
-// container; any value that does not read fails the whole read. Object lists leave out every value
-// that is not an object of their class.
-template<class Container>
-bool readTableValues(int index, Container& values)
+template<class T>
+struct is_text : std::false_type {};
+template<>
+struct is_text<std::string> : std::true_type {};
+
+// Whether the key at an index is one of the array keys 1 .. length.
+inline bool isArrayKey(int index, int length)
 {
-    using T = typename Container::value_type;
-    index = absoluteIndex(index);
-    values.clear();
-    if (!g_lua.isTable(index))
+    if (g_lua.getType(index) != LUA_TNUMBER)
         return false;
+    const double key = g_lua.toNumber(index);
+    return key >= 1 && key <= length && key == static_cast<double>(static_cast<int>(key));
+}
+
+// Visits every entry of the table at an absolute index, with its key at -2 and its value at -1: the
+// keys 1 .. #t in index order first, then the other entries in traversal order. A table's traversal
+// order is no index order (one that once held string keys and then got t[3], t[2], t[1] traverses
+// 2, 1, 3), and positional lists must come out in their order. visit returns false to stop; the
+// stack is left as it was.
+template<class Visit>
+bool forEachTableEntry(int index, Visit&& visit)
+{
+    const int length = static_cast<int>(g_lua.rawLength(index));
+    for (int i = 1; i <= length; ++i) {
+        g_lua.pushInteger(i);
+        g_lua.rawGeti(i, index);
+        const bool go = g_lua.isNil() || visit();
+        g_lua.pop(2);
+        if (!go)
+            return false;
+    }
     g_lua.pushNil();
     while (g_lua.next(index)) {
-        T value{};
-        if constexpr (is_shared_object<T>::value) {
-            if (luavalue_cast(-1, value) && value)
-                values.insert(values.end(), std::move(value));
-        } else if (!luavalue_cast(-1, value)) {
-            g_lua.pop(2);
-            return false;
-        } else {
-            values.insert(values.end(), std::move(value));
-        }
+        const bool go = isArrayKey(-2, length) || visit();
         g_lua.pop();
+        if (!go) {
+            g_lua.pop();
+            return false;
+        }
     }
     return true;
 }
 
-// Each key (read from a copy, so the traversal goes on from the key as the table holds it) and value.
+// Each value of a table (in the order above), read by its own rule and appended to the (emptied)
+// container; any value that does not read fails the whole read, except in number arrays, which leave
+// it out (a stray entry in a list of ids drops that entry, not the whole request). Object lists leave
+// out every value that is not an object of their class; sets of texts (kSkipNonText) every value that
+// is neither a string nor a number.
+template<class Container, bool kSkipNonText = false>
+bool readTableValues(int index, Container& values)
+{
+    using T = typename Container::value_type;
+    constexpr bool kSkipRefused = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+    index = absoluteIndex(index);
+    values.clear();
+    if (!g_lua.isTable(index))
+        return false;
+    return forEachTableEntry(index, [&values] {
+        T value{};
+        if constexpr (is_shared_object<T>::value) {
+            if (luavalue_cast(-1, value) && value)
+                values.insert(values.end(), std::move(value));
+            return true;
+        } else {
+            if constexpr (kSkipNonText) {
+                const int type = g_lua.getType(-1);
+                if (type != LUA_TSTRING && type != LUA_TNUMBER)
+                    return true;
+            }
+            if (!luavalue_cast(-1, value))
+                return kSkipRefused;
+            values.insert(values.end(), std::move(value));
+            return true;
+        }
+    });
+}
+
+// Each key (read from a copy, so the traversal goes on from the key as the table holds it) and value,
+// in the order above.
 template<class K, class V, class Map>
 bool readTableMap(int index, Map& values)
 {
@@ -515,21 +598,17 @@ bool readTableMap(int index, Map& values)
     values.clear();
     if (!g_lua.isTable(index))
         return false;
-    g_lua.pushNil();
-    while (g_lua.next(index)) {
+    return forEachTableEntry(index, [&values] {
         K key{};
         V value{};
         g_lua.pushValue(-2);
         const bool keyRead = luavalue_cast(-1, key);
         g_lua.pop();
-        if (!keyRead || !luavalue_cast(-1, value)) {
-            g_lua.pop(2);
+        if (!keyRead || !luavalue_cast(-1, value))
             return false;
-        }
         values[std::move(key)] = std::move(value);
-        g_lua.pop();
-    }
-    return true;
+        return true;
+    });
 }
 
 } // namespace luabinder
@@ -549,13 +628,13 @@ bool luavalue_cast(int index, std::deque<T>& values)
 template<class T, class C>
 bool luavalue_cast(int index, std::set<T, C>& values)
 {
-    return luabinder::readTableValues(index, values);
+    return luabinder::readTableValues<std::set<T, C>, luabinder::is_text<T>::value>(index, values);
 }
 
 template<class T, class H, class E>
 bool luavalue_cast(int index, std::unordered_set<T, H, E>& values)
 {
-    return luabinder::readTableValues(index, values);
+    return luabinder::readTableValues<std::unordered_set<T, H, E>, luabinder::is_text<T>::value>(index, values);
 }
 
 template<class K, class V, class C>

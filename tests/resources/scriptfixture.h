@@ -14,6 +14,7 @@
 #include "resources/modulemanager.h"
 #include "resources/resourcemanager.h"
 #include "resources/scriptloader.h"
+#include "script/bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 #include "support/logmark.h"
 
@@ -35,7 +36,8 @@ protected:
 
         g_lua.init();
         ScriptLoader::install();
-        registerModuleBindings();
+        frameworkbindings::registerModules();
+        frameworkbindings::registerModule();
         g_modules.clear();
     }
 

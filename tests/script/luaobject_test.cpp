@@ -292,13 +292,40 @@ TEST_F(LuaObjectTest, ReferencesOfAClosedStateAreNeverReleasedIntoANewOne)
     EXPECT_FALSE(registryHoldsTable(ref));
 }
 
-using LuaObjectDeathTest = LuaObjectTest;
-
-TEST_F(LuaObjectDeathTest, PushingAnUnregisteredClassIsFatal)
+// A widget kind the script interface does not know.
+class UnregisteredWidget : public TestWidget
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(g_lua.pushScriptObject(std::make_shared<Unregistered>()),
-                 "Metatable for class 'Unregistered' not found, did you bind the C\\+\\+ class\\?");
+};
+
+TEST_F(LuaObjectTest, UnregisteredClassesArePushedAsTheirStaticClassWithOneError)
+{
+    LogCapture log;
+    const std::shared_ptr<TestWidget> widget = std::make_shared<UnregisteredWidget>();
+    widget->setId(7);
+    pushScriptValue(widget);
+    g_lua.setGlobal("w");
+    pushScriptValue(widget);
+    g_lua.setGlobal("w2");
+    // The static class's methods serve it.
+    EXPECT_EQ(eval<int>("w:getId()"), 7);
+    EXPECT_EQ(eval<std::string>("w2:getClassName()"), "UnregisteredWidget");
+    int errors = 0;
+    for (const std::string& message : log.messages())
+        errors += countOf(message, "Metatable for class 'UnregisteredWidget' not found, did you bind the C++ class?");
+    EXPECT_EQ(errors, 1);
+    // Without a static class it falls back to the root class.
+    g_lua.pushScriptObject(std::make_shared<Unregistered>());
+    g_lua.setGlobal("u");
+    EXPECT_EQ(eval<std::string>("u:getClassName()"), "Unregistered");
+    EXPECT_TRUE(log.contains("Metatable for class 'Unregistered' not found"));
+}
+
+TEST_F(LuaObjectTest, ClassWithAnUnregisteredBaseIsAnError)
+{
+    LogCapture log;
+    g_lua.defineClass("Orphan", "NoSuchBase");
+    EXPECT_TRUE(log.contains("Base class 'NoSuchBase' of script class 'Orphan' is not registered"));
+    EXPECT_EQ(g_lua.getTop(), 0);
 }
 
 } // namespace

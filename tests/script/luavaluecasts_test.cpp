@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/logger.h"
@@ -188,7 +189,9 @@ TEST_F(LuaCastTest, SequencesAndMaps)
     EXPECT_EQ(readOk<std::vector<std::string>>("{ 'a', 5, true }"), (std::vector<std::string>{"a", "5", ""}));
     EXPECT_TRUE(refuses<std::vector<std::string>>("nil"));
     EXPECT_TRUE(refuses<std::vector<std::string>>("'a'"));
-    EXPECT_TRUE(refuses<std::vector<int>>("{ 1, 'x' }"));
+    // Number arrays leave out the elements that do not convert.
+    EXPECT_EQ(readOk<std::vector<int>>("{ 1, 'x' }"), (std::vector<int>{1}));
+    EXPECT_TRUE(refuses<std::vector<int>>("nil"));
     EXPECT_EQ(readOk<std::set<std::string>>("{ 'a', 'b', 'a' }"), (std::set<std::string>{"a", "b"}));
 
     // Numeric keys are converted from a copy, so the traversal still finds its way.
@@ -390,6 +393,51 @@ TEST_F(LuaCastTest, HeldScriptFunctionsAreCalledWeakly)
     ASSERT_TRUE(read("nil", empty));
     EXPECT_FALSE(empty);
     EXPECT_TRUE(refuses<std::function<void()>>("5"));
+}
+
+TEST_F(LuaCastTest, HeldFunctionsGiveTheirEntryUpWithTheirLastCopy)
+{
+    run("calls = 0 function keep() calls = calls + 1 end");
+    const int before = g_lua.getWeakEntryCount();
+    {
+        std::vector<std::function<void()>> held(1000);
+        for (auto& callable : held)
+            ASSERT_TRUE(read("keep", callable));
+        EXPECT_EQ(g_lua.getWeakEntryCount(), before + 1000);
+        std::function<void()> copy = held.front();
+        held.clear();
+        // A copy still holds its entry and still calls.
+        EXPECT_EQ(g_lua.getWeakEntryCount(), before + 1);
+        copy();
+        EXPECT_EQ(eval<int>("calls"), 1);
+    }
+    EXPECT_EQ(g_lua.getWeakEntryCount(), before);
+
+    // A released id is handed out again, and only then: the new entry calls the new function.
+    std::function<void()> first;
+    ASSERT_TRUE(read("keep", first));
+    first = nullptr;
+    run("function other() calls = calls + 100 end");
+    std::function<void()> second;
+    ASSERT_TRUE(read("other", second));
+    second();
+    EXPECT_EQ(eval<int>("calls"), 101);
+    EXPECT_EQ(g_lua.getTop(), 0);
+}
+
+TEST_F(LuaCastTest, HeldFunctionsReleasedOnAnotherThreadWaitForTheLuaThread)
+{
+    designateLuaThread(stdext::getThreadId());
+    run("function keep() end");
+    const int before = g_lua.getWeakEntryCount();
+    std::function<void()> held;
+    ASSERT_TRUE(read("keep", held));
+    std::thread other([owned = std::move(held)]() mutable { owned = nullptr; });
+    other.join();
+    // The weak table was not touched there.
+    EXPECT_EQ(g_lua.getWeakEntryCount(), before + 1);
+    g_dispatcher.poll();
+    EXPECT_EQ(g_lua.getWeakEntryCount(), before);
 }
 
 TEST_F(LuaCastTest, ExpiredOrFailingCallbacksAreLogged)

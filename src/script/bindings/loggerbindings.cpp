@@ -1,9 +1,8 @@
 // Script interface of the logger (g_logger).
-#include "app/appbindings.h"
-
 #include <string>
 
 #include "core/logger.h"
+#include "script/bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 namespace {
@@ -17,7 +16,7 @@ void logAt(const std::string& message)
 
 } // namespace
 
-void appbindings::registerLogger()
+void frameworkbindings::registerLogger()
 {
     constexpr std::string_view t = "g_logger";
     Logger* const logger = &g_logger;

@@ -1,8 +1,9 @@
-// The script face of the modules: the class Module and the table g_modules, one line per binding.
+// The script face of the modules: the table g_modules and the class Module, one line per binding.
 #include "resources/modulemanager.h"
+#include "script/bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
-void registerModuleBindings()
+void frameworkbindings::registerModules()
 {
     g_lua.createGlobalTable("g_modules");
     g_lua.bindScriptSingletonMethod("g_modules", "discoverModules", &ModuleManager::discoverModules, &g_modules);
@@ -15,7 +16,10 @@ void registerModuleBindings()
     g_lua.bindScriptSingletonMethod("g_modules", "getModules", &ModuleManager::getModules, &g_modules);
     g_lua.bindScriptSingletonMethod("g_modules", "getCurrentModule", &ModuleManager::getCurrentModule, &g_modules);
     g_lua.bindScriptSingletonMethod("g_modules", "enableAutoReload", &ModuleManager::enableAutoReload, &g_modules);
+}
 
+void frameworkbindings::registerModule()
+{
     g_lua.registerScriptClass<Module>();
     g_lua.bindScriptMethod<Module>("load", &Module::load);
     g_lua.bindScriptMethod<Module>("unload", &Module::unload);

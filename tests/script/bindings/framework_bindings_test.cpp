@@ -1,0 +1,193 @@
+// The framework's script interface against its inventory (framework_bindings.txt): the real
+// registration on a fresh state, owner by owner, for the owners built so far.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/graphicalapplication.h"
+#include "core/logger.h"
+#include "script/luainterface.h"
+#include "support/logmark.h"
+
+namespace {
+
+// Owners whose lists exist; each area adds its own when it lands.
+const std::set<std::string> kRequiredOwners = {"g_app", "g_configs", "g_logger", "g_modules", "Config", "Module"};
+// Rows of a required owner that wait for a later subsystem: they must not appear yet.
+const std::set<std::string> kPendingRows = {};
+
+struct Row
+{
+    std::string owner;
+    std::string name;
+    std::string kind;
+};
+
+struct Inventory
+{
+    std::vector<Row> rows;
+    std::map<std::string, std::string> classBases;
+    std::set<std::string> tables;
+    // Owners in the order the registration creates them.
+    std::vector<std::string> owners;
+};
+
+Inventory readInventory()
+{
+    Inventory inventory;
+    std::ifstream file(VESKAR_BINDING_INVENTORY);
+    EXPECT_TRUE(file) << "cannot open " << VESKAR_BINDING_INVENTORY;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line.starts_with('#'))
+            continue;
+        std::istringstream words(line);
+        std::string first, second, third, extra;
+        words >> first >> second >> third >> extra;
+        EXPECT_TRUE(extra.empty() && !second.empty()) << "malformed line: " << line;
+        if (first == "table" && third.empty()) {
+            inventory.tables.insert(second);
+            inventory.owners.push_back(second);
+        } else if (first == "class") {
+            inventory.classBases[second] = third;
+            inventory.owners.push_back(second);
+        } else {
+            inventory.rows.push_back({first, second, third});
+        }
+    }
+    return inventory;
+}
+
+class FrameworkBindingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LuaInterface::designateLuaThread(-1);
+        g_lua.init();
+        g_app.registerLuaFunctions();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(g_lua.getTop(), 0);
+        g_lua.terminate();
+    }
+
+    // Runs a chunk that returns one value, read as text ("" on failure, with the failure reported).
+    std::string eval(const std::string& expression)
+    {
+        const std::string code = "return " + expression;
+        if (luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), "inventory") != 0) {
+            ADD_FAILURE() << g_lua.popString();
+            return {};
+        }
+        g_lua.protectedCall(0, 1);
+        return g_lua.popString();
+    }
+
+    const Inventory inventory = readInventory();
+};
+
+TEST_F(FrameworkBindingsTest, InventoryHoldsTheWholeInterface)
+{
+    std::map<std::string, int> kinds;
+    std::map<std::string, int> perOwner;
+    for (const Row& row : inventory.rows) {
+        ++kinds[row.kind];
+        ++perOwner[row.owner];
+        if (row.owner != "_G")
+            EXPECT_TRUE(inventory.tables.contains(row.owner) || inventory.classBases.contains(row.owner))
+                << row.owner << " has bindings but is never created";
+    }
+    EXPECT_EQ(inventory.rows.size(), 875u);
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"global", 13}, {"table", 293}, {"method", 553}, {"static", 15},
+                                                  {"raw", 1}}));
+    EXPECT_EQ(inventory.classBases.size(), 28u);
+    EXPECT_EQ(inventory.tables.size(), 23u);
+    EXPECT_EQ(perOwner["g_app"], 41);
+    EXPECT_EQ(perOwner["UIWidget"], 348);
+    // Every base comes before the classes derived from it.
+    std::set<std::string> seen = {"LuaObject"};
+    for (const std::string& owner : inventory.owners) {
+        if (const auto base = inventory.classBases.find(owner); base != inventory.classBases.end())
+            EXPECT_TRUE(seen.contains(base->second)) << owner << " before its base " << base->second;
+        seen.insert(owner);
+    }
+}
+
+TEST_F(FrameworkBindingsTest, BuiltOwnersMatchTheInventory)
+{
+    for (const std::string& owner : kRequiredOwners) {
+        SCOPED_TRACE(owner);
+        const bool isClass = inventory.classBases.contains(owner);
+        ASSERT_TRUE(isClass || inventory.tables.contains(owner)) << "not in the inventory";
+        ASSERT_EQ(eval("type(" + owner + ")"), "table");
+        if (isClass) {
+            const std::string& base = inventory.classBases.at(owner);
+            for (const std::string& global : {owner, owner + "_fieldmethods", owner + "_mt"}) {
+                EXPECT_EQ(eval("rawget(" + global + ", '__name')"), owner) << global;
+                EXPECT_EQ(eval("rawget(" + global + ", '__baseName')"), base) << global;
+            }
+            EXPECT_EQ(eval("tostring(getmetatable(" + owner + ").__index == " + base + ")"), "true");
+            EXPECT_EQ(eval("tostring(" + owner + ".getClassName == LuaObject.getClassName)"), "true");
+        }
+
+        std::set<std::string> listed;
+        for (const Row& row : inventory.rows) {
+            if (row.owner != owner)
+                continue;
+            listed.insert(row.name);
+            const std::string field = owner + "." + row.name;
+            const std::string value = "rawget(" + owner + ", '" + row.name + "')";
+            g_lua.getGlobal(owner);
+            g_lua.pushString(row.name);
+            g_lua.rawGet(-2);
+            const bool native = lua_iscfunction(g_lua.getState(), -1) != 0;
+            g_lua.pop(2);
+            if (kPendingRows.contains(field)) {
+                EXPECT_EQ(eval("type(" + value + ")"), "nil") << field << " is pending but appears";
+                continue;
+            }
+            EXPECT_TRUE(native) << field << " is no native function of its own";
+            if (!native || row.kind != "method" && row.kind != "raw")
+                continue;
+
+            // With only nil the object is missing: the warning and the default result, unless a
+            // later argument refuses nil first.
+            LogMark log;
+            const std::string outcome =
+                eval("(function() local r = {pcall(" + value + ", nil)} "
+                     "if not r[1] then return 'error ' .. tostring(r[2]) end "
+                     "local v = r[2] "
+                     "if #r == 1 or v == nil or v == false or v == 0 or v == '' or type(v) == 'table' "
+                     "then return 'default' end return 'result ' .. tostring(v) end)()");
+            if (outcome.starts_with("error ")) {
+                EXPECT_NE(outcome.find("attempt to cast a 'nil' lua value to '"), std::string::npos)
+                    << field << ": " << outcome;
+                EXPECT_FALSE(log.has(luabinder::kNilObjectWarning)) << field;
+            } else {
+                EXPECT_EQ(outcome, "default") << field;
+                EXPECT_EQ(log.count(Fw::LogWarning, luabinder::kNilObjectWarning), 1) << field;
+            }
+        }
+
+        // Nothing beyond the list (the class tables' own names aside).
+        g_lua.getGlobal(owner);
+        g_lua.pushNil();
+        while (g_lua.next(-2)) {
+            g_lua.pop();
+            const std::string key(g_lua.toStringView(-1));
+            if (!(isClass && (key == "__name" || key == "__baseName")))
+                EXPECT_TRUE(listed.contains(key)) << owner << "." << key << " is not in the inventory";
+        }
+        g_lua.pop();
+    }
+}
+
+} // namespace

@@ -23,6 +23,9 @@ void UIManager::terminate()
     m_draggingWidget.reset();
     m_hoveredWidget.reset();
     m_pressedWidget.reset();
+    m_hoveredWidgets.clear();
+    m_pressedWidgets.clear();
+    m_hoveredText.clear();
     if (root && !root->isDestroyed())
         root->destroy();
 }
@@ -34,12 +37,6 @@ void UIManager::resizeRoot(const Size& size)
 }
 
 void UIManager::render() {}
-
-void UIManager::inputEvent(const InputEvent& event) { (void)event; }
-
-void UIManager::updateHoveredWidget(bool now) { (void)now; }
-
-void UIManager::updateHoverForWidget(const UIWidgetPtr& widget) { (void)widget; }
 
 void UIManager::onWidgetDestroy(const UIWidgetPtr& widget)
 {

@@ -8,6 +8,9 @@ void UIManager::init()
     m_rootWidget = UIWidget::create();
     m_rootWidget->setPositionType(PositionType::Relative);
     m_rootWidget->setId(kRootId);
+    // The root has no parent to compute its bits on entry; without them a later change of its own
+    // active bit would not reach the children.
+    m_rootWidget->updateStates();
     m_mouseReceiver = m_rootWidget;
     m_keyboardReceiver = m_rootWidget;
 }

@@ -74,6 +74,10 @@ void uibindings::registerWidgetStates()
     g_lua.bindScriptMethod<UIWidget>("isHovered", &UIWidget::isHovered);
     g_lua.bindScriptMethod<UIWidget>("isChildHovered", &UIWidget::isChildHovered);
     g_lua.bindScriptMethod<UIWidget>("getHoveredChild", &UIWidget::getHoveredChild);
+    // Shader and the temporary layout hold
+    g_lua.bindScriptMethod<UIWidget>("setShader", &UIWidget::setShader);
+    g_lua.bindScriptMethod<UIWidget>("hasShader", &UIWidget::hasShader);
+    g_lua.bindScriptMethod<UIWidget>("disableUpdateTemporarily", &UIWidget::disableUpdateTemporarily);
 
     // The widget system's input queries
     constexpr std::string_view t = "g_ui";

@@ -26,6 +26,8 @@ class UIWidget;
 class UILayout;
 class UIAnchorLayout;
 class QXMLNode;
+class PainterShaderProgram;
+using PainterShaderProgramPtr = std::shared_ptr<PainterShaderProgram>;
 using UIWidgetPtr = std::shared_ptr<UIWidget>;
 using UIWidgetList = std::deque<UIWidgetPtr>;
 using UILayoutPtr = std::shared_ptr<UILayout>;
@@ -251,12 +253,20 @@ public:
     virtual bool onDoubleClick(const Point& mousePos);
     virtual void onTextHoverChange(const std::string& text, bool hovered);
 
+    // An empty name clears the shader at once; a name is looked up at the dispatcher's next poll.
+    virtual void setShader(std::string_view name);
+    const PainterShaderProgramPtr& getShader() const { return m_shader; }
+    bool hasShader() const { return static_cast<bool>(m_shader); }
+    // Holds the layout's updates until the dispatcher's next poll, then updates once.
+    void disableUpdateTemporarily();
+
 private:
     bool isEligibleForFocus() const;
     bool computeState(int32_t state, bool value) const;
     void enableChildrenForLock(const UIWidgetPtr& lock);
 
     QXMLNodePtr m_stateStyle;
+    PainterShaderProgramPtr m_shader;
     Timer m_clickTimer = stoppedTimer();
     static Timer stoppedTimer()
     {

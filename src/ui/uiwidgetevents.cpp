@@ -2,8 +2,12 @@
 // click add the double-click detection and the clickable text spans.
 #include "ui/uiwidget.h"
 
+#include "core/eventdispatcher.h"
+#include "graphics/paintershaderprogram.h"
+#include "graphics/shadermanager.h"
 #include "platform/inputevent.h"
 #include "script/luainterface.h"
+#include "ui/uilayout.h"
 
 namespace {
 
@@ -101,4 +105,32 @@ bool UIWidget::onDoubleClick(const Point& mousePos) { return callLuaField<bool>(
 void UIWidget::onTextHoverChange(const std::string& text, bool hovered)
 {
     callLuaField("onTextHoverChange", text, hovered);
+}
+
+void UIWidget::setShader(std::string_view name)
+{
+    if (name.empty()) {
+        m_shader.reset();
+        return;
+    }
+    // Looked up later, on the dispatcher's poll; an empty name given meanwhile is overtaken by it.
+    const UIWidgetPtr self = static_self_cast();
+    g_dispatcher.addEventEx(EventDispatcher::kEventName,
+                            [self, shaderName = std::string(name)] { self->m_shader = g_shaders.getShader(shaderName); });
+}
+
+void UIWidget::disableUpdateTemporarily()
+{
+    if (hasFlag(FlagLayoutHeldTemporarily) || !m_layout)
+        return;
+    setFlag(FlagLayoutHeldTemporarily, true);
+    m_layout->disableUpdates();
+    const UIWidgetPtr self = static_self_cast();
+    g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName, [self] {
+        if (self->m_layout) {
+            self->m_layout->enableUpdates();
+            self->updateLayout();
+        }
+        self->setFlag(FlagLayoutHeldTemporarily, false);
+    });
 }

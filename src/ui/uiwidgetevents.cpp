@@ -115,8 +115,9 @@ void UIWidget::setShader(std::string_view name)
     }
     // Looked up later, on the dispatcher's poll; an empty name given meanwhile is overtaken by it.
     const UIWidgetPtr self = static_self_cast();
-    g_dispatcher.addEventEx(EventDispatcher::kEventName,
-                            [self, shaderName = std::string(name)] { self->m_shader = g_shaders.getShader(shaderName); });
+    g_dispatcher.addEventEx(EventDispatcher::kEventName, [self, shaderName = std::string(name)] {
+        self->m_shader = g_shaders.getShader(shaderName);
+    });
 }
 
 void UIWidget::disableUpdateTemporarily()

@@ -178,8 +178,9 @@ TEST_F(DispatchTest, AutoRepeatDelayHoldsBackRepeatsPerWidget)
     key(Fw::InputEventType::KeyPress, Fw::KeyC, 20);
     key(Fw::InputEventType::KeyPress, Fw::KeyC, 30);
     key(Fw::InputEventType::KeyPress, Fw::KeyC, 100);
-    EXPECT_EQ(log(), "edit keypress " + k + " 0, root keypress " + k + " 0, edit keypress " + k + " 30, edit keypress " +
-                         k + " 100, root keypress " + k + " 100");
+    // The first press reaches both; 20 is early for both; 30 is early only for the root.
+    EXPECT_EQ(log(), "edit keypress " + k + " 0, root keypress " + k + " 0, edit keypress " + k + " 30, " +
+                         "edit keypress " + k + " 100, root keypress " + k + " 100");
 }
 
 TEST_F(DispatchTest, PressesReachTheWidgetsUnderThePointerDeepestFirst)

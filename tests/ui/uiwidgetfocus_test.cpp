@@ -32,16 +32,23 @@ protected:
         for (int i = 1; i <= count; ++i) {
             const std::string name = "c" + std::to_string(i);
             code += name + " = UIWidget.create() " + name + ":setId('" + name + "') p:addChild(" + name + ")\n";
-            code += "function " + name + ":onFocusChange(focused, reason) table.insert(events, self:getId() .. ' ' .. " +
-                    "tostring(focused) .. ' ' .. reason) end\n";
+            code += "function " + name + ":onFocusChange(focused, reason)\n"
+                    "  table.insert(events, self:getId() .. ' ' .. tostring(focused) .. ' ' .. reason)\nend\n";
         }
         run(code);
     }
 
     std::string events() { return eval<std::string>("table.concat(events, ', ')"); }
     void clearEvents() { run("events = {}"); }
-    std::string focused() { return eval<std::string>("p:getFocusedChild() and p:getFocusedChild():getId() or 'nil'"); }
-    std::string order() { return eval<std::string>("(function() local t = {} for _, c in ipairs(p:getChildren()) do t[#t+1] = c:getId() end return table.concat(t, ' ') end)()"); }
+    std::string focused()
+    {
+        return eval<std::string>("p:getFocusedChild() and p:getFocusedChild():getId() or 'nil'");
+    }
+    std::string order()
+    {
+        return eval<std::string>("(function() local t = {} for _, c in ipairs(p:getChildren()) do "
+                                 "t[#t+1] = c:getId() end return table.concat(t, ' ') end)()");
+    }
 };
 
 } // namespace

@@ -166,6 +166,8 @@ void uibindings::registerWidgets()
     g_lua.bindScriptMethod<UIWidget>("recursiveGetChildrenByState", &UIWidget::recursiveGetChildrenByState);
     g_lua.bindScriptMethod<UIWidget>("recursiveGetChildrenByStyleName", &UIWidget::recursiveGetChildrenByStyleName);
 
+    registerWidgetStates();
+
     g_lua.registerScriptClass<UILayout>();
     g_lua.bindScriptMethod<UILayout>("update", &UILayout::update);
     g_lua.bindScriptMethod<UILayout>("updateLater", &UILayout::updateLater);

@@ -5,5 +5,7 @@ namespace uibindings {
 
 // The widget classes and the Event method the layouts' deferred updates expose.
 void registerWidgets();
+// States, focus, locking, child order and the input queries of g_ui (called by registerWidgets).
+void registerWidgetStates();
 
 } // namespace uibindings

@@ -8,6 +8,9 @@ void UIManager::init()
     m_rootWidget = UIWidget::create();
     m_rootWidget->setPositionType(PositionType::Relative);
     m_rootWidget->setId(kRootId);
+    // The root has no parent to compute its bits on entry; without them a later change of its own
+    // active bit would not reach the children.
+    m_rootWidget->updateStates();
     m_mouseReceiver = m_rootWidget;
     m_keyboardReceiver = m_rootWidget;
 }
@@ -23,6 +26,9 @@ void UIManager::terminate()
     m_draggingWidget.reset();
     m_hoveredWidget.reset();
     m_pressedWidget.reset();
+    m_hoveredWidgets.clear();
+    m_pressedWidgets.clear();
+    m_hoveredText.clear();
     if (root && !root->isDestroyed())
         root->destroy();
     // A pending check is not cancelled: it finds an empty list, or never runs after shut-down.
@@ -36,11 +42,6 @@ void UIManager::resizeRoot(const Size& size)
         m_rootWidget->setSize(size);
 }
 
-void UIManager::inputEvent(const InputEvent& event) { (void)event; }
-
-void UIManager::updateHoveredWidget(bool now) { (void)now; }
-
-void UIManager::updateHoverForWidget(const UIWidgetPtr& widget) { (void)widget; }
 
 void UIManager::onWidgetDestroy(const UIWidgetPtr& widget)
 {

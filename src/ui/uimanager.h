@@ -25,13 +25,29 @@ public:
     // Outlines every drawn child in the foreground UI pool.
     void setDebugBoxesDrawing(bool enabled) { m_drawDebugBoxes = enabled; }
     bool isDrawingDebugBoxes() const { return m_drawDebugBoxes; }
-    // Routed by the input layer; nothing receives input yet.
-    void inputEvent(const InputEvent& event);
-
-    // Hover recomputation and destruction bookkeeping (the input layer fills them in).
-    void updateHoveredWidget(bool now = false);
-    void updateHoverForWidget(const UIWidgetPtr& widget);
     void onWidgetDestroy(const UIWidgetPtr& widget);
+
+    // ==== Input dispatch (uiinputdispatch.cpp) ====
+    // Routes one window event: keys down the keyboard receiver's focus chain, the mouse to the widgets
+    // under the pointer below the mouse receiver (the wheel below the root).
+    void inputEvent(const InputEvent& event);
+    void updatePressedWidget(const UIWidgetPtr& newPressedWidget, const Point& clickPos, bool fireClicks);
+    void updatePressedWidgets(const UIWidgetList& widgets, const Point& clickPos, bool fireClicks);
+    // True when a drop or a drag start was accepted.
+    bool updateDraggingWidget(const UIWidgetPtr& draggingWidget, const Point& clickPos);
+    // Without `now`, one deferred recomputation however often it is asked for before the next poll.
+    void updateHoveredWidget(bool now = false);
+    void computeHoveredWidget();
+    void updateHoveredText(bool now = false);
+    void computeHoveredText();
+    // Refreshes the hover when the pointer lies over the widget.
+    void updateHoverForWidget(const UIWidgetPtr& widget);
+    bool isMouseGrabbed() const { return m_mouseReceiver != m_rootWidget; }
+    bool isKeyboardGrabbed() const { return m_keyboardReceiver != m_rootWidget; }
+    const std::string& getHoveredText() const { return m_hoveredText; }
+    const UIWidgetList& getHoveredWidgets() const { return m_hoveredWidgets; }
+    const UIWidgetList& getPressedWidgets() const { return m_pressedWidgets; }
+    // ==== End of input dispatch ====
 
     const UIWidgetPtr& getRootWidget() const { return m_rootWidget; }
     const UIWidgetPtr& getMouseReceiver() const { return m_mouseReceiver; }
@@ -59,6 +75,13 @@ private:
     void checkDestroyedWidgets();
     std::deque<UIWidgetPtr> m_destroyedWidgets;
     ScheduledEventPtr m_checkEvent;
+
+    // Input dispatch: the hover and press chains of HTML documents and the pending recomputations.
+    UIWidgetList m_hoveredWidgets;
+    UIWidgetList m_pressedWidgets;
+    std::string m_hoveredText;
+    bool m_hoverUpdatePending = false;
+    bool m_hoverTextUpdatePending = false;
 };
 
 extern UIManager g_ui;

@@ -19,6 +19,7 @@
 #include "core/point.h"
 #include "core/rect.h"
 #include "core/size.h"
+#include "core/timer.h"
 #include "graphics/coordsbuffer.h"
 #include "graphics/drawpool.h"
 #include "graphics/texture.h"
@@ -31,6 +32,8 @@ class UIWidget;
 class UILayout;
 class UIAnchorLayout;
 class QXMLNode;
+class PainterShaderProgram;
+using PainterShaderProgramPtr = std::shared_ptr<PainterShaderProgram>;
 using UIWidgetPtr = std::shared_ptr<UIWidget>;
 using UIWidgetList = std::deque<UIWidgetPtr>;
 using UILayoutPtr = std::shared_ptr<UILayout>;
@@ -138,25 +141,148 @@ public:
     // One "anchors." key of a style: throws QXMLException for the node when the key cannot apply.
     void applyAnchorStyle(const QXMLNodePtr& node);
 
-    // ---- States, focus, locking and hover (filled in by the input layer; minimal here) ----
+    // ==== States, focus, locking, child order, events and input (uiwidgetstates.cpp,
+    // uiwidgetfocus.cpp, uiwidgetorder.cpp, uiwidgetevents.cpp, uiinputdispatch.cpp) ====
+    // Bits of the text listeners (hasEventListener).
+    enum EventListener : uint8_t
+    {
+        EventTextClick = 1,
+        EventTextHover = 2,
+    };
+
+    // Recomputes one state bit from the tree and the widget system; `value` is used only for the hover
+    // and pressed bits of HTML widgets. A changed bit re-applies the state style.
+    void updateState(int32_t state, bool value = false);
     void updateStates();
     void updateChildrenIndexStates();
+    // Merges the "$" blocks whose condition holds and applies them over the style.
+    void updateStyle();
+    // Applies a style node's keys (the style layer fills it in).
+    void applyStyle(const QXMLNodePtr& styleNode);
+    const QXMLNodePtr& getStateStyle() const { return m_stateStyle; }
+
     void focusChild(const UIWidgetPtr& child, uint8_t reason);
+    void focusNextChild(uint8_t reason, bool rotate);
     void focusPreviousChild(uint8_t reason, bool rotate);
+    void focus();
+    void focusByMouse();
+    void lockChild(const UIWidgetPtr& child);
     void unlockChild(const UIWidgetPtr& child);
-    void setVisible(bool visible);
+    void lock();
+    void unlock();
+    void lowerChild(const UIWidgetPtr& child);
+    void raiseChild(const UIWidgetPtr& child);
+    void lower();
+    void raise();
+    void moveChildToIndex(const UIWidgetPtr& child, int index);
+    void reorderChildren(const std::vector<UIWidgetPtr>& children);
+    void grabMouse();
+    void ungrabMouse();
+    void grabKeyboard();
+    void ungrabKeyboard();
+
     void setEnabled(bool enabled);
-    bool isVisible() const { return hasFlag(FlagVisible); }
-    bool isExplicitlyVisible() const { return hasFlag(FlagVisible); }
-    bool isExplicitlyEnabled() const { return hasFlag(FlagEnabled); }
+    void setDisabled(bool disabled) { setEnabled(!disabled); }
+    void setVisible(bool visible);
+    void hide() { setVisible(false); }
+    void show() { setVisible(true); }
+    void setOn(bool on);
+    void setChecked(bool checked);
+    void setFocusable(bool focusable);
+    void setPhantom(bool phantom) { setFlag(FlagPhantom, phantom); }
+    void setDraggable(bool draggable) { setFlag(FlagDraggable, draggable); }
+    void setLastFocusReason(uint8_t reason) { m_lastFocusReason = reason; }
+    void setAutoFocusPolicy(uint8_t policy) { m_autoFocusPolicy = policy; }
+
     bool hasState(int32_t state) const { return state != Fw::InvalidState && (m_states & state) != 0; }
     int32_t getStates() const { return static_cast<int32_t>(m_states); }
     const UIWidgetPtr& getFocusedChild() const { return m_focusedChild; }
+    uint8_t getLastFocusReason() const { return m_lastFocusReason; }
     uint8_t getAutoFocusPolicy() const { return m_autoFocusPolicy; }
-    void setAutoFocusPolicy(uint8_t policy) { m_autoFocusPolicy = policy; }
-    void setPhantom(bool phantom) { setFlag(FlagPhantom, phantom); }
+    bool isActive() const { return hasState(Fw::ActiveState); }
+    bool isFocused() const { return hasState(Fw::FocusState); }
+    bool isPressed() const { return hasState(Fw::PressedState); }
+    bool isDisabled() const { return hasState(Fw::DisabledState); }
+    bool isEnabled() const { return !hasState(Fw::DisabledState); }
+    bool isChecked() const { return hasState(Fw::CheckedState); }
+    bool isOn() const { return hasState(Fw::OnState); }
+    bool isFirst() const { return hasState(Fw::FirstState); }
+    bool isMiddle() const { return hasState(Fw::MiddleState); }
+    bool isLast() const { return hasState(Fw::LastState); }
+    bool isAlternate() const { return hasState(Fw::AlternateState); }
+    bool isDragging() const { return hasState(Fw::DraggingState); }
+    bool isHidden() const { return hasState(Fw::HiddenState); }
+    bool isVisible() const { return !hasState(Fw::HiddenState); }
+    bool isEffectivelyVisible() const { return !hasState(Fw::HiddenState) || m_display != DisplayType::None; }
+    bool isExplicitlyVisible() const { return hasFlag(FlagVisible); }
+    bool isExplicitlyEnabled() const { return hasFlag(FlagEnabled); }
     bool isPhantom() const { return hasFlag(FlagPhantom); }
     bool isFocusable() const { return hasFlag(FlagFocusable); }
+    bool isDraggable() const { return hasFlag(FlagDraggable); }
+    bool isFirstOnStyle() const { return hasFlag(FlagFirstOnStyle); }
+    // With `orChild`, also true while a direct child is the hovered widget.
+    bool isHovered(bool orChild = false) const;
+    bool isChildHovered() const { return getHoveredChild() != nullptr; }
+    UIWidgetPtr getHoveredChild() const;
+    const Point& getLastClickPosition() const { return m_lastClickPosition; }
+    // The event text of the first clickable text span whose rectangle holds the point; empty when none
+    // (the text layer fills it in).
+    std::string getTextEventAt(const Point& point) const;
+
+    // Input walks: the deepest focused widget sees a key first; the mouse walks collect the widgets
+    // under the pointer, deepest first.
+    bool propagateOnKeyText(const std::string& keyText);
+    bool propagateOnKeyDown(uint8_t keyCode, int32_t keyboardModifiers);
+    bool propagateOnKeyPress(uint8_t keyCode, int32_t keyboardModifiers, int32_t autoRepeatTicks);
+    bool propagateOnKeyUp(uint8_t keyCode, int32_t keyboardModifiers);
+    bool propagateOnMouseEvent(const Point& mousePos, UIWidgetList& widgetList, bool checkContainment);
+    bool propagateOnMouseMove(const Point& mousePos, const Point& mouseMoved, UIWidgetList& widgetList);
+
+    // Event slots: each raises the script field of its name; a bool result is "handled".
+    virtual void onFocusChange(bool focused, uint8_t reason);
+    virtual void onChildFocusChange(const UIWidgetPtr& focusedChild, const UIWidgetPtr& unfocusedChild,
+                                    uint8_t reason);
+    virtual void onHoverChange(bool hovered);
+    virtual bool onDragEnter(const Point& mousePos);
+    virtual bool onDragLeave(const UIWidgetPtr& droppedWidget, const Point& mousePos);
+    virtual bool onDragMove(const Point& mousePos, const Point& mouseMoved);
+    virtual bool onDrop(const UIWidgetPtr& draggedWidget, const Point& mousePos);
+    virtual bool onKeyText(const std::string& keyText);
+    virtual bool onKeyDown(uint8_t keyCode, int32_t keyboardModifiers);
+    virtual bool onKeyPress(uint8_t keyCode, int32_t keyboardModifiers, int32_t autoRepeatTicks);
+    virtual bool onKeyUp(uint8_t keyCode, int32_t keyboardModifiers);
+    virtual bool onMousePress(const Point& mousePos, uint8_t button);
+    virtual bool onMouseRelease(const Point& mousePos, uint8_t button);
+    virtual bool onMouseMove(const Point& mousePos, const Point& mouseMoved);
+    virtual bool onMouseWheel(const Point& mousePos, uint8_t direction);
+    virtual bool onClick(const Point& mousePos);
+    virtual bool onDoubleClick(const Point& mousePos);
+    virtual void onTextHoverChange(const std::string& text, bool hovered);
+
+    // An empty name clears the shader at once; a name is looked up at the dispatcher's next poll.
+    virtual void setShader(std::string_view name);
+    const PainterShaderProgramPtr& getShader() const { return m_shader; }
+    bool hasShader() const { return static_cast<bool>(m_shader); }
+    // Holds the layout's updates until the dispatcher's next poll, then updates once.
+    void disableUpdateTemporarily();
+
+private:
+    bool isEligibleForFocus() const;
+    bool computeState(int32_t state, bool value) const;
+    void enableChildrenForLock(const UIWidgetPtr& lock);
+
+    QXMLNodePtr m_stateStyle;
+    PainterShaderProgramPtr m_shader;
+    Timer m_clickTimer = stoppedTimer();
+    static Timer stoppedTimer()
+    {
+        Timer timer;
+        timer.stop();
+        return timer;
+    }
+
+public:
+    // ==== End of states, focus, locking, child order, events and input ====
 
     // ---- Geometry ----
     bool setRect(const Rect& rect);

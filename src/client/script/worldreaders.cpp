@@ -5,21 +5,10 @@
 #include <string>
 
 #include "client/client.h"
+#include "client/script/outfitfeatures.h"
 #include "script/luainterface.h"
 
 namespace {
-
-// Game features that bring outfit keys.
-constexpr uint16_t kFeaturePlayerAddons = 44;
-constexpr uint16_t kFeaturePlayerMounts = 12;
-constexpr uint16_t kFeatureFamiliars = 123;
-constexpr uint16_t kFeatureWingsAurasEffectsShaders = 118;
-
-bool hasFeature(uint16_t feature)
-{
-    const GameService* game = g_client.getGame();
-    return game && game->getFeature(feature);
-}
 
 // A field by the engine's integer conversion, through metatables.
 lua_Integer integerField(int table, const char* key)
@@ -60,17 +49,17 @@ bool luavalue_cast(int index, Outfit& outfit)
     const int table = luabinder::absoluteIndex(index);
     outfit.setId(static_cast<uint16_t>(integerField(table, "type")));
     outfit.setAuxId(static_cast<uint16_t>(integerField(table, "auxType")));
-    if (hasFeature(kFeaturePlayerAddons))
+    if (outfitfeatures::has(outfitfeatures::kPlayerAddons))
         outfit.setAddons(static_cast<uint8_t>(integerField(table, "addons")));
     outfit.setHead(static_cast<uint8_t>(integerField(table, "head")));
     outfit.setBody(static_cast<uint8_t>(integerField(table, "body")));
     outfit.setLegs(static_cast<uint8_t>(integerField(table, "legs")));
     outfit.setFeet(static_cast<uint8_t>(integerField(table, "feet")));
-    if (hasFeature(kFeaturePlayerMounts))
+    if (outfitfeatures::has(outfitfeatures::kPlayerMounts))
         outfit.setMount(static_cast<uint16_t>(integerField(table, "mount")));
-    if (hasFeature(kFeatureFamiliars))
+    if (outfitfeatures::has(outfitfeatures::kFamiliars))
         outfit.setFamiliar(static_cast<uint16_t>(integerField(table, "familiar")));
-    if (hasFeature(kFeatureWingsAurasEffectsShaders)) {
+    if (outfitfeatures::has(outfitfeatures::kWingsAurasEffectsShaders)) {
         outfit.setWing(static_cast<uint16_t>(integerField(table, "wings")));
         outfit.setEffect(static_cast<uint16_t>(integerField(table, "effects")));
         outfit.setAura(static_cast<uint16_t>(integerField(table, "auras")));

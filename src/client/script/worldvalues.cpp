@@ -4,21 +4,10 @@
 #include <cstdint>
 
 #include "client/client.h"
+#include "client/script/outfitfeatures.h"
 #include "script/luainterface.h"
 
 namespace {
-
-// Game features that add outfit keys.
-constexpr uint16_t kFeaturePlayerAddons = 44;
-constexpr uint16_t kFeaturePlayerMounts = 12;
-constexpr uint16_t kFeatureFamiliars = 123;
-constexpr uint16_t kFeatureWingsAurasEffectsShaders = 118;
-
-bool hasFeature(uint16_t feature)
-{
-    const GameService* game = g_client.getGame();
-    return game && game->getFeature(feature);
-}
 
 void setNumberField(const char* key, double value)
 {
@@ -43,10 +32,10 @@ int pushScriptValue(const Position& position)
 
 int pushScriptValue(const Outfit& outfit)
 {
-    const bool addons = hasFeature(kFeaturePlayerAddons);
-    const bool mounts = hasFeature(kFeaturePlayerMounts);
-    const bool familiars = hasFeature(kFeatureFamiliars);
-    const bool decorations = hasFeature(kFeatureWingsAurasEffectsShaders);
+    const bool addons = outfitfeatures::has(outfitfeatures::kPlayerAddons);
+    const bool mounts = outfitfeatures::has(outfitfeatures::kPlayerMounts);
+    const bool familiars = outfitfeatures::has(outfitfeatures::kFamiliars);
+    const bool decorations = outfitfeatures::has(outfitfeatures::kWingsAurasEffectsShaders);
     g_lua.createTable(0, 13);
     setNumberField("type", outfit.getId());
     setNumberField("auxType", outfit.getAuxId());

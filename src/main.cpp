@@ -11,6 +11,7 @@
 
 #include "client/client.h"
 #include "client/things/thingassets.h"
+#include "client/things/thingtextures.h"
 #include "client/widgetinterface.h"
 #include "app/commandline.h"
 #include "app/executablecleanup.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
 
     // The game setup has not been read yet: its sprite size is the built-in default here.
     g_client.setThingAssets(std::make_shared<ThingAssets>());
+    g_app.setThingTextures(std::make_shared<ThingTextures>());
     ApplicationDrawEventsPtr clientHolder = makeClientHolder();
     // One widget system behind both seams: the application drives its life, the client draws it.
     const auto widgets = std::make_shared<WidgetInterface>();

@@ -7,6 +7,7 @@
 
 #include "app/gameconfig.h"
 #include "app/graphicalapplication.h"
+#include "client/world/attachedeffectmanager.h"
 #include "core/eventdispatcher.h"
 #include "graphics/drawpoolmanager.h"
 #include "graphics/framebuffer.h"
@@ -118,6 +119,8 @@ void Client::terminate()
     g_shaders.clear();
     if (m_world)
         m_world->clearPaperdolls();
+    // Templates hold textures and shaders: released while their managers still run.
+    g_attachedEffects.clear();
     g_gameConfig.terminate();
 }
 
@@ -220,7 +223,7 @@ bool Client::canDraw(DrawPoolType type) const
 
 bool Client::isUsingProtobuf() const
 {
-    return m_game && m_game->getClientVersion() > kLastSprAssetsVersion && !m_game->getFeature(kFeatureSprAssets);
+    return m_game && m_game->getProtocolVersion() > kLastSprAssetsVersion && !m_game->getFeature(kFeatureSprAssets);
 }
 
 bool Client::isLoadingAsyncTexture() const

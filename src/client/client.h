@@ -26,7 +26,7 @@ public:
     static constexpr std::string_view kDefaultMapScreenshotName = "screenshot_map.png";
     // Room made for protobuf sprite sheets at start-up, so the list does not grow while loading.
     static constexpr std::size_t kSpriteSheetReserve = 4000;
-    // Up to this client version the thing data come as dat and spr; above it as protobuf assets
+    // Up to this protocol version the thing data come as dat and spr; above it as protobuf assets
     // unless the game feature below keeps dat and spr.
     static constexpr uint16_t kLastSprAssetsVersion = 1280;
     static constexpr uint16_t kFeatureSprAssets = 100;

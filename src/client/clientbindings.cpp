@@ -25,6 +25,8 @@ void registerClient()
 void Client::registerLuaFunctions()
 {
     clientbindings::registerThings();
+    clientbindings::registerSprites();
+    clientbindings::registerSpriteAppearances();
     registerClient();
     clientbindings::registerThingType();
 }

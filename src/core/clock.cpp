@@ -19,6 +19,13 @@ void Clock::update()
                        std::memory_order_relaxed);
 }
 
+void Clock::setMicros(int64_t micros)
+{
+    m_micros.store(micros, std::memory_order_relaxed);
+    m_millis.store(micros / 1000, std::memory_order_relaxed);
+    m_seconds.store(static_cast<float>(static_cast<double>(micros) * kSecondsPerMicro), std::memory_order_relaxed);
+}
+
 int64_t Clock::realMicros() { return stdext::micros(); }
 
 int64_t Clock::realMillis() { return stdext::millis(); }

@@ -12,6 +12,9 @@ class Clock
 public:
     // Refreshes the cached values from the steady clock.
     void update();
+    // Sets the cached values to this instant instead: for code that drives time by hand (tests hold
+    // the clock still and advance it); the next update() goes back to the steady clock.
+    void setMicros(int64_t micros);
 
     // Cached values of the last update; all 0 before the first one.
     int64_t micros() const { return m_micros.load(std::memory_order_relaxed); }

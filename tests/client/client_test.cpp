@@ -220,7 +220,7 @@ TEST_F(ClientTest, ProtobufAssetsAndAsynchronousTexturesFromVersion1281WithoutTh
         {1281, true, false}, {1340, false, true}, {1340, true, false},
     };
     for (const Case& c : cases) {
-        m_game->clientVersion = c.version;
+        m_game->protocolVersion = c.version;
         m_game->features.clear();
         if (c.sprFeature)
             m_game->features[Client::kFeatureSprAssets] = true;

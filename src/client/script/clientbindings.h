@@ -6,6 +6,10 @@ namespace clientbindings {
 
 // g_things: the thing-type catalogue and its loaders.
 void registerThings();
+// g_sprites: the spr and ZRV sprite files.
+void registerSprites();
+// g_spriteAppearances: the protobuf sprite sheets.
+void registerSpriteAppearances();
 // The class ThingType.
 void registerThingType();
 

@@ -1,5 +1,5 @@
-// The client's thing assets as the client hooks reach them: the thing-type catalogue now; the sprite
-// files and sheets join when they land.
+// The client's thing assets as the client hooks reach them: the thing-type catalogue, the sprite
+// files and the protobuf sprite sheets.
 #pragma once
 
 #include "client/clientservices.h"
@@ -10,9 +10,8 @@ class ThingAssets : public ThingAssetService
 public:
     void initThingTypes() override;
     void terminateThingTypes() override;
-    // No sprite source exists yet: nothing to reserve, release or reopen.
-    void reserveSpriteSheets(std::size_t) override {}
-    void releaseSprites() override {}
-    bool isSpriteFileOpen() const override { return false; }
-    void openWorkerStreams() override {}
+    void reserveSpriteSheets(std::size_t count) override;
+    void releaseSprites() override;
+    bool isSpriteFileOpen() const override;
+    void openWorkerStreams() override;
 };

@@ -3,8 +3,10 @@
 // data, and the animators of its frame groups.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,11 +15,36 @@
 #include "client/things/thingattr.h"
 #include "client/things/thingtypeanimator.h"
 #include "core/luaobject.h"
+#include "core/color.h"
 #include "core/point.h"
+#include "core/rect.h"
 #include "core/size.h"
 
 class FileStream;
 struct DatFormat;
+class LightView;
+class Texture;
+using TexturePtr = std::shared_ptr<Texture>;
+
+// Where one frame lies in a phase's picture: the cell's whole area (origin), the bounding box of its
+// visible pixels (drawn) and the drawn box's offset inside the cell.
+struct FrameRect
+{
+    Rect drawn{0, 0, -1, -1};
+    Rect origin{0, 0, -1, -1};
+    Point offset{0, 0};
+
+    bool operator==(const FrameRect&) const = default;
+};
+
+// One phase's composed texture and the rectangles of its frames. Built aside and published whole, so
+// drawing threads always read a texture with the rectangles made for it.
+struct ThingTexture
+{
+    TexturePtr texture;
+    std::vector<FrameRect> rects;
+};
+using ThingTexturePtr = std::shared_ptr<const ThingTexture>;
 
 struct MarketData
 {
@@ -105,7 +132,7 @@ public:
     int getDisplacementX() const { return m_displacement.x; }
     int getDisplacementY() const { return m_displacement.y; }
     // -1 unknown, 0 some pixels show what lies beneath, 1 fully opaque.
-    int8_t getOpaque() const { return m_opaque; }
+    int8_t getOpaque() const { return m_opaque.load(std::memory_order_relaxed); }
     const std::vector<uint32_t>& getSprites() const { return m_spriteIds; }
 
     // Index into getSprites() of the sprite of one tile (w, h) of a frame (PerTile) or of the whole
@@ -211,6 +238,23 @@ public:
     // true clears the NotPathable bit, false sets it.
     void setPathable(bool pathable);
 
+    // ---- Textures (any drawing thread; unload on the logic thread) ----
+    // The phase's texture and rectangles; built now or queued on the thread pool when there is none
+    // yet (the returned entry then has no texture). Never null.
+    ThingTexturePtr getTexture(int phase);
+    // Adds one textured rectangle of the frame to the current draw pool, and the type's light.
+    void draw(const Point& dest, int layer, int xPattern, int yPattern, int zPattern, int phase,
+              const Color& color = Color::white, bool drawThings = true, LightView* lightView = nullptr);
+    // Pixels of the frame's visible part measured from its cell's top-left corner; 0 without texture.
+    int getExactSize(int layer = 0, int xPattern = 0, int yPattern = 0, int zPattern = 0, int phase = 0);
+    bool hasTexture() const;
+    int64_t getLastTimeUsage() const { return m_lastTimeUsage.load(std::memory_order_relaxed); }
+    // Drops every phase's texture; the rectangles stay.
+    void unload();
+    bool isLoading() const { return m_loading.load(std::memory_order_acquire); }
+    // Builds one phase now (false when a sprite source was busy or a sprite is missing).
+    bool buildTexture(int phase);
+
     // ---- Writers for catalogue readers and markup overrides (logic thread, before the world
     // uses the type; opacity, custom image and FullGround also afterwards) ----
     void setIdentity(uint16_t clientId, ThingCategory category);
@@ -222,7 +266,7 @@ public:
     void setRealSize(uint8_t realSize) { m_realSize = realSize; }
     void setGrid(uint8_t layers, uint8_t patternX, uint8_t patternY, uint8_t patternZ, uint8_t phases);
     void setDisplacement(const Point& displacement) { m_displacement = displacement; }
-    void setOpaque(int8_t opaque) { m_opaque = opaque; }
+    void setOpaque(int8_t opaque) { m_opaque.store(opaque, std::memory_order_relaxed); }
     void setSprites(std::vector<uint32_t> spriteIds) { m_spriteIds = std::move(spriteIds); }
     void setAnimator(std::unique_ptr<ThingTypeAnimator> animator) { m_animator = std::move(animator); }
     void setIdleAnimator(std::unique_ptr<ThingTypeAnimator> animator) { m_idleAnimator = std::move(animator); }
@@ -254,7 +298,8 @@ private:
 
     ThingCategory m_category = ThingInvalidCategory;
     bool m_null = true;
-    int8_t m_opaque = -1;
+    // Set by the first texture build on any thread.
+    std::atomic<int8_t> m_opaque{-1};
     Size m_size{-1, -1};
     Point m_displacement{0, 0};
     std::unique_ptr<ThingTypeAnimator> m_animator;
@@ -292,4 +337,15 @@ private:
     std::string m_description;
     uint32_t m_gemQualityId = 0;
     uint32_t m_gemVocationId = 0;
+
+    // One slot per phase, made on first use.
+    std::atomic<ThingTexturePtr>* textureSlots();
+    std::once_flag m_textureSlotsOnce;
+    std::unique_ptr<std::atomic<ThingTexturePtr>[]> m_textureSlots;
+    int m_textureSlotCount = 0;
+    std::atomic<bool> m_loading{false};
+    std::atomic<int64_t> m_lastTimeUsage{0};
+    // The sprite-source generation in which a protobuf sprite of the type was missing (-1: none); the
+    // type is neither rebuilt nor logged again until a sprite source is reloaded.
+    std::atomic<int64_t> m_missingSpriteGeneration{-1};
 };

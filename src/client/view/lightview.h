@@ -1,0 +1,68 @@
+// The map view's light map: its buffers sized to the visible map and the light sources that things
+// add while a frame is prepared. Turning them into the light texture belongs to the map view.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "client/light.h"
+#include "core/point.h"
+#include "core/size.h"
+
+class DrawPool;
+class Texture;
+using TexturePtr = std::shared_ptr<Texture>;
+
+// One light view is prepared by one thread at a time (the logic thread or a frame-preparation task).
+// The light texture is made and resized on the main thread; its handle is an atomic shared pointer
+// so the preparing thread may read it meanwhile.
+class LightView
+{
+public:
+    struct LightSource
+    {
+        uint8_t intensity = 0;
+        uint8_t color = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        float opacity = 1.0f;
+    };
+
+    // The pool whose scale factor and per-frame object hashes the view uses (the light pool).
+    explicit LightView(DrawPool* pool = nullptr) : m_pool(pool) {}
+
+    // Stores the sizes and sizes the buffers; nothing without a light texture or when neither changed.
+    void resize(const Size& mapSize, uint16_t tileSize);
+    // Adds a light at a pixel point, merged with the last one at the same point and colour.
+    void addLightSource(const Point& point, const Light& light);
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    const Size& getMapSize() const { return m_mapSize; }
+    uint16_t getTileSize() const { return m_tileSize; }
+    DrawPool* getPool() const { return m_pool; }
+    void setPool(DrawPool* pool) { m_pool = pool; }
+    TexturePtr getLightTexture() const { return m_lightTexture.load(std::memory_order_acquire); }
+    void setLightTexture(TexturePtr texture) { m_lightTexture.store(std::move(texture), std::memory_order_release); }
+
+    const std::vector<LightSource>& getSources() const { return m_sources; }
+    void clearSources() { m_sources.clear(); }
+    std::vector<uint64_t>& getTiles() { return m_tiles; }
+    std::vector<uint8_t>& getPixels(int index) { return m_pixels[index & 1]; }
+
+    // The per-frame key of a light: position, intensity, colour and (below 1.0) the opacity.
+    static uint64_t lightKey(const Point& point, const Light& light, float opacity);
+
+private:
+    bool m_enabled = true;
+    Size m_mapSize;
+    uint16_t m_tileSize = 0;
+    DrawPool* m_pool = nullptr;
+    std::atomic<TexturePtr> m_lightTexture;
+    // One 8-byte entry per tile of the map size.
+    std::vector<uint64_t> m_tiles;
+    std::vector<LightSource> m_sources;
+    std::vector<uint8_t> m_pixels[2];
+};

@@ -6,6 +6,7 @@
 #include "app/gameconfig.h"
 #include "client/client.h"
 #include "client/things/thingtype.h"
+#include "client/world/minimap.h"
 #include "core/logger.h"
 
 Map g_map;
@@ -146,6 +147,8 @@ void Map::addThing(const ThingPtr& thing, const Position& pos, int stackPos)
     if (!m_floatingEffects && thing->isEffect() && !tile->getGround())
         return;
     tile->addThing(thing, stackPos);
+    if (thing->isItem())
+        g_minimap.updateTile(pos, tile);
 }
 
 bool Map::removeThing(const ThingPtr& thing)
@@ -169,6 +172,8 @@ bool Map::removeThing(const ThingPtr& thing)
     if (const ThingType* type = thing->getThingType(); type && type->getOpaque() == 1)
         for (const auto& view : m_mapViews)
             view->resetCoverageCache();
+    if (thing->isItem())
+        g_minimap.updateTile(tile->getPosition(), tile);
     return true;
 }
 
@@ -195,8 +200,10 @@ void Map::cleanTile(const Position& pos)
     if (!block)
         return;
     TilePtr& slot = block->slot(pos);
-    if (!slot || slot->getPosition() != pos)
+    if (!slot || slot->getPosition() != pos) {
+        g_minimap.updateTile(pos, nullptr);
         return;
+    }
     const TilePtr tile = slot;
     tile->clean();
     // The clean may have run handlers that reshaped the blocks: look the slot up again.
@@ -354,6 +361,12 @@ void Map::clean()
     cleanDynamicThings();
     for (Floor& floor : m_floors)
         floor.blocks.clear();
+}
+
+uint8_t Map::getMinimapColor(const Position& pos)
+{
+    const TilePtr& tile = getTile(pos);
+    return tile ? tile->getMinimapColor() : g_minimap.getTile(pos).color;
 }
 
 void Map::removeMapView(const MapViewRequestsPtr& view)

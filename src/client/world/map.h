@@ -76,6 +76,9 @@ public:
     void setFloatingEffect(bool enable) { m_floatingEffects = enable; }
     bool isDrawingFloatingEffects() const { return m_floatingEffects; }
 
+    // The tile's colour, else what the minimap recorded there.
+    uint8_t getMinimapColor(const Position& pos);
+
     void addMapView(const MapViewRequestsPtr& view) { m_mapViews.push_back(view); }
     void removeMapView(const MapViewRequestsPtr& view);
     void repaint();

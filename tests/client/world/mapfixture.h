@@ -6,6 +6,7 @@
 
 #include "client/world/creature.h"
 #include "client/world/map.h"
+#include "client/world/minimap.h"
 #include "client/world/tile.h"
 #include "worldfixture.h"
 
@@ -65,11 +66,13 @@ protected:
         m_tileGame->clientVersion = 1100;
         addItemTypes();
         g_map.init();
+        g_minimap.setFloorCount(g_gameConfig.getMapMaxZ() + 1);
     }
 
     void TearDown() override
     {
         g_map.clean();
+        g_minimap.clean();
         g_map.setLocalPlayer(nullptr);
         g_map.setFloatingEffect(true);
         WorldTest::TearDown();

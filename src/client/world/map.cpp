@@ -58,7 +58,26 @@ TileBlock* Map::findBlock(const Position& pos)
         return nullptr;
     auto& blocks = m_floors[pos.z].blocks;
     auto it = blocks.find(blockKey(pos));
-    return it == blocks.end() ? nullptr : it->second.get();
+    if (it == blocks.end() || it->second->blockRow() != pos.y / TileBlock::kSize)
+        return nullptr;
+    return it->second.get();
+}
+
+TileBlock* Map::ensureBlock(const Position& pos)
+{
+    auto& block = m_floors[pos.z].blocks[blockKey(pos)];
+    const int row = pos.y / TileBlock::kSize;
+    if (block && block->blockRow() != row) {
+        // Another band's tiles: their things must not take this position.
+        std::unique_ptr<TileBlock> old = std::move(block);
+        block = std::make_unique<TileBlock>(row);
+        for (const TilePtr& tile : old->tiles())
+            if (tile)
+                tile->clean();
+    }
+    if (!block)
+        block = std::make_unique<TileBlock>(row);
+    return block.get();
 }
 
 const TilePtr& Map::getTile(const Position& pos)
@@ -66,26 +85,16 @@ const TilePtr& Map::getTile(const Position& pos)
     TileBlock* block = findBlock(pos);
     if (!block)
         return kNoTile;
-    const TilePtr& tile = block->slot(pos);
-    // Positions 1024 rows apart share a slot: another position's tile is not this one.
-    if (tile && tile->getPosition() != pos)
-        return kNoTile;
-    return tile;
+    return block->slot(pos);
 }
 
 const TilePtr& Map::getOrCreateTile(const Position& pos)
 {
     if (!isOnMap(pos) || pos.z >= m_floors.size())
         return kNoTile;
-    auto& block = m_floors[pos.z].blocks[blockKey(pos)];
-    if (!block)
-        block = std::make_unique<TileBlock>();
-    TilePtr& tile = block->slot(pos);
-    if (!tile || tile->getPosition() != pos) {
-        if (tile)
-            tile->clean();
+    TilePtr& tile = ensureBlock(pos)->slot(pos);
+    if (!tile)
         tile = std::make_shared<Tile>(pos);
-    }
     return tile;
 }
 
@@ -93,10 +102,7 @@ const TilePtr& Map::createTile(const Position& pos)
 {
     if (!isOnMap(pos) || pos.z >= m_floors.size())
         return kNoTile;
-    auto& block = m_floors[pos.z].blocks[blockKey(pos)];
-    if (!block)
-        block = std::make_unique<TileBlock>();
-    TilePtr& tile = block->slot(pos);
+    TilePtr& tile = ensureBlock(pos)->slot(pos);
     tile = std::make_shared<Tile>(pos);
     return tile;
 }
@@ -200,7 +206,7 @@ void Map::cleanTile(const Position& pos)
     if (!block)
         return;
     TilePtr& slot = block->slot(pos);
-    if (!slot || slot->getPosition() != pos) {
+    if (!slot) {
         g_minimap.updateTile(pos, nullptr);
         return;
     }

@@ -23,12 +23,16 @@ class TileBlock
 public:
     static constexpr int kSize = 32;
 
+    explicit TileBlock(int blockRow) : m_blockRow(blockRow) {}
+    // The block key keeps only 5 bits of the row (y / 32): the full row tells whose tiles these are.
+    int blockRow() const { return m_blockRow; }
     TilePtr& slot(const Position& pos) { return m_tiles[(pos.y % kSize) * kSize + (pos.x % kSize)]; }
     const std::array<TilePtr, kSize * kSize>& tiles() const { return m_tiles; }
     bool isEmpty() const;
 
 private:
     std::array<TilePtr, kSize * kSize> m_tiles;
+    int m_blockRow;
 };
 
 // Logic thread only; map-view tasks read tiles while the logic thread waits for them.
@@ -106,6 +110,8 @@ private:
 
     static uint16_t blockKey(const Position& pos);
     TileBlock* findBlock(const Position& pos);
+    // The block of the position, created; a block of the band 1,024 rows away is cleaned and replaced.
+    TileBlock* ensureBlock(const Position& pos);
     // The floors m..M the map keeps around the central floor.
     void awareFloorWindow(int& first, int& last) const;
     void collectCreatures(const TilePtr& tile, std::vector<CreaturePtr>& out,

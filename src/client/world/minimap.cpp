@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "app/gameconfig.h"
 #include "client/world/tile.h"
 #include "core/logger.h"
+#include "graphics/image.h"
 #include "resources/resourcemanager.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -178,6 +180,51 @@ Point Minimap::getTilePoint(const Position& pos, const Rect& screenRect, const P
     const int y = screenRect.top() + static_cast<int>(static_cast<float>((rows - 1) / 2 + pos.y - camera.y) * scale) -
                   static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(rows) * scale) - h) * 0.5f) + half;
     return {x, y};
+}
+
+bool Minimap::loadImage(const std::string& fileName, const Position& topLeft, float colorFactor)
+{
+    const float factor = std::isfinite(colorFactor) && colorFactor > 0.01f ? colorFactor : 1.0f;
+    // Through 64 bits before the low 8 bits are taken: a large factor must not overflow an int.
+    auto channel = [factor](uint8_t value) {
+        const float scaled = static_cast<float>(value) * factor;
+        const int64_t whole = scaled >= 9.0e18f ? INT64_MAX : static_cast<int64_t>(scaled);
+        return static_cast<int>(static_cast<uint8_t>(whole)) / 51;
+    };
+    constexpr int kKeyColor = (0x33 / 51) * 36 + (0x00 / 51) * 6 + (0xcc / 51);
+    try {
+        const ImagePtr image = Image::load(fileName);
+        if (!image)
+            throw std::runtime_error("unable to load image '" + fileName + "'");
+        const int bpp = image->getBpp();
+        if (bpp < 3)
+            throw std::runtime_error("unsupported pixel format");
+        const uint8_t* pixels = image->getPixelData();
+        for (int row = 0; row < image->getHeight(); ++row) {
+            for (int column = 0; column < image->getWidth(); ++column) {
+                const uint8_t* p = pixels + (static_cast<size_t>(row) * image->getWidth() + column) * bpp;
+                const uint8_t alpha = bpp >= 4 ? p[3] : 255;
+                const int index = channel(p[0]) * 36 + channel(p[1]) * 6 + channel(p[2]);
+                if (index == kKeyColor || alpha == 0)
+                    continue;
+                const Position pos{topLeft.x + column, topLeft.y + row, topLeft.z};
+                std::lock_guard guard(m_lock);
+                const MinimapBlockPtr block = getBlockLocked(pos);
+                if (!block)
+                    continue;
+                MinimapTile& tile = block->tileAt(pos);
+                if (tile.flags & MinimapTile::kSeen)
+                    continue;
+                tile.color = static_cast<uint8_t>(index);
+                tile.flags = 0;
+                block->setMustUpdate(true);
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        g_logger.error("Failed to load QXMM minimap: {}", e.what());
+        return false;
+    }
 }
 
 bool Minimap::loadQxmm(const std::string& fileName)

@@ -80,6 +80,11 @@ public:
 
     static Point getTilePoint(const Position& pos, const Rect& screenRect, const Position& camera, float scale);
 
+    // Paints the tiles the player has not seen from a PNG, one pixel per tile from topLeft.
+    bool loadImage(const std::string& fileName, const Position& topLeft, float colorFactor);
+    // Kept as a script entry; no file format for it is settled.
+    void saveImage(const std::string& /*fileName*/, const Rect& /*mapRect*/) {}
+
     bool loadQxmm(const std::string& fileName);
     // The parser behind loadQxmm, over bytes already read.
     bool loadQxmmBytes(std::string_view bytes);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "mapfixture.h"
+#include "support/pngwriter.h"
 #include "support/qxmmwriter.h"
 
 namespace {
@@ -218,6 +219,50 @@ TEST_F(MinimapTest, EveryFuzzSeedLoads)
         ++count;
     }
     EXPECT_GE(count, 4);
+}
+
+} // namespace
+
+namespace {
+
+// The import paints unseen tiles only, skipping the key colour and transparent pixels.
+TEST_F(MinimapTest, ImageImportPaintsUnseenTiles)
+{
+    // Row 0: orange-ish, key colour #3300cc, transparent, a seen tile's pixel. Row 1: white.
+    const std::vector<uint8_t> rgba = {
+        0xFF, 0x99, 0x00, 0xFF, 0x33, 0x00, 0xCC, 0xFF, 0x10, 0x20, 0x30, 0x00, 0x00, 0xFF, 0x00, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    };
+    ASSERT_TRUE(g_resources.writeFileContents("/paint.png", testpng::encodeRgba(4, 2, rgba)));
+    const Position topLeft{300, 300, 7};
+    auto seen = std::make_shared<Tile>(Position{303, 300, 7});
+    seen->addThing(item(kColoured), -1);
+    g_minimap.updateTile({303, 300, 7}, seen);
+    g_minimap.getBlock(topLeft)->setMustUpdate(false);
+    const bool changedBefore = g_minimap.getBlock(topLeft)->isChanged();
+
+    ASSERT_TRUE(g_minimap.loadImage("/paint.png", topLeft, 0.0f)) << "a tiny factor is 1.0";
+    EXPECT_EQ(g_minimap.getTile({300, 300, 7}), (MinimapTile{0, 5 * 36 + 3 * 6 + 0, 10}));
+    EXPECT_EQ(g_minimap.getTile({301, 300, 7}), MinimapTile{}) << "the key colour";
+    EXPECT_EQ(g_minimap.getTile({302, 300, 7}), MinimapTile{}) << "alpha 0";
+    EXPECT_EQ(g_minimap.getTile({303, 300, 7}).color, 121) << "a seen tile keeps its colour";
+    EXPECT_EQ(g_minimap.getTile({300, 301, 7}).color, 215);
+    EXPECT_TRUE(g_minimap.getBlock(topLeft)->mustUpdate());
+    EXPECT_EQ(g_minimap.getBlock(topLeft)->isChanged(), changedBefore);
+
+    // A factor of 2: 0x99 × 2 = 306, low 8 bits 50, / 51 = 0; NaN counts as 1.0.
+    g_minimap.clean();
+    ASSERT_TRUE(g_minimap.loadImage("/paint.png", topLeft, 2.0f));
+    EXPECT_EQ(g_minimap.getTile({300, 300, 7}).color, (510 & 0xFF) / 51 * 36 + 0 + 0);
+    g_minimap.clean();
+    ASSERT_TRUE(g_minimap.loadImage("/paint.png", topLeft, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(g_minimap.getTile({300, 300, 7}).color, 5 * 36 + 3 * 6);
+    ASSERT_TRUE(g_minimap.loadImage("/paint.png", {-2, 0, 7}, 1.0f)) << "pixels off the map are skipped";
+    EXPECT_TRUE(g_minimap.loadImage("/paint.png", topLeft, 1e30f)) << "a huge factor stays defined";
+
+    LogMark mark;
+    EXPECT_FALSE(g_minimap.loadImage("/missing.png", topLeft, 1.0f));
+    EXPECT_EQ(mark.count(Fw::LogError, "Failed to load QXMM minimap:"), 1);
 }
 
 } // namespace

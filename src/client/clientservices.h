@@ -86,6 +86,8 @@ public:
     // The protocol version; above 1280, with feature 100 clear, the protobuf catalogue is in use.
     virtual uint16_t getProtocolVersion() const = 0;
     virtual bool getFeature(uint16_t feature) const = 0;
+    // Whether tiles raise "onAddThing" and "onRemoveThing" on their script objects.
+    virtual bool isTileThingLuaCallbackEnabled() const { return false; }
 };
 
 // The map widget ("gameMapPanel") with its map view, as the client hooks reach it. updateMapView and

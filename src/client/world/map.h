@@ -1,0 +1,130 @@
+// The client's store of what the server described around the player: tiles of every floor in
+// 32 × 32 blocks, the missiles of each floor, the creatures known by id, the central position and
+// the aware range the map keeps, and the spectator and line-of-sight questions over them.
+#pragma once
+
+#include <absl/container/flat_hash_map.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "client/clientservices.h"
+#include "client/world/creature.h"
+#include "client/world/mapviewrequests.h"
+#include "client/world/position.h"
+#include "client/world/tile.h"
+
+// 1,024 tile slots of one 32 × 32 square of a floor.
+class TileBlock
+{
+public:
+    static constexpr int kSize = 32;
+
+    explicit TileBlock(int blockRow) : m_blockRow(blockRow) {}
+    // The block key keeps only 5 bits of the row (y / 32): the full row tells whose tiles these are.
+    int blockRow() const { return m_blockRow; }
+    TilePtr& slot(const Position& pos) { return m_tiles[(pos.y % kSize) * kSize + (pos.x % kSize)]; }
+    const std::array<TilePtr, kSize * kSize>& tiles() const { return m_tiles; }
+    bool isEmpty() const;
+
+private:
+    std::array<TilePtr, kSize * kSize> m_tiles;
+    int m_blockRow;
+};
+
+// Logic thread only; map-view tasks read tiles while the logic thread waits for them.
+class Map
+{
+public:
+    void init();
+    void clean();
+    void cleanDynamicThings();
+
+    static bool isOnMap(const Position& pos);
+
+    // Empty for positions off the map and for a slot that holds another position's tile.
+    const TilePtr& getTile(const Position& pos);
+    // Creates the block and the tile when missing; a slot holding another position's tile (y 1024
+    // apart share a slot) gets a new tile. Off the map: the empty reference.
+    const TilePtr& getOrCreateTile(const Position& pos);
+    const TilePtr& createTile(const Position& pos);
+    // A floor above max-z gives none, a negative floor every floor's tiles.
+    std::vector<TilePtr> getTiles(int floor);
+    ThingPtr getThing(const Position& pos, int stackPos);
+
+    void addThing(const ThingPtr& thing, const Position& pos, int stackPos = -1);
+    bool removeThing(const ThingPtr& thing);
+    bool removeThingByPos(const Position& pos, int stackPos);
+    void cleanTile(const Position& pos);
+    const std::vector<ThingPtr>& getFloorMissiles(uint8_t z) const;
+
+    void addCreature(const CreaturePtr& creature);
+    CreaturePtr getCreatureById(uint32_t id) const;
+    void removeCreatureById(uint32_t id);
+    // The game's local player, as the tiles and the centre check need it.
+    void setLocalPlayer(const CreaturePtr& player) { m_localPlayer = player; }
+    CreaturePtr getLocalPlayer() const { return m_localPlayer; }
+
+    void setCentralPosition(const Position& pos);
+    const Position& getCentralPosition() const { return m_centralPosition; }
+    void setAwareRange(const AwareRange& range);
+    void resetAwareRange();
+    const AwareRange& getAwareRange() const { return m_awareRange; }
+    bool isAwareOfPosition(const Position& pos) const { return isAwareOfPosition(pos, m_awareRange); }
+    bool isAwareOfPosition(const Position& pos, const AwareRange& range) const;
+    void removeUnawareThings();
+
+    void setFloatingEffect(bool enable) { m_floatingEffects = enable; }
+    bool isDrawingFloatingEffects() const { return m_floatingEffects; }
+
+    // The tile's colour, else what the minimap recorded there.
+    uint8_t getMinimapColor(const Position& pos);
+
+    void addMapView(const MapViewRequestsPtr& view) { m_mapViews.push_back(view); }
+    void removeMapView(const MapViewRequestsPtr& view);
+    void repaint();
+
+    std::vector<CreaturePtr> getSpectators(const Position& centre, bool multiFloor);
+    std::vector<CreaturePtr> getSpectatorsInRange(const Position& centre, bool multiFloor, int xRange, int yRange);
+    std::vector<CreaturePtr> getSpectatorsInRangeEx(const Position& centre, bool multiFloor, int minXRange,
+                                                    int maxXRange, int minYRange, int maxYRange);
+    std::vector<CreaturePtr> getSpectatorsByPattern(const Position& centre, std::string_view pattern,
+                                                    Vsk::Direction direction);
+    bool isLookPossible(const Position& pos);
+    bool isSightClear(const Position& from, const Position& to);
+
+    // The tiles tell the map views when they gain or lose a text or timer (one server beat later).
+    void onTileTextSet(Tile& tile);
+    void onTileTextCleared(Tile& tile);
+
+private:
+    using BlockMap = absl::flat_hash_map<uint16_t, std::unique_ptr<TileBlock>>;
+    struct Floor
+    {
+        BlockMap blocks;
+        std::vector<ThingPtr> missiles;
+    };
+
+    static uint16_t blockKey(const Position& pos);
+    TileBlock* findBlock(const Position& pos);
+    // The block of the position, created; a block of the band 1,024 rows away is cleaned and replaced.
+    TileBlock* ensureBlock(const Position& pos);
+    // The floors m..M the map keeps around the central floor.
+    void awareFloorWindow(int& first, int& last) const;
+    void collectCreatures(const TilePtr& tile, std::vector<CreaturePtr>& out,
+                          absl::flat_hash_map<uint32_t, size_t>& seen) const;
+    void forgetTileInViews(const Tile* tile);
+
+    std::vector<Floor> m_floors;
+    std::vector<MapViewRequestsPtr> m_mapViews;
+    absl::flat_hash_map<uint32_t, CreaturePtr> m_knownCreatures;
+    CreaturePtr m_localPlayer;
+    Position m_centralPosition;
+    AwareRange m_awareRange;
+    bool m_floatingEffects = true;
+};
+
+extern Map g_map;

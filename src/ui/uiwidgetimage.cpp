@@ -2,7 +2,10 @@
 // clip, fixed ratio, tiling and nine-slice borders, cached per screen rectangle.
 #include <algorithm>
 
+#include <absl/strings/escaping.h>
+
 #include "core/clock.h"
+#include "core/exception.h"
 #include "core/logger.h"
 #include "core/stringutils.h"
 #include "graphics/animatedtexture.h"
@@ -20,12 +23,15 @@ void UIWidget::setImageSource(const std::string& source, bool base64)
         return;
     }
     if (base64) {
-        // No decoder in the widget's reach yet: the image stays as it was.
-        g_logger.error("inline base64 image sources are not supported");
-        return;
+        // Inline PNG or APNG data: decoded as it is, never cached, and the source text stays as it was.
+        std::string bytes;
+        if (!absl::Base64Unescape(source, &bytes))
+            throw stdext::exception("invalid base64 image data");
+        m_imageTexture = g_textures.loadTexture(bytes);
+    } else {
+        m_imageSource = source;
+        m_imageTexture = g_textures.getTexture(source, isImageSmooth());
     }
-    m_imageSource = source;
-    m_imageTexture = g_textures.getTexture(source, isImageSmooth());
     if (!m_imageTexture)
         return;
     // A private animation starts over; the texture's shared one runs on as the other widgets see it.

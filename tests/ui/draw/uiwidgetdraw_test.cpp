@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <absl/strings/escaping.h>
+
 #include "graphics/drawpoolmanager.h"
 #include "graphics/graphics.h"
 #include "graphics/painter.h"
@@ -257,6 +259,28 @@ TEST_F(WidgetDrawTest, ImageSourceFromStyleResolvesAndAutoResizes)
                                 .front());
     EXPECT_EQ(widget->getImageTexture(), nullptr);
     EXPECT_EQ(widget->getImageSource(), "");
+}
+
+TEST_F(WidgetDrawTest, InlineBase64ImageLoadsWithoutTouchingTheSourceAndBadDataKeepsTheOldImage)
+{
+    const UIWidgetPtr widget = makeWidget("w", Rect(10, 10, 20, 20));
+    widget->setImageSource(solidPng("red.png", 4, 4, 255, 0, 0));
+    const TexturePtr red = widget->getImageTexture();
+    ASSERT_NE(red, nullptr);
+
+    const std::string blue = absl::Base64Escape(testpng::encodeRgba(2, 2, testpng::solid(2, 2, 0, 0, 255, 255)));
+    widget->parseImageStyle(
+        QXMLDocument::parseText("Tile\n  image-source: base64:" + blue + "\n", "/styles/tiles.qxui")->children().front());
+    ASSERT_NE(widget->getImageTexture(), nullptr);
+    EXPECT_NE(widget->getImageTexture(), red);
+    EXPECT_EQ(widget->getImageTexture()->getWidth(), 2);
+    EXPECT_EQ(widget->getImageSource(), "/red.png") << "inline data leaves the source text alone";
+    drawWidget(widget);
+    EXPECT_TRUE(near(pixel(15, 15), kBlue));
+
+    const TexturePtr before = widget->getImageTexture();
+    EXPECT_THROW(widget->setImageSource("not base64 at all!", true), stdext::exception);
+    EXPECT_EQ(widget->getImageTexture(), before) << "malformed data keeps the previous texture";
 }
 
 TEST_F(WidgetDrawTest, TextDrawsInTheWidgetColour)

@@ -7,7 +7,10 @@
 #include "client/client.h"
 #include "client/things/thingtype.h"
 #include "client/world/minimap.h"
+#include "core/eventdispatcher.h"
 #include "core/logger.h"
+#include "graphics/painter.h"
+#include "platform/keys.h"
 
 Map g_map;
 
@@ -128,6 +131,34 @@ ThingPtr Map::getThing(const Position& pos, int stackPos)
     return tile ? tile->getThing(stackPos) : nullptr;
 }
 
+absl::flat_hash_map<Position, ThingPtr, PositionHash> Map::findItemsById(uint16_t id, uint32_t maximum)
+{
+    absl::flat_hash_map<Position, ThingPtr, PositionHash> found;
+    uint32_t count = 0;
+    for (int z = 0; z <= maxZ() && z < static_cast<int>(m_floors.size()); ++z)
+        for (const auto& [key, block] : m_floors[z].blocks)
+            for (const TilePtr& tile : block->tiles()) {
+                if (!tile || tile->isEmpty())
+                    continue;
+                for (const ThingPtr& item : tile->getItems()) {
+                    if (item->getId() != id)
+                        continue;
+                    found.try_emplace(tile->getPosition(), item);
+                    if (++count >= maximum)
+                        break;
+                }
+            }
+    return found;
+}
+
+void Map::beginGhostMode(float opacity)
+{
+    g_renderDispatcher.post([opacity] {
+        if (g_painter)
+            g_painter->setOpacity(opacity);
+    });
+}
+
 const std::vector<ThingPtr>& Map::getFloorMissiles(uint8_t z) const
 {
     static const std::vector<ThingPtr> none;
@@ -245,8 +276,26 @@ void Map::setCentralPosition(const Position& pos)
         return;
     m_centralPosition = pos;
     removeUnawareThings();
+    // The server moved the centre without moving the player's thing (a teleport the walk did not
+    // follow): the player is put where the centre is, once the protocol handler has finished.
+    g_dispatcher.post([this] { forcePlayerPosition(); });
     for (const auto& view : m_mapViews)
         view->requestVisibleTilesCacheUpdate();
+}
+
+void Map::forcePlayerPosition()
+{
+    const CreaturePtr player = m_localPlayer;
+    if (!player)
+        return;
+    if (player->getLastPrewalkingPosition() == m_centralPosition)
+        return;
+    if (const TilePtr& tile = getTile(player->getPosition()); tile && tile->getThingStackPos(player) >= 0)
+        return;
+    player->onDisappear();
+    player->setPosition(m_centralPosition);
+    player->onAppear();
+    g_logger.debug("Forced player position update");
 }
 
 void Map::setAwareRange(const AwareRange& range)
@@ -367,6 +416,22 @@ void Map::clean()
     cleanDynamicThings();
     for (Floor& floor : m_floors)
         floor.blocks.clear();
+}
+
+void Map::clearTileBlocks(int maxFloor)
+{
+    for (int z = 0; z <= maxFloor && z < static_cast<int>(m_floors.size()); ++z)
+        m_floors[z].blocks.clear();
+}
+
+void Map::onKeyboardModifiers(int32_t modifiers)
+{
+    const bool shift = (modifiers & Fw::KeyboardShiftModifier) != 0;
+    if (shift == m_shiftHeld)
+        return;
+    m_shiftHeld = shift;
+    for (const auto& view : m_mapViews)
+        view->updateCursor();
 }
 
 uint8_t Map::getMinimapColor(const Position& pos)

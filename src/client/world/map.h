@@ -4,6 +4,7 @@
 #pragma once
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/hash/hash.h>
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,14 @@
 #include "client/world/mapviewrequests.h"
 #include "client/world/position.h"
 #include "client/world/tile.h"
+
+struct PositionHash
+{
+    size_t operator()(const Position& pos) const
+    {
+        return absl::HashOf(pos.x, pos.y, pos.z);
+    }
+};
 
 // 1,024 tile slots of one 32 × 32 square of a floor.
 class TileBlock
@@ -42,6 +51,11 @@ public:
     void init();
     void clean();
     void cleanDynamicThings();
+    // One floor record per floor; surplus floors go with their tiles and missiles.
+    void setFloorCount(size_t floors) { m_floors.resize(floors); }
+    size_t getFloorCount() const { return m_floors.size(); }
+    // Empties the tile blocks of floors 0..maxFloor (the floors the map has).
+    void clearTileBlocks(int maxFloor);
 
     static bool isOnMap(const Position& pos);
 
@@ -54,6 +68,9 @@ public:
     // A floor above max-z gives none, a negative floor every floor's tiles.
     std::vector<TilePtr> getTiles(int floor);
     ThingPtr getThing(const Position& pos, int stackPos);
+    // The first item with the id on every tile that holds one, by position. A tile stops being
+    // searched once the count reaches the maximum, so the maximum never hides a tile.
+    absl::flat_hash_map<Position, ThingPtr, PositionHash> findItemsById(uint16_t id, uint32_t maximum);
 
     void addThing(const ThingPtr& thing, const Position& pos, int stackPos = -1);
     bool removeThing(const ThingPtr& thing);
@@ -77,6 +94,10 @@ public:
     bool isAwareOfPosition(const Position& pos, const AwareRange& range) const;
     void removeUnawareThings();
 
+    // The painter belongs to the main thread: the opacity goes there as an event.
+    void beginGhostMode(float opacity);
+    void endGhostMode() { beginGhostMode(1.0f); }
+
     void setFloatingEffect(bool enable) { m_floatingEffects = enable; }
     bool isDrawingFloatingEffects() const { return m_floatingEffects; }
 
@@ -84,6 +105,8 @@ public:
     uint8_t getMinimapColor(const Position& pos);
 
     void addMapView(const MapViewRequestsPtr& view) { m_mapViews.push_back(view); }
+    // Every view chooses its mouse cursor again when the shift state differs from the last one seen.
+    void onKeyboardModifiers(int32_t modifiers);
     void removeMapView(const MapViewRequestsPtr& view);
     void repaint();
 
@@ -114,6 +137,7 @@ private:
     TileBlock* ensureBlock(const Position& pos);
     // The floors m..M the map keeps around the central floor.
     void awareFloorWindow(int& first, int& last) const;
+    void forcePlayerPosition();
     void collectCreatures(const TilePtr& tile, std::vector<CreaturePtr>& out,
                           absl::flat_hash_map<uint32_t, size_t>& seen) const;
     void forgetTileInViews(const Tile* tile);
@@ -125,6 +149,7 @@ private:
     Position m_centralPosition;
     AwareRange m_awareRange;
     bool m_floatingEffects = true;
+    bool m_shiftHeld = false;
 };
 
 extern Map g_map;

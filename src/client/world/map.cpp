@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "app/gameconfig.h"
+#include "app/graphicalapplication.h"
 #include "client/client.h"
 #include "client/things/thingtype.h"
 #include "client/world/minimap.h"
+#include "core/clock.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "graphics/painter.h"
@@ -233,6 +235,9 @@ void Map::forgetTileInViews(const Tile* tile)
 
 void Map::cleanTile(const Position& pos)
 {
+    g_mapDrawDispatcher.post([this, pos] {
+        dropPlainStaticTexts([&pos](const StaticText& text) { return text.getPosition() == pos; });
+    });
     TileBlock* block = findBlock(pos);
     if (!block)
         return;
@@ -363,6 +368,10 @@ void Map::removeUnawareThings()
         if (!isAwareOfPosition(creature->getPosition()))
             removeThing(creature);
 
+    g_mapDrawDispatcher.post([this] {
+        dropPlainStaticTexts([this](const StaticText& text) { return !isAwareOfPosition(text.getPosition()); });
+    });
+
     if (feature(kFeatureKeepUnawareTiles))
         return;
     AwareRange range = m_awareRange;
@@ -409,7 +418,72 @@ void Map::cleanDynamicThings()
         floor.missiles.clear();
         floor.blocks.clear();
     }
+    cleanTexts();
 }
+
+void Map::cleanTexts()
+{
+    m_staticTexts.clear();
+    m_animatedTexts.clear();
+}
+
+template <class Drop>
+void Map::dropPlainStaticTexts(Drop drop)
+{
+    std::erase_if(m_staticTexts, [&drop](const StaticTextPtr& text) { return text->getMessageMode() == 0 && drop(*text); });
+}
+
+void Map::addStaticText(const StaticTextPtr& text, const Position& pos)
+{
+    if (!text || !g_app.isDrawingTexts())
+        return;
+    g_mapDrawDispatcher.post([this, text, pos] { placeStaticText(text, pos); });
+}
+
+void Map::placeStaticText(const StaticTextPtr& text, const Position& pos)
+{
+    for (const StaticTextPtr& other : m_staticTexts)
+        if (other->getPosition() == pos &&
+            other->addMessage(text->getName(), text->getMessageMode(), text->getLastMessage()))
+            return;
+    text->setPosition(pos);
+    m_staticTexts.push_back(text);
+}
+
+void Map::addAnimatedText(const AnimatedTextPtr& text, const Position& pos)
+{
+    if (!text || !g_app.isDrawingTexts())
+        return;
+    g_mapDrawDispatcher.post([this, text, pos] { placeAnimatedText(text, pos); });
+}
+
+void Map::placeAnimatedText(const AnimatedTextPtr& text, const Position& pos)
+{
+    AnimatedTextPtr previous;
+    for (const AnimatedTextPtr& other : std::vector<AnimatedTextPtr>(m_animatedTexts)) {
+        if (other->getPosition() != pos)
+            continue;
+        if (other->merge(text))
+            return;
+        previous = other;
+    }
+    if (previous) {
+        // A young text below pushes the new one up by how little it has risen yet.
+        const int duration = g_gameConfig.getAnimatedTextDuration();
+        const int64_t elapsed = g_clock.millis() - previous->getStartTime();
+        int y = previous->getOffset().y;
+        if (elapsed < duration / 4)
+            y = static_cast<int>(y - (static_cast<float>(elapsed) * 48.0f / static_cast<float>(duration) - 12.0f));
+        text->setOffset(Point(previous->getOffset().x, std::min(12, y)));
+    }
+    m_animatedTexts.push_back(text);
+    text->setPosition(pos);
+    text->onAppear();
+}
+
+void Map::removeStaticText(const StaticTextPtr& text) { std::erase(m_staticTexts, text); }
+
+void Map::removeAnimatedText(const AnimatedTextPtr& text) { std::erase(m_animatedTexts, text); }
 
 void Map::clean()
 {

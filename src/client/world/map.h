@@ -14,6 +14,7 @@
 
 #include "client/clientservices.h"
 #include "client/world/creature.h"
+#include "client/world/maptexts.h"
 #include "client/world/mapviewrequests.h"
 #include "client/world/position.h"
 #include "client/world/tile.h"
@@ -94,6 +95,16 @@ public:
     bool isAwareOfPosition(const Position& pos, const AwareRange& range) const;
     void removeUnawareThings();
 
+    // Placed by a g_mapDrawDispatcher event, so texts change only between frames; nothing while the
+    // application draws no texts.
+    void addStaticText(const StaticTextPtr& text, const Position& pos);
+    void addAnimatedText(const AnimatedTextPtr& text, const Position& pos);
+    void removeStaticText(const StaticTextPtr& text);
+    void removeAnimatedText(const AnimatedTextPtr& text);
+    void cleanTexts();
+    const std::vector<StaticTextPtr>& getStaticTexts() const { return m_staticTexts; }
+    const std::vector<AnimatedTextPtr>& getAnimatedTexts() const { return m_animatedTexts; }
+
     // The painter belongs to the main thread: the opacity goes there as an event.
     void beginGhostMode(float opacity);
     void endGhostMode() { beginGhostMode(1.0f); }
@@ -141,8 +152,15 @@ private:
     void collectCreatures(const TilePtr& tile, std::vector<CreaturePtr>& out,
                           absl::flat_hash_map<uint32_t, size_t>& seen) const;
     void forgetTileInViews(const Tile* tile);
+    void placeStaticText(const StaticTextPtr& text, const Position& pos);
+    void placeAnimatedText(const AnimatedTextPtr& text, const Position& pos);
+    // Speech that is not a plain message (mode 0) stays when its tile goes.
+    template <class Drop>
+    void dropPlainStaticTexts(Drop drop);
 
     std::vector<Floor> m_floors;
+    std::vector<AnimatedTextPtr> m_animatedTexts;
+    std::vector<StaticTextPtr> m_staticTexts;
     std::vector<MapViewRequestsPtr> m_mapViews;
     absl::flat_hash_map<uint32_t, CreaturePtr> m_knownCreatures;
     CreaturePtr m_localPlayer;

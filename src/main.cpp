@@ -13,6 +13,7 @@
 #include "client/things/thingassets.h"
 #include "client/things/thingtextures.h"
 #include "client/widgetinterface.h"
+#include "client/world/worldservice.h"
 #include "app/commandline.h"
 #include "app/executablecleanup.h"
 #include "app/gameconfig.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
 
     // The game setup has not been read yet: its sprite size is the built-in default here.
     g_client.setThingAssets(std::make_shared<ThingAssets>());
+    g_client.setWorld(std::make_shared<MapWorldService>());
     g_app.setThingTextures(std::make_shared<ThingTextures>());
     ApplicationDrawEventsPtr clientHolder = makeClientHolder();
     // One widget system behind both seams: the application drives its life, the client draws it.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "client/world/mapdrawinfo.h"
 #include "client/world/outfit.h"
 #include "client/world/thing.h"
 
@@ -42,6 +43,10 @@ public:
     int getStepDuration() const { return m_stepDuration; }
     // The last position of the local player's pre-walk queue; its own position without one.
     virtual Position getLastPrewalkingPosition() const { return m_position; }
+    // Pixels the creature is drawn raised by; the walking code refines it.
+    virtual int getDrawElevation() const { return 0; }
+    // Health bar, name and marks over the creature, in the creature-information pool.
+    virtual void drawInformation(const MapPosInfo& /*info*/, const Point& /*dest*/, int /*flags*/) {}
 
 private:
     Outfit m_outfit;

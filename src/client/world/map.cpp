@@ -4,10 +4,15 @@
 #include <algorithm>
 
 #include "app/gameconfig.h"
+#include "app/graphicalapplication.h"
 #include "client/client.h"
 #include "client/things/thingtype.h"
 #include "client/world/minimap.h"
+#include "core/clock.h"
+#include "core/eventdispatcher.h"
 #include "core/logger.h"
+#include "graphics/painter.h"
+#include "platform/keys.h"
 
 Map g_map;
 
@@ -128,6 +133,34 @@ ThingPtr Map::getThing(const Position& pos, int stackPos)
     return tile ? tile->getThing(stackPos) : nullptr;
 }
 
+absl::flat_hash_map<Position, ThingPtr, PositionHash> Map::findItemsById(uint16_t id, uint32_t maximum)
+{
+    absl::flat_hash_map<Position, ThingPtr, PositionHash> found;
+    uint32_t count = 0;
+    for (int z = 0; z <= maxZ() && z < static_cast<int>(m_floors.size()); ++z)
+        for (const auto& [key, block] : m_floors[z].blocks)
+            for (const TilePtr& tile : block->tiles()) {
+                if (!tile || tile->isEmpty())
+                    continue;
+                for (const ThingPtr& item : tile->getItems()) {
+                    if (item->getId() != id)
+                        continue;
+                    found.try_emplace(tile->getPosition(), item);
+                    if (++count >= maximum)
+                        break;
+                }
+            }
+    return found;
+}
+
+void Map::beginGhostMode(float opacity)
+{
+    g_renderDispatcher.post([opacity] {
+        if (g_painter)
+            g_painter->setOpacity(opacity);
+    });
+}
+
 const std::vector<ThingPtr>& Map::getFloorMissiles(uint8_t z) const
 {
     static const std::vector<ThingPtr> none;
@@ -202,6 +235,9 @@ void Map::forgetTileInViews(const Tile* tile)
 
 void Map::cleanTile(const Position& pos)
 {
+    g_mapDrawDispatcher.post([this, pos] {
+        dropPlainStaticTexts([&pos](const StaticText& text) { return text.getPosition() == pos; });
+    });
     TileBlock* block = findBlock(pos);
     if (!block)
         return;
@@ -245,8 +281,26 @@ void Map::setCentralPosition(const Position& pos)
         return;
     m_centralPosition = pos;
     removeUnawareThings();
+    // The server moved the centre without moving the player's thing (a teleport the walk did not
+    // follow): the player is put where the centre is, once the protocol handler has finished.
+    g_dispatcher.post([this] { forcePlayerPosition(); });
     for (const auto& view : m_mapViews)
         view->requestVisibleTilesCacheUpdate();
+}
+
+void Map::forcePlayerPosition()
+{
+    const CreaturePtr player = m_localPlayer;
+    if (!player)
+        return;
+    if (player->getLastPrewalkingPosition() == m_centralPosition)
+        return;
+    if (const TilePtr& tile = getTile(player->getPosition()); tile && tile->getThingStackPos(player) >= 0)
+        return;
+    player->onDisappear();
+    player->setPosition(m_centralPosition);
+    player->onAppear();
+    g_logger.debug("Forced player position update");
 }
 
 void Map::setAwareRange(const AwareRange& range)
@@ -314,6 +368,10 @@ void Map::removeUnawareThings()
         if (!isAwareOfPosition(creature->getPosition()))
             removeThing(creature);
 
+    g_mapDrawDispatcher.post([this] {
+        dropPlainStaticTexts([this](const StaticText& text) { return !isAwareOfPosition(text.getPosition()); });
+    });
+
     if (feature(kFeatureKeepUnawareTiles))
         return;
     AwareRange range = m_awareRange;
@@ -360,13 +418,94 @@ void Map::cleanDynamicThings()
         floor.missiles.clear();
         floor.blocks.clear();
     }
+    cleanTexts();
 }
+
+void Map::cleanTexts()
+{
+    m_staticTexts.clear();
+    m_animatedTexts.clear();
+}
+
+template <class Drop>
+void Map::dropPlainStaticTexts(Drop drop)
+{
+    std::erase_if(m_staticTexts, [&drop](const StaticTextPtr& text) { return text->getMessageMode() == 0 && drop(*text); });
+}
+
+void Map::addStaticText(const StaticTextPtr& text, const Position& pos)
+{
+    if (!text || !g_app.isDrawingTexts())
+        return;
+    g_mapDrawDispatcher.post([this, text, pos] { placeStaticText(text, pos); });
+}
+
+void Map::placeStaticText(const StaticTextPtr& text, const Position& pos)
+{
+    for (const StaticTextPtr& other : m_staticTexts)
+        if (other->getPosition() == pos &&
+            other->addMessage(text->getName(), text->getMessageMode(), text->getLastMessage()))
+            return;
+    text->setPosition(pos);
+    m_staticTexts.push_back(text);
+}
+
+void Map::addAnimatedText(const AnimatedTextPtr& text, const Position& pos)
+{
+    if (!text || !g_app.isDrawingTexts())
+        return;
+    g_mapDrawDispatcher.post([this, text, pos] { placeAnimatedText(text, pos); });
+}
+
+void Map::placeAnimatedText(const AnimatedTextPtr& text, const Position& pos)
+{
+    AnimatedTextPtr previous;
+    for (const AnimatedTextPtr& other : std::vector<AnimatedTextPtr>(m_animatedTexts)) {
+        if (other->getPosition() != pos)
+            continue;
+        if (other->merge(text))
+            return;
+        previous = other;
+    }
+    if (previous) {
+        // A young text below pushes the new one up by how little it has risen yet.
+        const int duration = g_gameConfig.getAnimatedTextDuration();
+        const int64_t elapsed = g_clock.millis() - previous->getStartTime();
+        int y = previous->getOffset().y;
+        if (elapsed < duration / 4)
+            y = static_cast<int>(y - (static_cast<float>(elapsed) * 48.0f / static_cast<float>(duration) - 12.0f));
+        text->setOffset(Point(previous->getOffset().x, std::min(12, y)));
+    }
+    m_animatedTexts.push_back(text);
+    text->setPosition(pos);
+    text->onAppear();
+}
+
+void Map::removeStaticText(const StaticTextPtr& text) { std::erase(m_staticTexts, text); }
+
+void Map::removeAnimatedText(const AnimatedTextPtr& text) { std::erase(m_animatedTexts, text); }
 
 void Map::clean()
 {
     cleanDynamicThings();
     for (Floor& floor : m_floors)
         floor.blocks.clear();
+}
+
+void Map::clearTileBlocks(int maxFloor)
+{
+    for (int z = 0; z <= maxFloor && z < static_cast<int>(m_floors.size()); ++z)
+        m_floors[z].blocks.clear();
+}
+
+void Map::onKeyboardModifiers(int32_t modifiers)
+{
+    const bool shift = (modifiers & Fw::KeyboardShiftModifier) != 0;
+    if (shift == m_shiftHeld)
+        return;
+    m_shiftHeld = shift;
+    for (const auto& view : m_mapViews)
+        view->updateCursor();
 }
 
 uint8_t Map::getMinimapColor(const Position& pos)

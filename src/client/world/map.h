@@ -4,6 +4,7 @@
 #pragma once
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/hash/hash.h>
 
 #include <array>
 #include <cstdint>
@@ -13,9 +14,18 @@
 
 #include "client/clientservices.h"
 #include "client/world/creature.h"
+#include "client/world/maptexts.h"
 #include "client/world/mapviewrequests.h"
 #include "client/world/position.h"
 #include "client/world/tile.h"
+
+struct PositionHash
+{
+    size_t operator()(const Position& pos) const
+    {
+        return absl::HashOf(pos.x, pos.y, pos.z);
+    }
+};
 
 // 1,024 tile slots of one 32 × 32 square of a floor.
 class TileBlock
@@ -42,6 +52,11 @@ public:
     void init();
     void clean();
     void cleanDynamicThings();
+    // One floor record per floor; surplus floors go with their tiles and missiles.
+    void setFloorCount(size_t floors) { m_floors.resize(floors); }
+    size_t getFloorCount() const { return m_floors.size(); }
+    // Empties the tile blocks of floors 0..maxFloor (the floors the map has).
+    void clearTileBlocks(int maxFloor);
 
     static bool isOnMap(const Position& pos);
 
@@ -54,6 +69,9 @@ public:
     // A floor above max-z gives none, a negative floor every floor's tiles.
     std::vector<TilePtr> getTiles(int floor);
     ThingPtr getThing(const Position& pos, int stackPos);
+    // The first item with the id on every tile that holds one, by position. A tile stops being
+    // searched once the count reaches the maximum, so the maximum never hides a tile.
+    absl::flat_hash_map<Position, ThingPtr, PositionHash> findItemsById(uint16_t id, uint32_t maximum);
 
     void addThing(const ThingPtr& thing, const Position& pos, int stackPos = -1);
     bool removeThing(const ThingPtr& thing);
@@ -77,6 +95,20 @@ public:
     bool isAwareOfPosition(const Position& pos, const AwareRange& range) const;
     void removeUnawareThings();
 
+    // Placed by a g_mapDrawDispatcher event, so texts change only between frames; nothing while the
+    // application draws no texts.
+    void addStaticText(const StaticTextPtr& text, const Position& pos);
+    void addAnimatedText(const AnimatedTextPtr& text, const Position& pos);
+    void removeStaticText(const StaticTextPtr& text);
+    void removeAnimatedText(const AnimatedTextPtr& text);
+    void cleanTexts();
+    const std::vector<StaticTextPtr>& getStaticTexts() const { return m_staticTexts; }
+    const std::vector<AnimatedTextPtr>& getAnimatedTexts() const { return m_animatedTexts; }
+
+    // The painter belongs to the main thread: the opacity goes there as an event.
+    void beginGhostMode(float opacity);
+    void endGhostMode() { beginGhostMode(1.0f); }
+
     void setFloatingEffect(bool enable) { m_floatingEffects = enable; }
     bool isDrawingFloatingEffects() const { return m_floatingEffects; }
 
@@ -84,6 +116,8 @@ public:
     uint8_t getMinimapColor(const Position& pos);
 
     void addMapView(const MapViewRequestsPtr& view) { m_mapViews.push_back(view); }
+    // Every view chooses its mouse cursor again when the shift state differs from the last one seen.
+    void onKeyboardModifiers(int32_t modifiers);
     void removeMapView(const MapViewRequestsPtr& view);
     void repaint();
 
@@ -114,17 +148,26 @@ private:
     TileBlock* ensureBlock(const Position& pos);
     // The floors m..M the map keeps around the central floor.
     void awareFloorWindow(int& first, int& last) const;
+    void forcePlayerPosition();
     void collectCreatures(const TilePtr& tile, std::vector<CreaturePtr>& out,
                           absl::flat_hash_map<uint32_t, size_t>& seen) const;
     void forgetTileInViews(const Tile* tile);
+    void placeStaticText(const StaticTextPtr& text, const Position& pos);
+    void placeAnimatedText(const AnimatedTextPtr& text, const Position& pos);
+    // Speech that is not a plain message (mode 0) stays when its tile goes.
+    template <class Drop>
+    void dropPlainStaticTexts(Drop drop);
 
     std::vector<Floor> m_floors;
+    std::vector<AnimatedTextPtr> m_animatedTexts;
+    std::vector<StaticTextPtr> m_staticTexts;
     std::vector<MapViewRequestsPtr> m_mapViews;
     absl::flat_hash_map<uint32_t, CreaturePtr> m_knownCreatures;
     CreaturePtr m_localPlayer;
     Position m_centralPosition;
     AwareRange m_awareRange;
     bool m_floatingEffects = true;
+    bool m_shiftHeld = false;
 };
 
 extern Map g_map;

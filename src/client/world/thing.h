@@ -73,7 +73,8 @@ public:
     int getParentContainerId() const;
     // The container slot of an item, else the tile stack position; −1 (an error logged) on no tile.
     int getStackPos() const;
-    void setStackPos(int8_t stackPos) { m_stackPos = stackPos; }
+    // 16 bits: a tile may hold up to 255 things (an 8-bit setting), more than a signed byte counts.
+    void setStackPos(int16_t stackPos) { m_stackPos = stackPos; }
     int getStackPriority() const;
 
     uint8_t getShaderId() const { return m_shaderId; }
@@ -153,7 +154,7 @@ protected:
     uint16_t m_scalePercent = 100;
     Position m_position;
     uint16_t m_clientId = 0;
-    int8_t m_stackPos = -1;
+    int16_t m_stackPos = -1;
     uint8_t m_numPatternX = 0;
     uint8_t m_numPatternY = 0;
     uint8_t m_numPatternZ = 0;

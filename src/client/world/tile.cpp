@@ -213,7 +213,7 @@ void Tile::recomputeElevation()
 void Tile::renumber()
 {
     for (size_t i = 0; i < m_things.size(); ++i)
-        m_things[i]->setStackPos(static_cast<int8_t>(i));
+        m_things[i]->setStackPos(static_cast<int16_t>(i));
 }
 
 void Tile::clean()

@@ -11,11 +11,13 @@
 
 #include "client/world/attachableobject.h"
 #include "client/world/creature.h"
+#include "client/world/mapdrawinfo.h"
 #include "client/world/position.h"
 #include "client/world/thing.h"
 #include "client/world/tileflags.h"
 #include "core/color.h"
 
+class LightView;
 class Tile;
 using TilePtr = std::shared_ptr<Tile>;
 
@@ -104,6 +106,16 @@ public:
     const Color& getFill() const { return m_fill; }
 
     bool canShoot(int distance) const;
+
+    // The flags value of the light pass; otherwise bit 0 asks for animation.
+    static constexpr int kLightPassFlags = 2;
+    // The three passes the map view runs over a tile. elevation is the running elevation in pixels,
+    // 0 at the tile's first thing.
+    void drawThing(const ThingPtr& thing, const Point& dest, int flags, int& elevation,
+                   LightView* lightView = nullptr);
+    void drawCreature(const MapPosInfo& info, const Point& dest, int flags, bool force, int& elevation,
+                      LightView* lightView = nullptr);
+    void drawTop(const Point& dest, int flags, bool force);
 
     bool drawsTopAndCreatures() const { return m_drawTopAndCreatures; }
     void setDrawTopAndCreatures(bool draws) { m_drawTopAndCreatures = draws; }

@@ -2,6 +2,8 @@
 // position, the unaware sweep, awareness, spectators, patterns and line of sight.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "mapfixture.h"
 
 namespace {
@@ -216,6 +218,77 @@ TEST_F(MapTest, CanShootFromThePlayer)
     EXPECT_TRUE(tile->canShoot(5));
     EXPECT_FALSE(tile->canShoot(2));
     EXPECT_TRUE(tile->canShoot(0));
+}
+
+TEST_F(MapTest, FindItemsByIdGivesEveryTileThatHoldsOne)
+{
+    const Position a{100, 100, 7};
+    const Position b{140, 100, 7};
+    const Position c{100, 100, 3};
+    auto firstAtA = item(kPlainItem);
+    g_map.addThing(item(kGroundItem), a, -1);
+    g_map.addThing(firstAtA, a, -1);
+    g_map.addThing(item(kPlainItem), a, -1);
+    g_map.addThing(item(kPlainItem), b, -1);
+    g_map.addThing(item(kPlainItem), c, -1);
+    g_map.addThing(creature(5), b, -1);
+
+    for (uint32_t maximum : {0u, 1u, 100u}) {
+        const auto found = g_map.findItemsById(kPlainItem, maximum);
+        EXPECT_EQ(found.size(), 3u) << "the maximum never hides a tile: " << maximum;
+        ASSERT_TRUE(found.contains(a));
+        EXPECT_EQ(found.at(a)->getStackPos(), 1) << "the first in stack order";
+        EXPECT_TRUE(found.contains(b));
+        EXPECT_TRUE(found.contains(c));
+    }
+    EXPECT_TRUE(g_map.findItemsById(kWall, 5).empty());
+}
+
+class CountingPlayer : public Creature
+{
+public:
+    Position getLastPrewalkingPosition() const override { return prewalkTo ? *prewalkTo : m_position; }
+    void onAppear() override { ++appeared; }
+    void onDisappear() override { ++disappeared; }
+
+    std::optional<Position> prewalkTo;
+    int appeared = 0;
+    int disappeared = 0;
+};
+
+TEST_F(MapTest, CentralPositionForcesAStrayPlayerThere)
+{
+    g_map.setCentralPosition({101, 100, 7});
+    g_dispatcher.poll();
+    EXPECT_EQ(g_map.getLocalPlayer(), nullptr) << "no player, nothing to do";
+
+    auto player = std::make_shared<CountingPlayer>();
+    player->setCreatureId(1);
+    player->setLocalPlayer(true);
+    g_map.setLocalPlayer(player);
+    g_map.addThing(player, {100, 100, 7}, -1);
+    player->appeared = 0;
+
+    g_map.setCentralPosition({100, 101, 7});
+    g_dispatcher.poll();
+    EXPECT_EQ(player->getPosition(), Position(100, 100, 7)) << "in its tile's stack: left alone";
+
+    ASSERT_TRUE(g_map.removeThing(player));
+    player->setPosition({100, 100, 7});
+    player->disappeared = 0;
+    player->prewalkTo = Position{100, 102, 7};
+    g_map.setCentralPosition({100, 102, 7});
+    g_dispatcher.poll();
+    EXPECT_EQ(player->getPosition(), Position(100, 100, 7)) << "the pre-walk already goes to the centre";
+    EXPECT_EQ(player->appeared, 0);
+
+    player->prewalkTo.reset();
+    g_map.setCentralPosition({102, 102, 7});
+    EXPECT_EQ(player->getPosition(), Position(100, 100, 7)) << "only once the event runs";
+    g_dispatcher.poll();
+    EXPECT_EQ(player->getPosition(), Position(102, 102, 7));
+    EXPECT_EQ(player->disappeared, 1);
+    EXPECT_EQ(player->appeared, 1);
 }
 
 } // namespace

@@ -46,6 +46,9 @@ TEST_F(ThingTest, ContainerPlacesAndStackPositions)
     EXPECT_EQ(mark.count(Fw::LogError, "got a thing with invalid stackpos"), 1);
     creature->setStackPos(2);
     EXPECT_EQ(creature->getStackPos(), 2);
+    // A tile may hold up to 255 things: places past 127 stay positive.
+    creature->setStackPos(254);
+    EXPECT_EQ(creature->getStackPos(), 254);
 }
 
 TEST_F(ThingTest, StackPriorities)

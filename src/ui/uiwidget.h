@@ -112,6 +112,9 @@ public:
     const std::string& getSource() const { return m_source; }
     const std::string& getHtmlId() const { return m_htmlId; }
     const QXMLNodePtr& getStyle() const { return m_style; }
+    // The position where the next created child goes (the HTML layer sets it); -1 appends.
+    int32_t getInsertIndex() const { return m_insertIndex; }
+    void setInsertIndex(int32_t index) { m_insertIndex = index; }
     std::string getStyleName() const;
     const UILayoutPtr& getLayout() const { return m_layout; }
     const UIWidgetPtr& getParent() const { return m_parent; }

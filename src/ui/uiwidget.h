@@ -160,8 +160,14 @@ public:
     void updateChildrenIndexStates();
     // Merges the "$" blocks whose condition holds and applies them over the style.
     void updateStyle();
-    // Applies a style node's keys (the style layer fills it in).
+    // Applies a style node's keys; never throws (a failing key is logged and ends the style).
     void applyStyle(const QXMLNodePtr& styleNode);
+    // The keys of one style: the base, image and text keys, then the class's own.
+    virtual void onStyleApply(const std::string& styleName, const QXMLNodePtr& styleNode);
+    void parseBaseStyle(const QXMLNodePtr& styleNode);
+    // The "layout" key: a type makes a fresh layout, children are the layout's own keys.
+    void parseLayoutKey(const QXMLNodePtr& node);
+    virtual void parseCustomStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }
     const QXMLNodePtr& getStateStyle() const { return m_stateStyle; }
 
     void focusChild(const UIWidgetPtr& child, uint8_t reason);

@@ -25,9 +25,6 @@ void UIWidget::setStyleFromNode(const QXMLNodePtr& styleNode)
     updateStyle();
 }
 
-void UIWidget::mergeStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }
-
-void UIWidget::applyStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }
 
 std::string UIWidget::getTextEventAt(const Point& point) const
 {

@@ -280,3 +280,22 @@ TEST_F(StylesTest, ScriptsReachTheStyleTable)
     EXPECT_EQ(mark.count(Fw::LogError, "unable to retrieve style 'Nope': not a defined style"), 1);
     EXPECT_EQ(widget->getStyleName(), "Panel");
 }
+
+TEST_F(StylesTest, ScriptsLoadAndCreateThroughGui)
+{
+    write("ui/panel.qxui", "Panel < UIWidget\n  &kind: 'panel'\n");
+    run(R"(
+        imported = g_ui.importStyle('/ui/panel.qxui')
+        panel = g_ui.createWidget('Panel', g_ui.getRootWidget())
+        missing = g_ui.createWidget('Missing', g_ui.getRootWidget())
+        fromText = g_ui.loadUIFromString('Panel\n  id: text', g_ui.getRootWidget())
+    )");
+    EXPECT_TRUE(eval<bool>("imported"));
+    EXPECT_EQ(eval<std::string>("panel.kind"), "panel");
+    EXPECT_EQ(eval<std::string>("g_ui.getStyleClass('panel')"), "UIWidget");
+    EXPECT_TRUE(eval<bool>("missing == nil"));
+    EXPECT_EQ(eval<std::string>("fromText:getId()"), "text");
+    EXPECT_EQ(eval<std::string>("g_ui.getStyleName('panel')"), "Panel");
+    run("w = UIWidget.create() w:setStyle('Panel')");
+    EXPECT_EQ(eval<std::string>("w:getStyleName() .. w.kind"), "Panelpanel");
+}

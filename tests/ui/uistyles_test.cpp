@@ -30,10 +30,11 @@ protected:
                 local widget = UIWidget.create()
                 function widget:onCreate()
                     table.insert(events, 'create ' .. self:getStyleName() .. ' parent ' ..
-                                 tostring(self:getParent() ~= nil))
+                                 tostring(self:getParent() ~= nil) .. ' x ' .. self:getX())
                 end
                 function widget:onSetup()
-                    table.insert(events, 'setup ' .. self:getStyleName() .. ' children ' .. self:getChildCount())
+                    table.insert(events, 'setup ' .. self:getStyleName() .. ' children ' .. self:getChildCount() ..
+                                 ' x ' .. self:getX())
                 end
                 return widget
             end
@@ -210,17 +211,17 @@ TEST_F(StylesTest, CreationRunsInOrderAndTheStoredStyleKeepsNoChildren)
 {
     ASSERT_TRUE(importText("Item < UIWidget\n  __class: Recorder\n"
                            "First < Item\nSecond < Item\n"
-                           "Box < Item\n  width: 4\n  First\n  Second\n"));
+                           "Box < Item\n  x: 4\n  First\n  Second\n"));
     const UIWidgetPtr box = g_ui.createWidget("Box", g_ui.getRootWidget());
     ASSERT_TRUE(box);
     setGlobal("box", box);
     EXPECT_EQ(eval<std::string>("table.concat(events, ', ')"),
-              "create  parent true, create  parent true, setup First children 0, "
-              "create  parent true, setup Second children 0, setup Box children 2");
+              "create  parent true x 0, create  parent true x 0, setup First children 0 x 0, "
+              "create  parent true x 0, setup Second children 0 x 0, setup Box children 2 x 4");
     ASSERT_EQ(box->getChildCount(), 2u);
     EXPECT_EQ(box->getChildren()[0]->getStyleName(), "First");
     EXPECT_EQ(box->getChildren()[1]->getStyleName(), "Second");
-    EXPECT_EQ(box->getStyle()->valueAt("width"), "4");
+    EXPECT_EQ(box->getStyle()->valueAt("x"), "4");
     for (const QXMLNodePtr& child : box->getStyle()->children())
         EXPECT_TRUE(child->isUnique()) << child->tag();
     // The table's style is untouched.

@@ -167,6 +167,7 @@ void uibindings::registerWidgets()
     g_lua.bindScriptMethod<UIWidget>("recursiveGetChildrenByStyleName", &UIWidget::recursiveGetChildrenByStyleName);
 
     registerWidgetStates();
+    registerWidgetStyles();
 
     g_lua.registerScriptClass<UILayout>();
     g_lua.bindScriptMethod<UILayout>("update", &UILayout::update);

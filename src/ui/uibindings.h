@@ -7,5 +7,7 @@ namespace uibindings {
 void registerWidgets();
 // States, focus, locking, child order and the input queries of g_ui (called by registerWidgets).
 void registerWidgetStates();
+// The style table, qxui loading and style application (called by registerWidgets).
+void registerWidgetStyles();
 
 } // namespace uibindings

@@ -60,6 +60,8 @@ AnchorEdge translateAnchorEdge(std::string text);
 // The alignment a style word names ("topLeft", "center", ...): letter case and white space do not
 // matter; an unknown word is none.
 AlignmentFlag translateAlignment(std::string text);
+// "first" or "last", lower-cased and trimmed; any other word is none.
+AutoFocusPolicy translateAutoFocusPolicy(std::string text);
 
 } // namespace Fw
 

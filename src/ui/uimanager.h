@@ -4,6 +4,11 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "markup/qxmlnode.h"
 
 #include "core/scheduledevent.h"
 #include "core/size.h"
@@ -49,6 +54,24 @@ public:
     const UIWidgetList& getPressedWidgets() const { return m_pressedWidgets; }
     // ==== End of input dispatch ====
 
+    // ==== Style table, qxui loading and widget creation (uimanagerstyles.cpp) ====
+    bool importStyle(const std::string& file, bool checkVariants = false);
+    // One "Name < Base" declaration; throws on errors and then leaves the table as it was.
+    void importStyleFromNode(const QXMLNodePtr& styleNode);
+    void importDocumentStyles(const QXMLNodePtr& document);
+    QXMLNodePtr getStyle(std::string_view styleName);
+    std::string getStyleName(std::string_view styleName);
+    std::string getStyleClass(std::string_view styleName);
+    void clearStyles() { m_styles.clear(); }
+    UIWidgetPtr loadUI(const std::string& file, const UIWidgetPtr& parent);
+    UIWidgetPtr displayUI(const std::string& file) { return loadUI(file, m_rootWidget); }
+    UIWidgetPtr loadUIFromString(const std::string& text, const UIWidgetPtr& parent);
+    static QXMLNodePtr findMainWidgetNode(const QXMLNodePtr& document);
+    UIWidgetPtr createWidget(std::string_view styleName, const UIWidgetPtr& parent);
+    // Throws on errors; the widget it made is destroyed, with its subtree, before the error goes on.
+    UIWidgetPtr createWidgetFromQXML(const QXMLNodePtr& widgetNode, const UIWidgetPtr& parent);
+    // ==== End of the style table ====
+
     const UIWidgetPtr& getRootWidget() const { return m_rootWidget; }
     const UIWidgetPtr& getMouseReceiver() const { return m_mouseReceiver; }
     const UIWidgetPtr& getKeyboardReceiver() const { return m_keyboardReceiver; }
@@ -68,6 +91,13 @@ private:
     UIWidgetPtr m_hoveredWidget;
     UIWidgetPtr m_pressedWidget;
     bool m_drawDebugBoxes = false;
+
+    // Style name (and its lower-case form) to style; an entry without a style answers none.
+    std::unordered_map<std::string, QXMLNodePtr> m_styles;
+    // The styles being expanded on the current creation path, so a style that declares itself as a
+    // child is refused instead of recursing without end.
+    std::vector<const QXMLNode*> m_expandingStyles;
+    UIWidgetPtr createWidgetTree(const QXMLNodePtr& widgetNode, const UIWidgetPtr& parent);
 
     // While modules reload themselves, destroyed widgets are checked a second later for owners that
     // keep them alive (uimanagerdestroy.cpp).

@@ -51,3 +51,14 @@ Fw::AlignmentFlag Fw::translateAlignment(std::string text)
             return align;
     return AlignNone;
 }
+
+Fw::AutoFocusPolicy Fw::translateAutoFocusPolicy(std::string text)
+{
+    stdext::toLowerCase(text);
+    stdext::trimSpaces(text);
+    if (text == "first")
+        return AutoFocusFirst;
+    if (text == "last")
+        return AutoFocusLast;
+    return AutoFocusNone;
+}

@@ -112,6 +112,9 @@ public:
     const std::string& getSource() const { return m_source; }
     const std::string& getHtmlId() const { return m_htmlId; }
     const QXMLNodePtr& getStyle() const { return m_style; }
+    // The position where the next created child goes (the HTML layer sets it); -1 appends.
+    int32_t getInsertIndex() const { return m_insertIndex; }
+    void setInsertIndex(int32_t index) { m_insertIndex = index; }
     std::string getStyleName() const;
     const UILayoutPtr& getLayout() const { return m_layout; }
     const UIWidgetPtr& getParent() const { return m_parent; }
@@ -157,8 +160,14 @@ public:
     void updateChildrenIndexStates();
     // Merges the "$" blocks whose condition holds and applies them over the style.
     void updateStyle();
-    // Applies a style node's keys (the style layer fills it in).
+    // Applies a style node's keys; never throws (a failing key is logged and ends the style).
     void applyStyle(const QXMLNodePtr& styleNode);
+    // The keys of one style: the base, image and text keys, then the class's own.
+    virtual void onStyleApply(const std::string& styleName, const QXMLNodePtr& styleNode);
+    void parseBaseStyle(const QXMLNodePtr& styleNode);
+    // The "layout" key: a type makes a fresh layout, children are the layout's own keys.
+    void parseLayoutKey(const QXMLNodePtr& node);
+    virtual void parseCustomStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }
     const QXMLNodePtr& getStateStyle() const { return m_stateStyle; }
 
     void focusChild(const UIWidgetPtr& child, uint8_t reason);

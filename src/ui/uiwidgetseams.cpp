@@ -2,15 +2,29 @@
 // keep the tree's own bookkeeping right until those layers fill them in.
 #include "ui/uiwidget.h"
 
+#include "core/logger.h"
 #include "markup/qxmlnode.h"
+#include "ui/uimanager.h"
 
-void UIWidget::setStyle(const std::string& styleName) { (void)styleName; }
+void UIWidget::setStyle(const std::string& styleName)
+{
+    const QXMLNodePtr found = g_ui.getStyle(styleName);
+    if (!found) {
+        g_logger.traceError(fmt::format("unable to retrieve style '{}': not a defined style", styleName));
+        return;
+    }
+    setStyleFromNode(found->clone());
+}
 
-void UIWidget::setStyleFromNode(const QXMLNodePtr& styleNode) { m_style = styleNode; }
+void UIWidget::setStyleFromNode(const QXMLNodePtr& styleNode)
+{
+    // Keys may run scripts that drop the last reference to this widget.
+    const UIWidgetPtr self = static_self_cast();
+    applyStyle(styleNode);
+    m_style = styleNode;
+    updateStyle();
+}
 
-void UIWidget::mergeStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }
-
-void UIWidget::applyStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }
 
 std::string UIWidget::getTextEventAt(const Point& point) const
 {

@@ -240,7 +240,8 @@ TEST_F(StatesTest, AStateChangeWhileAStyleIsAppliedWaitsForTheNextPoll)
 
     widget->setFlag(UIWidget::FlagLoadingStyle, true);
     widget->setOn(true);
-    EXPECT_EQ(widget->getStateStyle(), nullptr);
+    // Setting the style computed the state style before "on" held.
+    EXPECT_EQ(keyOf(widget->getStateStyle(), "color"), "<none>");
     EXPECT_TRUE(widget->hasFlag(UIWidget::FlagStateStylePending));
     widget->setFlag(UIWidget::FlagLoadingStyle, false);
     poll();

@@ -1,0 +1,32 @@
+// Script face of the style table, qxui loading, widget creation and style application.
+#include "script/luainterface.h"
+#include "ui/uibindings.h"
+#include "ui/uimanager.h"
+
+void uibindings::registerWidgetStyles()
+{
+    g_lua.bindScriptMethod<UIWidget>("setStyle", &UIWidget::setStyle);
+    g_lua.bindScriptMethod<UIWidget>("setStyleFromNode", &UIWidget::setStyleFromNode);
+    g_lua.bindScriptMethod<UIWidget>("mergeStyle", &UIWidget::mergeStyle);
+    g_lua.bindScriptMethod<UIWidget>("applyStyle", &UIWidget::applyStyle);
+    g_lua.bindScriptMethod<UIWidget>("getStyle", &UIWidget::getStyle);
+
+    constexpr std::string_view t = "g_ui";
+    UIManager* const ui = &g_ui;
+    // The table itself is made with the input queries, before these.
+    // One argument leaves the variants unread.
+    g_lua.bindGlobalTableFunction(t, "importStyle", [](const std::string& file, bool checkVariants) {
+        return g_ui.importStyle(file, checkVariants);
+    });
+    g_lua.bindGlobalTableFunction(t, "getStyle", [](const std::string& name) { return g_ui.getStyle(name); });
+    g_lua.bindGlobalTableFunction(t, "getStyleName", [](const std::string& name) { return g_ui.getStyleName(name); });
+    g_lua.bindGlobalTableFunction(t, "getStyleClass", [](const std::string& name) { return g_ui.getStyleClass(name); });
+    g_lua.bindScriptSingletonMethod(t, "clearStyles", &UIManager::clearStyles, ui);
+    g_lua.bindScriptSingletonMethod(t, "loadUI", &UIManager::loadUI, ui);
+    g_lua.bindScriptSingletonMethod(t, "displayUI", &UIManager::displayUI, ui);
+    g_lua.bindScriptSingletonMethod(t, "loadUIFromString", &UIManager::loadUIFromString, ui);
+    g_lua.bindGlobalTableFunction(t, "createWidget", [](const std::string& name, const UIWidgetPtr& parent) {
+        return g_ui.createWidget(name, parent);
+    });
+    g_lua.bindScriptSingletonMethod(t, "createWidgetFromQXML", &UIManager::createWidgetFromQXML, ui);
+}

@@ -1,0 +1,230 @@
+// Style application: the computed "!" values, the "@" handlers and "&" fields, the key parsers in
+// their order, the auto-focus rule of a widget's first style, and the base keys.
+#include <lua.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "core/logger.h"
+#include "core/stringutils.h"
+#include "markup/qxmlexception.h"
+#include "markup/qxmlnode.h"
+#include "script/luaeventcalls.h"
+#include "script/luaexception.h"
+#include "script/luainterface.h"
+#include "ui/uianchorlayout.h"
+#include "ui/uiboxlayout.h"
+#include "ui/uidefinitions.h"
+#include "ui/uigridlayout.h"
+#include "ui/uiwidget.h"
+
+namespace {
+
+std::string chunkName(const QXMLNodePtr& node) { return "@" + node->source() + ": [" + node->tag() + "]"; }
+
+// Loads and runs the text under the chunk name; throws LuaException when it fails to compile or run.
+void runChunk(const std::string& code, const std::string& chunk)
+{
+    lua_State* L = g_lua.getState();
+    if (luaL_loadbuffer(L, code.data(), code.size(), chunk.c_str()) != 0) {
+        std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "unknown error";
+        lua_pop(L, 1);
+        throw LuaException(error);
+    }
+    g_lua.protectedCall(0, 0);
+}
+
+// Leaves the value of the expression on the script stack.
+void evalExpression(const std::string& expression, const std::string& chunk)
+{
+    runChunk("__exp = (" + expression + ")", chunk);
+    g_lua.getGlobal("__exp");
+}
+
+// Leaves a function on the script stack: a text starting with "function" is one, any other text is
+// the body of a function of `self`.
+void compileFunction(const std::string& text, const std::string& chunk)
+{
+    if (text.starts_with("function"))
+        runChunk("__func = " + text, chunk);
+    else
+        runChunk("__func = function(self)\n" + text + "\nend", chunk);
+    g_lua.getGlobal("__func");
+}
+
+UILayoutPtr createLayout(const std::string& type, const UIWidgetPtr& widget, const QXMLNodePtr& node)
+{
+    if (type == "horizontalBox")
+        return UIHorizontalLayout::create(widget);
+    if (type == "verticalBox")
+        return UIVerticalLayout::create(widget);
+    if (type == "grid")
+        return UIGridLayout::create(widget);
+    if (type == "anchor")
+        return UIAnchorLayout::create(widget);
+    throw QXMLException(node, "cannot determine layout type");
+}
+
+} // namespace
+
+void UIWidget::applyStyle(const QXMLNodePtr& styleNode)
+{
+    if (isDestroyed() || !styleNode || styleNode->size() == 0)
+        return;
+    // Scripts run by the keys may drop the last reference to this widget.
+    const UIWidgetPtr self = static_self_cast();
+    setFlag(FlagLoadingStyle, true);
+    try {
+        for (const QXMLNodePtr& node : styleNode->children()) {
+            if (!node->tag().starts_with('!'))
+                continue;
+            evalExpression("tostring(" + node->value() + ")", chunkName(node));
+            std::string value = g_lua.popString();
+            node->setTag(node->tag().substr(1));
+            node->write(std::move(value));
+        }
+        onStyleApply(styleNode->tag(), styleNode);
+        if (!isDestroyed())
+            callLuaField<void>("onStyleApply", styleNode->tag(), styleNode);
+
+        if (hasFlag(FlagFirstOnStyle) && !isDestroyed()) {
+            const UIWidgetPtr parent = m_parent;
+            if (parent && isFocusable() && isExplicitlyVisible() && isExplicitlyEnabled() &&
+                ((!parent->getFocusedChild() && parent->getAutoFocusPolicy() == Fw::AutoFocusFirst) ||
+                 parent->getAutoFocusPolicy() == Fw::AutoFocusLast))
+                focus();
+            setFlag(FlagFirstOnStyle, false);
+        }
+    } catch (const std::exception& e) {
+        // Setters and casts throw standard exceptions too; Lua's own errors are not of this family
+        // and pass on.
+        g_logger.traceError(fmt::format("failed to apply style to widget '{}': {}", m_id, e.what()));
+    }
+    setFlag(FlagLoadingStyle, false);
+}
+
+void UIWidget::mergeStyle(const QXMLNodePtr& styleNode)
+{
+    const UIWidgetPtr self = static_self_cast();
+    applyStyle(styleNode);
+    if (!m_style || !styleNode)
+        return;
+    // The merge takes over the other node's tag and source; this widget keeps its own.
+    const std::string tag = m_style->tag();
+    const std::string source = m_style->source();
+    m_style->merge(styleNode);
+    m_style->setTag(tag);
+    m_style->setSource(source);
+    updateStyle();
+}
+
+void UIWidget::onStyleApply(const std::string& styleName, const QXMLNodePtr& styleNode)
+{
+    (void)styleName;
+    if (isDestroyed())
+        return;
+    if (const QXMLNodePtr idNode = styleNode->get("id"))
+        setId(idNode->value());
+    parseBaseStyle(styleNode);
+    if (isDestroyed())
+        return;
+    parseImageStyle(styleNode);
+    parseTextStyle(styleNode);
+    parseCustomStyle(styleNode);
+    repaint();
+}
+
+void UIWidget::parseBaseStyle(const QXMLNodePtr& styleNode)
+{
+    const QXMLNodeList nodes = styleNode->children();
+    for (const QXMLNodePtr& node : nodes) {
+        if (isDestroyed())
+            return;
+        const std::string& tag = node->tag();
+        if (tag.starts_with('@')) {
+            if (!hasFlag(FlagFirstOnStyle))
+                continue;
+            compileFunction(node->value(), chunkName(node));
+            setFieldByName(tag.substr(1));
+        } else if (tag.starts_with('&')) {
+            std::string text = node->value();
+            stdext::trimSpaces(text);
+            if (text.empty())
+                g_lua.pushNil();
+            else if (text.front() == '#')
+                g_lua.pushString(text);
+            else
+                evalExpression(text, chunkName(node));
+            setFieldByName(tag.substr(1));
+        }
+    }
+
+    for (const QXMLNodePtr& node : nodes) {
+        if (isDestroyed())
+            return;
+        const std::string& tag = node->tag();
+        if (tag == "x")
+            setX(node->value<int>());
+        else if (tag == "y")
+            setY(node->value<int>());
+        else if (tag == "pos")
+            setPosition(node->value<Point>());
+        else if (tag == "rect")
+            setRect(node->value<Rect>());
+        else if (tag == "size")
+            setSize(node->value<Size>());
+        else if (tag == "fixed-size")
+            setFixedSize(node->value<bool>());
+        else if (tag == "min-size")
+            setMinSize(node->value<Size>());
+        else if (tag == "max-size")
+            setMaxSize(node->value<Size>());
+        else if (tag == "color")
+            setColor(node->value<Color>());
+        else if (tag == "opacity")
+            setOpacity(node->value<float>());
+        else if (tag == "rotation")
+            setRotation(node->value<float>());
+        else if (tag == "background" || tag == "background-color")
+            setBackgroundColor(node->value<Color>());
+        else if (tag == "enabled")
+            setEnabled(node->value<bool>());
+        else if (tag == "visible")
+            setVisible(node->value<bool>());
+        else if (tag == "checked")
+            setChecked(node->value<bool>());
+        else if (tag == "draggable")
+            setDraggable(node->value<bool>());
+        else if (tag == "on")
+            setOn(node->value<bool>());
+        else if (tag == "focusable")
+            setFocusable(node->value<bool>());
+        else if (tag == "auto-focus")
+            setAutoFocusPolicy(Fw::translateAutoFocusPolicy(node->value()));
+        else if (tag == "phantom")
+            setPhantom(node->value<bool>());
+        else if (tag == "clipping")
+            setClipping(node->value<bool>());
+        else if (tag == "layout")
+            parseLayoutKey(node);
+        else if (tag.starts_with("anchors."))
+            applyAnchorStyle(node);
+    }
+}
+
+void UIWidget::parseLayoutKey(const QXMLNodePtr& node)
+{
+    std::string type = node->value();
+    if (type.empty())
+        type = node->valueAt("type");
+    if (!type.empty())
+        setLayout(createLayout(type, static_self_cast(), node));
+    if (!node->hasChildren())
+        return;
+    if (!m_layout) {
+        // Nothing would receive the layout's keys; the rest of the style still applies.
+        g_logger.warning("widget '{}' has no layout for the layout keys of '{}'", m_id, node->source());
+        return;
+    }
+    m_layout->applyStyle(node);
+}

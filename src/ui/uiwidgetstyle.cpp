@@ -1,6 +1,5 @@
 // Style application: the computed "!" values, the "@" handlers and "&" fields, the key parsers in
 // their order, the auto-focus rule of a widget's first style, and the base keys.
-#include <lua.hpp>
 
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "core/stringutils.h"
 #include "markup/qxmlexception.h"
 #include "markup/qxmlnode.h"
+#include "resources/scriptloader.h"
 #include "script/luaeventcalls.h"
 #include "script/luaexception.h"
 #include "script/luainterface.h"
@@ -21,36 +21,6 @@
 namespace {
 
 std::string chunkName(const QXMLNodePtr& node) { return "@" + node->source() + ": [" + node->tag() + "]"; }
-
-// Loads and runs the text under the chunk name; throws LuaException when it fails to compile or run.
-void runChunk(const std::string& code, const std::string& chunk)
-{
-    lua_State* L = g_lua.getState();
-    if (luaL_loadbuffer(L, code.data(), code.size(), chunk.c_str()) != 0) {
-        std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "unknown error";
-        lua_pop(L, 1);
-        throw LuaException(error);
-    }
-    g_lua.protectedCall(0, 0);
-}
-
-// Leaves the value of the expression on the script stack.
-void evalExpression(const std::string& expression, const std::string& chunk)
-{
-    runChunk("__exp = (" + expression + ")", chunk);
-    g_lua.getGlobal("__exp");
-}
-
-// Leaves a function on the script stack: a text starting with "function" is one, any other text is
-// the body of a function of `self`.
-void compileFunction(const std::string& text, const std::string& chunk)
-{
-    if (text.starts_with("function"))
-        runChunk("__func = " + text, chunk);
-    else
-        runChunk("__func = function(self)\n" + text + "\nend", chunk);
-    g_lua.getGlobal("__func");
-}
 
 UILayoutPtr createLayout(const std::string& type, const UIWidgetPtr& widget, const QXMLNodePtr& node)
 {
@@ -78,7 +48,7 @@ void UIWidget::applyStyle(const QXMLNodePtr& styleNode)
         for (const QXMLNodePtr& node : styleNode->children()) {
             if (!node->tag().starts_with('!'))
                 continue;
-            evalExpression("tostring(" + node->value() + ")", chunkName(node));
+            ScriptLoader::evalExpression("tostring(" + node->value() + ")", chunkName(node));
             std::string value = g_lua.popString();
             node->setTag(node->tag().substr(1));
             node->write(std::move(value));
@@ -144,7 +114,7 @@ void UIWidget::parseBaseStyle(const QXMLNodePtr& styleNode)
         if (tag.starts_with('@')) {
             if (!hasFlag(FlagFirstOnStyle))
                 continue;
-            compileFunction(node->value(), chunkName(node));
+            ScriptLoader::compileFunction(node->value(), chunkName(node));
             setFieldByName(tag.substr(1));
         } else if (tag.starts_with('&')) {
             std::string text = node->value();
@@ -154,7 +124,7 @@ void UIWidget::parseBaseStyle(const QXMLNodePtr& styleNode)
             else if (text.front() == '#')
                 g_lua.pushString(text);
             else
-                evalExpression(text, chunkName(node));
+                ScriptLoader::evalExpression(text, chunkName(node));
             setFieldByName(tag.substr(1));
         }
     }

@@ -20,6 +20,7 @@ void Application::registerLuaFunctions()
     frameworkbindings::registerLogger();
     frameworkbindings::registerModules();
     frameworkbindings::registerDispatcher();
+    frameworkbindings::registerResources();
     frameworkbindings::registerStats();
     appbindings::registerConfig();
     frameworkbindings::registerModule();

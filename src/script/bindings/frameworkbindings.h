@@ -17,6 +17,8 @@ void registerLogger();
 void registerModules();
 // g_dispatcher.
 void registerDispatcher();
+// g_resources.
+void registerResources();
 // g_stats.
 void registerStats();
 // The class Module.

@@ -22,6 +22,7 @@ void Application::registerLuaFunctions()
     frameworkbindings::registerDispatcher();
     frameworkbindings::registerResources();
     frameworkbindings::registerStats();
+    frameworkbindings::registerProxy();
     appbindings::registerConfig();
     frameworkbindings::registerModule();
     frameworkbindings::registerEvent();

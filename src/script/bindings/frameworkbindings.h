@@ -21,6 +21,8 @@ void registerDispatcher();
 void registerResources();
 // g_stats.
 void registerStats();
+// g_proxy.
+void registerProxy();
 // The class Module.
 void registerModule();
 // The classes Event and ScheduledEvent (after Event, its base).

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/stats.h"
 #include "net/crypt.h"
+#include "net/proxymanager.h"
 #include "platform/tempdir.h"
 #include "script/bindings/bindingstest.h"
 
@@ -106,6 +108,43 @@ TEST_F(StatsBindingsTest, ReportsByTypeAndThePauseSwitch)
     for (const char* statement : {"g_stats.get('x', 1, true)", "g_stats.clear({})", "g_stats.getSlow(1, 1, 'm', true)",
                                   "g_stats.getWidgetsInfo('ten', true)"})
         expectCastError(statement);
+}
+
+} // namespace
+
+namespace {
+
+class ProxyBindingsTest : public BindingsTest
+{
+protected:
+    void TearDown() override
+    {
+        g_proxy.clear();
+        g_proxy.setMaxActiveProxies(2);
+        BindingsTest::TearDown();
+    }
+};
+
+TEST_F(ProxyBindingsTest, LimitsAndPortsAsTheyArrive)
+{
+    for (const auto& [value, stored] : {std::pair{"0", 1}, std::pair{"-5", 1}, std::pair{"3", 3}}) {
+        run(std::string("g_proxy.setMaxActiveProxies(") + value + ")");
+        EXPECT_EQ(g_proxy.getMaxActiveProxies(), stored) << value;
+    }
+    run("g_proxy.addProxy('127.0.0.1', 70000, 1)");
+    const auto proxies = g_proxy.getProxies();
+    ASSERT_EQ(proxies.size(), 1u);
+    EXPECT_NE(proxies.begin()->first.find("4464"), std::string::npos) << proxies.begin()->first;
+    EXPECT_EQ(eval<int>("(function() local n = 0 for _ in pairs(g_proxy.getProxies()) do n = n + 1 end "
+                        "return n end)()"),
+              1);
+    run("g_proxy.removeProxy('127.0.0.1', 70000)");
+    EXPECT_TRUE(g_proxy.getProxies().empty());
+    EXPECT_EQ(eval<std::string>("type(g_proxy.getPing())"), "number");
+    for (const char* statement : {"g_proxy.addProxy('h', 'port', 1)", "g_proxy.addProxy('h', 1, {})",
+                                  "g_proxy.setMaxActiveProxies('x')"})
+        expectCastError(statement);
+    EXPECT_TRUE(g_proxy.getProxies().empty());
 }
 
 } // namespace

@@ -58,9 +58,10 @@ public:
     // Registers the script interface of the framework services that exist so far.
     void registerLuaFunctions();
 
-    void setName(const std::string& name) { m_name = name; }
-    void setCompactName(const std::string& compactName) { m_compactName = compactName; }
-    void setOrganizationName(const std::string& organizationName) { m_organizationName = organizationName; }
+    // Views: names reach C interfaces (paths, window titles) that stop at a zero byte.
+    void setName(std::string_view name) { m_name = name; }
+    void setCompactName(std::string_view compactName) { m_compactName = compactName; }
+    void setOrganizationName(std::string_view organizationName) { m_organizationName = organizationName; }
 
     bool isRunning() const { return m_running.load(std::memory_order_acquire); }
     bool isStopping() const { return m_stopping.load(std::memory_order_acquire); }

@@ -12,12 +12,21 @@
 // each class after its base. An owner not built yet is absent; it goes in at its place in that order.
 void Application::registerLuaFunctions()
 {
+    frameworkbindings::registerPlatform();
     appbindings::registerApplication();
+    frameworkbindings::registerCrypt();
+    frameworkbindings::registerClock();
     appbindings::registerConfigs();
     frameworkbindings::registerLogger();
     frameworkbindings::registerModules();
+    frameworkbindings::registerDispatcher();
+    frameworkbindings::registerResources();
+    frameworkbindings::registerStats();
+    frameworkbindings::registerProxy();
     appbindings::registerConfig();
     frameworkbindings::registerModule();
+    frameworkbindings::registerEvent();
+    frameworkbindings::registerScheduledEvent();
     appbindings::registerGraphicalApplication();
     uibindings::registerWidgets();
     // Not part of the framework's interface: the application's own os.exit.

@@ -5,7 +5,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -57,11 +60,25 @@ bool holdsUntakenFrame(DrawPoolType type)
     return pool && pool->isEnabled() && pool->hasNewFrame();
 }
 
+// The UI size for a positive, finite scale: at least 1 x 1, and never a float beyond int's range cast.
 Size scaledSize(const Size& size, float scale)
 {
     const float inverse = 1.0f / scale;
-    return {static_cast<int>(static_cast<float>(size.width()) * inverse),
-            static_cast<int>(static_cast<float>(size.height()) * inverse)};
+    const auto scaled = [inverse](int length) {
+        constexpr float kLargest = 1.0e9f;
+        const float value = std::min(static_cast<float>(length) * inverse, kLargest);
+        return std::max(1, static_cast<int>(value));
+    };
+    return {scaled(size.width()), scaled(size.height())};
+}
+
+// Scales come from scripts, which read "nan" and "inf" as numbers.
+bool isUsableScale(float scale, bool zeroAllowed, std::string_view what)
+{
+    if (std::isfinite(scale) && (scale > 0.0f || (zeroAllowed && scale == 0.0f)))
+        return true;
+    g_logger.warning("{}: refused the scale {}", what, scale);
+    return false;
 }
 
 // Pool worker: the captured frame, rows bottom to top as GL reads them, written as an opaque PNG.
@@ -261,9 +278,29 @@ void GraphicalApplication::resize(const Size& size)
 
 void GraphicalApplication::setHUDScale(float scale)
 {
+    if (!isUsableScale(scale, false, "setHUDScale"))
+        return;
     if (g_window.getDisplayDensity() != scale)
         g_window.setDisplayDensity(scale);
     resize(g_graphics.getViewportSize());
+}
+
+void GraphicalApplication::setCreatureInformationScale(float scale)
+{
+    if (isUsableScale(scale, true, "setCreatureInformationScale"))
+        m_creatureInformationScale = scale;
+}
+
+void GraphicalApplication::setAnimatedTextScale(float scale)
+{
+    if (isUsableScale(scale, true, "setAnimatedTextScale"))
+        m_animatedTextScale = scale;
+}
+
+void GraphicalApplication::setStaticTextScale(float scale)
+{
+    if (isUsableScale(scale, true, "setStaticTextScale"))
+        m_staticTextScale = scale;
 }
 
 float GraphicalApplication::getHUDScale() const

@@ -67,6 +67,7 @@ public:
 
     // Resizes the root widget and the foreground-UI pool to a window size, scaled by the density.
     void resize(const Size& size);
+    // Refuses 0, negative and non-finite scales with a warning.
     void setHUDScale(float scale);
     float getHUDScale() const;
     bool isScaled() const;
@@ -88,11 +89,12 @@ public:
     bool isDrawingEffectsOnTop() const { return m_drawEffectOnTop; }
     void setDrawTexts(bool enable) { m_drawTexts = enable; }
     bool isDrawingTexts() const { return m_drawTexts; }
-    void setCreatureInformationScale(float scale) { m_creatureInformationScale = scale; }
+    // The three text scales refuse negative and non-finite values with a warning.
+    void setCreatureInformationScale(float scale);
     float getCreatureInformationScale() const { return m_creatureInformationScale; }
-    void setAnimatedTextScale(float scale) { m_animatedTextScale = scale; }
+    void setAnimatedTextScale(float scale);
     float getAnimatedTextScale() const { return m_animatedTextScale; }
-    void setStaticTextScale(float scale) { m_staticTextScale = scale; }
+    void setStaticTextScale(float scale);
     float getStaticTextScale() const { return m_staticTextScale; }
     bool isEncrypted() const { return false; }
 

@@ -22,6 +22,9 @@ void Event::invokeCallback(bool keep)
 
 void Event::execute()
 {
+    // A call from inside the callback itself would run it again, recursively, without end.
+    if (m_running)
+        return;
     if (!m_canceled && !m_executed && m_callback) {
         invokeCallback(true);
         m_executed = true;

@@ -10,6 +10,9 @@ ScheduledEvent::ScheduledEvent(std::string_view name, EventCallback callback, in
 
 void ScheduledEvent::execute()
 {
+    // A call from inside the callback itself would run it again, recursively, without end.
+    if (m_running)
+        return;
     if (!m_canceled && m_callback && hasCyclesLeft()) {
         // A callback that throws still uses up its cycle, so a failing one-shot event is not retried.
         try {

@@ -1,7 +1,6 @@
 // Script face of the widget tree, one line per binding.
 #include "ui/uibindings.h"
 
-#include "core/event.h"
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
 #include "ui/uilayout.h"
@@ -192,7 +191,4 @@ void uibindings::registerWidgets()
     g_lua.bindScriptMethod<UIAnchorLayout>("removeAnchors", &UIAnchorLayout::removeAnchors);
     g_lua.bindScriptMethod<UIAnchorLayout>("centerIn", &UIAnchorLayout::centerIn);
     g_lua.bindScriptMethod<UIAnchorLayout>("fill", &UIAnchorLayout::fill);
-
-    g_lua.registerScriptClass<Event>();
-    g_lua.bindScriptMethod<Event>("isExecuted", &Event::isExecuted);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/eventdispatcher.h"
+#include "script/bindings/frameworkbindings.h"
 #include "script/luatest.h"
 #include "ui/uianchorlayout.h"
 #include "ui/uibindings.h"
@@ -55,6 +56,8 @@ protected:
     {
         LuaTest::SetUp();
         g_dispatcher.init(1);
+        // Widgets hand back dispatcher events, whose class the framework's list registers.
+        frameworkbindings::registerEvent();
         uibindings::registerWidgets();
     }
 

@@ -5,11 +5,28 @@
 
 namespace frameworkbindings {
 
+// g_platform.
+void registerPlatform();
+// g_crypt.
+void registerCrypt();
+// g_clock.
+void registerClock();
 // g_logger.
 void registerLogger();
 // g_modules.
 void registerModules();
+// g_dispatcher.
+void registerDispatcher();
+// g_resources.
+void registerResources();
+// g_stats.
+void registerStats();
+// g_proxy.
+void registerProxy();
 // The class Module.
 void registerModule();
+// The classes Event and ScheduledEvent (after Event, its base).
+void registerEvent();
+void registerScheduledEvent();
 
 } // namespace frameworkbindings

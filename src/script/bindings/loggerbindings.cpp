@@ -1,5 +1,5 @@
 // Script interface of the logger (g_logger).
-#include <string>
+#include <string_view>
 
 #include "core/logger.h"
 #include "script/bindings/frameworkbindings.h"
@@ -9,7 +9,7 @@ namespace {
 
 // The level shortcuts: Logger::debug and the others are overloaded, so each gets its fixed level here.
 template<Fw::LogLevel Level>
-void logAt(const std::string& message)
+void logAt(std::string_view message)
 {
     g_logger.log(Level, message);
 }

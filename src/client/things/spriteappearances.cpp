@@ -248,8 +248,13 @@ ImagePtr SpriteAppearances::getSpriteImage(int id, bool& isLoading) const
         return nullptr;
     try {
         if (!loadSpriteSheet(*set, sheet)) {
-            isLoading = sheet->getLoadState() == SpriteSheet::Loading;
-            return nullptr;
+            // Read once: another thread may finish the sheet between the attempt and this look, and
+            // then its pixels are there to cut rather than "not loading, no image".
+            const SpriteSheet::LoadState state = sheet->getLoadState();
+            if (state != SpriteSheet::Loaded) {
+                isLoading = state == SpriteSheet::Loading;
+                return nullptr;
+            }
         }
         const Size size = sheet->getSpriteSize();
         const int64_t k = int64_t{id} - sheet->getFirstId();

@@ -197,25 +197,25 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
     if (m_positionType == PositionType::Absolute && mode == SizeMode::Auto)
         mode = SizeMode::FitContent;
 
-    SizeSpec spec;
-    spec.mode = mode;
-    spec.value = value;
+    SizeSpec sizeSpec;
+    sizeSpec.mode = mode;
+    sizeSpec.value = value;
     switch (mode) {
     case SizeMode::Auto: {
         const bool blockLevel = m_display == DisplayType::Block || m_display == DisplayType::Flex;
         if (axis == Axis::Width && blockLevel) {
-            spec.pending = static_cast<bool>(m_parent);
+            sizeSpec.pending = static_cast<bool>(m_parent);
         } else {
-            spec.mode = SizeMode::FitContent;
-            spec.pending = true;
+            sizeSpec.mode = SizeMode::FitContent;
+            sizeSpec.pending = true;
         }
         break;
     }
     case SizeMode::FitContent:
-        spec.pending = true;
+        sizeSpec.pending = true;
         break;
     case SizeMode::Percent:
-        spec.pending = m_display != DisplayType::Inline;
+        sizeSpec.pending = m_display != DisplayType::Inline;
         break;
     case SizeMode::Px:
     case SizeMode::Em: {
@@ -224,19 +224,19 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
                                 : axis == Axis::Width ? int64_t(m_paddingLeft) + m_paddingRight
                                                       : int64_t(m_paddingTop) + m_paddingBottom;
         const int size = clampToInt(int64_t(value) + padding);
-        spec.resolved = value;
-        spec.value = size;
-        (axis == Axis::Width ? m_widthSpec : m_heightSpec) = spec;
+        sizeSpec.resolved = value;
+        sizeSpec.value = size;
+        (axis == Axis::Width ? m_widthSpec : m_heightSpec) = sizeSpec;
         if (axis == Axis::Width)
             setWidthPx(size);
         else
             setHeightPx(size);
-        // setRect records the applied pixel size; the requested one is what the spec keeps.
-        (axis == Axis::Width ? m_widthSpec : m_heightSpec) = spec;
+        // setRect records the applied pixel size; the requested one is what the size record keeps.
+        (axis == Axis::Width ? m_widthSpec : m_heightSpec) = sizeSpec;
         return;
     }
     }
-    (axis == Axis::Width ? m_widthSpec : m_heightSpec) = spec;
+    (axis == Axis::Width ? m_widthSpec : m_heightSpec) = sizeSpec;
 }
 
 // ---- Layout ----
@@ -490,10 +490,10 @@ void UIWidget::setPositionType(PositionType type)
     if (type != PositionType::Absolute)
         return;
     // A pixel size that was never given (-1) is not one to apply.
-    const auto reapply = [this](Axis axis, const SizeSpec& spec) {
-        const bool pixels = spec.mode == SizeMode::Px || spec.mode == SizeMode::Em;
-        if (!pixels || spec.value >= 0)
-            applySizeMode(axis, spec.mode, spec.value);
+    const auto reapply = [this](Axis axis, const SizeSpec& sizeSpec) {
+        const bool pixels = sizeSpec.mode == SizeMode::Px || sizeSpec.mode == SizeMode::Em;
+        if (!pixels || sizeSpec.value >= 0)
+            applySizeMode(axis, sizeSpec.mode, sizeSpec.value);
     };
     reapply(Axis::Width, m_widthSpec);
     reapply(Axis::Height, m_heightSpec);

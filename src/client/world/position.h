@@ -61,7 +61,7 @@ Vsk::Direction getDirectionFromPos(const Position& from, const Position& to);
 // on the left and top, two on the right and bottom, on the camera's floor only.
 bool isInAwareRange(const Position& camera, const AwareRange& range, const Position& position);
 
-// A position in log messages is its text, with the string format specification applied to it.
+// A position in log messages is its text, padded and aligned as the format string asks.
 template<>
 struct fmt::formatter<Position> : fmt::formatter<fmt::string_view>
 {

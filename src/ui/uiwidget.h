@@ -277,6 +277,10 @@ public:
 
 private:
     bool isEligibleForFocus() const;
+    // Focuses the first eligible child after the focused one in the given order (wrapping if asked).
+    void focusFirstEligible(const UIWidgetList& ordered, uint8_t reason, bool rotate);
+    // The visible descendants the hit test accepts, deepest first, topmost child first.
+    UIWidgetList recursiveGetChildrenHit(const Point& childPos, bool (UIWidget::*hit)(const Point&) const) const;
     bool computeState(int32_t state, bool value) const;
     void enableChildrenForLock(const UIWidgetPtr& lock);
 

@@ -46,9 +46,20 @@ void UIWidget::focusChild(const UIWidgetPtr& child, uint8_t reason)
 
 void UIWidget::focusNextChild(uint8_t reason, bool rotate)
 {
-    if (isDestroyed())
-        return;
-    const UIWidgetList children = m_children;
+    if (!isDestroyed())
+        focusFirstEligible(m_children, reason, rotate);
+}
+
+void UIWidget::focusPreviousChild(uint8_t reason, bool rotate)
+{
+    if (!isDestroyed())
+        focusFirstEligible(UIWidgetList(m_children.rbegin(), m_children.rend()), reason, rotate);
+}
+
+void UIWidget::focusFirstEligible(const UIWidgetList& ordered, uint8_t reason, bool rotate)
+{
+    // A copy: focus handlers may reorder or drop children.
+    const UIWidgetList children = ordered;
     const auto focused = std::find(children.begin(), children.end(), m_focusedChild);
     const bool hasFocused = m_focusedChild && focused != children.end();
 
@@ -59,31 +70,6 @@ void UIWidget::focusNextChild(uint8_t reason, bool rotate)
         candidates.assign(focused + 1, children.end());
         if (rotate)
             candidates.insert(candidates.end(), children.begin(), focused);
-    }
-    for (const UIWidgetPtr& candidate : candidates) {
-        if (candidate != m_focusedChild && candidate->isEligibleForFocus()) {
-            focusChild(candidate, reason);
-            return;
-        }
-    }
-}
-
-void UIWidget::focusPreviousChild(uint8_t reason, bool rotate)
-{
-    if (isDestroyed())
-        return;
-    const UIWidgetList children = m_children;
-    const auto focused = std::find(children.begin(), children.end(), m_focusedChild);
-    const bool hasFocused = m_focusedChild && focused != children.end();
-
-    std::vector<UIWidgetPtr> candidates;
-    if (!hasFocused) {
-        candidates.assign(children.rbegin(), children.rend());
-    } else {
-        const auto reverseFocused = std::make_reverse_iterator(focused);
-        candidates.assign(reverseFocused, children.rend());
-        if (rotate)
-            candidates.insert(candidates.end(), children.rbegin(), std::make_reverse_iterator(focused + 1));
     }
     for (const UIWidgetPtr& candidate : candidates) {
         if (candidate != m_focusedChild && candidate->isEligibleForFocus()) {

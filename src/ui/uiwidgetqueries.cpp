@@ -206,22 +206,15 @@ UIWidgetList UIWidget::recursiveGetChildren() const
 
 UIWidgetList UIWidget::recursiveGetChildrenByPos(const Point& childPos) const
 {
-    UIWidgetList result;
-    if (isClipping() && !containsPaddingPoint(childPos))
-        return result;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        const UIWidgetPtr& child = *it;
-        if (!child->isExplicitlyVisible())
-            continue;
-        UIWidgetList below = child->recursiveGetChildrenByPos(childPos);
-        result.insert(result.end(), below.begin(), below.end());
-        if (child->containsPoint(childPos))
-            result.push_back(child);
-    }
-    return result;
+    return recursiveGetChildrenHit(childPos, &UIWidget::containsPoint);
 }
 
 UIWidgetList UIWidget::recursiveGetChildrenByMarginPos(const Point& childPos) const
+{
+    return recursiveGetChildrenHit(childPos, &UIWidget::containsMarginPoint);
+}
+
+UIWidgetList UIWidget::recursiveGetChildrenHit(const Point& childPos, bool (UIWidget::*hit)(const Point&) const) const
 {
     UIWidgetList result;
     if (isClipping() && !containsPaddingPoint(childPos))
@@ -230,9 +223,9 @@ UIWidgetList UIWidget::recursiveGetChildrenByMarginPos(const Point& childPos) co
         const UIWidgetPtr& child = *it;
         if (!child->isExplicitlyVisible())
             continue;
-        UIWidgetList below = child->recursiveGetChildrenByMarginPos(childPos);
+        UIWidgetList below = child->recursiveGetChildrenHit(childPos, hit);
         result.insert(result.end(), below.begin(), below.end());
-        if (child->containsMarginPoint(childPos))
+        if (((*child).*hit)(childPos))
             result.push_back(child);
     }
     return result;

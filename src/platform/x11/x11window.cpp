@@ -19,6 +19,7 @@
 #include "core/stringutils.h"
 #include "platform/x11/eglcontext.h"
 #include "platform/x11/x11clipboard.h"
+#include "platform/x11/x11hangupwatch.h"
 #include "platform/x11/x11display.h"
 #include "platform/x11/x11keytable.h"
 #include "platform/x11/x11messagebox.h"
@@ -155,21 +156,27 @@ int logXError(Display* display, XErrorEvent* error)
 constexpr int kConnectionLostExitCode = 1;
 std::atomic<bool> s_connectionLost{false};
 
-// Xlib's own handler prints to standard error and calls exit(), whose handlers wait for the loops
-// that nobody stops any more. This one logs the loss, lets the application say its last words and
-// ends the process at once. Xlib calls it on the thread whose call found the loss; it must not
-// return.
-int onConnectionLost(Display* display)
+// Logs the loss, lets the application say its last words and ends the process at once. False when
+// another thread has already taken that on.
+bool endForLostConnection(Display* display)
 {
-    if (s_connectionLost.exchange(true)) {
-        // Another thread found it first and is ending the process; this one must not touch Xlib again.
-        for (;;)
-            ::pause();
-    }
+    if (s_connectionLost.exchange(true))
+        return false;
     const char* name = display ? DisplayString(display) : nullptr;
     g_logger.logNow(Fw::LogError, fmt::format("Lost the connection to the X server '{}'", name ? name : ""));
     g_window.notifyConnectionLost();
     stdext::quickExit(kConnectionLostExitCode);
+}
+
+// Xlib's own handler prints to standard error and calls exit(), whose handlers wait for the loops
+// that nobody stops any more. Xlib calls this on the thread whose call found the loss; it must not
+// return.
+int onConnectionLost(Display* display)
+{
+    endForLostConnection(display);
+    // Another thread found it first and is ending the process; this one must not touch Xlib again.
+    for (;;)
+        ::pause();
 }
 
 } // namespace
@@ -201,6 +208,7 @@ struct WindowNative
 
     EglContext egl;
     X11Clipboard clipboard;
+    X11HangUpWatch hangUpWatch;
 
     Atom atom(AtomId id) const { return atoms[id]; }
 };
@@ -373,6 +381,9 @@ void X11Window::init()
         x11::fail("Unable to open X display");
     XSetErrorHandler(x11::logXError);
     XSetIOErrorHandler(x11::onConnectionLost);
+    if (!n.hangUpWatch.start(ConnectionNumber(n.display),
+                             [connection = n.display] { x11::endForLostConnection(connection); }))
+        g_logger.warning("Unable to watch the X connection: a server that goes away may not be noticed");
     n.screen = DefaultScreen(n.display);
     n.root = RootWindow(n.display, n.screen);
     XInternAtoms(n.display, const_cast<char**>(x11::kAtomNames.data()), static_cast<int>(x11::kAtomNames.size()), False,
@@ -463,6 +474,7 @@ void X11Window::terminate()
 
     XDestroyWindow(n.display, n.window);
     XFreeColormap(n.display, n.colormap);
+    n.hangUpWatch.stop();
     XCloseDisplay(n.display);
     n.display = nullptr;
     n.window = 0;

@@ -9,6 +9,12 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# The sanitizer builds need line tables for their reports, not full debug information: with it every
+# statically linked test executable weighs hundreds of megabytes.
+if(VESKAR_SANITIZE OR VESKAR_TSAN)
+  add_compile_options(-g1)
+endif()
+
 if(VESKAR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)

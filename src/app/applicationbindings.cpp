@@ -18,6 +18,8 @@ void Application::registerLuaFunctions()
     frameworkbindings::registerClock();
     appbindings::registerConfigs();
     frameworkbindings::registerLogger();
+    frameworkbindings::registerLoginHttp();
+    frameworkbindings::registerHttp();
     frameworkbindings::registerModules();
     frameworkbindings::registerDispatcher();
     frameworkbindings::registerResources();

@@ -4,6 +4,31 @@
 #include "app/configmanager.h"
 #include "script/luainterface.h"
 
+namespace {
+
+// The default node of getOrCreateNode, which scripts may leave out: nil or nothing reads as no
+// default, a table as the node tree, anything else is a cast error like any node argument.
+struct DefaultNode
+{
+    QXMLNodePtr node;
+};
+
+bool luavalue_cast(int index, DefaultNode& value)
+{
+    if (g_lua.isNil(index) || g_lua.isNone(index)) {
+        value.node = nullptr;
+        return true;
+    }
+    return luavalue_cast(index, value.node);
+}
+
+QXMLNodePtr getOrCreateNode(Config* config, const std::string& key, const DefaultNode& defaultNode)
+{
+    return config->getOrCreateNode(key, defaultNode.node);
+}
+
+} // namespace
+
 void appbindings::registerConfigs()
 {
     constexpr std::string_view t = "g_configs";
@@ -31,7 +56,7 @@ void appbindings::registerConfig()
     g_lua.bindScriptMethod<Config>("setNode", &Config::setNode);
     g_lua.bindScriptMethod<Config>("getNode", &Config::getNode);
     g_lua.bindScriptMethod<Config>("getNodeSize", &Config::getNodeSize);
-    g_lua.bindScriptMethod<Config>("getOrCreateNode", &Config::getOrCreateNode);
+    g_lua.bindScriptMethod<Config>("getOrCreateNode", &getOrCreateNode);
     g_lua.bindScriptMethod<Config>("mergeNode", &Config::mergeNode);
     g_lua.bindScriptMethod<Config>("getFileName", &Config::getFileName);
     g_lua.bindScriptMethod<Config>("clear", &Config::clear);

@@ -259,8 +259,8 @@ void LoginHttp::failureOf(const HttpResponse& response, Result& result, std::str
 }
 
 void LoginHttp::httpLogin(const std::string& host, const std::string& path, uint16_t port, const std::string& email,
-                          const std::string& password, int32_t requestId, bool useHttp,
-                          const std::string& authenticatorToken)
+                          std::string_view password, int32_t requestId, bool useHttp,
+                          std::string_view authenticatorToken)
 {
     m_errorMessage.clear();
     if (useHttp)

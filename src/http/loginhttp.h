@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/luaobject.h"
 
@@ -38,8 +39,10 @@ public:
 
     static std::shared_ptr<LoginHttp> create() { return std::make_shared<LoginHttp>(); }
 
+    // The password and token are views, so a caller need keep no copy of them; the task's own copies
+    // are wiped once the POST is done.
     void httpLogin(const std::string& host, const std::string& path, uint16_t port, const std::string& email,
-                   const std::string& password, int32_t requestId, bool useHttp, const std::string& authenticatorToken);
+                   std::string_view password, int32_t requestId, bool useHttp, std::string_view authenticatorToken);
 
     const std::string& getSession() const { return m_session; }
     const std::string& getWorlds() const { return m_worlds; }

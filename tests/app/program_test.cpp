@@ -251,6 +251,30 @@ TEST_F(ProgramTest, StartupOptionsAreLoggedWithTheEncryptionSecretMasked)
     EXPECT_NE(result.out.find("options [ --encrypt hunter2 -mobile]"), std::string::npos) << result.out;
 }
 
+TEST_F(ProgramTest, ScriptsSeeTheStartupOptionsAndTheDeviceTheySelect)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "options [] device 1 2"},
+        {{"-mobile"}, "options [ -mobile] device 2 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const fs::path work = m_tmp.mkdir("work-" + std::to_string(c.args.size()));
+        m_tmp.write(work.filename().string() + "/init.lua",
+                    "local d = g_platform.getDevice() "
+                    "g_logger.info('options [' .. g_app.getStartupOptions() .. '] device ' .. d.type .. ' ' .. d.os) "
+                    "g_app.exit()");
+        const ProgramResult result = runIn(work, c.args);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
+    }
+}
+
 TEST_F(ProgramTest, RestartStartsTheProgramAgainWithTheSameArguments)
 {
     const fs::path work = m_tmp.mkdir("work");

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,7 @@ class LoggerTest : public testing::Test
 protected:
     void SetUp() override
     {
+        runFolder(); // before any death test starts its child
         if (g_dispatcher.getQueueCount() == 0)
             g_dispatcher.init();
         ASSERT_FALSE(g_dispatcher.isDisabled());
@@ -61,11 +63,28 @@ protected:
         fs::remove(testFolder().parent_path(), ignored); // only once it is empty
     }
 
-    // One folder per test, named after it, so that a death test's child finds the parent's files.
+    // A folder of this run's own, so two runs at once never share files. A death test's child is this
+    // program started again: it finds the parent's folder through the environment it inherits.
+    static fs::path runFolder()
+    {
+        static const fs::path folder = [] {
+            constexpr const char* variable = "VESKAR_LOGGER_TEST_DIR";
+            if (const char* inherited = std::getenv(variable))
+                return fs::path(inherited);
+            std::string pattern = (fs::temp_directory_path() / "veskar-logger-test-XXXXXX").string();
+            if (mkdtemp(pattern.data()) == nullptr)
+                throw std::runtime_error("mkdtemp failed for " + pattern);
+            setenv(variable, pattern.c_str(), 1);
+            return fs::path(pattern);
+        }();
+        return folder;
+    }
+
+    // One folder per test within it, named after the test.
     static fs::path testFolder()
     {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        return fs::temp_directory_path() / "veskar-logger-test" / (std::string(info->test_suite_name()) + "." + info->name());
+        return runFolder() / (std::string(info->test_suite_name()) + "." + info->name());
     }
 
     static fs::path tempFile(const std::string& name)

@@ -13,6 +13,10 @@ void registerCrypt();
 void registerClock();
 // g_logger.
 void registerLogger();
+// The class LoginHttp.
+void registerLoginHttp();
+// g_http.
+void registerHttp();
 // g_modules.
 void registerModules();
 // g_dispatcher.

@@ -18,7 +18,8 @@ namespace {
 
 // Owners whose lists exist; each area adds its own when it lands.
 const std::set<std::string> kRequiredOwners = {"g_platform", "g_app",    "g_crypt", "g_clock", "g_configs", "g_dispatcher",   "g_logger",
-                                               "g_modules", "g_resources", "g_stats", "g_proxy", "Config",  "Module",    "Event", "ScheduledEvent"};
+                                               "g_modules", "g_resources", "g_stats", "g_proxy", "Config",  "Module",    "Event", "ScheduledEvent",
+                                               "LoginHttp", "g_http"};
 // Rows of a required owner that wait for a later subsystem: they must not appear yet.
 const std::set<std::string> kPendingRows = {};
 

@@ -92,6 +92,10 @@ TEST_F(BaseKeysTest, KeysReachTheSetters)
         {"padding: 1 2 3 4", [](const UIWidget& w) { return paddings(w, 1, 2, 3, 4); }, nullptr},
         {"padding: 1 2 3 4 5", [](const UIWidget& w) { return paddings(w, 0, 0, 0, 0); }, nullptr},
         {"padding-left: 99999999999", [](const UIWidget& w) { return w.getPaddingLeft() == 2147483647; }, nullptr},
+        // Clamped paddings and scales reach the text's auto-resize without overflowing it.
+        {"padding: 99999999999\n  text-auto-resize: true\n  font-scale: 99999999999\n  x: 5\n  text: hi",
+         [](const UIWidget& w) { return w.getX() == 5 && w.getRect().right() == 2147483647; }, nullptr},
+        {"font-scale: -3\n  text-auto-resize: true\n  text: hi", [](const UIWidget& w) { return w.getWidth() >= 0; }, nullptr},
 
         // Borders.
         {"border: 1 solid red", [red](const UIWidget& w) { return border(w, 1, red); }, nullptr},

@@ -138,10 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (widget && !widget->isDestroyed())
         widget->destroy();
     widget.reset();
-    // Whatever the scripts left under the root goes too.
+    // Whatever the scripts left under the root goes too, and the events they posted run before the
+    // clean-up, so a widget such an event makes is cleaned up with the others. Events scheduled for
+    // later run in a later input and are cleaned up there; the state closed at exit takes the rest.
     g_ui.getRootWidget()->destroyChildren();
+    g_dispatcher.poll();
     cleanUp();
     g_ui.clearStyles();
-    g_dispatcher.poll();
     return 0;
 }

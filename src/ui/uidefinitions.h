@@ -73,6 +73,22 @@ enum class DisplayType : uint8_t
     InlineBlock = 3,
     Flex = 4,
     InlineFlex = 5,
+    Grid = 6,
+    InlineGrid = 7,
+    Table = 8,
+    TableRowGroup = 9,
+    TableHeaderGroup = 10,
+    TableFooterGroup = 11,
+    TableRow = 12,
+    TableCell = 13,
+    TableColumnGroup = 14,
+    TableColumn = 15,
+    TableCaption = 16,
+    ListItem = 17,
+    RunIn = 18,
+    Contents = 19,
+    Initial = 20,
+    Inherit = 21,
 };
 
 enum class PositionType : uint8_t
@@ -108,4 +124,90 @@ struct SizeSpec
     int32_t resolved = -1;
     int32_t generation = 0;
     bool pending = false;
+};
+
+enum class FlexDirection : uint8_t
+{
+    Row = 0,
+    RowReverse = 1,
+    Column = 2,
+    ColumnReverse = 3,
+};
+
+enum class FlexWrap : uint8_t
+{
+    NoWrap = 0,
+    Wrap = 1,
+    WrapReverse = 2,
+};
+
+enum class JustifyContent : uint8_t
+{
+    FlexStart = 0,
+    FlexEnd = 1,
+    Center = 2,
+    SpaceBetween = 3,
+    SpaceAround = 4,
+    SpaceEvenly = 5,
+};
+
+enum class AlignItems : uint8_t
+{
+    Stretch = 0,
+    FlexStart = 1,
+    FlexEnd = 2,
+    Center = 3,
+    Baseline = 4,
+};
+
+enum class AlignContent : uint8_t
+{
+    Stretch = 0,
+    FlexStart = 1,
+    FlexEnd = 2,
+    Center = 3,
+    SpaceBetween = 4,
+    SpaceAround = 5,
+    SpaceEvenly = 6,
+};
+
+enum class AlignSelf : uint8_t
+{
+    Auto = 0,
+    Stretch = 1,
+    FlexStart = 2,
+    FlexEnd = 3,
+    Center = 4,
+    Baseline = 5,
+};
+
+struct FlexBasis
+{
+    enum Type : uint8_t
+    {
+        Auto = 0,
+        Length = 1,
+        Percent = 2,
+        Content = 3,
+    };
+    uint8_t type = Auto;
+    float value = 0.0f;
+
+    bool operator==(const FlexBasis&) const = default;
+};
+
+// A CSS length as a style key gave it: the unit (none while the key was never given) and the number.
+struct CssLength
+{
+    enum Unit : uint8_t
+    {
+        Unset = 0,
+        Px = 1,
+        Em = 2,
+        Percent = 3,
+    };
+    uint8_t unit = Unset;
+    int32_t value = 0;
+
+    bool operator==(const CssLength&) const = default;
 };

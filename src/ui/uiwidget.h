@@ -165,6 +165,8 @@ public:
     // The keys of one style: the base, image and text keys, then the class's own.
     virtual void onStyleApply(const std::string& styleName, const QXMLNodePtr& styleNode);
     void parseBaseStyle(const QXMLNodePtr& styleNode);
+    // One plain key of the base vocabulary (uiwidgetstylekeys.cpp); false when the key ends the pass.
+    bool applyBaseKey(const QXMLNodePtr& node);
     // The "layout" key: a type makes a fresh layout, children are the layout's own keys.
     void parseLayoutKey(const QXMLNodePtr& node);
     virtual void parseCustomStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }
@@ -411,6 +413,79 @@ public:
     DisplayType getDisplay() const { return m_display; }
     OverflowType getOverflow() const { return m_overflow; }
 
+    // ---- CSS values for the HTML layout (uiwidgetcss.cpp) ----
+    // The widget stores them whatever it is; the passes they queue run only on HTML-built widgets.
+    void setDisplay(DisplayType display);
+    void setFloat(uint8_t floatType);
+    void setClear(uint8_t clearType);
+    void setJustifyItems(uint8_t justifyItems);
+    // `side` is "top", "right", "bottom" or "left"; the text a CSS length (px, em or %).
+    void setPositionOffset(std::string_view side, std::string_view cssLength);
+    void setLineHeight(std::string_view cssLength);
+    void setOverflow(std::string_view text);
+    uint8_t getFloat() const { return m_floatType; }
+    uint8_t getClear() const { return m_clearType; }
+    uint8_t getJustifyItems() const { return m_justifyItems; }
+    // Unset when the side's key was never given.
+    CssLength getPositionOffset(std::string_view side) const;
+    // -1 while no line height is set.
+    int getLineHeight() const { return m_lineHeight; }
+    // Marks the widget with bit 26 or 27 and queues it once for the deferred HTML pass; nothing on
+    // a widget that was not built from HTML.
+    void scheduleHtmlUpdate(uint64_t mark);
+    // Re-applies the size of the nearest content-sized HTML ancestors; nothing without an HTML node.
+    void refreshAutoSizedAncestors(bool scheduleRoot);
+    // The HTML layer links the element it built the widget from.
+    void setHtmlNode(std::shared_ptr<void> node) { m_htmlNode = std::move(node); }
+
+    void setFlexDirection(FlexDirection direction);
+    void setFlexWrap(FlexWrap wrap);
+    void setJustifyContent(JustifyContent justify);
+    void setAlignItems(AlignItems align);
+    void setAlignContent(AlignContent align);
+    void setRowGap(int gap);
+    void setColumnGap(int gap);
+    void setGap(int rowGap, int columnGap);
+    void setOrder(int order);
+    void setFlexGrow(float grow);
+    void setFlexShrink(float shrink);
+    void setFlexBasis(FlexBasis basis);
+    void setAlignSelf(AlignSelf align);
+    FlexDirection getFlexDirection() const { return m_flex.direction; }
+    FlexWrap getFlexWrap() const { return m_flex.wrap; }
+    JustifyContent getJustifyContent() const { return m_flex.justifyContent; }
+    AlignItems getAlignItems() const { return m_flex.alignItems; }
+    AlignContent getAlignContent() const { return m_flex.alignContent; }
+    int getRowGap() const { return m_flex.rowGap; }
+    int getColumnGap() const { return m_flex.columnGap; }
+    int getOrder() const { return m_flex.order; }
+    float getFlexGrow() const { return m_flex.grow; }
+    float getFlexShrink() const { return m_flex.shrink; }
+    FlexBasis getFlexBasis() const { return m_flex.basis; }
+    AlignSelf getAlignSelf() const { return m_flex.alignSelf; }
+    bool isMarginTopAuto() const { return m_marginTopAuto; }
+    bool isMarginBottomAuto() const { return m_marginBottomAuto; }
+    bool isMarginLeftAuto() const { return m_marginLeftAuto; }
+    bool isMarginRightAuto() const { return m_marginRightAuto; }
+
+    // Keyword parsers of the flex keys: unknown words give the default.
+    static FlexDirection parseFlexDirection(std::string text);
+    static FlexWrap parseFlexWrap(std::string text);
+    static JustifyContent parseJustifyContent(std::string text);
+    static AlignItems parseAlignItems(std::string text);
+    static AlignContent parseAlignContent(std::string text);
+    static AlignSelf parseAlignSelf(std::string text);
+    static int parseGap(std::string text);
+    static FlexBasis parseFlexBasis(std::string text);
+    // The "flex" shorthand: grow, shrink and basis from one text.
+    void parseFlexShorthand(std::string_view text);
+    // One side of a margin key: "auto" marks the side, any other text is a number.
+    void applyMarginText(Fw::AnchorEdge side, std::string text);
+
+    void setEventListener(uint8_t bits);
+    void removeEventListener(uint8_t bits) { m_eventListeners &= static_cast<uint8_t>(~bits); }
+    uint8_t getEventListeners() const { return m_eventListeners; }
+
     // ---- Anchors ----
     void addAnchor(Fw::AnchorEdge anchoredEdge, const std::string& hookedWidgetId, Fw::AnchorEdge hookedEdge);
     void removeAnchor(Fw::AnchorEdge anchoredEdge);
@@ -470,6 +545,9 @@ private:
     void withdrawChild(const UIWidgetPtr& child);
     bool hasScriptField(const std::string& key);
     void ensureLayout();
+    // A vertical margin of a flex item changes its parent's size: the parent is queued for the HTML
+    // size pass unless this widget stands out of the flow.
+    void queueFlexParentSizePass();
     void internalDestroy();
     void releaseScriptFields();
     void runGeometryNotification(const Rect& oldRect);
@@ -521,6 +599,26 @@ private:
     bool m_marginBottomAuto = false;
     bool m_marginLeftAuto = false;
     bool m_marginRightAuto = false;
+    int m_lineHeight = -1;
+    CssLength m_positionTop;
+    CssLength m_positionRight;
+    CssLength m_positionBottom;
+    CssLength m_positionLeft;
+    struct FlexValues
+    {
+        FlexDirection direction = FlexDirection::Row;
+        FlexWrap wrap = FlexWrap::NoWrap;
+        JustifyContent justifyContent = JustifyContent::FlexStart;
+        AlignItems alignItems = AlignItems::Stretch;
+        AlignContent alignContent = AlignContent::Stretch;
+        AlignSelf alignSelf = AlignSelf::Auto;
+        int32_t rowGap = 0;
+        int32_t columnGap = 0;
+        int32_t order = 0;
+        float grow = 0.0f;
+        float shrink = 1.0f;
+        FlexBasis basis;
+    } m_flex;
 
     uint64_t m_flags = FlagEnabled | FlagVisible | FlagFocusable | FlagFirstOnStyle;
     uint32_t m_states = 0;
@@ -580,6 +678,11 @@ public:
     void setIconTexture(const TexturePtr& texture);
     void setIconColor(const Color& color);
     void setIconOffset(const Point& offset);
+    void setIconOffsetX(int x) { setIconOffset(Point(x, m_iconOffset.y)); }
+    void setIconOffsetY(int y) { setIconOffset(Point(m_iconOffset.x, y)); }
+    void setIconWidth(int width);
+    void setIconHeight(int height);
+    void setIconSize(const Size& size);
     void setIconRect(const Rect& rect);
     void setIconClip(const Rect& rect);
     void setIconAlign(Fw::AlignmentFlag align);

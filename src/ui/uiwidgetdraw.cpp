@@ -231,6 +231,8 @@ void UIWidget::setColor(const Color& color)
 void UIWidget::setBorderWidth(int width)
 {
     m_borderWidth = {width, width, width, width};
+    // The HTML layout counts the border in the box; one side alone only repaints.
+    updateLayout();
     repaint();
 }
 
@@ -261,6 +263,7 @@ void UIWidget::setBorderWidthLeft(int width)
 void UIWidget::setBorderColor(const Color& color)
 {
     m_borderColor = {color, color, color, color};
+    updateLayout();
     repaint();
 }
 

@@ -355,25 +355,29 @@ void UIWidget::setBackgroundOffsetY(int y)
 
 void UIWidget::setBackgroundOffset(const Point& offset)
 {
-    m_backgroundRect.moveTopLeft(offset);
+    // The far edges move with the corner; clamped, as a style may give any corner to any rectangle.
+    m_backgroundRect = Rect::fromCoords(offset.x, offset.y,
+                                        clampToInt(int64_t(m_backgroundRect.right()) - m_backgroundRect.left() + offset.x),
+                                        clampToInt(int64_t(m_backgroundRect.bottom()) - m_backgroundRect.top() + offset.y));
     repaint();
 }
 
 void UIWidget::setBackgroundWidth(int width)
 {
-    m_backgroundRect.setWidth(width);
+    m_backgroundRect.setRight(clampToInt(int64_t(m_backgroundRect.left()) + width - 1));
     repaint();
 }
 
 void UIWidget::setBackgroundHeight(int height)
 {
-    m_backgroundRect.setHeight(height);
+    m_backgroundRect.setBottom(clampToInt(int64_t(m_backgroundRect.top()) + height - 1));
     repaint();
 }
 
 void UIWidget::setBackgroundSize(const Size& size)
 {
-    m_backgroundRect.setSize(size);
+    m_backgroundRect.setRight(clampToInt(int64_t(m_backgroundRect.left()) + size.width() - 1));
+    m_backgroundRect.setBottom(clampToInt(int64_t(m_backgroundRect.top()) + size.height() - 1));
     repaint();
 }
 
@@ -388,6 +392,7 @@ void UIWidget::setMarginTop(int margin)
     m_marginTop = margin;
     m_marginTopAuto = false;
     updateParentLayout();
+    queueFlexParentSizePass();
 }
 
 void UIWidget::setMarginRight(int margin)
@@ -402,6 +407,7 @@ void UIWidget::setMarginBottom(int margin)
     m_marginBottom = margin;
     m_marginBottomAuto = false;
     updateParentLayout();
+    queueFlexParentSizePass();
 }
 
 void UIWidget::setMarginLeft(int margin)
@@ -415,12 +421,14 @@ void UIWidget::setMarginTopAuto()
 {
     m_marginTopAuto = true;
     updateParentLayout();
+    queueFlexParentSizePass();
 }
 
 void UIWidget::setMarginBottomAuto()
 {
     m_marginBottomAuto = true;
     updateParentLayout();
+    queueFlexParentSizePass();
 }
 
 void UIWidget::setMarginLeftAuto()
@@ -497,4 +505,5 @@ void UIWidget::setPositionType(PositionType type)
     };
     reapply(Axis::Width, m_widthSpec);
     reapply(Axis::Height, m_heightSpec);
+    refreshAutoSizedAncestors(false);
 }

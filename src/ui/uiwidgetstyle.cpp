@@ -130,55 +130,8 @@ void UIWidget::parseBaseStyle(const QXMLNodePtr& styleNode)
     }
 
     for (const QXMLNodePtr& node : nodes) {
-        if (isDestroyed())
+        if (isDestroyed() || !applyBaseKey(node))
             return;
-        const std::string& tag = node->tag();
-        if (tag == "x")
-            setX(node->value<int>());
-        else if (tag == "y")
-            setY(node->value<int>());
-        else if (tag == "pos")
-            setPosition(node->value<Point>());
-        else if (tag == "rect")
-            setRect(node->value<Rect>());
-        else if (tag == "size")
-            setSize(node->value<Size>());
-        else if (tag == "fixed-size")
-            setFixedSize(node->value<bool>());
-        else if (tag == "min-size")
-            setMinSize(node->value<Size>());
-        else if (tag == "max-size")
-            setMaxSize(node->value<Size>());
-        else if (tag == "color")
-            setColor(node->value<Color>());
-        else if (tag == "opacity")
-            setOpacity(node->value<float>());
-        else if (tag == "rotation")
-            setRotation(node->value<float>());
-        else if (tag == "background" || tag == "background-color")
-            setBackgroundColor(node->value<Color>());
-        else if (tag == "enabled")
-            setEnabled(node->value<bool>());
-        else if (tag == "visible")
-            setVisible(node->value<bool>());
-        else if (tag == "checked")
-            setChecked(node->value<bool>());
-        else if (tag == "draggable")
-            setDraggable(node->value<bool>());
-        else if (tag == "on")
-            setOn(node->value<bool>());
-        else if (tag == "focusable")
-            setFocusable(node->value<bool>());
-        else if (tag == "auto-focus")
-            setAutoFocusPolicy(Fw::translateAutoFocusPolicy(node->value()));
-        else if (tag == "phantom")
-            setPhantom(node->value<bool>());
-        else if (tag == "clipping")
-            setClipping(node->value<bool>());
-        else if (tag == "layout")
-            parseLayoutKey(node);
-        else if (tag.starts_with("anchors."))
-            applyAnchorStyle(node);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -15,6 +17,34 @@
 #include "script/luaeventcalls.h"
 #include "text/fontmanager.h"
 #include "ui/uiwidget.h"
+
+namespace {
+
+// The text's extent with paddings and offset, scaled, never below 0: a style may give paddings and
+// scales near the limits of their types, so the sum and product are taken wide and clamped.
+int scaledExtent(std::initializer_list<int> parts, float scale)
+{
+    double sum = 0;
+    for (const int part : parts)
+        sum += part;
+    const double scaled = sum * static_cast<double>(scale);
+    if (!(scaled > 0))
+        return 0;
+    if (scaled > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(scaled);
+}
+
+// A rectangle at the corner with that size, its far edges clamped instead of overflowing.
+Rect rectAt(const Point& topLeft, int width, int height)
+{
+    const auto edge = [](int64_t value) {
+        return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return Rect::fromCoords(topLeft.x, topLeft.y, edge(int64_t(topLeft.x) + width - 1), edge(int64_t(topLeft.y) + height - 1));
+}
+
+} // namespace
 
 BitmapFontPtr UIWidget::initialWidgetFont() { return g_fonts.getDefaultWidgetFont(); }
 
@@ -67,11 +97,11 @@ void UIWidget::updateTextLayout()
     const float scale = std::max(m_fontScale, 1.0f);
     int width = rect.width();
     if (width <= 0 || (hasFlag(FlagTextHorizontalAutoResize) && !isTextWrap()))
-        width = static_cast<int>((getPaddingLeft() + getPaddingRight() + m_textSize.width() + m_textOffset.x) * scale);
+        width = scaledExtent({getPaddingLeft(), getPaddingRight(), m_textSize.width(), m_textOffset.x}, scale);
     int height = rect.height();
     if (height <= 0 || hasFlag(FlagTextVerticalAutoResize))
-        height = static_cast<int>((getPaddingTop() + getPaddingBottom() + m_textOffset.y + m_textSize.height()) * scale);
-    setRect(Rect(rect.topLeft(), Size(width, height)));
+        height = scaledExtent({getPaddingTop(), getPaddingBottom(), m_textOffset.y, m_textSize.height()}, scale);
+    setRect(rectAt(rect.topLeft(), width, height));
     forgetCachedText();
     repaint();
 }
@@ -79,11 +109,9 @@ void UIWidget::updateTextLayout()
 bool UIWidget::resizeToText()
 {
     const float scale = std::max(m_fontScale, 1.0f);
-    const int width =
-        static_cast<int>((getPaddingLeft() + getPaddingRight() + m_textSize.width() + m_textOffset.x) * scale);
-    const int height =
-        static_cast<int>((m_textSize.height() + m_textOffset.y + getPaddingBottom() + getPaddingTop()) * scale);
-    return setRect(Rect(getRect().topLeft(), Size(width, height)));
+    const int width = scaledExtent({getPaddingLeft(), getPaddingRight(), m_textSize.width(), m_textOffset.x}, scale);
+    const int height = scaledExtent({m_textSize.height(), m_textOffset.y, getPaddingBottom(), getPaddingTop()}, scale);
+    return setRect(rectAt(getRect().topLeft(), width, height));
 }
 
 void UIWidget::setTextAlign(Fw::AlignmentFlag align)

@@ -242,6 +242,12 @@ void X11Client::fakeKey(unsigned long keySym, bool press)
     XSync(m_display, False);
 }
 
+void X11Client::fakeMotion(int rootX, int rootY)
+{
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), rootX, rootY, CurrentTime);
+    XSync(m_display, False);
+}
+
 void X11Client::setAtomListProperty(unsigned long window, const std::string& name, const std::vector<std::string>& atoms)
 {
     std::vector<Atom> values;

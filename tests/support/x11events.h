@@ -61,6 +61,8 @@ public:
     bool hasXTest();
     void focus(unsigned long window);
     void fakeKey(unsigned long keySym, bool press);
+    // Moves the real pointer to a point of the root window.
+    void fakeMotion(int rootX, int rootY);
 
     // Writes a list of atoms by name, as a window manager writes the states of a window it manages.
     void setAtomListProperty(unsigned long window, const std::string& name, const std::vector<std::string>& atoms);

@@ -1,0 +1,522 @@
+// The CSS values a widget carries for the HTML layout: display, float, clear, justify-items, the
+// positioned offsets, line height and overflow, the flex container and item values with their keyword
+// parsers, the margin words, the text listener bits and the icon geometry setters.
+#include "ui/uiwidget.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/stringutils.h"
+#include "ui/uidefinitions.h"
+
+namespace {
+
+constexpr float kFlexEpsilon = 0.000001f;
+
+int clampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::string lowered(std::string text)
+{
+    stdext::toLowerCase(text);
+    return text;
+}
+
+std::string trimmedLower(std::string text)
+{
+    stdext::trimSpaces(text);
+    stdext::toLowerCase(text);
+    return text;
+}
+
+// The decimal number at the start of the text; false when there is none.
+bool leadingNumber(std::string_view text, float& out, size_t* used = nullptr)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (ec != std::errc() || !std::isfinite(out))
+        return false;
+    if (used)
+        *used = static_cast<size_t>(end - text.data());
+    return true;
+}
+
+// The whole text is one decimal number.
+bool wholeNumber(std::string_view text, float& out)
+{
+    size_t used = 0;
+    return leadingNumber(text, out, &used) && used == text.size();
+}
+
+CssLength parseCssLength(std::string text)
+{
+    stdext::trimSpaces(text);
+    stdext::toLowerCase(text);
+    CssLength length;
+    std::string_view number = text;
+    if (text.ends_with("px")) {
+        length.unit = CssLength::Px;
+        number.remove_suffix(2);
+    } else if (text.ends_with("em")) {
+        length.unit = CssLength::Em;
+        number.remove_suffix(2);
+    } else if (text.ends_with("%")) {
+        length.unit = CssLength::Percent;
+        number.remove_suffix(1);
+    } else {
+        // A bare number counts as pixels; a word without digits (auto) leaves the side unset.
+        if (text.find_first_of("0123456789") == std::string::npos)
+            return length;
+        length.unit = CssLength::Px;
+    }
+    length.value = clampToInt(stdext::toNumber(number));
+    return length;
+}
+
+} // namespace
+
+// ---- Display, flow and offsets ----
+
+void UIWidget::setDisplay(DisplayType display)
+{
+    const DisplayType old = m_display;
+    m_display = display;
+    if (display == DisplayType::None && old != DisplayType::None)
+        setVisible(false);
+    else if (old == DisplayType::None && display != DisplayType::None)
+        setVisible(true);
+    if (isDestroyed())
+        return;
+    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+}
+
+void UIWidget::setFloat(uint8_t floatType)
+{
+    m_floatType = floatType;
+    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+}
+
+void UIWidget::setClear(uint8_t clearType)
+{
+    m_clearType = clearType;
+    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+}
+
+void UIWidget::setJustifyItems(uint8_t justifyItems)
+{
+    m_justifyItems = justifyItems;
+    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+}
+
+void UIWidget::setPositionOffset(std::string_view side, std::string_view cssLength)
+{
+    const CssLength length = parseCssLength(std::string(cssLength));
+    if (side == "top")
+        m_positionTop = length;
+    else if (side == "right")
+        m_positionRight = length;
+    else if (side == "bottom")
+        m_positionBottom = length;
+    else if (side == "left")
+        m_positionLeft = length;
+}
+
+CssLength UIWidget::getPositionOffset(std::string_view side) const
+{
+    if (side == "top")
+        return m_positionTop;
+    if (side == "right")
+        return m_positionRight;
+    if (side == "bottom")
+        return m_positionBottom;
+    if (side == "left")
+        return m_positionLeft;
+    return {};
+}
+
+void UIWidget::setLineHeight(std::string_view cssLength)
+{
+    const CssLength length = parseCssLength(std::string(cssLength));
+    m_lineHeight = length.unit == CssLength::Unset ? -1 : length.value;
+}
+
+void UIWidget::setOverflow(std::string_view text)
+{
+    const std::string word = trimmedLower(std::string(text));
+    if (word == "visible")
+        m_overflow = OverflowType::Visible;
+    else if (word == "scroll")
+        m_overflow = OverflowType::Scroll;
+    else if (word == "auto")
+        m_overflow = OverflowType::Auto;
+    else if (word == "clip")
+        m_overflow = OverflowType::Clip;
+    else
+        m_overflow = OverflowType::Hidden;
+    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+}
+
+void UIWidget::scheduleHtmlUpdate(uint64_t mark)
+{
+    // The HTML layer's deferred pass collects the marked widgets; a mark already set is already queued.
+    if (!isOnHtml() || isDestroyed())
+        return;
+    setFlag(mark, true);
+}
+
+void UIWidget::refreshAutoSizedAncestors(bool scheduleRoot)
+{
+    if (!isOnHtml() || isDestroyed())
+        return;
+    for (UIWidgetPtr ancestor = m_parent; ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
+        const bool fitsContent = ancestor->m_widthSpec.mode == SizeMode::FitContent ||
+                                 ancestor->m_heightSpec.mode == SizeMode::FitContent;
+        if (!fitsContent)
+            continue;
+        ancestor->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+        if (scheduleRoot)
+            if (const UIWidgetPtr root = ancestor->getRootParent())
+                root->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+        return;
+    }
+}
+
+// ---- Margins given as words ----
+
+void UIWidget::applyMarginText(Fw::AnchorEdge side, std::string text)
+{
+    if (trimmedLower(text) != "auto") {
+        const int margin = clampToInt(stdext::toNumber(text));
+        switch (side) {
+        case Fw::AnchorTop: setMarginTop(margin); break;
+        case Fw::AnchorBottom: setMarginBottom(margin); break;
+        case Fw::AnchorLeft: setMarginLeft(margin); break;
+        case Fw::AnchorRight: setMarginRight(margin); break;
+        default: break;
+        }
+        return;
+    }
+    // The side is zero while it is auto; the marking setter runs the layout update.
+    switch (side) {
+    case Fw::AnchorTop:
+        m_marginTop = 0;
+        setMarginTopAuto();
+        break;
+    case Fw::AnchorBottom:
+        m_marginBottom = 0;
+        setMarginBottomAuto();
+        break;
+    case Fw::AnchorLeft:
+        m_marginLeft = 0;
+        setMarginLeftAuto();
+        break;
+    case Fw::AnchorRight:
+        m_marginRight = 0;
+        setMarginRightAuto();
+        break;
+    default: break;
+    }
+}
+
+// ---- Flex container values ----
+
+void UIWidget::setFlexDirection(FlexDirection direction)
+{
+    if (std::exchange(m_flex.direction, direction) != direction)
+        updateLayout();
+}
+
+void UIWidget::setFlexWrap(FlexWrap wrap)
+{
+    if (std::exchange(m_flex.wrap, wrap) != wrap)
+        updateLayout();
+}
+
+void UIWidget::setJustifyContent(JustifyContent justify)
+{
+    if (std::exchange(m_flex.justifyContent, justify) != justify)
+        updateLayout();
+}
+
+void UIWidget::setAlignItems(AlignItems align)
+{
+    if (std::exchange(m_flex.alignItems, align) != align)
+        updateLayout();
+}
+
+void UIWidget::setAlignContent(AlignContent align)
+{
+    if (std::exchange(m_flex.alignContent, align) != align)
+        updateLayout();
+}
+
+void UIWidget::setRowGap(int gap)
+{
+    gap = std::max(gap, 0);
+    if (std::exchange(m_flex.rowGap, gap) != gap)
+        updateLayout();
+}
+
+void UIWidget::setColumnGap(int gap)
+{
+    gap = std::max(gap, 0);
+    if (std::exchange(m_flex.columnGap, gap) != gap)
+        updateLayout();
+}
+
+void UIWidget::setGap(int rowGap, int columnGap)
+{
+    rowGap = std::max(rowGap, 0);
+    columnGap = std::max(columnGap, 0);
+    const bool changed = (std::exchange(m_flex.rowGap, rowGap) != rowGap) |
+                         (std::exchange(m_flex.columnGap, columnGap) != columnGap);
+    if (changed)
+        updateLayout();
+}
+
+// ---- Flex item values ----
+
+void UIWidget::setOrder(int order)
+{
+    if (std::exchange(m_flex.order, order) != order)
+        updateParentLayout();
+}
+
+void UIWidget::setFlexGrow(float grow)
+{
+    if (!std::isfinite(grow))
+        return;
+    grow = std::max(grow, 0.0f);
+    if (std::fabs(std::exchange(m_flex.grow, grow) - grow) >= kFlexEpsilon)
+        updateParentLayout();
+}
+
+void UIWidget::setFlexShrink(float shrink)
+{
+    if (!std::isfinite(shrink))
+        return;
+    shrink = std::max(shrink, 0.0f);
+    if (std::fabs(std::exchange(m_flex.shrink, shrink) - shrink) >= kFlexEpsilon)
+        updateParentLayout();
+}
+
+void UIWidget::setFlexBasis(FlexBasis basis)
+{
+    if (!std::isfinite(basis.value))
+        return;
+    const FlexBasis old = std::exchange(m_flex.basis, basis);
+    if (old.type != basis.type || std::fabs(old.value - basis.value) >= kFlexEpsilon)
+        updateParentLayout();
+}
+
+void UIWidget::setAlignSelf(AlignSelf align)
+{
+    if (std::exchange(m_flex.alignSelf, align) != align)
+        updateParentLayout();
+}
+
+// ---- Keyword parsers ----
+
+FlexDirection UIWidget::parseFlexDirection(std::string text)
+{
+    text = lowered(std::move(text));
+    if (text == "row-reverse")
+        return FlexDirection::RowReverse;
+    if (text == "column")
+        return FlexDirection::Column;
+    if (text == "column-reverse")
+        return FlexDirection::ColumnReverse;
+    return FlexDirection::Row;
+}
+
+FlexWrap UIWidget::parseFlexWrap(std::string text)
+{
+    text = lowered(std::move(text));
+    if (text == "wrap")
+        return FlexWrap::Wrap;
+    if (text == "wrap-reverse")
+        return FlexWrap::WrapReverse;
+    return FlexWrap::NoWrap;
+}
+
+JustifyContent UIWidget::parseJustifyContent(std::string text)
+{
+    text = lowered(std::move(text));
+    if (text == "flex-end" || text == "end" || text == "right")
+        return JustifyContent::FlexEnd;
+    if (text == "center")
+        return JustifyContent::Center;
+    if (text == "space-between")
+        return JustifyContent::SpaceBetween;
+    if (text == "space-around")
+        return JustifyContent::SpaceAround;
+    if (text == "space-evenly")
+        return JustifyContent::SpaceEvenly;
+    return JustifyContent::FlexStart;
+}
+
+AlignItems UIWidget::parseAlignItems(std::string text)
+{
+    text = lowered(std::move(text));
+    if (text == "flex-start" || text == "start" || text == "top")
+        return AlignItems::FlexStart;
+    if (text == "flex-end" || text == "end" || text == "bottom")
+        return AlignItems::FlexEnd;
+    if (text == "center")
+        return AlignItems::Center;
+    if (text == "baseline")
+        return AlignItems::Baseline;
+    return AlignItems::Stretch;
+}
+
+AlignContent UIWidget::parseAlignContent(std::string text)
+{
+    text = lowered(std::move(text));
+    if (text == "flex-start" || text == "start" || text == "top")
+        return AlignContent::FlexStart;
+    if (text == "flex-end" || text == "end" || text == "bottom")
+        return AlignContent::FlexEnd;
+    if (text == "center")
+        return AlignContent::Center;
+    if (text == "space-between")
+        return AlignContent::SpaceBetween;
+    if (text == "space-around")
+        return AlignContent::SpaceAround;
+    if (text == "space-evenly")
+        return AlignContent::SpaceEvenly;
+    return AlignContent::Stretch;
+}
+
+AlignSelf UIWidget::parseAlignSelf(std::string text)
+{
+    text = lowered(std::move(text));
+    if (text == "auto")
+        return AlignSelf::Auto;
+    if (text == "flex-start" || text == "start" || text == "top")
+        return AlignSelf::FlexStart;
+    if (text == "flex-end" || text == "end" || text == "bottom")
+        return AlignSelf::FlexEnd;
+    if (text == "center")
+        return AlignSelf::Center;
+    if (text == "baseline")
+        return AlignSelf::Baseline;
+    return AlignSelf::Stretch;
+}
+
+int UIWidget::parseGap(std::string text)
+{
+    stdext::trimSpaces(text);
+    if (text.empty() || lowered(text) == "normal")
+        return 0;
+    std::string_view number = text;
+    if (number.ends_with("px"))
+        number.remove_suffix(2);
+    return clampToInt(stdext::toNumber(number));
+}
+
+FlexBasis UIWidget::parseFlexBasis(std::string text)
+{
+    text = trimmedLower(std::move(text));
+    if (text == "auto")
+        return {FlexBasis::Auto, 0.0f};
+    if (text == "content")
+        return {FlexBasis::Content, 0.0f};
+    float number = 0.0f;
+    if (text.ends_with("%")) {
+        leadingNumber(std::string_view(text).substr(0, text.size() - 1), number);
+        return {FlexBasis::Percent, number};
+    }
+    if (text.ends_with("px")) {
+        leadingNumber(std::string_view(text).substr(0, text.size() - 2), number);
+        return {FlexBasis::Length, number};
+    }
+    if (wholeNumber(text, number))
+        return {FlexBasis::Length, number};
+    return {FlexBasis::Auto, 0.0f};
+}
+
+void UIWidget::parseFlexShorthand(std::string_view text)
+{
+    std::vector<std::string> words;
+    for (std::string word : stdext::splitString(text, " \t\r\n")) {
+        stdext::trimSpaces(word);
+        if (!word.empty())
+            words.push_back(std::move(word));
+    }
+    if (words.empty())
+        return;
+    if (words.size() == 1) {
+        const std::string word = lowered(words.front());
+        if (word == "auto" || word == "none") {
+            const float factor = word == "auto" ? 1.0f : 0.0f;
+            setFlexGrow(factor);
+            setFlexShrink(factor);
+            setFlexBasis({FlexBasis::Auto, 0.0f});
+            return;
+        }
+    }
+
+    // A word that is not wholly a number is read again by the next value, so "30%" serves all three.
+    size_t at = 0;
+    float grow = 0.0f;
+    leadingNumber(words[at], grow);
+    float ignored = 0.0f;
+    if (wholeNumber(words[at], ignored))
+        ++at;
+    float shrink = 1.0f;
+    if (at < words.size()) {
+        shrink = 0.0f;
+        leadingNumber(words[at], shrink);
+        if (wholeNumber(words[at], ignored))
+            ++at;
+    }
+    const FlexBasis basis = at < words.size() ? parseFlexBasis(words[at]) : FlexBasis{FlexBasis::Length, 0.0f};
+    setFlexGrow(grow);
+    setFlexShrink(shrink);
+    setFlexBasis(basis);
+}
+
+// ---- Text listeners ----
+
+void UIWidget::setEventListener(uint8_t bits)
+{
+    // The text layer builds the clickable regions when it lays the text out.
+    if ((m_eventListeners & bits) != 0)
+        return;
+    m_eventListeners |= bits;
+}
+
+// ---- Icon geometry ----
+
+void UIWidget::setIconWidth(int width)
+{
+    m_iconRect.setRight(clampToInt(int64_t(m_iconRect.left()) + width - 1));
+    repaint();
+}
+
+void UIWidget::setIconHeight(int height)
+{
+    m_iconRect.setBottom(clampToInt(int64_t(m_iconRect.top()) + height - 1));
+    repaint();
+}
+
+void UIWidget::setIconSize(const Size& size)
+{
+    m_iconRect.setRight(clampToInt(int64_t(m_iconRect.left()) + size.width() - 1));
+    m_iconRect.setBottom(clampToInt(int64_t(m_iconRect.top()) + size.height() - 1));
+    repaint();
+}
+
+void UIWidget::queueFlexParentSizePass()
+{
+    if (m_positionType == PositionType::Absolute || !m_parent)
+        return;
+    if (m_parent->m_display == DisplayType::Flex || m_parent->m_display == DisplayType::InlineFlex)
+        m_parent->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+}

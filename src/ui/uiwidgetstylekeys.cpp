@@ -1,0 +1,469 @@
+// The plain keys of the base style vocabulary: one table from key to the setter call it makes, with
+// the value forms and the shorthands (border, margin, padding, flex, events) that the keys read.
+#include <absl/container/flat_hash_map.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/stringutils.h"
+#include "markup/qxmlexception.h"
+#include "markup/qxmlnode.h"
+#include "ui/uidefinitions.h"
+#include "ui/uiwidget.h"
+
+namespace {
+
+using KeyHandler = void (*)(UIWidget&, const QXMLNodePtr&);
+
+// A number text ("12px", "-3") saturates at 64 bits; an int setter takes the value clamped to its
+// range, so a huge margin stays huge instead of wrapping to a small one.
+int numberText(std::string_view text)
+{
+    return static_cast<int>(std::clamp<int64_t>(stdext::toNumber(text), std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+int numberValue(const QXMLNodePtr& node) { return numberText(node->value()); }
+
+std::string loweredValue(const QXMLNodePtr& node)
+{
+    std::string text = node->value();
+    stdext::toLowerCase(text);
+    return text;
+}
+
+std::vector<std::string> words(std::string_view text)
+{
+    std::vector<std::string> result;
+    for (std::string word : stdext::splitString(text, " \t\r\n")) {
+        stdext::trimSpaces(word);
+        if (!word.empty())
+            result.push_back(std::move(word));
+    }
+    return result;
+}
+
+// The draw order keys take the low 8 bits of the integer as unsigned; the setters cap them at 4.
+uint8_t drawOrder(const QXMLNodePtr& node) { return static_cast<uint8_t>(node->value<int>()); }
+
+// One word as a whole colour text; false when it is not one.
+bool colourWord(const std::string& word, Color& colour)
+{
+    std::istringstream in(word);
+    Color parsed;
+    Color::parse(in, parsed);
+    if (in.fail())
+        return false;
+    // An unrecognised text leaves the stream where it began.
+    const bool consumed = in.eof() || in.tellg() == std::streampos(static_cast<std::streamoff>(word.size()));
+    if (!consumed)
+        return false;
+    colour = parsed;
+    return true;
+}
+
+void applyBorderShorthand(UIWidget& widget, const QXMLNodePtr& node)
+{
+    const std::vector<std::string> list = words(node->value());
+    if (list.size() == 1) {
+        std::string only = list.front();
+        stdext::toLowerCase(only);
+        if (only == "none" || only == "hidden") {
+            widget.setBorderWidth(0);
+            widget.setBorderColor(Color(0, 0, 0, 0));
+            return;
+        }
+    }
+    static constexpr std::string_view kStyleWords[] = {"solid", "dashed", "dotted", "double", "groove",
+                                                       "ridge", "inset",  "outset", "hidden", "none"};
+    bool hasColour = false;
+    bool hasWidth = false;
+    Color colour;
+    int width = 0;
+    for (std::string word : list) {
+        stdext::toLowerCase(word);
+        if (std::find(std::begin(kStyleWords), std::end(kStyleWords), word) != std::end(kStyleWords))
+            continue;
+        if (!hasColour && colourWord(word, colour)) {
+            hasColour = true;
+            continue;
+        }
+        if (hasWidth)
+            continue;
+        if (word == "thin")
+            width = 1;
+        else if (word == "medium")
+            width = 2;
+        else if (word == "thick")
+            width = 3;
+        else if (word.find_first_of("0123456789") != std::string::npos)
+            width = numberText(word);
+        else
+            continue;
+        hasWidth = true;
+    }
+    if (!hasWidth || !hasColour)
+        throw QXMLException(node, "border param must include width and color");
+    widget.setBorderWidth(width);
+    widget.setBorderColor(colour);
+}
+
+void applyMarginShorthand(UIWidget& widget, const QXMLNodePtr& node)
+{
+    const std::vector<std::string> list = words(node->value());
+    if (list.empty())
+        return;
+    const std::string& top = list[0];
+    const std::string& right = list.size() >= 2 ? list[1] : list[0];
+    const std::string& bottom = list.size() >= 3 ? list[2] : list[0];
+    const std::string& left = list.size() >= 4 ? list[3] : right;
+    widget.applyMarginText(Fw::AnchorTop, top);
+    widget.applyMarginText(Fw::AnchorBottom, bottom);
+    widget.applyMarginText(Fw::AnchorRight, right);
+    widget.applyMarginText(Fw::AnchorLeft, left);
+}
+
+void applyPaddingShorthand(UIWidget& widget, const QXMLNodePtr& node)
+{
+    const std::vector<std::string> list = stdext::splitString(node->value(), " ");
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int left = 0;
+    switch (list.size()) {
+    case 1: top = right = bottom = left = numberText(list[0]); break;
+    case 2:
+        top = bottom = numberText(list[0]);
+        right = left = numberText(list[1]);
+        break;
+    case 3:
+        top = numberText(list[0]);
+        right = left = numberText(list[1]);
+        bottom = numberText(list[2]);
+        break;
+    case 4:
+        top = numberText(list[0]);
+        right = numberText(list[1]);
+        bottom = numberText(list[2]);
+        left = numberText(list[3]);
+        break;
+    default: return;
+    }
+    widget.setPaddingTop(top);
+    widget.setPaddingRight(right);
+    widget.setPaddingBottom(bottom);
+    widget.setPaddingLeft(left);
+}
+
+constexpr std::pair<std::string_view, DisplayType> kDisplayWords[] = {
+    {"none", DisplayType::None},
+    {"block", DisplayType::Block},
+    {"inline", DisplayType::Inline},
+    {"inline-block", DisplayType::InlineBlock},
+    {"flex", DisplayType::Flex},
+    {"inline-flex", DisplayType::InlineFlex},
+    {"grid", DisplayType::Grid},
+    {"inline-grid", DisplayType::InlineGrid},
+    {"table", DisplayType::Table},
+    {"table-row-group", DisplayType::TableRowGroup},
+    {"table-header-group", DisplayType::TableHeaderGroup},
+    {"table-footer-group", DisplayType::TableFooterGroup},
+    {"table-row", DisplayType::TableRow},
+    {"table-cell", DisplayType::TableCell},
+    {"table-column-group", DisplayType::TableColumnGroup},
+    {"table-column", DisplayType::TableColumn},
+    {"table-caption", DisplayType::TableCaption},
+    {"list-item", DisplayType::ListItem},
+    {"run-in", DisplayType::RunIn},
+    {"contents", DisplayType::Contents},
+    {"initial", DisplayType::Initial},
+    {"inherit", DisplayType::Inherit},
+};
+
+void applyDisplay(UIWidget& widget, const QXMLNodePtr& node)
+{
+    const std::string text = loweredValue(node);
+    for (const auto& [word, display] : kDisplayWords) {
+        if (word == text) {
+            widget.setDisplay(display);
+            return;
+        }
+    }
+    throw QXMLException(node, fmt::format("Invalid display value '{}'", text));
+}
+
+// A keyword from a table of words; the fallback for any other text.
+template<size_t N>
+uint8_t keyword(std::string_view text, const std::pair<std::string_view, uint8_t> (&table)[N], uint8_t fallback)
+{
+    for (const auto& [word, value] : table)
+        if (word == text)
+            return value;
+    return fallback;
+}
+
+constexpr std::pair<std::string_view, uint8_t> kFloatWords[] = {
+    {"left", 1}, {"right", 2}, {"inline-start", 3}, {"inline-end", 4}};
+constexpr std::pair<std::string_view, uint8_t> kClearWords[] = {
+    {"left", 1}, {"right", 2}, {"both", 3}, {"inline-start", 4}, {"inline-end", 5}};
+constexpr std::pair<std::string_view, uint8_t> kJustifyItemsWords[] = {
+    {"center", 1}, {"left", 2},     {"flex-start", 2}, {"start", 2},     {"inline-start", 2},
+    {"right", 3},  {"flex-end", 3}, {"end", 3},        {"inline-end", 3}};
+
+void applyFlexFlow(UIWidget& widget, const QXMLNodePtr& node)
+{
+    for (std::string word : words(node->value())) {
+        stdext::toLowerCase(word);
+        if (word == "row" || word == "row-reverse" || word == "column" || word == "column-reverse")
+            widget.setFlexDirection(UIWidget::parseFlexDirection(word));
+        else if (word == "wrap" || word == "nowrap" || word == "wrap-reverse")
+            widget.setFlexWrap(UIWidget::parseFlexWrap(word));
+    }
+}
+
+// The flex factors read the whole text as a number first; other text goes through the float
+// value form, which names the bad text.
+float flexFactor(const QXMLNodePtr& node)
+{
+    const std::string& text = node->value();
+    float value = 0.0f;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(value))
+        return value;
+    return node->value<float>();
+}
+
+int flexOrder(const QXMLNodePtr& node)
+{
+    const std::string& text = node->value();
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && end == text.data() + text.size())
+        return value;
+    return node->value<int>();
+}
+
+constexpr std::pair<std::string_view, uint8_t> kEventListenerWords[] = {
+    {"text-click", UIWidget::EventTextClick},
+    {"text-hover", UIWidget::EventTextHover},
+};
+
+void applyEvents(UIWidget& widget, const QXMLNodePtr& node)
+{
+    for (const std::string& word : words(node->value()))
+        if (const uint8_t bits = keyword(word, kEventListenerWords, 0))
+            widget.setEventListener(bits);
+}
+
+void applyIcon(UIWidget& widget, const QXMLNodePtr& node)
+{
+    const std::string path = node->value<std::string>();
+    // A node without a source directory keeps the path as written.
+    if (path.empty() || path.front() == '/' || node->source().find('/') == std::string::npos)
+        widget.setIcon(path);
+    else
+        widget.setIcon(stdext::resolvePath(path, node->source()));
+}
+
+void applyPositionOffset(UIWidget& widget, const QXMLNodePtr& node)
+{
+    std::string text = node->value();
+    stdext::trimSpaces(text);
+    stdext::toLowerCase(text);
+    widget.setPositionOffset(node->tag(), text);
+}
+
+void applyPosition(UIWidget& widget, const QXMLNodePtr& node)
+{
+    const std::string text = loweredValue(node);
+    widget.setPositionType(text == "absolute"   ? PositionType::Absolute
+                           : text == "relative" ? PositionType::Relative
+                                                : PositionType::Static);
+}
+
+template<Fw::AnchorEdge Side>
+void applyMargin(UIWidget& widget, const QXMLNodePtr& node)
+{
+    widget.applyMarginText(Side, node->value());
+}
+
+const absl::flat_hash_map<std::string_view, KeyHandler>& keyTable()
+{
+    static const absl::flat_hash_map<std::string_view, KeyHandler> table = {
+        // Draw orders.
+        {"background-draw-order", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundDrawOrder(drawOrder(n)); }},
+        {"border-draw-order", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderDrawOrder(drawOrder(n)); }},
+        {"icon-draw-order", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconDrawOrder(drawOrder(n)); }},
+        {"image-draw-order", [](UIWidget& w, const QXMLNodePtr& n) { w.setImageDrawOrder(drawOrder(n)); }},
+        {"text-draw-order", [](UIWidget& w, const QXMLNodePtr& n) { w.setTextDrawOrder(drawOrder(n)); }},
+
+        // Geometry.
+        {"x", [](UIWidget& w, const QXMLNodePtr& n) { w.setX(n->value<int>()); }},
+        {"y", [](UIWidget& w, const QXMLNodePtr& n) { w.setY(n->value<int>()); }},
+        {"pos", [](UIWidget& w, const QXMLNodePtr& n) { w.setPosition(n->value<Point>()); }},
+        {"width", [](UIWidget& w, const QXMLNodePtr& n) { w.setWidth(n->value()); }},
+        {"height", [](UIWidget& w, const QXMLNodePtr& n) { w.setHeight(n->value()); }},
+        {"min-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setMinWidth(numberValue(n)); }},
+        {"max-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setMaxWidth(numberValue(n)); }},
+        {"min-height", [](UIWidget& w, const QXMLNodePtr& n) { w.setMinHeight(numberValue(n)); }},
+        {"max-height", [](UIWidget& w, const QXMLNodePtr& n) { w.setMaxHeight(numberValue(n)); }},
+        {"rect", [](UIWidget& w, const QXMLNodePtr& n) { w.setRect(n->value<Rect>()); }},
+        {"size", [](UIWidget& w, const QXMLNodePtr& n) { w.setSize(n->value<Size>()); }},
+        {"fixed-size", [](UIWidget& w, const QXMLNodePtr& n) { w.setFixedSize(n->value<bool>()); }},
+        {"min-size", [](UIWidget& w, const QXMLNodePtr& n) { w.setMinSize(n->value<Size>()); }},
+        {"max-size", [](UIWidget& w, const QXMLNodePtr& n) { w.setMaxSize(n->value<Size>()); }},
+
+        // Colour, shader, opacity, rotation.
+        {"color", [](UIWidget& w, const QXMLNodePtr& n) { w.setColor(n->value<Color>()); }},
+        {"shader", [](UIWidget& w, const QXMLNodePtr& n) { w.setShader(n->value<std::string>()); }},
+        {"opacity", [](UIWidget& w, const QXMLNodePtr& n) { w.setOpacity(n->value<float>()); }},
+        {"rotation", [](UIWidget& w, const QXMLNodePtr& n) { w.setRotation(n->value<float>()); }},
+
+        // Background.
+        {"background", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundColor(n->value<Color>()); }},
+        {"background-color", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundColor(n->value<Color>()); }},
+        {"background-offset-x", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundOffsetX(n->value<int>()); }},
+        {"background-offset-y", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundOffsetY(n->value<int>()); }},
+        {"background-offset", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundOffset(n->value<Point>()); }},
+        {"background-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundWidth(n->value<int>()); }},
+        {"background-height", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundHeight(n->value<int>()); }},
+        {"background-size", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundSize(n->value<Size>()); }},
+        {"background-rect", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundRect(n->value<Rect>()); }},
+
+        // Icon.
+        {"icon", applyIcon},
+        {"icon-source", applyIcon},
+        {"icon-color", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconColor(n->value<Color>()); }},
+        {"icon-offset-x", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconOffsetX(n->value<int>()); }},
+        {"icon-offset-y", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconOffsetY(n->value<int>()); }},
+        {"icon-offset", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconOffset(n->value<Point>()); }},
+        {"icon-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconWidth(n->value<int>()); }},
+        {"icon-height", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconHeight(n->value<int>()); }},
+        {"icon-size", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconSize(n->value<Size>()); }},
+        {"icon-rect", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconRect(n->value<Rect>()); }},
+        {"icon-clip", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconClip(n->value<Rect>()); }},
+        {"icon-align",
+         [](UIWidget& w, const QXMLNodePtr& n) { w.setIconAlign(Fw::translateAlignment(n->value())); }},
+
+        // States and behaviour.
+        {"enabled", [](UIWidget& w, const QXMLNodePtr& n) { w.setEnabled(n->value<bool>()); }},
+        {"visible", [](UIWidget& w, const QXMLNodePtr& n) { w.setVisible(n->value<bool>()); }},
+        {"visibility", [](UIWidget& w, const QXMLNodePtr& n) { w.setVisible(n->value() == "visible"); }},
+        {"checked", [](UIWidget& w, const QXMLNodePtr& n) { w.setChecked(n->value<bool>()); }},
+        {"draggable", [](UIWidget& w, const QXMLNodePtr& n) { w.setDraggable(n->value<bool>()); }},
+        {"on", [](UIWidget& w, const QXMLNodePtr& n) { w.setOn(n->value<bool>()); }},
+        {"focusable", [](UIWidget& w, const QXMLNodePtr& n) { w.setFocusable(n->value<bool>()); }},
+        {"auto-focus",
+         [](UIWidget& w, const QXMLNodePtr& n) { w.setAutoFocusPolicy(Fw::translateAutoFocusPolicy(n->value())); }},
+        {"phantom", [](UIWidget& w, const QXMLNodePtr& n) { w.setPhantom(n->value<bool>()); }},
+        {"pointer-events", [](UIWidget& w, const QXMLNodePtr& n) { w.setPhantom(n->value() == "none"); }},
+        {"clipping", [](UIWidget& w, const QXMLNodePtr& n) { w.setClipping(n->value<bool>()); }},
+
+        // Borders.
+        {"border", applyBorderShorthand},
+        {"border-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidth(numberValue(n)); }},
+        {"border-width-top", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthTop(numberValue(n)); }},
+        {"border-top-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthTop(numberValue(n)); }},
+        {"border-width-right", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthRight(numberValue(n)); }},
+        {"border-right-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthRight(numberValue(n)); }},
+        {"border-width-bottom", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthBottom(numberValue(n)); }},
+        {"border-bottom-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthBottom(numberValue(n)); }},
+        {"border-width-left", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthLeft(numberValue(n)); }},
+        {"border-left-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthLeft(numberValue(n)); }},
+        {"border-color", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderColor(n->value<Color>()); }},
+        {"border-color-top", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderColorTop(n->value<Color>()); }},
+        {"border-color-right", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderColorRight(n->value<Color>()); }},
+        {"border-color-bottom", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderColorBottom(n->value<Color>()); }},
+        {"border-color-left", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderColorLeft(n->value<Color>()); }},
+
+        // Margins and padding.
+        {"margin-top", applyMargin<Fw::AnchorTop>},
+        {"margin-right", applyMargin<Fw::AnchorRight>},
+        {"margin-bottom", applyMargin<Fw::AnchorBottom>},
+        {"margin-left", applyMargin<Fw::AnchorLeft>},
+        {"margin", applyMarginShorthand},
+        {"padding-top", [](UIWidget& w, const QXMLNodePtr& n) { w.setPaddingTop(numberValue(n)); }},
+        {"padding-right", [](UIWidget& w, const QXMLNodePtr& n) { w.setPaddingRight(numberValue(n)); }},
+        {"padding-bottom", [](UIWidget& w, const QXMLNodePtr& n) { w.setPaddingBottom(numberValue(n)); }},
+        {"padding-left", [](UIWidget& w, const QXMLNodePtr& n) { w.setPaddingLeft(numberValue(n)); }},
+        {"padding", applyPaddingShorthand},
+
+        // CSS positioning and flow.
+        {"top", applyPositionOffset},
+        {"bottom", applyPositionOffset},
+        {"left", applyPositionOffset},
+        {"right", applyPositionOffset},
+        {"display", applyDisplay},
+        {"position", applyPosition},
+        {"float", [](UIWidget& w, const QXMLNodePtr& n) { w.setFloat(keyword(loweredValue(n), kFloatWords, 0)); }},
+        {"clear", [](UIWidget& w, const QXMLNodePtr& n) { w.setClear(keyword(loweredValue(n), kClearWords, 0)); }},
+        // The only keyword key that keeps its letter case.
+        {"justify-items",
+         [](UIWidget& w, const QXMLNodePtr& n) { w.setJustifyItems(keyword(n->value(), kJustifyItemsWords, 0)); }},
+        {"line-height", [](UIWidget& w, const QXMLNodePtr& n) { w.setLineHeight(n->value()); }},
+        {"overflow", [](UIWidget& w, const QXMLNodePtr& n) { w.setOverflow(n->value()); }},
+
+        // Flexbox.
+        {"flex-direction",
+         [](UIWidget& w, const QXMLNodePtr& n) { w.setFlexDirection(UIWidget::parseFlexDirection(n->value())); }},
+        {"flex-wrap", [](UIWidget& w, const QXMLNodePtr& n) { w.setFlexWrap(UIWidget::parseFlexWrap(n->value())); }},
+        {"flex-flow", applyFlexFlow},
+        {"justify-content",
+         [](UIWidget& w, const QXMLNodePtr& n) { w.setJustifyContent(UIWidget::parseJustifyContent(n->value())); }},
+        {"align-items",
+         [](UIWidget& w, const QXMLNodePtr& n) { w.setAlignItems(UIWidget::parseAlignItems(n->value())); }},
+        {"align-content",
+         [](UIWidget& w, const QXMLNodePtr& n) { w.setAlignContent(UIWidget::parseAlignContent(n->value())); }},
+        {"gap",
+         [](UIWidget& w, const QXMLNodePtr& n) {
+             const int gap = UIWidget::parseGap(n->value());
+             w.setGap(gap, gap);
+         }},
+        {"row-gap", [](UIWidget& w, const QXMLNodePtr& n) { w.setRowGap(UIWidget::parseGap(n->value())); }},
+        {"column-gap", [](UIWidget& w, const QXMLNodePtr& n) { w.setColumnGap(UIWidget::parseGap(n->value())); }},
+        {"flex", [](UIWidget& w, const QXMLNodePtr& n) { w.parseFlexShorthand(n->value()); }},
+        {"flex-grow", [](UIWidget& w, const QXMLNodePtr& n) { w.setFlexGrow(flexFactor(n)); }},
+        {"flex-shrink", [](UIWidget& w, const QXMLNodePtr& n) { w.setFlexShrink(flexFactor(n)); }},
+        {"flex-basis",
+         [](UIWidget& w, const QXMLNodePtr& n) { w.setFlexBasis(UIWidget::parseFlexBasis(n->value())); }},
+        {"order", [](UIWidget& w, const QXMLNodePtr& n) { w.setOrder(flexOrder(n)); }},
+        {"align-self",
+         [](UIWidget& w, const QXMLNodePtr& n) { w.setAlignSelf(UIWidget::parseAlignSelf(n->value())); }},
+
+        // Layout and events.
+        {"layout", [](UIWidget& w, const QXMLNodePtr& n) { w.parseLayoutKey(n); }},
+        {"events", applyEvents},
+    };
+    return table;
+}
+
+} // namespace
+
+bool UIWidget::applyBaseKey(const QXMLNodePtr& node)
+{
+    const std::string& tag = node->tag();
+    // The HTML layer sizes its widgets itself: a size key ends the base keys of the node there.
+    if (tag == "size" && isOnHtml())
+        return false;
+    if (tag == "inherit-text") {
+        // Takes the text of the widget's HTML element, which only the HTML layer can read; on a widget
+        // not built from HTML the key does nothing.
+        if (isOnHtml())
+            (void)node->value<bool>();
+        return true;
+    }
+    if (tag.starts_with("anchors.")) {
+        applyAnchorStyle(node);
+        return true;
+    }
+    const auto& table = keyTable();
+    if (const auto it = table.find(tag); it != table.end())
+        it->second(*this, node);
+    return true;
+}

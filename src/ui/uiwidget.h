@@ -411,6 +411,42 @@ public:
     DisplayType getDisplay() const { return m_display; }
     OverflowType getOverflow() const { return m_overflow; }
 
+    // ---- Display, box sides and the setters scripts use in groups (uiwidgetbox.cpp) ----
+    // A changed type is stored; "none" hides the widget and leaving "none" shows it again.
+    void setDisplay(DisplayType display);
+    // Shows (true) or hides (false) the widget through its display type. Hiding remembers the type it
+    // replaces, except when it is already "none": modules call this on every update, and remembering
+    // "none" would leave the widget hidden for good.
+    void setConditionIf(bool condition);
+    // "hidden", "scroll", "auto", "clip" (any case, blanks around ignored); any other text is visible.
+    void setOverflow(std::string_view overflow);
+    // An alignment word ("topLeft", "center", ...) where the HTML layout puts the widget on its parent.
+    void setPlacement(std::string_view placement);
+    uint32_t getPlacement() const { return m_placement; }
+    // The position offset of one side, in pixels.
+    void setTop(int offset);
+    void setBottom(int offset);
+    void setLeft(int offset);
+    void setRight(int offset);
+    int getPositionOffset(Fw::AnchorEdge side) const;
+    void setMargin(int margin);
+    void setMarginHorizontal(int margin);
+    void setMarginVertical(int margin);
+    void setPadding(int padding);
+    void setPaddingHorizontal(int padding);
+    void setPaddingVertical(int padding);
+    // Inclusive edges, so rectangles that share only an edge pixel intersect; the margin and padding
+    // rectangles are formed with 32-bit wrapping, as the script conversions form corners.
+    bool intersects(const Rect& rect) const;
+    bool intersectsMargin(const Rect& rect) const;
+    bool intersectsPadding(const Rect& rect) const;
+    void setEventListener(uint8_t events);
+    void removeEventListener(uint8_t events) { m_eventListeners &= static_cast<uint8_t>(~events); }
+    // The children, the last first.
+    UIWidgetList getReverseChildren() const { return {m_children.rbegin(), m_children.rend()}; }
+    void disable() { setEnabled(false); }
+    void enable() { setEnabled(true); }
+
     // ---- Anchors ----
     void addAnchor(Fw::AnchorEdge anchoredEdge, const std::string& hookedWidgetId, Fw::AnchorEdge hookedEdge);
     void removeAnchor(Fw::AnchorEdge anchoredEdge);
@@ -507,6 +543,8 @@ private:
     PositionType m_positionType = PositionType::Static;
     bool m_inFlexLayout = false;
     uint32_t m_placement = 0;
+    // Position offsets of the sides top, bottom, left and right, in pixels.
+    int m_positionOffsets[4] = {};
     SizeSpec m_widthSpec;
     SizeSpec m_heightSpec;
     int m_marginTop = 0;
@@ -583,6 +621,12 @@ public:
     void setIconRect(const Rect& rect);
     void setIconClip(const Rect& rect);
     void setIconAlign(Fw::AlignmentFlag align);
+    // The icon drawing offset's x or y; the icon rectangle's size (right = left + width - 1).
+    void setIconOffsetX(int x) { setIconOffset(Point(x, m_iconOffset.y)); }
+    void setIconOffsetY(int y) { setIconOffset(Point(m_iconOffset.x, y)); }
+    void setIconWidth(int width);
+    void setIconHeight(int height);
+    void setIconSize(const Size& size);
     const TexturePtr& getIcon() const { return m_icon; }
     const Color& getIconColor() const { return m_iconColor; }
     const Point& getIconOffset() const { return m_iconOffset; }

@@ -12,7 +12,7 @@
 #include "script/bindings/frameworkbindings.h"
 #include "script/luatest.h"
 #include "ui/uianchorlayout.h"
-#include "ui/uibindings.h"
+#include "script/bindings/uibindings.h"
 #include "ui/uiwidget.h"
 
 // Every widget of the subtree: its children's indexes are their 1-based positions, each child links

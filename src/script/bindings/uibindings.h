@@ -1,4 +1,4 @@
-// The script interface of the widget tree: the classes UIWidget, UILayout and UIAnchorLayout.
+// The script interface of the widget system: g_ui, the class UIWidget and the layout classes.
 #pragma once
 
 namespace uibindings {
@@ -9,5 +9,9 @@ void registerWidgets();
 void registerWidgetStates();
 // The style table, qxui loading and style application (called by registerWidgets).
 void registerWidgetStyles();
+// Colours, borders, icon, image, text and the box setters (called by registerWidgets).
+void registerWidgetProperties();
+// UILayout and its classes, after the widget's methods (called by registerWidgets).
+void registerLayouts();
 
 } // namespace uibindings

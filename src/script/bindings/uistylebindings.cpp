@@ -1,6 +1,8 @@
 // Script face of the style table, qxui loading, widget creation and style application.
 #include "script/luainterface.h"
-#include "ui/uibindings.h"
+#include "ui/uianchorlayout.h"
+#include "ui/uilayout.h"
+#include "script/bindings/uibindings.h"
 #include "ui/uimanager.h"
 
 void uibindings::registerWidgetStyles()
@@ -13,19 +15,19 @@ void uibindings::registerWidgetStyles()
 
     constexpr std::string_view t = "g_ui";
     UIManager* const ui = &g_ui;
-    // The table itself is made with the input queries, before these.
+    // The table itself is made with the input queries, before these. Style names end at a zero byte.
     // One argument leaves the variants unread.
     g_lua.bindGlobalTableFunction(t, "importStyle", [](const std::string& file, bool checkVariants) {
         return g_ui.importStyle(file, checkVariants);
     });
-    g_lua.bindGlobalTableFunction(t, "getStyle", [](const std::string& name) { return g_ui.getStyle(name); });
-    g_lua.bindGlobalTableFunction(t, "getStyleName", [](const std::string& name) { return g_ui.getStyleName(name); });
-    g_lua.bindGlobalTableFunction(t, "getStyleClass", [](const std::string& name) { return g_ui.getStyleClass(name); });
+    g_lua.bindGlobalTableFunction(t, "getStyle", [](std::string_view name) { return g_ui.getStyle(std::string(name)); });
+    g_lua.bindGlobalTableFunction(t, "getStyleName", [](std::string_view name) { return g_ui.getStyleName(std::string(name)); });
+    g_lua.bindGlobalTableFunction(t, "getStyleClass", [](std::string_view name) { return g_ui.getStyleClass(std::string(name)); });
     g_lua.bindScriptSingletonMethod(t, "clearStyles", &UIManager::clearStyles, ui);
     g_lua.bindScriptSingletonMethod(t, "loadUI", &UIManager::loadUI, ui);
     g_lua.bindScriptSingletonMethod(t, "displayUI", &UIManager::displayUI, ui);
     g_lua.bindScriptSingletonMethod(t, "loadUIFromString", &UIManager::loadUIFromString, ui);
-    g_lua.bindGlobalTableFunction(t, "createWidget", [](const std::string& name, const UIWidgetPtr& parent) {
+    g_lua.bindGlobalTableFunction(t, "createWidget", [](std::string_view name, const UIWidgetPtr& parent) {
         return g_ui.createWidget(name, parent);
     });
     g_lua.bindScriptSingletonMethod(t, "createWidgetFromQXML", &UIManager::createWidgetFromQXML, ui);

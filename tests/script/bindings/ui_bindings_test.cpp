@@ -5,6 +5,7 @@
 #include <string>
 
 #include "script/bindings/bindingstest.h"
+#include "resources/resourcemanager.h"
 #include "ui/uiboxlayout.h"
 #include "ui/uigridlayout.h"
 #include "ui/uimanager.h"
@@ -29,6 +30,8 @@ protected:
     void SetUp() override
     {
         BindingsTest::SetUp();
+        // Image, icon and font calls look their files up in the virtual file system, as in the program.
+        g_resources.init("bindings_tests");
         g_ui.init();
         run(R"(
             function rect(r) return r.x .. ',' .. r.y .. ',' .. r.width .. ',' .. r.height end
@@ -48,8 +51,10 @@ protected:
                 end
             end
         )");
+        g_ui.clearStyles();
         g_ui.terminate();
         BindingsTest::TearDown();
+        g_resources.terminate();
     }
 
     void expectCases(std::initializer_list<Case> cases)

@@ -29,6 +29,7 @@ void Application::registerLuaFunctions()
     frameworkbindings::registerEvent();
     frameworkbindings::registerScheduledEvent();
     appbindings::registerGraphicalApplication();
+    uibindings::registerUIManager();
     uibindings::registerWidgets();
     // Not part of the framework's interface: the application's own os.exit.
     appbindings::registerOs();

@@ -58,6 +58,7 @@ protected:
         g_dispatcher.init(1);
         // Widgets hand back dispatcher events, whose class the framework's list registers.
         frameworkbindings::registerEvent();
+        uibindings::registerUIManager();
         uibindings::registerWidgets();
     }
 

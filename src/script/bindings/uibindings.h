@@ -3,11 +3,14 @@
 
 namespace uibindings {
 
-// The widget classes and the Event method the layouts' deferred updates expose.
+// g_ui, the widget system. The application runs it before the font, particle and shader tables
+// and the widget classes.
+void registerUIManager();
+// The class UIWidget and the layout classes.
 void registerWidgets();
-// States, focus, locking, child order and the input queries of g_ui (called by registerWidgets).
+// States, focus, locking, child order and grabs (called by registerWidgets).
 void registerWidgetStates();
-// The style table, qxui loading and style application (called by registerWidgets).
+// Setting, merging and applying a widget's style (called by registerWidgets).
 void registerWidgetStyles();
 // Colours, borders, icon, image, text and the box setters (called by registerWidgets).
 void registerWidgetProperties();

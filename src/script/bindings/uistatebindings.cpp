@@ -1,9 +1,8 @@
-// Script face of widget states, focus, locking, child order and the input queries of g_ui.
+// Script face of widget states, focus, locking, child order and grabs.
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
 #include "ui/uilayout.h"
 #include "script/bindings/uibindings.h"
-#include "ui/uimanager.h"
 #include "ui/uiwidget.h"
 
 void uibindings::registerWidgetStates()
@@ -78,15 +77,4 @@ void uibindings::registerWidgetStates()
     g_lua.bindScriptMethod<UIWidget>("hasShader", &UIWidget::hasShader);
     g_lua.bindScriptMethod<UIWidget>("disableUpdateTemporarily", &UIWidget::disableUpdateTemporarily);
 
-    // The widget system's input queries
-    constexpr std::string_view t = "g_ui";
-    UIManager* const ui = &g_ui;
-    g_lua.createGlobalTable(t);
-    g_lua.bindScriptSingletonMethod(t, "getRootWidget", &UIManager::getRootWidget, ui);
-    g_lua.bindScriptSingletonMethod(t, "getPressedWidget", &UIManager::getPressedWidget, ui);
-    g_lua.bindScriptSingletonMethod(t, "getDraggingWidget", &UIManager::getDraggingWidget, ui);
-    g_lua.bindScriptSingletonMethod(t, "isMouseGrabbed", &UIManager::isMouseGrabbed, ui);
-    g_lua.bindScriptSingletonMethod(t, "isKeyboardGrabbed", &UIManager::isKeyboardGrabbed, ui);
-    g_lua.bindScriptSingletonMethod(t, "setDebugBoxesDrawing", &UIManager::setDebugBoxesDrawing, ui);
-    g_lua.bindScriptSingletonMethod(t, "isDrawingDebugBoxes", &UIManager::isDrawingDebugBoxes, ui);
 }

@@ -103,6 +103,8 @@ TEST_F(UiBindingsTest, WidgetOperationsOfTheScriptInterface)
          "30 45"},
         {"(function() w:setOverflow(' Scroll ') local a = w:getOverflow() w:setOverflow('odd') return a .. w:getOverflow() end)()",
          "20"},
+        {"(function() w:grabMouse() local a = str(g_ui.isMouseGrabbed()) w:ungrabMouse() return a .. str(g_ui.isMouseGrabbed()) end)()",
+         "truefalse"},
         {"(function() w:disable() local a = str(w:isEnabled()) w:enable() return a .. str(w:isEnabled()) end)()",
          "falsetrue"},
         {"(function() w:setMarginHorizontal(3) w:setMarginVertical(4) "

@@ -9,7 +9,7 @@
 #include "ratioreporter.h"
 #include "script/bindings/frameworkbindings.h"
 #include "script/luainterface.h"
-#include "ui/uibindings.h"
+#include "script/bindings/uibindings.h"
 #include "ui/uiboxlayout.h"
 #include "ui/uimanager.h"
 #include "ui/uiwidget.h"

@@ -19,7 +19,7 @@
 #include "resources/resourcemanager.h"
 #include "script/bindings/frameworkbindings.h"
 #include "script/luainterface.h"
-#include "ui/uibindings.h"
+#include "script/bindings/uibindings.h"
 #include "ui/uimanager.h"
 
 namespace {

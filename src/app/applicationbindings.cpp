@@ -5,13 +5,14 @@
 #include "app/application.h"
 #include "script/bindings/frameworkbindings.h"
 #include "script/luainterface.h"
-#include "ui/uibindings.h"
+#include "script/bindings/uibindings.h"
 
 // The framework's owners in the order of the script interface (the inventory in
 // tests/script/bindings/framework_bindings.txt lists it whole): each table before its first binding,
 // each class after its base. An owner not built yet is absent; it goes in at its place in that order.
 void Application::registerLuaFunctions()
 {
+    frameworkbindings::registerGlobals();
     frameworkbindings::registerPlatform();
     appbindings::registerApplication();
     frameworkbindings::registerCrypt();
@@ -30,6 +31,7 @@ void Application::registerLuaFunctions()
     frameworkbindings::registerEvent();
     frameworkbindings::registerScheduledEvent();
     appbindings::registerGraphicalApplication();
+    uibindings::registerUIManager();
     uibindings::registerWidgets();
     // Not part of the framework's interface: the application's own os.exit.
     appbindings::registerOs();

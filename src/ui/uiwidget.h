@@ -486,6 +486,34 @@ public:
     void removeEventListener(uint8_t bits) { m_eventListeners &= static_cast<uint8_t>(~bits); }
     uint8_t getEventListeners() const { return m_eventListeners; }
 
+    // ---- Box sides and the setters scripts use in groups (uiwidgetbox.cpp) ----
+    // Shows (true) or hides (false) the widget through its display type. Hiding remembers the type it
+    // replaces, except when it is already "none": modules call this on every update, and remembering
+    // "none" would leave the widget hidden for good.
+    void setConditionIf(bool condition);
+    // An alignment word ("topLeft", "center", ...) where the HTML layout puts the widget on its parent.
+    void setPlacement(std::string_view placement);
+    uint32_t getPlacement() const { return m_placement; }
+    // The position offset of one side, in pixels.
+    void setTop(int offset);
+    void setBottom(int offset);
+    void setLeft(int offset);
+    void setRight(int offset);
+    void setMargin(int margin);
+    void setMarginHorizontal(int margin);
+    void setMarginVertical(int margin);
+    void setPadding(int padding);
+    void setPaddingHorizontal(int padding);
+    void setPaddingVertical(int padding);
+    // Inclusive edges, so rectangles that share only an edge pixel intersect.
+    bool intersects(const Rect& rect) const;
+    bool intersectsMargin(const Rect& rect) const;
+    bool intersectsPadding(const Rect& rect) const;
+    // The children, the last first.
+    UIWidgetList getReverseChildren() const { return {m_children.rbegin(), m_children.rend()}; }
+    void disable() { setEnabled(false); }
+    void enable() { setEnabled(true); }
+
     // ---- Anchors ----
     void addAnchor(Fw::AnchorEdge anchoredEdge, const std::string& hookedWidgetId, Fw::AnchorEdge hookedEdge);
     void removeAnchor(Fw::AnchorEdge anchoredEdge);
@@ -585,6 +613,7 @@ private:
     PositionType m_positionType = PositionType::Static;
     bool m_inFlexLayout = false;
     uint32_t m_placement = 0;
+    // Position offsets of the sides top, bottom, left and right, in pixels.
     SizeSpec m_widthSpec;
     SizeSpec m_heightSpec;
     int m_marginTop = 0;
@@ -678,6 +707,7 @@ public:
     void setIconTexture(const TexturePtr& texture);
     void setIconColor(const Color& color);
     void setIconOffset(const Point& offset);
+    // The icon drawing offset's x or y; the icon rectangle's size (right = left + width - 1).
     void setIconOffsetX(int x) { setIconOffset(Point(x, m_iconOffset.y)); }
     void setIconOffsetY(int y) { setIconOffset(Point(m_iconOffset.x, y)); }
     void setIconWidth(int width);

@@ -148,9 +148,10 @@ void UIWidget::setLineHeight(std::string_view cssLength)
 
 void UIWidget::setOverflow(std::string_view text)
 {
+    // Any word CSS does not name shows the overflow, as "visible" does.
     const std::string word = trimmedLower(std::string(text));
-    if (word == "visible")
-        m_overflow = OverflowType::Visible;
+    if (word == "hidden")
+        m_overflow = OverflowType::Hidden;
     else if (word == "scroll")
         m_overflow = OverflowType::Scroll;
     else if (word == "auto")
@@ -158,7 +159,7 @@ void UIWidget::setOverflow(std::string_view text)
     else if (word == "clip")
         m_overflow = OverflowType::Clip;
     else
-        m_overflow = OverflowType::Hidden;
+        m_overflow = OverflowType::Visible;
     scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }
 

@@ -182,6 +182,12 @@ std::string UIWidget::getFont() const { return m_font ? m_font->getName() : std:
 
 void UIWidget::setFontScale(float scale)
 {
+    // Text drawing divides by the scale and turns the result into whole pixels: NaN, infinities, zero
+    // and negative scales would reach an undefined conversion there.
+    if (!std::isfinite(scale) || scale <= 0.0f) {
+        g_logger.warning("invalid font scale {} for widget '{}', kept {}", scale, m_id, m_fontScale);
+        return;
+    }
     m_fontScale = scale;
     forgetCachedText();
     updateText();

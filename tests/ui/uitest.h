@@ -12,7 +12,7 @@
 #include "script/bindings/frameworkbindings.h"
 #include "script/luatest.h"
 #include "ui/uianchorlayout.h"
-#include "ui/uibindings.h"
+#include "script/bindings/uibindings.h"
 #include "ui/uiwidget.h"
 
 // Every widget of the subtree: its children's indexes are their 1-based positions, each child links
@@ -58,6 +58,7 @@ protected:
         g_dispatcher.init(1);
         // Widgets hand back dispatcher events, whose class the framework's list registers.
         frameworkbindings::registerEvent();
+        uibindings::registerUIManager();
         uibindings::registerWidgets();
     }
 

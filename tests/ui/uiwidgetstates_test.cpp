@@ -125,10 +125,11 @@ TEST_F(StatesTest, CheckedAndOnBelongToTheirSetters)
         w:setChecked(true)
         w:setChecked(true)
         w:setOn(true)
-        w:updateState(32)
-        w:updateState(64)
-        w:updateStates()
     )");
+    const auto widget = eval<UIWidgetPtr>("w");
+    widget->updateState(Fw::CheckedState);
+    widget->updateState(Fw::OnState);
+    widget->updateStates();
     EXPECT_TRUE(eval<bool>("w:isChecked() and w:isOn()"));
     run("w:setChecked(false) w:setOn(false)");
     EXPECT_TRUE(eval<bool>("not w:isChecked() and not w:isOn()"));

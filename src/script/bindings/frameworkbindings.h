@@ -5,6 +5,8 @@
 
 namespace frameworkbindings {
 
+// The global helper functions (torect, iptostring, regexMatch, ...), before every owner.
+void registerGlobals();
 // g_platform.
 void registerPlatform();
 // g_crypt.

@@ -17,11 +17,21 @@
 namespace {
 
 // Owners whose lists exist; each area adds its own when it lands.
-const std::set<std::string> kRequiredOwners = {"g_platform", "g_app",    "g_crypt", "g_clock", "g_configs", "g_dispatcher",   "g_logger",
-                                               "g_modules", "g_resources", "g_stats", "g_proxy", "Config",  "Module",    "Event", "ScheduledEvent",
-                                               "LoginHttp", "g_http"};
-// Rows of a required owner that wait for a later subsystem: they must not appear yet.
-const std::set<std::string> kPendingRows = {};
+const std::set<std::string> kRequiredOwners = {
+    "g_platform", "g_app",    "g_crypt",        "g_clock",     "g_configs",          "g_dispatcher",       "g_logger",
+    "g_modules",  "g_resources", "g_stats",     "g_proxy",     "Config",             "Module",             "Event",
+    "ScheduledEvent", "g_ui", "UIWidget",       "UILayout",    "UIBoxLayout",        "UIVerticalLayout",   "UIHorizontalLayout",
+    "UIGridLayout", "UIAnchorLayout", "LoginHttp", "g_http"};
+// Rows of a required owner that wait for a later subsystem: they must not appear yet. The HTML layer
+// brings the tree edits by markup and selector; the coloured text and its span lookup come with the
+// text layer's coloured runs.
+const std::set<std::string> kPendingRows = {
+    "UIWidget.append",        "UIWidget.prepend",          "UIWidget.insert",         "UIWidget.html",
+    "UIWidget.remove",        "UIWidget.querySelector",    "UIWidget.querySelectorAll", "UIWidget.setColoredText",
+    "UIWidget.getTextByPos"};
+// Owners whose whole list waits for a later subsystem: the HTML manager and the framework widgets
+// built on the text edit, QR code and particle layers. They must not exist yet.
+const std::set<std::string> kPendingOwners = {"g_html", "UITextEdit", "UIQrCode", "UIParticles"};
 
 struct Row
 {
@@ -120,6 +130,21 @@ TEST_F(FrameworkBindingsTest, InventoryHoldsTheWholeInterface)
         if (const auto base = inventory.classBases.find(owner); base != inventory.classBases.end())
             EXPECT_TRUE(seen.contains(base->second)) << owner << " before its base " << base->second;
         seen.insert(owner);
+    }
+}
+
+TEST_F(FrameworkBindingsTest, GlobalFunctionsAreNativeAndPendingOwnersAbsent)
+{
+    for (const Row& row : inventory.rows) {
+        if (row.owner != "_G")
+            continue;
+        g_lua.getGlobal(row.name);
+        EXPECT_TRUE(lua_iscfunction(g_lua.getState(), -1) != 0) << row.name << " is no native global";
+        g_lua.pop();
+    }
+    for (const std::string& owner : kPendingOwners) {
+        EXPECT_TRUE(inventory.tables.contains(owner) || inventory.classBases.contains(owner)) << owner;
+        EXPECT_EQ(eval("type(" + owner + ")"), "nil") << owner << " is pending but appears";
     }
 }
 

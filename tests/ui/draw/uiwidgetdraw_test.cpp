@@ -384,7 +384,7 @@ TEST_F(WidgetDrawTest, RenderPreparesTheForegroundPoolFromTheRoot)
     g_ui.terminate();
 }
 
-TEST_F(WidgetDrawTest, ScaledTextDrawsLargerAndAZeroScaleDrawsNothing)
+TEST_F(WidgetDrawTest, ScaledTextDrawsLargerAndAZeroScaleIsRefused)
 {
     const TexturePtr sheet = std::make_shared<Texture>(texttest::sheetImage(testfont::buildSheet(8, 8)));
     g_fonts.setDefaultWidgetFont(texttest::patternFont(sheet));
@@ -408,9 +408,11 @@ TEST_F(WidgetDrawTest, ScaledTextDrawsLargerAndAZeroScaleDrawsNothing)
     widget->setFontScale(2.0f);
     drawWidget(widget);
     EXPECT_EQ(litRows(), 2 * plain);
+    // Drawing divides by the scale: a zero scale is refused and the text keeps the scale it had.
     widget->setFontScale(0.0f);
+    EXPECT_EQ(widget->getFontScale(), 2.0f);
     drawWidget(widget);
-    EXPECT_EQ(litRows(), 0);
+    EXPECT_EQ(litRows(), 2 * plain);
 }
 
 TEST_F(WidgetDrawTest, SetIconLoadsOnTheNextPollAndKeepsAnExplicitClip)

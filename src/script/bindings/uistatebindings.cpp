@@ -1,7 +1,8 @@
-// Script face of widget states, focus, locking, child order and the input queries of g_ui.
+// Script face of widget states, focus, locking, child order and grabs.
 #include "script/luainterface.h"
-#include "ui/uibindings.h"
-#include "ui/uimanager.h"
+#include "ui/uianchorlayout.h"
+#include "ui/uilayout.h"
+#include "script/bindings/uibindings.h"
 #include "ui/uiwidget.h"
 
 void uibindings::registerWidgetStates()
@@ -15,7 +16,6 @@ void uibindings::registerWidgetStates()
     g_lua.bindScriptMethod<UIWidget>("unlockChild", &UIWidget::unlockChild);
     g_lua.bindScriptMethod<UIWidget>("lock", &UIWidget::lock);
     g_lua.bindScriptMethod<UIWidget>("unlock", &UIWidget::unlock);
-    g_lua.bindScriptMethod<UIWidget>("isChildLocked", &UIWidget::isChildLocked);
     g_lua.bindScriptMethod<UIWidget>("grabMouse", &UIWidget::grabMouse);
     g_lua.bindScriptMethod<UIWidget>("ungrabMouse", &UIWidget::ungrabMouse);
     g_lua.bindScriptMethod<UIWidget>("grabKeyboard", &UIWidget::grabKeyboard);
@@ -31,6 +31,9 @@ void uibindings::registerWidgetStates()
     g_lua.bindScriptMethod<UIWidget>("setEnabled", &UIWidget::setEnabled);
     g_lua.bindScriptMethod<UIWidget>("setDisabled", &UIWidget::setDisabled);
     g_lua.bindScriptMethod<UIWidget>("setVisible", &UIWidget::setVisible);
+    g_lua.bindScriptMethod<UIWidget>("setConditionIf", &UIWidget::setConditionIf);
+    g_lua.bindScriptMethod<UIWidget>("disable", &UIWidget::disable);
+    g_lua.bindScriptMethod<UIWidget>("enable", &UIWidget::enable);
     g_lua.bindScriptMethod<UIWidget>("hide", &UIWidget::hide);
     g_lua.bindScriptMethod<UIWidget>("show", &UIWidget::show);
     g_lua.bindScriptMethod<UIWidget>("setOn", &UIWidget::setOn);
@@ -40,15 +43,10 @@ void uibindings::registerWidgetStates()
     g_lua.bindScriptMethod<UIWidget>("setDraggable", &UIWidget::setDraggable);
     g_lua.bindScriptMethod<UIWidget>("setLastFocusReason", &UIWidget::setLastFocusReason);
     g_lua.bindScriptMethod<UIWidget>("setAutoFocusPolicy", &UIWidget::setAutoFocusPolicy);
-    g_lua.bindScriptMethod<UIWidget>("updateState", &UIWidget::updateState);
-    g_lua.bindScriptMethod<UIWidget>("updateStates", &UIWidget::updateStates);
-    g_lua.bindScriptMethod<UIWidget>("updateStyle", &UIWidget::updateStyle);
     // State queries
     g_lua.bindScriptMethod<UIWidget>("getFocusedChild", &UIWidget::getFocusedChild);
     g_lua.bindScriptMethod<UIWidget>("getLastFocusReason", &UIWidget::getLastFocusReason);
     g_lua.bindScriptMethod<UIWidget>("getAutoFocusPolicy", &UIWidget::getAutoFocusPolicy);
-    g_lua.bindScriptMethod<UIWidget>("getStates", &UIWidget::getStates);
-    g_lua.bindScriptMethod<UIWidget>("hasState", &UIWidget::hasState);
     g_lua.bindScriptMethod<UIWidget>("isActive", &UIWidget::isActive);
     g_lua.bindScriptMethod<UIWidget>("isFocused", &UIWidget::isFocused);
     g_lua.bindScriptMethod<UIWidget>("isPressed", &UIWidget::isPressed);
@@ -75,17 +73,8 @@ void uibindings::registerWidgetStates()
     g_lua.bindScriptMethod<UIWidget>("isChildHovered", &UIWidget::isChildHovered);
     g_lua.bindScriptMethod<UIWidget>("getHoveredChild", &UIWidget::getHoveredChild);
     // Shader and the temporary layout hold
-    g_lua.bindScriptMethod<UIWidget>("setShader", &UIWidget::setShader);
+    g_lua.bindScriptMethod<UIWidget>("setShader", [](UIWidget* w, std::string_view name) { w->setShader(name); });
     g_lua.bindScriptMethod<UIWidget>("hasShader", &UIWidget::hasShader);
     g_lua.bindScriptMethod<UIWidget>("disableUpdateTemporarily", &UIWidget::disableUpdateTemporarily);
 
-    // The widget system's input queries
-    constexpr std::string_view t = "g_ui";
-    UIManager* const ui = &g_ui;
-    g_lua.createGlobalTable(t);
-    g_lua.bindScriptSingletonMethod(t, "getRootWidget", &UIManager::getRootWidget, ui);
-    g_lua.bindScriptSingletonMethod(t, "getPressedWidget", &UIManager::getPressedWidget, ui);
-    g_lua.bindScriptSingletonMethod(t, "getDraggingWidget", &UIManager::getDraggingWidget, ui);
-    g_lua.bindScriptSingletonMethod(t, "isMouseGrabbed", &UIManager::isMouseGrabbed, ui);
-    g_lua.bindScriptSingletonMethod(t, "isKeyboardGrabbed", &UIManager::isKeyboardGrabbed, ui);
 }

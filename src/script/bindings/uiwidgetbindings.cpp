@@ -1,10 +1,21 @@
 // Script face of the widget tree, one line per binding.
-#include "ui/uibindings.h"
+#include "script/bindings/uibindings.h"
 
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
 #include "ui/uilayout.h"
 #include "ui/uiwidget.h"
+
+namespace {
+
+// Ids reach the child table and anchor lookups, which other code reaches with C texts: the id ends
+// at a zero byte, as the script's view of it does.
+void setIdView(UIWidget* widget, std::string_view id)
+{
+    widget->setId(std::string(id));
+}
+
+} // namespace
 
 void uibindings::registerWidgets()
 {
@@ -16,15 +27,14 @@ void uibindings::registerWidgets()
     g_lua.bindScriptMethod<UIWidget>("removeChild", &UIWidget::removeChild);
     g_lua.bindScriptMethod<UIWidget>("removeChildByIndex", &UIWidget::removeChildByIndex);
     g_lua.bindScriptMethod<UIWidget>("setParent", &UIWidget::setParent);
-    g_lua.bindScriptMethod<UIWidget>("setId", &UIWidget::setId);
-    g_lua.bindScriptMethod<UIWidget>("setWidgetId", &UIWidget::setId);
+    g_lua.bindScriptMethod<UIWidget>("setId", &setIdView);
+    g_lua.bindScriptMethod<UIWidget>("setWidgetId", &setIdView);
     g_lua.bindScriptMethod<UIWidget>("setLayout", &UIWidget::setLayout);
     g_lua.bindScriptMethod<UIWidget>("destroy", &UIWidget::destroy);
     g_lua.bindScriptMethod<UIWidget>("destroyChildren", &UIWidget::destroyChildren);
     g_lua.bindScriptMethod<UIWidget>("removeChildren", &UIWidget::removeChildren);
     g_lua.bindScriptMethod<UIWidget>("hideChildren", &UIWidget::hideChildren);
     g_lua.bindScriptMethod<UIWidget>("showChildren", &UIWidget::showChildren);
-    g_lua.bindScriptMethod<UIWidget>("removeOnDestroyCallback", &UIWidget::removeOnDestroyCallback);
     g_lua.bindScriptMethod<UIWidget>("getId", &UIWidget::getId);
     g_lua.bindScriptMethod<UIWidget>("getSource", &UIWidget::getSource);
     g_lua.bindScriptMethod<UIWidget>("getHtmlId", &UIWidget::getHtmlId);
@@ -132,10 +142,12 @@ void uibindings::registerWidgets()
     g_lua.bindScriptMethod<UIWidget>("getDisplay", &UIWidget::getDisplay);
     g_lua.bindScriptMethod<UIWidget>("getOverflow", &UIWidget::getOverflow);
     // Anchors
-    g_lua.bindScriptMethod<UIWidget>("addAnchor", &UIWidget::addAnchor);
+    g_lua.bindScriptMethod<UIWidget>("addAnchor", [](UIWidget* w, Fw::AnchorEdge edge, std::string_view id, Fw::AnchorEdge hooked) {
+        w->addAnchor(edge, std::string(id), hooked);
+    });
     g_lua.bindScriptMethod<UIWidget>("removeAnchor", &UIWidget::removeAnchor);
-    g_lua.bindScriptMethod<UIWidget>("centerIn", &UIWidget::centerIn);
-    g_lua.bindScriptMethod<UIWidget>("fill", &UIWidget::fill);
+    g_lua.bindScriptMethod<UIWidget>("centerIn", [](UIWidget* w, std::string_view id) { w->centerIn(std::string(id)); });
+    g_lua.bindScriptMethod<UIWidget>("fill", [](UIWidget* w, std::string_view id) { w->fill(std::string(id)); });
     g_lua.bindScriptMethod<UIWidget>("breakAnchors", &UIWidget::breakAnchors);
     // Queries
     g_lua.bindScriptMethod<UIWidget>("getPaddingRect", &UIWidget::getPaddingRect);
@@ -149,46 +161,29 @@ void uibindings::registerWidgets()
     g_lua.bindScriptMethod<UIWidget>("getRootParent", &UIWidget::getRootParent);
     g_lua.bindScriptMethod<UIWidget>("getChildAfter", &UIWidget::getChildAfter);
     g_lua.bindScriptMethod<UIWidget>("getChildBefore", &UIWidget::getChildBefore);
-    g_lua.bindScriptMethod<UIWidget>("getChildById", &UIWidget::getChildById);
+    g_lua.bindScriptMethod<UIWidget>("getChildById", [](UIWidget* w, std::string_view id) { return w->getChildById(std::string(id)); });
     g_lua.bindScriptMethod<UIWidget>("getChildByPos", &UIWidget::getChildByPos);
     g_lua.bindScriptMethod<UIWidget>("getChildByIndex", &UIWidget::getChildByIndex);
     g_lua.bindScriptMethod<UIWidget>("getChildByState", &UIWidget::getChildByState);
-    g_lua.bindScriptMethod<UIWidget>("getChildByStyleName", &UIWidget::getChildByStyleName);
+    g_lua.bindScriptMethod<UIWidget>("getChildByStyleName",
+                                     [](UIWidget* w, std::string_view name) { return w->getChildByStyleName(std::string(name)); });
     g_lua.bindScriptMethod<UIWidget>("getNearestChild", &UIWidget::getNearestChild);
-    g_lua.bindScriptMethod<UIWidget>("recursiveGetChildById", &UIWidget::recursiveGetChildById);
+    g_lua.bindScriptMethod<UIWidget>("recursiveGetChildById",
+                                     [](UIWidget* w, std::string_view id) { return w->recursiveGetChildById(std::string(id)); });
     g_lua.bindScriptMethod<UIWidget>("recursiveGetChildByPos", &UIWidget::recursiveGetChildByPos);
     g_lua.bindScriptMethod<UIWidget>("recursiveGetChildByState", &UIWidget::recursiveGetChildByState);
-    g_lua.bindScriptMethod<UIWidget>("backwardsGetWidgetById", &UIWidget::backwardsGetWidgetById);
+    g_lua.bindScriptMethod<UIWidget>("backwardsGetWidgetById",
+                                     [](UIWidget* w, std::string_view id) { return w->backwardsGetWidgetById(std::string(id)); });
     g_lua.bindScriptMethod<UIWidget>("recursiveGetChildren", &UIWidget::recursiveGetChildren);
     g_lua.bindScriptMethod<UIWidget>("recursiveGetChildrenByPos", &UIWidget::recursiveGetChildrenByPos);
     g_lua.bindScriptMethod<UIWidget>("recursiveGetChildrenByMarginPos", &UIWidget::recursiveGetChildrenByMarginPos);
     g_lua.bindScriptMethod<UIWidget>("recursiveGetChildrenByState", &UIWidget::recursiveGetChildrenByState);
-    g_lua.bindScriptMethod<UIWidget>("recursiveGetChildrenByStyleName", &UIWidget::recursiveGetChildrenByStyleName);
+    g_lua.bindScriptMethod<UIWidget>("recursiveGetChildrenByStyleName", [](UIWidget* w, std::string_view name) {
+        return w->recursiveGetChildrenByStyleName(std::string(name));
+    });
 
     registerWidgetStates();
+    registerWidgetProperties();
     registerWidgetStyles();
-
-    g_lua.registerScriptClass<UILayout>();
-    g_lua.bindScriptMethod<UILayout>("update", &UILayout::update);
-    g_lua.bindScriptMethod<UILayout>("updateLater", &UILayout::updateLater);
-    g_lua.bindScriptMethod<UILayout>("applyStyle", &UILayout::applyStyle);
-    g_lua.bindScriptMethod<UILayout>("addWidget", &UILayout::addWidget);
-    g_lua.bindScriptMethod<UILayout>("removeWidget", &UILayout::removeWidget);
-    g_lua.bindScriptMethod<UILayout>("disableUpdates", &UILayout::disableUpdates);
-    g_lua.bindScriptMethod<UILayout>("enableUpdates", &UILayout::enableUpdates);
-    g_lua.bindScriptMethod<UILayout>("setParent", &UILayout::setParent);
-    g_lua.bindScriptMethod<UILayout>("getParentWidget", &UILayout::getParentWidget);
-    g_lua.bindScriptMethod<UILayout>("isUpdateDisabled", &UILayout::isUpdateDisabled);
-    g_lua.bindScriptMethod<UILayout>("isUpdating", &UILayout::isUpdating);
-    g_lua.bindScriptMethod<UILayout>("isUIAnchorLayout", &UILayout::isUIAnchorLayout);
-    g_lua.bindScriptMethod<UILayout>("isUIBoxLayout", &UILayout::isUIBoxLayout);
-    g_lua.bindScriptMethod<UILayout>("isUIHorizontalLayout", &UILayout::isUIHorizontalLayout);
-    g_lua.bindScriptMethod<UILayout>("isUIVerticalLayout", &UILayout::isUIVerticalLayout);
-    g_lua.bindScriptMethod<UILayout>("isUIGridLayout", &UILayout::isUIGridLayout);
-
-    g_lua.registerScriptClass<UIAnchorLayout, UILayout>();
-    g_lua.bindScriptStaticFunction<UIAnchorLayout>("create", &UIAnchorLayout::create);
-    g_lua.bindScriptMethod<UIAnchorLayout>("removeAnchors", &UIAnchorLayout::removeAnchors);
-    g_lua.bindScriptMethod<UIAnchorLayout>("centerIn", &UIAnchorLayout::centerIn);
-    g_lua.bindScriptMethod<UIAnchorLayout>("fill", &UIAnchorLayout::fill);
+    registerLayouts();
 }

@@ -1,0 +1,20 @@
+// The script interface of the widget system: g_ui, the class UIWidget and the layout classes.
+#pragma once
+
+namespace uibindings {
+
+// g_ui, the widget system. The application runs it before the font, particle and shader tables
+// and the widget classes.
+void registerUIManager();
+// The class UIWidget and the layout classes.
+void registerWidgets();
+// States, focus, locking, child order and grabs (called by registerWidgets).
+void registerWidgetStates();
+// Setting, merging and applying a widget's style (called by registerWidgets).
+void registerWidgetStyles();
+// Colours, borders, icon, image, text and the box setters (called by registerWidgets).
+void registerWidgetProperties();
+// UILayout and its classes, after the widget's methods (called by registerWidgets).
+void registerLayouts();
+
+} // namespace uibindings

@@ -1,0 +1,112 @@
+// Showing by condition, placement, side offsets, the grouped margin and padding setters and rectangle
+// intersection: the widget operations scripts reach one by one.
+#include "core/logger.h"
+#include "text/alignment.h"
+#include "ui/uiwidget.h"
+
+namespace {
+
+bool overlaps(const Rect& area, const Rect& rect)
+{
+    return !(rect.right() < area.left() || rect.left() > area.right() || rect.bottom() < area.top() ||
+             rect.top() > area.bottom());
+}
+
+} // namespace
+
+void UIWidget::setConditionIf(bool condition)
+{
+    if (condition) {
+        if (m_display != DisplayType::None)
+            return;
+        setDisplay(m_displayBeforeCondition);
+        return;
+    }
+    if (m_display != DisplayType::None)
+        m_displayBeforeCondition = m_display;
+    setDisplay(DisplayType::None);
+}
+
+void UIWidget::setPlacement(std::string_view placement)
+{
+    m_placement = static_cast<uint32_t>(Fw::translateAlignment(std::string(placement)));
+}
+
+void UIWidget::setTop(int offset)
+{
+    m_positionTop = CssLength{CssLength::Px, offset};
+    updateLayout();
+}
+
+void UIWidget::setBottom(int offset)
+{
+    m_positionBottom = CssLength{CssLength::Px, offset};
+    updateLayout();
+}
+
+void UIWidget::setLeft(int offset)
+{
+    m_positionLeft = CssLength{CssLength::Px, offset};
+    updateLayout();
+}
+
+void UIWidget::setRight(int offset)
+{
+    m_positionRight = CssLength{CssLength::Px, offset};
+    updateLayout();
+}
+
+void UIWidget::setMargin(int margin)
+{
+    m_marginTop = m_marginRight = m_marginBottom = m_marginLeft = margin;
+    m_marginTopAuto = m_marginRightAuto = m_marginBottomAuto = m_marginLeftAuto = false;
+    updateParentLayout();
+}
+
+void UIWidget::setMarginHorizontal(int margin)
+{
+    m_marginLeft = m_marginRight = margin;
+    m_marginLeftAuto = m_marginRightAuto = false;
+    updateParentLayout();
+}
+
+void UIWidget::setMarginVertical(int margin)
+{
+    m_marginTop = m_marginBottom = margin;
+    m_marginTopAuto = m_marginBottomAuto = false;
+    updateParentLayout();
+}
+
+void UIWidget::setPadding(int padding)
+{
+    m_paddingTop = m_paddingRight = m_paddingBottom = m_paddingLeft = padding;
+    updateLayout();
+}
+
+void UIWidget::setPaddingHorizontal(int padding)
+{
+    m_paddingLeft = m_paddingRight = padding;
+    updateLayout();
+}
+
+void UIWidget::setPaddingVertical(int padding)
+{
+    m_paddingTop = m_paddingBottom = padding;
+    updateLayout();
+}
+
+bool UIWidget::intersects(const Rect& rect) const
+{
+    return overlaps(m_rect, rect);
+}
+
+bool UIWidget::intersectsMargin(const Rect& rect) const
+{
+    return overlaps(getMarginRect(), rect);
+}
+
+bool UIWidget::intersectsPadding(const Rect& rect) const
+{
+    return overlaps(getPaddingRect(), rect);
+}
+

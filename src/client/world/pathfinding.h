@@ -88,13 +88,21 @@ constexpr float kAsyncDistanceSlack = 10000.0f;
 constexpr int32_t kMaxCoord = 0xFFFE;
 
 // (x × 8192 + y) × 16 + z in 32 bits: it wraps by design for large x.
+inline uint32_t positionHashValue(const Position& pos)
+{
+    const uint32_t x = static_cast<uint32_t>(pos.x);
+    const uint32_t y = static_cast<uint32_t>(pos.y);
+    return (x * 8192u + y) * 16u + pos.z;
+}
+
+// The node maps' hasher: the value above spread over all bits. The open-addressing maps take their
+// control bits from the low end, where the value holds only the floor and a few bits of y.
 struct PositionHash
 {
     size_t operator()(const Position& pos) const
     {
-        const uint32_t x = static_cast<uint32_t>(pos.x);
-        const uint32_t y = static_cast<uint32_t>(pos.y);
-        return static_cast<size_t>((x * 8192u + y) * 16u + pos.z);
+        const uint64_t spread = static_cast<uint64_t>(positionHashValue(pos)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(spread ^ (spread >> 32));
     }
 };
 

@@ -58,7 +58,10 @@ bool AutoWalk::retryAutoWalk()
         ++m_retries;
         return true;
     }
+    // Refusals may come faster than the retries they schedule: the one still pending would start
+    // the walk again after it was given up.
     m_destination = Position();
+    cancelRetry();
     return false;
 }
 

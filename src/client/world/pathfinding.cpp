@@ -19,6 +19,12 @@
 
 namespace pathfinding {
 
+namespace {
+thread_local size_t t_findPathExpansions = 0;
+}
+
+size_t lastFindPathExpansions() { return t_findPathExpansions; }
+
 Vsk::Direction unitStepDirection(const Position& from, const Position& to)
 {
     const int64_t dx = static_cast<int64_t>(to.x) - from.x;
@@ -159,6 +165,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
     nodes.emplace(start, current);
     SearchNode* found = nullptr;
     Vsk::PathFindResult status = Vsk::NO_PATH;
+    size_t expanded = 0;
 
     for (;;) {
         // limit is max complexity + 1: more than that many nodes ends it.
@@ -173,6 +180,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         if (found && found->g <= current->f)
             break;
 
+        ++expanded;
         for (const NeighbourStep& step : kNeighbours) {
             Position pos;
             if (!neighbourOf(current->position, step, pos))
@@ -201,6 +209,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         current = heap.pop().node;
     }
 
+    pathfinding::t_findPathExpansions = expanded;
     if (found) {
         for (const SearchNode* node = found; node->previous; node = node->previous)
             directions.push_back(node->direction);

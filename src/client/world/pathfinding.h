@@ -2,6 +2,7 @@
 // auto-walk, and the flood to every reachable tile), and the small helpers they share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -119,6 +120,9 @@ constexpr NeighbourStep kNeighbours[8] = {
     {-1, -1, Vsk::NorthWest}, {-1, 0, Vsk::West}, {-1, 1, Vsk::SouthWest}, {0, -1, Vsk::North},
     {0, 1, Vsk::South},       {1, -1, Vsk::NorthEast}, {1, 0, Vsk::East},  {1, 1, Vsk::SouthEast},
 };
+
+// How many nodes the calling thread's last Map::findPath expanded (for benchmarks).
+size_t lastFindPathExpansions();
 
 // The direction of a step between neighbouring positions (as getDirectionFromPos gives it).
 Vsk::Direction unitStepDirection(const Position& from, const Position& to);

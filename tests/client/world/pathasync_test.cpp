@@ -220,8 +220,9 @@ TEST_F(PathStressTest, SearchesWhileTheMapChanges)
             EXPECT_TRUE(it == snapshot.end() || it->second > 0.0f || at == result->destination)
                 << "search " << i << " stepped on a closed tile " << at.toString();
         }
-        if (result->status != Vsk::PATH_FOUND)
+        if (result->status != Vsk::PATH_FOUND) {
             EXPECT_TRUE(result->path.empty());
+        }
     }
 }
 

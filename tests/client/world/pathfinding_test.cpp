@@ -111,10 +111,11 @@ TEST_F(FindPathTest, StatusTable)
     for (const Case& c : cases) {
         const auto [path, status] = g_map.findPath(c.start, c.goal, c.complexity, c.flags);
         EXPECT_EQ(status, c.status) << c.what;
-        if (status == Vsk::PATH_FOUND)
+        if (status == Vsk::PATH_FOUND) {
             EXPECT_EQ(walk(c.start, path), c.goal) << c.what;
-        else
+        } else {
             EXPECT_TRUE(path.empty()) << c.what;
+        }
     }
 }
 

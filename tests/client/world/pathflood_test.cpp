@@ -216,12 +216,15 @@ TEST_F(PathTest, RandomGridProperties)
                     continue;
                 }
                 EXPECT_NE(c, ' ') << "round " << round << ": no tile";
-                if (c == '#')
+                if (c == '#') {
                     EXPECT_TRUE(flags & ALLOW_NOT_WALKABLE) << "round " << round;
-                if (c == 'P')
+                }
+                if (c == 'P') {
                     EXPECT_TRUE(flags & ALLOW_NOT_PATHABLE) << "round " << round;
-                if (c == 'C' && !(flags & IGNORE_CREATURES))
+                }
+                if (c == 'C' && !(flags & IGNORE_CREATURES)) {
                     EXPECT_TRUE((flags & ALLOW_CREATURES) && (flags & ALLOW_NOT_WALKABLE)) << "round " << round;
+                }
             }
             EXPECT_EQ(p, goal) << "round " << round;
         }

@@ -92,6 +92,8 @@ struct SearchNode
     Position position;
     SearchNode* previous = nullptr;
     Vsk::Direction direction = Vsk::InvalidDirection;
+    // The tile's speed: a position with a node was accepted once and is judged the same again.
+    float speed = 0.0f;
 };
 
 struct SearchEntry
@@ -185,16 +187,24 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
             Position pos;
             if (!neighbourOf(current->position, step, pos))
                 continue;
-            const Classified c = classify(pos);
-            if (!enters(pos, c))
+            // Nothing changes the map while the search runs, so a position keeps its verdict.
+            auto it = nodes.find(pos);
+            float speed;
+            if (it != nodes.end()) {
+                speed = it->second->speed;
+            } else {
+                const Classified c = classify(pos);
+                if (!enters(pos, c))
+                    continue;
+                speed = c.speed;
+            }
+            const float g = speed * (isDiagonal(step) ? 0.03f : 0.01f) + current->g;
+            if (it != nodes.end() && it->second->g <= g)
                 continue;
-            const float g = c.speed * (isDiagonal(step) ? 0.03f : 0.01f) + current->g;
-            auto [it, inserted] = nodes.try_emplace(pos, nullptr);
-            if (!inserted && it->second->g <= g)
-                continue;
-            if (inserted) {
-                it->second = &arena.emplace_back();
+            if (it == nodes.end()) {
+                it = nodes.emplace(pos, &arena.emplace_back()).first;
                 it->second->position = pos;
+                it->second->speed = speed;
             }
             SearchNode* node = it->second;
             node->previous = current;

@@ -354,6 +354,30 @@ void BM_AsyncSearchTask(benchmark::State& state)
 }
 BENCHMARK(BM_AsyncSearchTask)->Unit(benchmark::kMicrosecond);
 
+// A click on the minimap: 60 × 30 tiles away over seen minimap records beyond the aware floor.
+void BM_AsyncSearchTaskFar(benchmark::State& state)
+{
+    useAwareFloor();
+    static const bool seen = [] {
+        for (int y = kOrigin.y - 64; y < kOrigin.y + 64; ++y)
+            for (int x = kOrigin.x - 64; x < kOrigin.x + 64; ++x)
+                if (!g_map.isAwareOfPosition({x, y, kOrigin.z}))
+                    g_minimap.getBlock({x, y, kOrigin.z})->tileAt({x, y, kOrigin.z}) = {MinimapTile::kSeen, 0, 10};
+        return true;
+    }();
+    (void)seen;
+    const Position goal{kOrigin.x + 60, kOrigin.y + 30, kOrigin.z};
+    const PathSnapshotPtr snapshot = g_map.makePathSnapshot(kOrigin, goal);
+    int64_t passes = 0;
+    for (auto _ : state) {
+        PathFindResultPtr result = Map::runPathSearch(kOrigin, goal, snapshot);
+        passes = result->complexity;
+        benchmark::DoNotOptimize(result);
+    }
+    report(state, passes);
+}
+BENCHMARK(BM_AsyncSearchTaskFar)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -365,6 +389,7 @@ int main(int argc, char** argv)
         {"BM_RunPathSearch/0", "BM_BaselineDijkstra/0"},
         {"BM_RunPathSearch/1", "BM_BaselineDijkstra/1"},
         {"BM_AsyncLogicThreadShare", "BM_AsyncSearchTask"},
+        {"BM_AsyncLogicThreadShare", "BM_AsyncSearchTaskFar"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/applicationservices.h"
 #include "platform/inputevent.h"
 
 enum class DrawPoolType : uint8_t;
+struct Position;
+namespace Vsk {
+enum Direction : uint8_t;
+}
 
 // Thing types, sprite files and protobuf sprite sheets. Start-up and shut-down run on the main
 // thread; openWorkerStreams runs on the logic thread.
@@ -88,6 +93,11 @@ public:
     virtual bool getFeature(uint16_t feature) const = 0;
     // Whether tiles raise "onAddThing" and "onRemoveThing" on their script objects.
     virtual bool isTileThingLuaCallbackEnabled() const { return false; }
+    // Sends the steps of an auto-walk from start as one message; refuses an empty list and lists of
+    // 128 or more steps.
+    virtual void autoWalk(const std::vector<Vsk::Direction>& /*directions*/, const Position& /*start*/) {}
+    // Sends the stop message.
+    virtual void stop() {}
 };
 
 // The map widget ("gameMapPanel") with its map view, as the client hooks reach it. updateMapView and

@@ -8,14 +8,18 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/clientservices.h"
 #include "client/world/creature.h"
 #include "client/world/maptexts.h"
 #include "client/world/mapviewrequests.h"
+#include "client/world/pathfinding.h"
 #include "client/world/position.h"
 #include "client/world/tile.h"
 
@@ -129,6 +133,21 @@ public:
                                                     Vsk::Direction direction);
     bool isLookPossible(const Position& pos);
     bool isSightClear(const Position& from, const Position& to);
+
+    // Best-first search to one goal over the aware tiles and, beyond them, the minimap; flags are
+    // PathFindFlag bits. The directions in walking order and the status.
+    std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> findPath(const Position& start, const Position& goal,
+                                                                       int maxComplexity, int flags);
+    // Checks and a snapshot of the start's floor here, the search on the thread pool; the callback
+    // runs on the logic thread exactly once, whatever the outcome.
+    void findPathAsync(const Position& start, const Position& goal, PathFindCallback callback);
+    // The body of the search task: reads only the snapshot and minimap copies, never the map.
+    static PathFindResultPtr runPathSearch(const Position& start, const Position& goal, const PathSnapshotPtr& snapshot);
+    // The floor's tiles as the asynchronous search needs them, with the setup values it reads.
+    PathSnapshotPtr makePathSnapshot(const Position& start, const Position& goal);
+    // Every position reachable from start within maxDistance steps, keyed by "x,y,z".
+    absl::flat_hash_map<std::string, PathFloodEntry> findEveryPath(const Position& start, int maxDistance,
+                                                                   const std::map<std::string, std::string>& options);
 
     // The tiles tell the map views when they gain or lose a text or timer (one server beat later).
     void onTileTextSet(Tile& tile);

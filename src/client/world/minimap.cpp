@@ -100,8 +100,13 @@ uint32_t Minimap::blockKey(const Position& pos)
 
 bool Minimap::isOnMinimap(const Position& pos)
 {
+    return isOnMinimap(pos, g_gameConfig.getMapMaxZ());
+}
+
+bool Minimap::isOnMinimap(const Position& pos, uint8_t maxZ)
+{
     // A negative x would index before the block and x ≥ 65536 alias the next row of blocks.
-    return pos.x >= 0 && pos.x <= kLastCoord && pos.y >= 0 && pos.y <= kLastCoord && pos.z <= g_gameConfig.getMapMaxZ();
+    return pos.x >= 0 && pos.x <= kLastCoord && pos.y >= 0 && pos.y <= kLastCoord && pos.z <= maxZ;
 }
 
 MinimapBlockPtr Minimap::getBlockLocked(const Position& pos)
@@ -130,7 +135,12 @@ bool Minimap::hasBlock(const Position& pos) const
 
 MinimapTile Minimap::getTile(const Position& pos)
 {
-    if (!isOnMinimap(pos))
+    return getTile(pos, g_gameConfig.getMapMaxZ());
+}
+
+MinimapTile Minimap::getTile(const Position& pos, uint8_t maxZ)
+{
+    if (!isOnMinimap(pos, maxZ))
         return {};
     std::lock_guard guard(m_lock);
     if (pos.z >= m_floors.size())

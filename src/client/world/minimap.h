@@ -74,6 +74,9 @@ public:
     void updateTile(const Position& pos, const std::shared_ptr<Tile>& tile);
     // A copy taken under the lock; the default tile off the map or without a block.
     MinimapTile getTile(const Position& pos);
+    // The same with the highest floor given: path searches on pool workers copy it at request time
+    // rather than read the game setup there.
+    MinimapTile getTile(const Position& pos, uint8_t maxZ);
     bool hasBlock(const Position& pos) const;
     // Created with default tiles when missing; null for positions off the map.
     MinimapBlockPtr getBlock(const Position& pos);
@@ -106,6 +109,7 @@ private:
     };
 
     static bool isOnMinimap(const Position& pos);
+    static bool isOnMinimap(const Position& pos, uint8_t maxZ);
     MinimapBlockPtr getBlockLocked(const Position& pos);
 
     std::vector<absl::flat_hash_map<uint32_t, MinimapBlockPtr>> m_floors;

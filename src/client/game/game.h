@@ -203,6 +203,8 @@ private:
     int m_connectionCheckPeriod = kDefaultConnectionCheckPeriod;
     int m_connectionFailingAfter = kDefaultConnectionFailingAfter;
     GameActionSeams m_actionSeams;
+
+    friend class GameTestAccess;
 };
 
 extern Game g_game;

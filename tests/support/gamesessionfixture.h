@@ -43,6 +43,7 @@ class ProtocolGameTestAccess
 public:
     static void receive(ProtocolGame& protocol, const InputMessagePtr& message) { protocol.onRecv(message); }
     static void connect(ProtocolGame& protocol) { protocol.onConnect(); }
+    static void setLocalPlayer(ProtocolGame& protocol, const LocalPlayerPtr& player) { protocol.m_localPlayer = player; }
 };
 
 namespace sessiontest {

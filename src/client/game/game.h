@@ -97,7 +97,12 @@ public:
     void enableFeature(uint8_t feature) { setFeature(feature, true); }
     void disableFeature(uint8_t feature) { setFeature(feature, false); }
     void setFeature(uint8_t feature, bool enabled);
-    bool getFeature(uint8_t feature) const;
+    bool getFeature(uint8_t feature) const
+    {
+        if (feature >= kFeatureCount) [[unlikely]]
+            throwInvalidFeature();
+        return m_features.test(feature);
+    }
     // A switch by the server: only the effective set changes; a disconnect or reset restores the set
     // the scripts made.
     void setServerFeature(uint8_t feature, bool enabled);
@@ -158,6 +163,7 @@ public:
     GameActionSeams& actionSeams() { return m_actionSeams; }
 
 private:
+    [[noreturn]] static void throwInvalidFeature();
     void checkLoginAllowed() const;
     void checkConnection();
     void schedulePing();

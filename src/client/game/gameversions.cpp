@@ -21,11 +21,6 @@ bool isSupported(uint16_t version)
     return version == 0 || (version >= kFirstSupportedVersion && version <= g_gameConfig.getLastSupportedVersion());
 }
 
-void checkFeatureNumber(uint8_t feature)
-{
-    if (feature >= Game::kFeatureCount)
-        throw std::out_of_range("invalid bitset position");
-}
 
 } // namespace
 
@@ -58,20 +53,18 @@ void Game::setClientVersion(uint16_t version)
 
 void Game::setFeature(uint8_t feature, bool enabled)
 {
-    checkFeatureNumber(feature);
+    if (feature >= kFeatureCount)
+        throwInvalidFeature();
     m_scriptFeatures.set(feature, enabled);
     m_features.set(feature, enabled);
 }
 
-bool Game::getFeature(uint8_t feature) const
-{
-    checkFeatureNumber(feature);
-    return m_features.test(feature);
-}
+void Game::throwInvalidFeature() { throw std::out_of_range("invalid bitset position"); }
 
 void Game::setServerFeature(uint8_t feature, bool enabled)
 {
-    checkFeatureNumber(feature);
+    if (feature >= kFeatureCount)
+        throwInvalidFeature();
     m_features.set(feature, enabled);
 }
 

@@ -98,8 +98,11 @@ private:
     bool checkFirstMessage(InputMessage& message);
     void sendOpcode(uint8_t opcode);
     void refuseLogin(const std::string& reason);
-    // Whether the "onOpcode" hook consumed the opcode.
-    bool offerToHook(uint8_t opcode, const InputMessagePtr& message);
+    // False when the handler-presence cache knows the "onOpcode" hook is absent (the script is not
+    // called then) or no script can run on this thread.
+    bool hasOpcodeHook();
+    // Whether the "onOpcode" hook consumed the opcode; clears hookPresent when the field is absent.
+    bool offerToHook(uint8_t opcode, const InputMessagePtr& message, bool& hookPresent);
     void logParseError(const InputMessage& message, int opcode, int previousOpcode, const std::string& what);
     void logUnhandledOpcode(const InputMessage& message, int opcode, int previousOpcode);
 

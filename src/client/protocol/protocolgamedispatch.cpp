@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -53,21 +54,26 @@ bool packetLogFull()
 
 } // namespace
 
-bool ProtocolGame::offerToHook(uint8_t opcode, const InputMessagePtr& message)
+bool ProtocolGame::hasOpcodeHook()
 {
     if (!g_lua.isInitialized() || !g_lua.isOwnerThread())
         return false;
-    auto& presence = fieldPresence();
+    const auto& presence = fieldPresence();
     const auto entry = presence.find(absl::string_view(kOpcodeHook.data(), kOpcodeHook.size()));
-    if (entry != presence.end() && !entry->second)
-        return false;
+    return entry == presence.end() || entry->second;
+}
+
+bool ProtocolGame::offerToHook(uint8_t opcode, const InputMessagePtr& message, bool& hookPresent)
+{
     const int results = luaCallLuaField(kOpcodeHook, static_cast<int>(opcode), message);
+    auto& presence = fieldPresence();
     if (results < 0) {
+        // Nobody handles it: later opcodes skip the script until a hook is assigned.
         presence.try_emplace(std::string(kOpcodeHook), false);
+        hookPresent = false;
         return false;
     }
-    if (entry == presence.end())
-        presence.try_emplace(std::string(kOpcodeHook), true);
+    presence.try_emplace(std::string(kOpcodeHook), true);
     if (results == 0)
         return false;
     const bool consumed = g_lua.toBoolean(-1);
@@ -80,23 +86,28 @@ void ProtocolGame::dispatchMessage(const InputMessagePtr& messagePtr)
     InputMessage& message = *messagePtr;
     int previousOpcode = -1;
     int opcode = -1;
+    // Read once per message: a hook assigned while the message is handled is offered the next one.
+    bool hookPresent = hasOpcodeHook();
     try {
         // A hook or a handler may end the session: nothing more of this message is read then.
         while (!message.eof() && !isDisconnected()) {
             opcode = message.getU8();
-            const StatsTimer zone(Fw::StatsOpcodes, g_stats.isPaused() ? std::string()
-                                                                        : fmt::format("{} (0x{:02X})", opcode, opcode));
+            std::optional<StatsTimer> zone;
+            if (!g_stats.isPaused()) [[unlikely]]
+                zone.emplace(Fw::StatsOpcodes, fmt::format("{} (0x{:02X})", opcode, opcode));
 
-            if (!g_game.getFeature(Vsk::GameEnterGameOnlyOnEnter) && !m_gameInitialized &&
-                opcode > kLastSessionOpcode && isSessionEndpoint()) {
+            if (opcode > kLastSessionOpcode && !m_gameInitialized &&
+                !g_game.getFeature(Vsk::GameEnterGameOnlyOnEnter) && isSessionEndpoint()) {
                 m_gameInitialized = true;
                 g_game.processGameStart();
             }
 
             const uint32_t position = message.getReadPos();
-            if (offerToHook(static_cast<uint8_t>(opcode), messagePtr))
-                continue;
-            message.setReadPos(position);
+            if (hookPresent) {
+                if (offerToHook(static_cast<uint8_t>(opcode), messagePtr, hookPresent))
+                    continue;
+                message.setReadPos(position);
+            }
 
             const OpcodeRow* row = OpcodeTable::find(static_cast<uint8_t>(opcode), g_game);
             if (!row || !row->handler) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/gameconfig.h"
 #include "client/game/game.h"
 #include "client/protocol/protocolgame.h"
 #include "core/eventdispatcher.h"
@@ -50,6 +51,7 @@ bool setUp()
     g_lua.registerScriptClass<InputMessage, LuaObject>();
     g_dispatcher.init(2);
     installGameSession();
+    g_gameConfig.setLastSupportedVersion(kVersions.back());
     return true;
 }
 
@@ -88,5 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_game.setProtocolVersion(0);
     g_game.setClientVersion(0);
     g_dispatcher.poll();
+    // Script calls made with the endpoint hold it until collected.
+    lua_gc(g_lua.getState(), LUA_GCCOLLECT, 0);
     return 0;
 }

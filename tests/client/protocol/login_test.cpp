@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/things/thingtypemanager.h"
+#include "net/relayroute.h"
 #include "support/gamesessionfixture.h"
 #include "support/logmark.h"
 
@@ -299,4 +300,31 @@ TEST_F(LoginPacketTest, WorldNameWithALineFeedIsRefusedBeforeAnyChange)
     EXPECT_FALSE(g_game.getProtocolGame());
     EXPECT_FALSE(g_game.getLocalPlayer());
     EXPECT_EQ(g_game.getWorldName(), worldBefore);
+}
+
+TEST_F(LoginPacketTest, RelayedConnectSendsTheWorldLineOfThisLogin)
+{
+    // A relayed connect makes the connection at once: the world name must already be stored.
+    class Route : public RelayRoute
+    {
+    public:
+        Route() { RelayRoute::install(this); }
+        ~Route() override { RelayRoute::install(nullptr); }
+        bool hasProxies() const override { return true; }
+        uint32_t openSession(uint16_t, PacketCallback, ErrorCallback) override { return 7; }
+        bool send(uint32_t, const Packet& packet) override
+        {
+            frames.push_back(*packet);
+            return true;
+        }
+        void endSession(uint32_t) override {}
+        std::vector<Bytes> frames;
+    } route;
+
+    setVersion(1200);
+    g_game.loginWorld("1", "pw", "Relayworld", "proxy", 7171, "Hero", "", "", "");
+    ASSERT_GE(route.frames.size(), 2u);
+    const std::string line = "Relayworld\n";
+    EXPECT_EQ(route.frames[0], Bytes(line.begin(), line.end()));
+    g_game.processDisconnect();
 }

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +107,12 @@ class SessionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Parse errors append to "packet.log" in the current directory: each test gets its own.
+        m_previousDir = std::filesystem::current_path();
+        m_workDir = std::filesystem::temp_directory_path() /
+                    ("session_" + std::to_string(::getpid()) + "_" + std::to_string(++s_dirCount));
+        std::filesystem::create_directories(m_workDir);
+        std::filesystem::current_path(m_workDir);
         LuaInterface::designateLuaThread(-1);
         g_lua.init();
         g_lua.registerScriptClass<Protocol, LuaObject>();
@@ -149,6 +158,9 @@ protected:
         Protocol::setWorldNameSource(nullptr);
         g_crypt.rsaClear();
         g_gameConfig.setLastSupportedVersion(740);
+        std::filesystem::current_path(m_previousDir);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_workDir, ignored);
     }
 
     // Every version the tests use is accepted.
@@ -215,6 +227,11 @@ protected:
     }
 
     ScriptedGameServer server;
+
+private:
+    static inline int s_dirCount = 0;
+    std::filesystem::path m_previousDir;
+    std::filesystem::path m_workDir;
 };
 
 } // namespace sessiontest

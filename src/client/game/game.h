@@ -107,6 +107,9 @@ public:
     // the scripts made.
     void setServerFeature(uint8_t feature, bool enabled);
     const Features& getFeatures() const { return m_features; }
+    // Changes whenever a version or the effective feature set changes: what depends on them can be
+    // cached against it.
+    uint32_t getSettingsGeneration() const { return m_settingsGeneration; }
     bool isUsingProtobuf() const;
     void setCustomOs(uint16_t os) { m_customOs = os; }
     uint16_t getOs() const;
@@ -167,7 +170,13 @@ private:
     void checkLoginAllowed() const;
     void checkConnection();
     void schedulePing();
-    void restoreScriptFeatures() { m_features = m_scriptFeatures; }
+    void restoreScriptFeatures()
+    {
+        if (m_features != m_scriptFeatures) {
+            m_features = m_scriptFeatures;
+            ++m_settingsGeneration;
+        }
+    }
 
     LocalPlayerPtr m_localPlayer;
     CreaturePtr m_attackingCreature;
@@ -193,6 +202,7 @@ private:
     uint16_t m_pingDelay = kDefaultPingDelay;
     uint16_t m_protocolVersion = 0;
     uint16_t m_clientVersion = 0;
+    uint32_t m_settingsGeneration = 0;
     uint32_t m_pingsSent = 0;
     uint32_t m_pingsReceived = 0;
     uint32_t m_attackSequence = 0;

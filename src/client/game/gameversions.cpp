@@ -33,6 +33,7 @@ void Game::setProtocolVersion(uint16_t version)
     if (!isSupported(version))
         throw stdext::exception("Protocol version {} not supported", version);
     m_protocolVersion = version;
+    ++m_settingsGeneration;
     MessageModeTable::build(version);
     g_lua.callGlobalField("g_game", "onProtocolVersionChange", version);
 }
@@ -48,6 +49,7 @@ void Game::setClientVersion(uint16_t version)
     m_features.reset();
     m_scriptFeatures.reset();
     m_clientVersion = version;
+    ++m_settingsGeneration;
     g_lua.callGlobalField("g_game", "onClientVersionChange", version);
 }
 
@@ -57,6 +59,7 @@ void Game::setFeature(uint8_t feature, bool enabled)
         throwInvalidFeature();
     m_scriptFeatures.set(feature, enabled);
     m_features.set(feature, enabled);
+    ++m_settingsGeneration;
 }
 
 void Game::throwInvalidFeature() { throw std::out_of_range("invalid bitset position"); }
@@ -66,6 +69,7 @@ void Game::setServerFeature(uint8_t feature, bool enabled)
     if (feature >= kFeatureCount)
         throwInvalidFeature();
     m_features.set(feature, enabled);
+    ++m_settingsGeneration;
 }
 
 bool Game::isUsingProtobuf() const

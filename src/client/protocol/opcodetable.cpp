@@ -119,4 +119,18 @@ const OpcodeRow* OpcodeTable::find(uint8_t opcode, const Game& game)
     return nullptr;
 }
 
+const OpcodeRow* OpcodeTable::resolve(uint8_t opcode, const Game& game)
+{
+    static std::array<const OpcodeRow*, 256> resolved{};
+    static const Game* resolvedFor = nullptr;
+    static uint32_t resolvedGeneration = 0;
+    if (resolvedFor != &game || resolvedGeneration != game.getSettingsGeneration()) {
+        for (int i = 0; i < 256; ++i)
+            resolved[static_cast<size_t>(i)] = find(static_cast<uint8_t>(i), game);
+        resolvedFor = &game;
+        resolvedGeneration = game.getSettingsGeneration();
+    }
+    return resolved[opcode];
+}
+
 std::span<const OpcodeRow> OpcodeTable::rows() { return kRows; }

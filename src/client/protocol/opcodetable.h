@@ -43,6 +43,9 @@ namespace OpcodeTable {
 
 // The row that gives the opcode its meaning under the game's versions and features; null without one.
 const OpcodeRow* find(uint8_t opcode, const Game& game);
+// The same answer, from a table of every opcode's row that is rebuilt when the game's versions or
+// features change (the dispatcher's path). Logic thread only.
+const OpcodeRow* resolve(uint8_t opcode, const Game& game);
 // Every row, in opcode order.
 std::span<const OpcodeRow> rows();
 

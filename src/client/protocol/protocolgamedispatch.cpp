@@ -109,7 +109,7 @@ void ProtocolGame::dispatchMessage(const InputMessagePtr& messagePtr)
                 message.setReadPos(position);
             }
 
-            const OpcodeRow* row = OpcodeTable::find(static_cast<uint8_t>(opcode), g_game);
+            const OpcodeRow* row = OpcodeTable::resolve(static_cast<uint8_t>(opcode), g_game);
             if (!row || !row->handler) {
                 logUnhandledOpcode(message, opcode, previousOpcode);
                 message.skipBytes(message.unreadSize());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/client.h"
+#include "client/game/game.h"
 #include "client/things/thingassets.h"
 #include "client/things/thingtextures.h"
 #include "client/widgetinterface.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     // The game setup has not been read yet: its sprite size is the built-in default here.
     g_client.setThingAssets(std::make_shared<ThingAssets>());
     g_client.setWorld(std::make_shared<MapWorldService>());
+    installGameSession();
     g_app.setThingTextures(std::make_shared<ThingTextures>());
     ApplicationDrawEventsPtr clientHolder = makeClientHolder();
     // One widget system behind both seams: the application drives its life, the client draws it.

@@ -63,6 +63,8 @@ public:
     {
         m_rsa.setPrivateKey(p, q, d);
     }
+    // Forgets both halves of the key (a login packet then carries no RSA block).
+    void rsaClear() { m_rsa.clear(); }
     int rsaGetSize() const { return m_rsa.size(); }
     bool rsaEncrypt(uint8_t* block, int length) const { return m_rsa.encrypt(block, length); }
     bool rsaDecrypt(uint8_t* block, int length) const { return m_rsa.decrypt(block, length); }

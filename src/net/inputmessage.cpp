@@ -40,7 +40,9 @@ void InputMessage::setBuffer(std::string_view buffer)
     reset();
     if (buffer.size() > kBufferSize - m_headerPos)
         throwBufferFull();
-    std::memcpy(m_buffer + m_headerPos, buffer.data(), buffer.size());
+    // An empty view may carry no pointer at all.
+    if (!buffer.empty())
+        std::memcpy(m_buffer + m_headerPos, buffer.data(), buffer.size());
     m_messageSize = static_cast<uint32_t>(buffer.size());
 }
 

@@ -95,6 +95,13 @@ public:
     void setMessageSize(uint32_t size);
     uint32_t getHeaderPos() const { return m_headerPos; }
     uint32_t getReadPos() const { return m_readPos; }
+    // Back to a position saved with getReadPos; one outside the message throws "InputMessage eof reached".
+    void setReadPos(uint32_t position)
+    {
+        if (position < m_headerPos || position > m_headerPos + m_messageSize)
+            throwEof();
+        m_readPos = position;
+    }
     uint8_t getMaxHeaderSize() const { return m_maxHeaderSize; }
     uint8_t getPaddingCount() const { return m_paddingCount; }
     void setPaddingCount(uint8_t count) { m_paddingCount = count; }

@@ -36,7 +36,8 @@ void OutputMessage::setBuffer(std::string_view buffer)
 
 void OutputMessage::addString(std::string_view value)
 {
-    if (value.size() > kMaxStringLength)
+    // The length field holds at most 65,535: a longer text would go out with a wrapped count.
+    if (value.size() >= kMaxStringLength)
         throw stdext::exception("string length > {}", kMaxStringLength);
     checkWrite(static_cast<uint32_t>(sizeof(uint16_t) + value.size()));
     store(m_buffer + m_writePos, static_cast<uint16_t>(value.size()));

@@ -42,7 +42,7 @@ public:
     void addU16(uint16_t value) { add(value); }
     void addU32(uint32_t value) { add(value); }
     void addU64(uint64_t value) { add(value); }
-    // A 16-bit length, then the bytes; longer than kMaxStringLength throws "string length > 65536".
+    // A 16-bit length, then the bytes; kMaxStringLength bytes or more throws "string length > 65536".
     void addString(std::string_view value);
     // The bytes of a text, no length.
     void addBytes(std::string_view bytes);

@@ -57,6 +57,8 @@ public:
     void disconnect();
 
     bool isConnected() const;
+    // True from disconnect() (or a route error) until the next connect or replay start.
+    bool isDisconnected() const { return m_disconnected; }
     bool isConnecting() const;
 
     const ConnectionPtr& getConnection() const { return m_connection; }

@@ -85,6 +85,9 @@ TEST_F(OutputMessageTest, OverlongStringIsRefusedBeforeAnythingIsWritten)
     const Snapshot before = snapshot();
     expectFailure([&] { msg->addString(std::string(65537, 's')); }, "string length > 65536");
     EXPECT_EQ(snapshot(), before);
+    // 65,536 bytes cannot be counted in the 16-bit length either.
+    expectFailure([&] { msg->addString(std::string(65536, 's')); }, "string length > 65536");
+    EXPECT_EQ(snapshot(), before);
     // Within the length limit but not within the room left: also refused as a whole.
     expectFailure([&] { msg->addString(std::string(65536 - 8 - 1 - 1, 's')); },
                   "OutputMessage max buffer size reached");

@@ -54,6 +54,9 @@ public:
     FrameCodec(const FrameCodec&) = delete;
     FrameCodec& operator=(const FrameCodec&) = delete;
 
+    // Takes effect from the next frame; the sequence counter goes on.
+    void setOptions(const FrameOptions& options) { m_options = options; }
+
     // A server-to-client frame carrying the body.
     Bytes encode(const Bytes& body);
     // Takes one whole client-to-server frame from the front of the stream and returns its body, with the

@@ -1,0 +1,96 @@
+// Fuzzes the game connection's receive path: the first-message check and the dispatcher with every
+// handler built so far, over random messages at a version and feature set taken from the input.
+//
+// Input: one byte choosing the version, 18 bytes of feature bits (bit n of the set is feature n),
+// then messages, each a one-byte length and that many bytes (the last one takes what is left).
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "app/gameconfig.h"
+#include "client/game/game.h"
+#include "client/protocol/protocolgame.h"
+#include "core/eventdispatcher.h"
+#include "core/logger.h"
+#include "net/inputmessage.h"
+#include "script/luainterface.h"
+
+// The names the session types let reach their private parts.
+class GameTestAccess
+{
+public:
+    static void setProtocol(const ProtocolGamePtr& protocol) { g_game.m_protocol = protocol; }
+};
+
+class ProtocolGameTestAccess
+{
+public:
+    static void receive(ProtocolGame& protocol, const InputMessagePtr& message) { protocol.onRecv(message); }
+};
+
+namespace {
+
+constexpr std::array<uint16_t, 6> kVersions = {740, 860, 1100, 1200, 1281, 1405};
+constexpr size_t kFeatureBytes = 18;
+
+bool setUp()
+{
+    // Parse errors append to "packet.log" in the current directory: keep it out of the source tree.
+    const auto dir = std::filesystem::temp_directory_path() / ("fuzz_gamemessages_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    g_logger.setLevel(Fw::LogFatal);
+    LuaInterface::designateLuaThread(-1);
+    g_lua.init();
+    g_lua.registerScriptClass<Protocol, LuaObject>();
+    g_lua.registerScriptClass<ProtocolGame, Protocol>();
+    g_lua.registerScriptClass<InputMessage, LuaObject>();
+    g_dispatcher.init(2);
+    installGameSession();
+    g_gameConfig.setLastSupportedVersion(kVersions.back());
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = setUp();
+    (void)ready;
+    if (size < 1 + kFeatureBytes)
+        return 0;
+
+    const uint16_t version = kVersions[data[0] % kVersions.size()];
+    g_game.setProtocolVersion(version);
+    g_game.setClientVersion(version);
+    for (size_t bit = 0; bit < Game::kFeatureCount; ++bit)
+        g_game.setFeature(static_cast<uint8_t>(bit), (data[1 + bit / 8] >> (bit % 8)) & 1);
+
+    const ProtocolGamePtr protocol = ProtocolGame::create();
+    GameTestAccess::setProtocol(protocol);
+
+    size_t at = 1 + kFeatureBytes;
+    while (at < size && g_game.getProtocolGame()) {
+        size_t length = data[at++];
+        if (length > size - at)
+            length = size - at;
+        const auto message = std::make_shared<InputMessage>();
+        message->setBuffer(std::string_view(reinterpret_cast<const char*>(data + at), length));
+        ProtocolGameTestAccess::receive(*protocol, message);
+        at += length;
+    }
+
+    GameTestAccess::setProtocol(nullptr);
+    g_game.processDisconnect();
+    g_game.resetSessionState();
+    g_game.setProtocolVersion(0);
+    g_game.setClientVersion(0);
+    g_dispatcher.poll();
+    // Script calls made with the endpoint hold it until collected.
+    lua_gc(g_lua.getState(), LUA_GCCOLLECT, 0);
+    return 0;
+}

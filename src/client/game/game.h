@@ -1,0 +1,230 @@
+// The game session (g_game): versions and features, the local player, the game connection, combat
+// modes, open containers, the VIP list, the ping cycle and the connection check. Server message
+// handlers change it through the process operations; script actions read it.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/game/gamefeatures.h"
+#include "client/game/unjustifiedpoints.h"
+#include "client/game/vipentry.h"
+#include "core/scheduledevent.h"
+
+class Creature;
+class Container;
+class LocalPlayer;
+class ProtocolGame;
+using CreaturePtr = std::shared_ptr<Creature>;
+using ContainerPtr = std::shared_ptr<Container>;
+using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
+using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
+
+// What the session calls of the player actions, which live with the action code: sending the combat
+// modes at game start and changing the attacked or followed creature. Empty members do nothing (the
+// attack and follow seams then only clear the creature).
+struct GameActionSeams
+{
+    std::function<void(ProtocolGame&, uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode)>
+        sendCombatModes;
+    std::function<void(const CreaturePtr&)> attack;
+    std::function<void(const CreaturePtr&)> follow;
+};
+
+// Logic thread only, no lock (isOnline is also read by the render loop: a plain flag read).
+class Game
+{
+public:
+    static constexpr int kFeatureCount = Vsk::LastGameFeature;
+    using Features = std::bitset<kFeatureCount>;
+
+    static constexpr uint8_t kDefaultFightMode = 2;
+    static constexpr uint16_t kDefaultServerBeat = 50;
+    static constexpr uint16_t kDefaultPingDelay = 1000;
+    static constexpr int kDefaultConnectionCheckPeriod = 1000;
+    static constexpr int kDefaultConnectionFailingAfter = 5000;
+
+    Game() = default;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // ---- session ----
+    void loginWorld(const std::string& account, const std::string& password, const std::string& worldName,
+                    const std::string& worldHost, uint16_t worldPort, const std::string& characterName,
+                    const std::string& authenticatorToken, const std::string& sessionKey, const std::string& recordTo);
+    void playRecord(const std::string& file);
+    void cancelLogin();
+    void forceLogout();
+    void safeLogout();
+
+    void processEnterGame();
+    void processGameStart();
+    void processDisconnect();
+    void processPingBack();
+    void processPlayerModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode);
+    void resetSessionState();
+    // Drops the protocol without disconnecting it (the client's termination).
+    void releaseProtocol() { m_protocol.reset(); }
+
+    void setAttackingCreature(const CreaturePtr& creature);
+    void setFollowingCreature(const CreaturePtr& creature);
+    void cancelAttack();
+    void cancelFollow();
+    std::string formatCreatureName(std::string_view name) const;
+    int nextFreeContainerId();
+
+    void ping();
+    bool isConnectionOk() const;
+    void changeMapAwareRange(uint8_t xRange, uint8_t yRange);
+
+    // The connection check's period and the idle time from which the connection counts as failing
+    // (both in milliseconds); take effect at the next game start.
+    void setConnectionCheckTiming(int periodMs, int failingAfterMs);
+
+    // ---- versions and features ----
+    void setProtocolVersion(uint16_t version);
+    uint16_t getProtocolVersion() const { return m_protocolVersion; }
+    void setClientVersion(uint16_t version);
+    uint16_t getClientVersion() const { return m_clientVersion; }
+    // Throw std::out_of_range "invalid bitset position" above the last feature. The script set and the
+    // effective set both change.
+    void enableFeature(uint8_t feature) { setFeature(feature, true); }
+    void disableFeature(uint8_t feature) { setFeature(feature, false); }
+    void setFeature(uint8_t feature, bool enabled);
+    bool getFeature(uint8_t feature) const
+    {
+        if (feature >= kFeatureCount) [[unlikely]]
+            throwInvalidFeature();
+        return m_features.test(feature);
+    }
+    // A switch by the server: only the effective set changes; a disconnect or reset restores the set
+    // the scripts made.
+    void setServerFeature(uint8_t feature, bool enabled);
+    const Features& getFeatures() const { return m_features; }
+    // Changes whenever a version or the effective feature set changes: what depends on them can be
+    // cached against it.
+    uint32_t getSettingsGeneration() const { return m_settingsGeneration; }
+    bool isUsingProtobuf() const;
+    void setCustomOs(uint16_t os) { m_customOs = os; }
+    uint16_t getOs() const;
+
+    // ---- state ----
+    const LocalPlayerPtr& getLocalPlayer() const { return m_localPlayer; }
+    const ProtocolGamePtr& getProtocolGame() const { return m_protocol; }
+    bool isOnline() const { return m_online; }
+    bool isLogging() const { return m_protocol && !m_online; }
+    bool isDead() const { return m_dead; }
+    void setDead(bool dead) { m_dead = dead; }
+    bool isAttacking() const;
+    bool isFollowing() const;
+    const CreaturePtr& getAttackingCreature() const { return m_attackingCreature; }
+    const CreaturePtr& getFollowingCreature() const { return m_followingCreature; }
+    uint8_t getFightMode() const { return m_fightMode; }
+    uint8_t getChaseMode() const { return m_chaseMode; }
+    uint8_t getPVPMode() const { return m_pvpMode; }
+    bool isSafeFight() const { return m_safeFight; }
+    UnjustifiedPoints getUnjustifiedPoints() const { return m_unjustifiedPoints; }
+    void setUnjustifiedPoints(const UnjustifiedPoints& points) { m_unjustifiedPoints = points; }
+    uint8_t getOpenPvpSituations() const { return m_openPvpSituations; }
+    void setOpenPvpSituations(uint8_t count) { m_openPvpSituations = count; }
+    bool canReportBugs() const { return m_canReportBugs; }
+    void setCanReportBugs(bool can) { m_canReportBugs = can; }
+    bool canExivaOptions() const { return m_canUseExivaOptions; }
+    void setExivaOptions(bool can) { m_canUseExivaOptions = can; }
+    uint16_t getServerBeat() const { return m_serverBeat; }
+    void setServerBeat(uint16_t beat) { m_serverBeat = beat; }
+    uint8_t getWalkMaxSteps() const { return m_walkMaxSteps; }
+    void setWalkMaxSteps(uint8_t steps) { m_walkMaxSteps = steps; }
+    void setPingDelay(uint16_t delay) { m_pingDelay = delay; }
+    int getPing() const { return static_cast<int>(m_ping); }
+    uint32_t getPingsSent() const { return m_pingsSent; }
+    uint32_t getPingsReceived() const { return m_pingsReceived; }
+    uint32_t getRecivedPacketsCount() const;
+    uint32_t getRecivedPacketsSize() const;
+    uint32_t getAttackSequence() const { return m_attackSequence; }
+    uint32_t nextAttackSequence() { return ++m_attackSequence; }
+    ContainerPtr getContainer(int id);
+    std::map<int, ContainerPtr> getContainers() const { return m_containers; }
+    void addContainer(int id, const ContainerPtr& container) { m_containers[id] = container; }
+    std::map<uint32_t, VipEntry> getVips() const { return m_vips; }
+    std::map<uint32_t, VipEntry>& vips() { return m_vips; }
+    std::string getCharacterName() const { return m_characterName; }
+    std::string getWorldName() const { return m_worldName; }
+    std::vector<uint8_t> getGMActions() const { return m_gmActions; }
+    void setGMActions(std::vector<uint8_t> actions) { m_gmActions = std::move(actions); }
+    bool isGM() const { return !m_gmActions.empty(); }
+    void enableTileThingLuaCallback(bool enabled) { m_tileThingsLuaCallback = enabled; }
+    bool isTileThingLuaCallbackEnabled() const { return m_tileThingsLuaCallback; }
+    bool isConnectionFailing() const { return m_connectionFailing; }
+
+    GameActionSeams& actionSeams() { return m_actionSeams; }
+
+private:
+    [[noreturn]] static void throwInvalidFeature();
+    void checkLoginAllowed() const;
+    void checkConnection();
+    void schedulePing();
+    void restoreScriptFeatures()
+    {
+        if (m_features != m_scriptFeatures) {
+            m_features = m_scriptFeatures;
+            ++m_settingsGeneration;
+        }
+    }
+
+    LocalPlayerPtr m_localPlayer;
+    CreaturePtr m_attackingCreature;
+    CreaturePtr m_followingCreature;
+    ProtocolGamePtr m_protocol;
+    uint8_t m_fightMode = kDefaultFightMode;
+    uint8_t m_chaseMode = 0;
+    uint8_t m_pvpMode = 0;
+    uint16_t m_customOs = 0;
+    UnjustifiedPoints m_unjustifiedPoints;
+    ScheduledEventPtr m_pingEvent;
+    ScheduledEventPtr m_connectionCheckEvent;
+    bool m_tileThingsLuaCallback = false;
+    bool m_online = false;
+    bool m_dead = false;
+    bool m_connectionFailing = false;
+    bool m_safeFight = true;
+    bool m_canReportBugs = false;
+    bool m_canUseExivaOptions = false;
+    uint8_t m_walkMaxSteps = 1;
+    uint8_t m_openPvpSituations = 0;
+    uint16_t m_serverBeat = kDefaultServerBeat;
+    uint16_t m_pingDelay = kDefaultPingDelay;
+    uint16_t m_protocolVersion = 0;
+    uint16_t m_clientVersion = 0;
+    uint32_t m_settingsGeneration = 0;
+    uint32_t m_pingsSent = 0;
+    uint32_t m_pingsReceived = 0;
+    uint32_t m_attackSequence = 0;
+    std::string m_characterName;
+    std::string m_worldName;
+    std::vector<uint8_t> m_gmActions;
+    // The effective set (what messages test) and the set the scripts made.
+    Features m_features;
+    Features m_scriptFeatures;
+    std::map<int, ContainerPtr> m_containers;
+    std::map<uint32_t, VipEntry> m_vips;
+    int64_t m_pingTimerStart = 0;
+    int64_t m_ping = -1;
+    int m_connectionCheckPeriod = kDefaultConnectionCheckPeriod;
+    int m_connectionFailingAfter = kDefaultConnectionFailingAfter;
+    GameActionSeams m_actionSeams;
+
+    friend class GameTestAccess;
+};
+
+extern Game g_game;
+
+// Installs g_game behind the client's game seam, the application's game state, the client version of
+// the message buffers and the world name of the world line. Called once at start-up (and by tests).
+void installGameSession();

@@ -1,0 +1,39 @@
+// The numbered optional features of the game protocol that the session, the login packet and the
+// dispatcher test. Other numbers may be set and tested too; they switch nothing here.
+#pragma once
+
+#include <cstdint>
+
+namespace Vsk {
+
+enum GameFeature : uint8_t
+{
+    GameProtocolChecksum = 1,
+    GameAccountNames = 2,
+    GameChallengeOnLogin = 3,
+    GamePenalityOnDeath = 4,
+    GameFormatCreatureName = 22,
+    GameClientPing = 24,
+    GameExtendedClientPing = 25,
+    GameChangeMapAwareRange = 30,
+    GameEnterGameOnlyOnEnter = 35,
+    GameNewSpeedLaw = 36,
+    GameMessageSizeCheck = 61,
+    GameLoginPacketZeroByte = 62,
+    GameLoginPacketEncryption = 63,
+    GameClientVersion = 64,
+    GameContentRevision = 65,
+    GameAuthenticator = 67,
+    GameSessionKey = 69,
+    GameDeathType = 70,
+    GameIngameStore = 73,
+    GameSequencedPackets = 90,
+    GameTournamentPackets = 92,
+    GameIgnoredDistanceMissile = 95,
+    GameDroppedPreyRerolls = 97,
+    GameNoProtobuf = 100,
+    GameNoBugReport = 111,
+    LastGameFeature = 137,
+};
+
+} // namespace Vsk

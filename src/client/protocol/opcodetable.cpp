@@ -1,0 +1,136 @@
+// The rows of the server opcode table. A message family adds its handler to the rows of its opcodes.
+#include "client/protocol/opcodetable.h"
+
+#include <array>
+
+#include "client/game/game.h"
+#include "client/protocol/protocolgame.h"
+
+namespace {
+
+using C = OpcodeCondition;
+using PG = ProtocolGame;
+
+constexpr C always{C::Always, 0};
+constexpr C featureOn(uint16_t feature) { return {C::FeatureSet, feature}; }
+constexpr C featureOff(uint16_t feature) { return {C::FeatureClear, feature}; }
+constexpr C clientFrom(uint16_t version) { return {C::ClientAtLeast, version}; }
+constexpr C clientBelow(uint16_t version) { return {C::ClientBelow, version}; }
+
+// Sorted by opcode; rows of one opcode cover every case of their conditions.
+constexpr OpcodeRow kRows[] = {
+    {0x0A, featureOn(Vsk::GameEnterGameOnlyOnEnter), "parsePendingGame", &PG::parsePendingGame},
+    {0x0A, featureOff(Vsk::GameEnterGameOnlyOnEnter), "parseLogin", &PG::parseLogin},
+    {0x0B, always, "parseGMActions", &PG::parseGMActions},
+    {0x0F, always, "parseEnterGame", &PG::parseEnterGame},
+    {0x11, always, "parseUpdateNeeded", &PG::parseUpdateNeeded},
+    {0x14, always, "parseLoginError", &PG::parseLoginError},
+    {0x15, always, "parseLoginAdvice", &PG::parseLoginAdvice},
+    {0x16, always, "parseLoginWait", &PG::parseLoginWait},
+    {0x17, always, "parseLogin", &PG::parseLogin},
+    {0x18, always, "parseSessionEnd", &PG::parseSessionEnd},
+    {0x19, always, "skipOpcode19", &PG::skipOpcode19},
+    {0x1A, always, "parseCanReportBugs", &PG::parseCanReportBugs},
+    {0x1B, always, "parseMultiOfflineTrainingDialog", &PG::parseMultiOfflineTrainingDialog},
+    {0x1C, always, "parseNpcChatWindow", nullptr},
+    {0x1D, featureOn(Vsk::GameClientPing), "parsePing", &PG::parsePing},
+    {0x1D, featureOff(Vsk::GameClientPing), "parsePingBack", &PG::parsePingBack},
+    {0x1E, featureOn(Vsk::GameClientPing), "parsePingBack", &PG::parsePingBack},
+    {0x1E, featureOff(Vsk::GameClientPing), "parsePing", &PG::parsePing},
+    {0x1F, always, "parseChallenge", &PG::parseChallenge},
+    {0x28, always, "parseDeath", &PG::parseDeath},
+    {0x32, always, "parseExtendedOpcode", &PG::parseExtendedOpcode},
+    {0x84, clientFrom(1320), "parseRemoveMagicEffect", nullptr},
+    {0x84, clientBelow(1320), "parseAnimatedText", nullptr},
+    {0x85, featureOn(Vsk::GameIgnoredDistanceMissile), "parseIgnoredValue", nullptr},
+    {0x85, featureOff(Vsk::GameIgnoredDistanceMissile), "parseDistanceMissile", nullptr},
+    {0x86, clientFrom(1281), "parseForgeData", nullptr},
+    {0x86, clientBelow(1281), "parseCreatureMark", nullptr},
+    {0x87, clientFrom(1281), "parseOpenForge", nullptr},
+    {0x87, clientBelow(1281), "parseTrappers", nullptr},
+    {0x8A, clientFrom(1281), "parseForgeResultData", nullptr},
+    {0x8A, clientBelow(1281), "skipNothing", &PG::skipNothing},
+    {0x98, always, "skipOpcode98", &PG::skipOpcode98},
+    {0x9A, always, "skipNothing", &PG::skipNothing},
+    {0x9D, always, "skipOpcode9D", &PG::skipOpcode9D},
+    {0xA8, always, "skipOpcodeA8", &PG::skipOpcodeA8},
+    {0xB1, clientFrom(1310), "parseHighscores", nullptr},
+    {0xB1, clientBelow(1310), "parseRuleViolationLock", nullptr},
+    {0xE1, always, "skipOpcode98", &PG::skipOpcode98},
+    {0xE6, featureOn(Vsk::GameDroppedPreyRerolls), "skipOpcodeE6", &PG::skipOpcodeE6},
+    {0xE6, featureOff(Vsk::GameDroppedPreyRerolls), "parsePreyFreeRerolls", nullptr},
+    {0xED, always, "parseServerError", &PG::parseServerError},
+};
+
+// For each opcode, the first row and the number of its rows.
+struct Span
+{
+    uint16_t first = 0;
+    uint16_t count = 0;
+};
+
+constexpr std::array<Span, 256> kIndex = [] {
+    std::array<Span, 256> index{};
+    for (uint16_t i = 0; i < std::size(kRows); ++i) {
+        Span& span = index[kRows[i].opcode];
+        if (span.count == 0)
+            span.first = i;
+        ++span.count;
+    }
+    return index;
+}();
+
+constexpr bool isSorted()
+{
+    for (size_t i = 1; i < std::size(kRows); ++i) {
+        if (kRows[i].opcode < kRows[i - 1].opcode)
+            return false;
+    }
+    return true;
+}
+static_assert(isSorted(), "rows of one opcode must be next to each other, in opcode order");
+
+} // namespace
+
+bool OpcodeCondition::holds(const Game& game) const
+{
+    switch (kind) {
+        case Always:
+            return true;
+        case FeatureSet:
+            return game.getFeature(static_cast<uint8_t>(value));
+        case FeatureClear:
+            return !game.getFeature(static_cast<uint8_t>(value));
+        case ClientAtLeast:
+            return game.getClientVersion() >= value;
+        case ClientBelow:
+            return game.getClientVersion() < value;
+    }
+    return false;
+}
+
+const OpcodeRow* OpcodeTable::find(uint8_t opcode, const Game& game)
+{
+    const Span span = kIndex[opcode];
+    for (uint16_t i = span.first; i < span.first + span.count; ++i) {
+        if (kRows[i].condition.holds(game))
+            return &kRows[i];
+    }
+    return nullptr;
+}
+
+const OpcodeRow* OpcodeTable::resolve(uint8_t opcode, const Game& game)
+{
+    static std::array<const OpcodeRow*, 256> resolved{};
+    static const Game* resolvedFor = nullptr;
+    static uint32_t resolvedGeneration = 0;
+    if (resolvedFor != &game || resolvedGeneration != game.getSettingsGeneration()) {
+        for (int i = 0; i < 256; ++i)
+            resolved[static_cast<size_t>(i)] = find(static_cast<uint8_t>(i), game);
+        resolvedFor = &game;
+        resolvedGeneration = game.getSettingsGeneration();
+    }
+    return resolved[opcode];
+}
+
+std::span<const OpcodeRow> OpcodeTable::rows() { return kRows; }

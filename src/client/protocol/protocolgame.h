@@ -1,0 +1,123 @@
+// The game connection: the world line and the login packet when the connection is made, the
+// first-message check, the dispatcher of server messages (opcodes one after the other, the "onOpcode"
+// hook, the opcode table) and the handlers of the server messages, one source file per family.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "net/protocol.h"
+
+class LocalPlayer;
+using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
+class ProtocolGame;
+using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
+
+// Logic thread only. Always held by a shared pointer; a script may make one of its own, but only
+// g_game's endpoint (isSessionEndpoint) drives the session: starts the game, ends it on an error.
+class ProtocolGame : public Protocol
+{
+public:
+    static ProtocolGamePtr create() { return std::make_shared<ProtocolGame>(); }
+    ~ProtocolGame() override;
+
+    ProtocolGamePtr asProtocolGame() { return std::static_pointer_cast<ProtocolGame>(shared_from_this()); }
+
+    // The credentials the login packet carries; wiped once the packet is built, or at the end of the
+    // connection when it never was.
+    void setCredentials(const std::string& account, const std::string& password, const std::string& authenticatorToken,
+                        const std::string& sessionKey, const std::string& characterName);
+    void cleanseCredentials();
+
+    // Builds and sends the login packet (once per connection). A login the RSA block cannot carry is
+    // refused: nothing is sent, "onLoginError" is raised and the session ends.
+    void writeLoginPacket(uint32_t challengeTimestamp, uint8_t challengeRandom);
+
+    void sendExtendedOpcode(uint8_t opcode, const std::string& buffer);
+    void sendLogout();
+    void sendPing();
+    void sendPingBack();
+    void sendEnterGame();
+    void sendChangeMapAwareRange(uint8_t xRange, uint8_t yRange);
+
+    // Every opcode of one received message, one after the other (called by onRecv).
+    void dispatchMessage(const InputMessagePtr& message);
+
+    bool isSessionEndpoint() const;
+    bool isExtendedOpcodesEnabled() const { return m_extendedOpcodesEnabled; }
+    void enableExtendedOpcodes() { m_extendedOpcodesEnabled = true; }
+    bool isGameInitialized() const { return m_gameInitialized; }
+    void setGameInitialized() { m_gameInitialized = true; }
+    bool isMapKnown() const { return m_mapKnown; }
+    void setMapKnown(bool known) { m_mapKnown = known; }
+    bool isLoginSent() const { return m_loginSent; }
+    int64_t getPartyAnalyzerTime() const { return m_partyAnalyzerTime; }
+    void setPartyAnalyzerTime(int64_t time) { m_partyAnalyzerTime = time; }
+    uint32_t getReceivedMessages() const { return m_receivedMessages; }
+    uint32_t getReceivedBytes() const { return m_receivedBytes; }
+    const LocalPlayerPtr& getLocalPlayer() const { return m_localPlayer; }
+
+    // ---- session and login messages ----
+    void parsePendingGame(InputMessage& msg);
+    void parseLogin(InputMessage& msg);
+    void parseGMActions(InputMessage& msg);
+    void parseEnterGame(InputMessage& msg);
+    void parseUpdateNeeded(InputMessage& msg);
+    void parseLoginError(InputMessage& msg);
+    void parseLoginAdvice(InputMessage& msg);
+    void parseLoginWait(InputMessage& msg);
+    void parseSessionEnd(InputMessage& msg);
+    void parseCanReportBugs(InputMessage& msg);
+    void parseMultiOfflineTrainingDialog(InputMessage& msg);
+    void parsePing(InputMessage& msg);
+    void parsePingBack(InputMessage& msg);
+    void parseChallenge(InputMessage& msg);
+    void parseDeath(InputMessage& msg);
+    void parseExtendedOpcode(InputMessage& msg);
+    void parseServerError(InputMessage& msg);
+
+    // ---- messages read and dropped by the dispatcher's table ----
+    void skipOpcode19(InputMessage& msg);
+    void skipOpcode98(InputMessage& msg);
+    void skipOpcode9D(InputMessage& msg);
+    void skipOpcodeA8(InputMessage& msg);
+    void skipOpcodeE6(InputMessage& msg);
+    // Opcodes that carry no fields.
+    void skipNothing(InputMessage& msg);
+
+protected:
+    void onConnect() override;
+    void onRecv(const InputMessagePtr& message) override;
+    void onError(const boost::system::error_code& error) override;
+
+private:
+    friend class ProtocolGameTestAccess;
+
+    // False (logged) when the first message of the connection fails its check.
+    bool checkFirstMessage(InputMessage& message);
+    void sendOpcode(uint8_t opcode);
+    void refuseLogin(const std::string& reason);
+    // False when the handler-presence cache knows the "onOpcode" hook is absent (the script is not
+    // called then) or no script can run on this thread.
+    bool hasOpcodeHook();
+    // Whether the "onOpcode" hook consumed the opcode; clears hookPresent when the field is absent.
+    bool offerToHook(uint8_t opcode, const InputMessagePtr& message, bool& hookPresent);
+    void logParseError(const InputMessage& message, int opcode, int previousOpcode, const std::string& what);
+    void logUnhandledOpcode(const InputMessage& message, int opcode, int previousOpcode);
+
+    bool m_extendedOpcodesEnabled = false;
+    bool m_gameInitialized = false;
+    bool m_mapKnown = false;
+    bool m_firstMessage = true;
+    bool m_loginSent = false;
+    int64_t m_partyAnalyzerTime = 0;
+    uint32_t m_receivedMessages = 0;
+    uint32_t m_receivedBytes = 0;
+    std::string m_account;
+    std::string m_password;
+    std::string m_authenticatorToken;
+    std::string m_sessionKey;
+    std::string m_characterName;
+    LocalPlayerPtr m_localPlayer;
+};

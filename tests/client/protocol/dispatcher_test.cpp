@@ -1,0 +1,296 @@
+// The dispatcher: game start, the "onOpcode" hook, the opcode table's conditional rows and inline
+// drops, unhandled opcodes and parse errors with their "packet.log" record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "client/protocol/opcodetable.h"
+#include "support/gamesessionfixture.h"
+#include "support/logmark.h"
+
+using namespace sessiontest;
+
+namespace {
+
+class DispatcherTest : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        m_cwd = std::filesystem::current_path();
+        m_dir = std::filesystem::temp_directory_path() / ("dispatcher_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+        std::filesystem::current_path(m_dir);
+        setVersion(1098);
+        protocol = attachEndpoint();
+        clearEvents();
+    }
+    void TearDown() override
+    {
+        protocol.reset();
+        std::filesystem::current_path(m_cwd);
+        std::filesystem::remove_all(m_dir);
+        SessionTest::TearDown();
+    }
+
+    // Dispatches one message; returns how many of its bytes were read.
+    int dispatch(const Bytes& body)
+    {
+        const InputMessagePtr msg = message(body);
+        protocol->dispatchMessage(msg);
+        return msg->getReadSize();
+    }
+
+    static std::string packetLog()
+    {
+        std::ifstream in("packet.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void setHook(const std::string& body)
+    {
+        g_lua.pushScriptObject(protocol);
+        g_lua.setGlobal("protocol");
+        run("function protocol:onOpcode(opcode, msg) " + body + " end");
+    }
+
+    ProtocolGamePtr protocol;
+
+private:
+    std::filesystem::path m_cwd;
+    std::filesystem::path m_dir;
+};
+
+} // namespace
+
+TEST_F(DispatcherTest, GameStartsAtTheFirstGameOpcodeOnly)
+{
+    // Only session opcodes (up to 0x32): no start.
+    dispatch(WireWriter().u8(0x19).u8(1).u8(2).u8(0x32).u8(0).string(""));
+    EXPECT_FALSE(g_game.isOnline());
+    EXPECT_TRUE(events().empty());
+
+    // 0x64 starts the game before its own handler runs (it has none yet: unhandled).
+    dispatch(WireWriter().u8(0x64).u8(0));
+    EXPECT_TRUE(g_game.isOnline());
+    EXPECT_TRUE(protocol->isGameInitialized());
+    EXPECT_EQ(events(), std::vector<std::string>{"onGameStart()"});
+
+    // Once per connection: a later game opcode or 0x0F does not start it again.
+    clearEvents();
+    dispatch(WireWriter().u8(0x9A).u8(0x0F));
+    EXPECT_EQ(events(), std::vector<std::string>{"onEnterGame()"});
+}
+
+TEST_F(DispatcherTest, WithFeature35OnlyEnterGameStartsTheGame)
+{
+    g_game.enableFeature(Vsk::GameEnterGameOnlyOnEnter);
+    dispatch(WireWriter().u8(0x9A).u8(0x9A));
+    EXPECT_FALSE(g_game.isOnline());
+    dispatch(WireWriter().u8(0x0F));
+    EXPECT_TRUE(g_game.isOnline());
+    EXPECT_EQ(events(), (std::vector<std::string>{"onEnterGame()", "onGameStart()"}));
+    clearEvents();
+    dispatch(WireWriter().u8(0x0F));
+    EXPECT_EQ(events(), std::vector<std::string>{"onEnterGame()"});
+}
+
+TEST_F(DispatcherTest, AnotherEndpointNeverStartsTheGame)
+{
+    const ProtocolGamePtr own = ProtocolGame::create();
+    const InputMessagePtr msg = message(WireWriter().u8(0x9A).u8(0x0F));
+    own->dispatchMessage(msg);
+    EXPECT_FALSE(g_game.isOnline());
+    EXPECT_FALSE(own->isGameInitialized());
+    EXPECT_EQ(events(), std::vector<std::string>{"onEnterGame()"});
+}
+
+TEST_F(DispatcherTest, HookConsumesOrDeclines)
+{
+    // Declining after reading: the position goes back and the handler reads the fields.
+    setHook("msg:getU8() msg:getU8() return false");
+    EXPECT_EQ(dispatch(WireWriter().u8(0x18).u8(7)), 2);
+    EXPECT_EQ(events(), std::vector<std::string>{"onSessionEnd(7)"});
+
+    // Consuming: the script's reads stand, no handler runs, the next opcode follows.
+    clearEvents();
+    setHook("if opcode == 0x18 then msg:getU8() return true end return false");
+    EXPECT_EQ(dispatch(WireWriter().u8(0x18).u8(7).u8(0x18).u8(9)), 4);
+    EXPECT_TRUE(events().empty());
+
+    // Consuming without reading: the fields are read as opcodes (0x05 is unhandled).
+    clearEvents();
+    LogMark mark;
+    setHook("return opcode == 0x18");
+    dispatch(WireWriter().u8(0x18).u8(5).u8(0x15).string("x"));
+    EXPECT_EQ(mark.count(Fw::LogWarning, "Unhandled opcode 0x05 (5)"), 1);
+
+    // Several results: the last one decides.
+    clearEvents();
+    setHook("return true, false");
+    dispatch(WireWriter().u8(0x18).u8(3));
+    EXPECT_EQ(events(), std::vector<std::string>{"onSessionEnd(3)"});
+}
+
+TEST_F(DispatcherTest, UnhandledOpcodeLogsThirtyTwoByteGroupsAndDropsTheRest)
+{
+    LogMark mark;
+    WireWriter body;
+    body.u8(0x0C);
+    for (int i = 0; i < 40; ++i)
+        body.u8(static_cast<uint8_t>(0xA0 + i));
+    EXPECT_EQ(dispatch(body), 41);
+    const auto entries = mark.entries();
+    const LogMessage* warning = nullptr;
+    for (const auto& entry : entries)
+        if (entry.level == Fw::LogWarning && entry.message.find("Unhandled opcode") != std::string::npos)
+            warning = &entry;
+    ASSERT_NE(warning, nullptr);
+    std::string groups;
+    for (int i = 0; i < 32; ++i)
+        groups += fmt::format("{:02X} ", 0xA0 + i);
+    EXPECT_NE(warning->message.find("[1098] Unhandled opcode 0x0C (12) with 40 unread bytes; previous opcode: 0x-1 "
+                                    "(-1); next bytes: " +
+                                    groups),
+              std::string::npos)
+        << warning->message;
+    EXPECT_EQ(warning->message.find(fmt::format("{:02X} ", 0xA0 + 32)), std::string::npos);
+}
+
+TEST_F(DispatcherTest, MessageEndingInsideAHandlerIsAParseErrorRecordedInPacketLog)
+{
+    LogMark mark;
+    // A login-wait message without its time byte.
+    dispatch(WireWriter().u8(0x9A).u8(0x16).string("wait"));
+    EXPECT_EQ(mark.count(Fw::LogError, "ProtocolGame parse message exception"), 1);
+    EXPECT_EQ(mark.count(Fw::LogError, "last opcode: 0x16 (22), prev opcode: 0x9A (154), protocol: 1098): "
+                                       "InputMessage eof reached"),
+              1);
+    const std::string log = packetLog();
+    EXPECT_NE(log.find("[EXCEPTION] 0 unread bytes at pos: "), std::string::npos);
+    EXPECT_NE(log.find("current: 0x16 (22), prev: 0x9A (154), error: InputMessage eof reached"), std::string::npos);
+    EXPECT_NE(log.find("Full message (8 bytes): 9A 16 04 00 77 61 69 74 "), std::string::npos) << log;
+
+    // The next message is handled normally.
+    clearEvents();
+    dispatch(WireWriter().u8(0x16).string("wait").u8(3));
+    EXPECT_EQ(events(), std::vector<std::string>{"onLoginWait(wait,3)"});
+}
+
+TEST_F(DispatcherTest, PacketLogStopsGrowingPastItsLimit)
+{
+    {
+        std::ofstream big("packet.log", std::ios::binary);
+        big.seekp(16 * 1024 * 1024);
+        big.put('x');
+    }
+    const auto before = std::filesystem::file_size("packet.log");
+    LogMark mark;
+    dispatch(WireWriter().u8(0x16));
+    dispatch(WireWriter().u8(0x16));
+    EXPECT_EQ(std::filesystem::file_size("packet.log"), before);
+    EXPECT_LE(mark.count(Fw::LogWarning, "no further parse errors are recorded"), 1);
+}
+
+TEST_F(DispatcherTest, ConditionalRowsOnBothSidesOfTheirThresholds)
+{
+    struct Case
+    {
+        uint8_t opcode;
+        uint16_t client;
+        int feature;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0x0A, 1098, Vsk::GameEnterGameOnlyOnEnter, "parsePendingGame"},
+        {0x0A, 1098, -1, "parseLogin"},
+        {0x1D, 1098, Vsk::GameClientPing, "parsePing"},
+        {0x1D, 1098, -1, "parsePingBack"},
+        {0x1E, 1098, Vsk::GameClientPing, "parsePingBack"},
+        {0x1E, 1098, -1, "parsePing"},
+        {0x84, 1320, -1, "parseRemoveMagicEffect"},
+        {0x84, 1319, -1, "parseAnimatedText"},
+        {0x85, 1098, Vsk::GameIgnoredDistanceMissile, "parseIgnoredValue"},
+        {0x85, 1098, -1, "parseDistanceMissile"},
+        {0x86, 1281, -1, "parseForgeData"},
+        {0x86, 1280, -1, "parseCreatureMark"},
+        {0x87, 1281, -1, "parseOpenForge"},
+        {0x87, 1280, -1, "parseTrappers"},
+        {0x8A, 1281, -1, "parseForgeResultData"},
+        {0x8A, 1280, -1, "skipNothing"},
+        {0xB1, 1310, -1, "parseHighscores"},
+        {0xB1, 1309, -1, "parseRuleViolationLock"},
+        {0xE6, 1098, Vsk::GameDroppedPreyRerolls, "skipOpcodeE6"},
+        {0xE6, 1098, -1, "parsePreyFreeRerolls"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("0x{:02X} at {} feature {}", c.opcode, c.client, c.feature));
+        g_game.setClientVersion(c.client);
+        if (c.feature >= 0)
+            g_game.enableFeature(static_cast<uint8_t>(c.feature));
+        const OpcodeRow* row = OpcodeTable::find(c.opcode, g_game);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->name, c.name);
+        g_game.setClientVersion(0);
+    }
+    // Opcodes without a row.
+    for (const uint8_t opcode : {0x00, 0x09, 0x0C, 0xFF})
+        EXPECT_EQ(OpcodeTable::find(opcode, g_game), nullptr);
+}
+
+TEST_F(DispatcherTest, InlineDropsConsumeExactlyTheirBytesAndCutShortIsAParseError)
+{
+    struct Case
+    {
+        uint8_t opcode;
+        uint16_t client;
+        int feature;
+        int fieldBytes;
+    };
+    const Case cases[] = {
+        {0x19, 1098, -1, 2}, {0x98, 1098, -1, 5}, {0xE1, 1098, -1, 5}, {0x9A, 1098, -1, 0},
+        {0x9D, 1098, -1, 4}, {0xA8, 1098, -1, 1}, {0xE6, 1098, Vsk::GameDroppedPreyRerolls, 4},
+        {0x8A, 1280, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("0x{:02X}", c.opcode));
+        g_game.setClientVersion(c.client);
+        // The game start stays out of the way.
+        g_game.enableFeature(Vsk::GameEnterGameOnlyOnEnter);
+        if (c.feature >= 0)
+            g_game.enableFeature(static_cast<uint8_t>(c.feature));
+        // The fields, then a ping answer to show the next opcode is read where the drop stopped.
+        WireWriter whole;
+        whole.u8(c.opcode).zeros(static_cast<size_t>(c.fieldBytes)).u8(0x18).u8(4);
+        clearEvents();
+        EXPECT_EQ(dispatch(whole), c.fieldBytes + 3);
+        EXPECT_EQ(events(), std::vector<std::string>{"onSessionEnd(4)"});
+
+        if (c.fieldBytes > 0) {
+            LogMark mark;
+            WireWriter cut;
+            cut.u8(c.opcode).zeros(static_cast<size_t>(c.fieldBytes - 1));
+            EXPECT_LE(dispatch(cut), static_cast<int>(cut.size())) << "a cut-short drop reads nothing past the message";
+            EXPECT_EQ(mark.count(Fw::LogError, "InputMessage eof reached"), 1);
+        }
+        g_game.setClientVersion(0);
+    }
+}
+
+TEST_F(DispatcherTest, DispatchStopsOnceTheEndpointIsDisconnected)
+{
+    setHook("if opcode == 0x18 then g_test_disconnect() end return false");
+    g_lua.pushNativeFunction(LuaCppFunction([](LuaInterface*) {
+        g_game.processDisconnect();
+        return 0;
+    }));
+    g_lua.setGlobal("g_test_disconnect");
+    dispatch(WireWriter().u8(0x18).u8(1).u8(0x18).u8(2));
+    EXPECT_EQ(events(), std::vector<std::string>{"onSessionEnd(1)"});
+    EXPECT_FALSE(g_game.getProtocolGame());
+}

@@ -1,0 +1,237 @@
+// The game session under test: a fresh script state whose g_game table records every event raised on
+// it, g_game installed behind its seams, g_dispatcher and the network polled by hand, the test RSA key
+// pair's public half in g_crypt, and a scripted game server on 127.0.0.1. Message families reuse it:
+// log in against the server, then play their messages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/gameconfig.h"
+#include "app/graphicalapplication.h"
+#include "client/client.h"
+#include "client/game/game.h"
+#include "client/protocol/messagemodes.h"
+#include "client/protocol/protocolgame.h"
+#include "client/world/container.h"
+#include "client/world/localplayer.h"
+#include "core/clock.h"
+#include "core/eventdispatcher.h"
+#include "net/clientversion.h"
+#include "net/connection.h"
+#include "net/crypt.h"
+#include "net/inputmessage.h"
+#include "script/luainterface.h"
+#include "support/rsakeypair.h"
+#include "support/scriptedgameserver.h"
+#include "support/wirewriter.h"
+
+// Reaches the session's protocol slot: dispatcher tests give g_game an endpoint without a connection.
+class GameTestAccess
+{
+public:
+    static void setProtocol(const ProtocolGamePtr& protocol) { g_game.m_protocol = protocol; }
+};
+
+// Reaches the endpoint's receive path, as the framing hands it a message.
+class ProtocolGameTestAccess
+{
+public:
+    static void receive(ProtocolGame& protocol, const InputMessagePtr& message) { protocol.onRecv(message); }
+    static void connect(ProtocolGame& protocol) { protocol.onConnect(); }
+    static void setLocalPlayer(ProtocolGame& protocol, const LocalPlayerPtr& player) { protocol.m_localPlayer = player; }
+};
+
+namespace sessiontest {
+
+// Every event raised on g_game, recorded as "name(arg,arg)"; tables as {a,b}.
+inline constexpr const char* kRecorder = R"lua(
+events = {}
+local function show(value)
+  if type(value) == 'table' then
+    local parts = {}
+    for i = 1, #value do parts[#parts + 1] = show(value[i]) end
+    return '{' .. table.concat(parts, ',') .. '}'
+  end
+  return tostring(value)
+end
+g_game = {}
+for _, name in ipairs({ 'onGameStart', 'onGameEnd', 'onEnterGame', 'onConnectionFailing', 'onPingBack',
+    'onAttackingCreatureChange', 'onFollowingCreatureChange', 'onFightModeChange', 'onChaseModeChange',
+    'onSafeFightChange', 'onPVPModeChange', 'onProtocolVersionChange', 'onClientVersionChange',
+    'onConnectionError', 'onPendingGame', 'onGMActions', 'onUpdateNeeded', 'onLoginError', 'onLoginAdvice',
+    'onLoginWait', 'onLogin', 'onSessionEnd', 'onPing', 'onDeath', 'onServerError', 'onStoreInit' }) do
+  g_game[name] = function(...)
+    local parts = {}
+    for i = 1, select('#', ...) do parts[#parts + 1] = show((select(i, ...))) end
+    events[#events + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
+  end
+end
+)lua";
+
+inline void pollOnce()
+{
+    g_clock.update();
+    Connection::poll();
+    g_dispatcher.poll();
+    Connection::poll();
+}
+
+inline bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        pollOnce();
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+inline void pollFor(std::chrono::milliseconds duration)
+{
+    pollUntil([] { return false; }, duration);
+}
+
+class SessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Parse errors append to "packet.log" in the current directory: each test gets its own.
+        m_previousDir = std::filesystem::current_path();
+        m_workDir = std::filesystem::temp_directory_path() /
+                    ("session_" + std::to_string(::getpid()) + "_" + std::to_string(++s_dirCount));
+        std::filesystem::create_directories(m_workDir);
+        std::filesystem::current_path(m_workDir);
+        LuaInterface::designateLuaThread(-1);
+        g_lua.init();
+        g_lua.registerScriptClass<Protocol, LuaObject>();
+        g_lua.registerScriptClass<ProtocolGame, Protocol>();
+        g_lua.registerScriptClass<InputMessage, LuaObject>();
+        g_lua.bindScriptMethod<InputMessage>("getU8", &InputMessage::getU8);
+        g_lua.bindScriptMethod<InputMessage>("getU16", &InputMessage::getU16);
+        g_lua.bindScriptMethod<InputMessage>("getU32", &InputMessage::getU32);
+        g_lua.bindScriptMethod<InputMessage>("getUnreadSize", &InputMessage::getUnreadSize);
+        g_lua.registerScriptClass<AttachableObject, LuaObject>();
+        g_lua.registerScriptClass<Thing, AttachableObject>();
+        g_lua.registerScriptClass<Creature, Thing>();
+        g_lua.registerScriptClass<LocalPlayer, Creature>();
+        g_lua.registerScriptClass<Container, LuaObject>();
+        run(kRecorder);
+        g_gameConfig.setLastSupportedVersion(kLastVersion);
+        g_dispatcher.init(2);
+        installGameSession();
+        g_crypt.rsaClear();
+    }
+
+    // The test key pair's public half as the client's RSA key.
+    static void useTestKey() { g_crypt.rsaSetPublicKey(RsaKeyPair::get().modulus(), RsaKeyPair::get().exponent()); }
+
+    void TearDown() override
+    {
+        server.join();
+        GameTestAccess::setProtocol(nullptr);
+        g_game.processDisconnect();
+        g_game.resetSessionState();
+        g_game.setConnectionCheckTiming(Game::kDefaultConnectionCheckPeriod, Game::kDefaultConnectionFailingAfter);
+        g_game.setPingDelay(Game::kDefaultPingDelay);
+        g_game.setCustomOs(0);
+        g_game.actionSeams() = {};
+        g_game.setProtocolVersion(0);
+        g_game.setClientVersion(0);
+        pollOnce();
+        g_dispatcher.shutdown();
+        g_lua.terminate();
+        g_client.resetServices();
+        g_app.setGameState(nullptr);
+        ClientVersion::setSource(nullptr);
+        Protocol::setWorldNameSource(nullptr);
+        g_crypt.rsaClear();
+        g_gameConfig.setLastSupportedVersion(740);
+        std::filesystem::current_path(m_previousDir);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_workDir, ignored);
+    }
+
+    // Every version the tests use is accepted.
+    static constexpr uint16_t kLastVersion = 1600;
+
+    static void run(const std::string& code)
+    {
+        ASSERT_EQ(luaL_loadstring(g_lua.getState(), code.c_str()), 0) << code;
+        g_lua.protectedCall(0, 0);
+    }
+
+    // The recorded events, oldest first.
+    static std::vector<std::string> events()
+    {
+        std::vector<std::string> result;
+        g_lua.getGlobal("events");
+        const int count = static_cast<int>(lua_objlen(g_lua.getState(), -1));
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(g_lua.getState(), -1, i);
+            result.push_back(g_lua.popString());
+        }
+        g_lua.pop();
+        return result;
+    }
+    static void clearEvents() { run("events = {}"); }
+
+    static void setVersion(uint16_t version, std::initializer_list<uint8_t> features = {})
+    {
+        g_game.setProtocolVersion(version);
+        g_game.setClientVersion(version);
+        for (const uint8_t feature : features)
+            g_game.enableFeature(feature);
+    }
+
+    // Logs in to the scripted server; the script runs the server's side.
+    static void login(uint16_t port, const std::string& world = "Veskaria", const std::string& character = "Hero",
+                      const std::string& account = "1234", const std::string& password = "secret")
+    {
+        g_game.loginWorld(account, password, world, "127.0.0.1", port, character, "", "", "");
+    }
+
+    // Waits for the script to end; fails the test with its failure text.
+    void finishScript(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        EXPECT_TRUE(pollUntil([this] { return server.finished(); }, timeout)) << "the server script did not end";
+        server.join();
+        EXPECT_EQ(server.failure(), "");
+    }
+
+    // A message of the given body as the framing hands it to the endpoint.
+    static InputMessagePtr message(const Bytes& body)
+    {
+        auto msg = std::make_shared<InputMessage>();
+        msg->setBuffer(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+        return msg;
+    }
+
+    // A session endpoint without a connection, for feeding messages straight to the dispatcher.
+    static ProtocolGamePtr attachEndpoint()
+    {
+        auto protocol = ProtocolGame::create();
+        GameTestAccess::setProtocol(protocol);
+        return protocol;
+    }
+
+    ScriptedGameServer server;
+
+private:
+    static inline int s_dirCount = 0;
+    std::filesystem::path m_previousDir;
+    std::filesystem::path m_workDir;
+};
+
+} // namespace sessiontest

@@ -47,12 +47,17 @@ MapView::MapView()
     const size_t floors = static_cast<size_t>(g_gameConfig.getMapMaxZ()) + 1;
     m_floors.resize(floors);
     m_workerCount = std::max<size_t>(1, g_threadPool.getWorkerCount());
-    m_workerFloors.assign(m_workerCount, std::vector<FloorViewCache>(floors));
+    resizeWorkerCaches();
     m_shaderState.fadeStart = g_clock.millis();
     setVisibleDimension(Size(15, 11));
 }
 
 MapView::~MapView() = default;
+
+void MapView::resizeWorkerCaches()
+{
+    m_workerFloors.assign(m_workerCount, std::vector<FloorViewCache>(m_floors.size()));
+}
 
 // ---- Geometry ----
 

@@ -4,6 +4,7 @@
 // shader with its fades. The map drawing walks the caches kept here.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -113,6 +114,10 @@ public:
     const AwareRange& getClippedViewRange() const { return m_clippedViewRange; }
     const AwareRange& getViewRange() const { return m_viewRange; }
     bool isLargeView() const { return m_largeView; }
+    // How many bands a large view's collection is split into (1: on the calling thread); the pool's
+    // worker count by default.
+    void setCollectionTaskCount(size_t count) { m_workerCount = std::max<size_t>(1, count); resizeWorkerCaches(); }
+    size_t getCollectionTaskCount() const { return m_workerCount; }
     Rect getFramebufferSourceRect(const Size& destination) const;
     // Applies the scale, frame-buffer size, smoothing and grouping of this view to the map and light
     // pools: only the view that draws owns them.
@@ -290,6 +295,7 @@ private:
                              int endDiagonal, FloorBounds& bounds) const;
     void collectLargeCorpseNeighbours();
     void restartFade(int z, int64_t now);
+    void resizeWorkerCaches();
     void drawTile(const TilePtr& tile, int flags, const std::vector<TilePtr>& redraws);
 
     inline static const std::vector<TilePtr> kNoTiles;

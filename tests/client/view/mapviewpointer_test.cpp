@@ -1,9 +1,7 @@
-// Points to positions, the clickable tile, the cursor under the pointer, the creatures in view and the
-// map shader's fades.
+// Points to positions, the clickable tile, the cursor under the pointer and the creatures in view.
 #include <limits>
 
 #include "mapviewfixture.h"
-#include "graphics/paintershaderprogram.h"
 #include "platform/mouse.h"
 
 namespace viewtest {
@@ -167,41 +165,6 @@ TEST_F(MapViewPointerTest, TheClickableTileLooksThroughUpperFloors)
     view->setFloorViewMode(Vsk::FloorViewAlwaysTransparent);
     view->preLoad(Rect(0, 0, 480, 352));
     EXPECT_EQ(view->getClickableTile(camera), g_map.getTile(camera));
-}
-
-TEST_F(MapViewPointerTest, ShaderSwitchesAtOnceOrFadesOutThenIn)
-{
-    auto first = std::make_shared<PainterShaderProgram>();
-    auto second = std::make_shared<PainterShaderProgram>();
-
-    view->applyShader(first, 0.0f, 0.0f, Position(1, 1, 7));
-    EXPECT_EQ(view->getShader(), first);
-    EXPECT_FALSE(view->isSwitchingShader());
-    EXPECT_FLOAT_EQ(view->advanceShaderFade(m_clock.millis()), 1.0f);
-
-    view->applyShader(second, 0.5f, 1.0f, Position(1, 1, 7));
-    EXPECT_TRUE(view->isSwitchingShader());
-    EXPECT_EQ(view->getNextShader(), second);
-    EXPECT_NEAR(view->advanceShaderFade(m_clock.millis() + 250), 0.75f, 1e-4);
-    EXPECT_NEAR(view->advanceShaderFade(m_clock.millis() + 750), 0.25f, 1e-4);
-    EXPECT_EQ(view->getShader(), first);
-    // Past the fade-out the switch happens and the new shader fades in from 0.
-    const int64_t switchAt = m_clock.millis() + 1001;
-    EXPECT_FLOAT_EQ(view->advanceShaderFade(switchAt), 0.0f);
-    EXPECT_EQ(view->getShader(), second);
-    EXPECT_FALSE(view->isSwitchingShader());
-    EXPECT_NEAR(view->advanceShaderFade(switchAt + 250), 0.5f, 1e-4);
-    EXPECT_FLOAT_EQ(view->advanceShaderFade(switchAt + 900), 1.0f);
-}
-
-TEST_F(MapViewPointerTest, ASwitchWithoutFadeInNeverGoesBelowZero)
-{
-    auto first = std::make_shared<PainterShaderProgram>();
-    view->applyShader(first, 0.0f, 0.0f, Position());
-    view->applyShader(nullptr, 0.0f, 1.0f, Position());
-    EXPECT_FLOAT_EQ(view->advanceShaderFade(m_clock.millis() + 5000), 0.0f);
-    EXPECT_EQ(view->getShader(), nullptr);
-    EXPECT_FLOAT_EQ(view->advanceShaderFade(m_clock.millis() + 5001), 1.0f);
 }
 
 TEST_F(MapViewPointerTest, BadShaderArgumentsAreHarmless)

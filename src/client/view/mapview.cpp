@@ -181,9 +181,14 @@ void MapView::applyPoolSettings()
         const FrameBufferPtr& frameBuffer = map->getPoolFrameBuffer();
         if (!frameBuffer || frameBuffer->getSize() != size || frameBuffer->isSmooth() != smooth)
             stdext::runOnGlThread([map, size, smooth] {
-                map->resize(size);
-                if (const FrameBufferPtr& fb = map->getPoolFrameBuffer())
+                // Smoothing drops the texture: set it first, the resize then makes the new one.
+                if (const FrameBufferPtr& fb = map->getPoolFrameBuffer(); fb && fb->isSmooth() != smooth)
                     fb->setSmooth(smooth);
+                map->resize(size);
+                if (const FrameBufferPtr& fb = map->getPoolFrameBuffer(); fb && fb->isSmooth() != smooth) {
+                    fb->setSmooth(smooth);
+                    map->resize(size);
+                }
             });
     }
     if (DrawPool* light = g_drawPool.get(DrawPoolType::LIGHT))

@@ -157,6 +157,15 @@ void MapView::drawFloors()
     const int maxZ = g_gameConfig.getMapMaxZ();
     DrawPool* pool = g_drawPool.getCurrentPool();
 
+    // The frame buffer takes a new clear colour only when the frame that names it has replayed; the
+    // background is painted in the frame itself, so a floor change shows at once and changes the
+    // frame (an otherwise equal frame would be dropped with the old colour).
+    g_drawPool.setDrawOrder(DrawOrder::FIRST);
+    g_drawPool.addFilledRect(m_frameBufferRect, getClearColor());
+    g_drawPool.resetDrawOrder();
+    if (pool)
+        pool->flush();
+
     for (int z = m_floorMax; z >= m_floorMin && z >= 0; --z) {
         if (static_cast<size_t>(z) >= m_floors.size())
             continue;

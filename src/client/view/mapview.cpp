@@ -443,7 +443,10 @@ void MapView::preLoad(const Rect& rect)
     m_posInfo.awareRange = m_viewRange;
 
     // The pointer left the map: its highlight goes before the map is drawn, not while it is.
-    if (m_highlightedTile && !m_rect.contains(g_window.getMousePosition())) {
+    const float density = g_window.getDisplayDensity();
+    const Point pointer = g_window.getMousePosition();
+    if (m_highlightedTile &&
+        !m_rect.contains(Point(static_cast<int>(pointer.x * density), static_cast<int>(pointer.y * density)))) {
         m_mousePosition = Position();
         clearHighlightedTile();
     }

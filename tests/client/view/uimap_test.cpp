@@ -3,6 +3,7 @@
 
 #include "client/view/uimap.h"
 #include "mapviewfixture.h"
+#include "markup/qxmlnode.h"
 #include "ui/uibindings.h"
 
 namespace viewtest {
@@ -141,6 +142,17 @@ TEST_F(UIMapTest, TheWidgetRegistersItsViewWithTheMap)
     EXPECT_FALSE(map->getMapView()->mustUpdateVisibleTiles());
     g_map.cleanTile(pos);
     EXPECT_TRUE(map->getMapView()->mustUpdateVisibleTiles());
+}
+
+TEST_F(UIMapTest, TheDrawLightsStyleKeyReachesTheView)
+{
+    ASSERT_TRUE(map->getMapView()->isDrawingLights());
+    const QXMLNodePtr style = QXMLNode::createWithTag("UIMap");
+    const QXMLNodePtr lights = QXMLNode::createWithTag("draw-lights");
+    lights->write("false");
+    style->addChild(lights);
+    map->applyStyle(style);
+    EXPECT_FALSE(map->getMapView()->isDrawingLights());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // What the pool steps decide without drawing: edge cutting, clear colours, the light step's point
 // hash, and tile texts and timers (also how tiles join the view's text list).
+#include "graphics/drawpoolmanager.h"
 #include "mapviewfixture.h"
 
 namespace viewtest {
@@ -92,6 +93,95 @@ TEST_F(MapViewDrawTest, ThePointHashMixesBothCoordinates)
 {
     EXPECT_EQ(MapView::hashPoint(Point(0, 0)), (0x1e8537ull * 54059ull));
     EXPECT_NE(MapView::hashPoint(Point(1, 2)), MapView::hashPoint(Point(2, 1)));
+}
+
+} // namespace
+} // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// A ground that notes where it was drawn, in drawing order.
+std::vector<Position> g_drawn;
+
+class RecordingGround : public TestThing
+{
+public:
+    // 101 is the fixture's ground type.
+    RecordingGround() : TestThing(ThingCategoryItem, 101) {}
+    void draw(const Point&, bool, LightView*) override { g_drawn.push_back(getPosition()); }
+};
+
+class MapStepTest : public MapViewTest
+{
+protected:
+    void SetUp() override
+    {
+        MapViewTest::SetUp();
+        g_drawn.clear();
+        g_drawPool.createPools();
+    }
+    void TearDown() override
+    {
+        g_drawPool.terminate();
+        MapViewTest::TearDown();
+    }
+
+    void recordingSquare(const Position& centre, int radius)
+    {
+        for (int x = centre.x - radius; x <= centre.x + radius; ++x)
+            for (int y = centre.y - radius; y <= centre.y + radius; ++y)
+                g_map.addThing(std::make_shared<RecordingGround>(), Position(x, y, centre.z));
+    }
+
+    void walkerOn(const Position& pos)
+    {
+        auto walker = creature(static_cast<uint32_t>(900 + m_walkers++));
+        walker->startStep(Position(pos.x - 1, pos.y, pos.z), pos, 1000);
+        g_map.getTile(pos)->addWalkingCreature(walker);
+    }
+
+    size_t drawnAt(const Position& pos) const
+    {
+        return static_cast<size_t>(std::find(g_drawn.begin(), g_drawn.end(), pos) - g_drawn.begin());
+    }
+
+    int m_walkers = 0;
+};
+
+TEST_F(MapStepTest, WalkersOnTheNextDiagonalTileAreDrawnUnderTheTileBeforeIt)
+{
+    const Position camera(100, 100, 7);
+    recordingSquare(camera, 12);
+    walkerOn(Position(101, 99, 7));
+    view->setDrawViewportEdge(true);
+    view->setVisibleDimension(Size(15, 11));
+    prepare(camera);
+    g_drawPool.preDraw(DrawPoolType::MAP, [&] { view->drawFloors(); });
+
+    const auto& tiles = view->getFloorCache(7).tiles;
+    ASSERT_EQ(g_drawn.size(), tiles.size()) << "every collected tile is drawn once";
+    // (100, 100) comes first on its diagonal, yet its north-east neighbour with the walker is drawn first.
+    EXPECT_LT(drawnAt(Position(101, 99, 7)), drawnAt(Position(100, 100, 7)));
+}
+
+TEST_F(MapStepTest, TheLastTileIsDrawnWhenItsNeighbourOutsideTheListHasWalkers)
+{
+    const Position camera(100, 100, 7);
+    recordingSquare(camera, 12);
+    view->setDrawViewportEdge(true);
+    view->setVisibleDimension(Size(15, 11));
+    prepare(camera);
+    const TilePtr last = view->getFloorCache(7).tiles.back();
+    const Position& at = last->getPosition();
+    // Its diagonal neighbour lies past the draw area: a walker there must not hold the tile back.
+    walkerOn(Position(at.x + 1, at.y - 1, at.z));
+    view->requestVisibleTilesCacheUpdate();
+    view->preLoad(Rect(0, 0, 480, 352));
+    ASSERT_EQ(view->getFloorCache(7).tiles.back(), last);
+    g_drawPool.preDraw(DrawPoolType::MAP, [&] { view->drawFloors(); });
+    EXPECT_EQ(g_drawn.size(), view->getFloorCache(7).tiles.size());
+    EXPECT_LT(drawnAt(at), g_drawn.size());
 }
 
 } // namespace

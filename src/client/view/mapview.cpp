@@ -170,6 +170,20 @@ Size MapView::lightMapSize() const
     return size;
 }
 
+namespace {
+
+// What the map pool's frame buffer was last asked to be (logic thread): the frame buffer itself
+// belongs to the main thread and is not read here.
+struct RequestedFrameBuffer
+{
+    Size size{-1, -1};
+    bool smooth = false;
+    bool requested = false;
+};
+RequestedFrameBuffer g_requestedMapFrameBuffer;
+
+} // namespace
+
 void MapView::applyPoolSettings()
 {
     const int spriteSize = g_gameConfig.getSpriteSize();
@@ -178,8 +192,9 @@ void MapView::applyPoolSettings()
         map->setGrouping(m_largeView);
         const Size size = m_frameBufferRect.size();
         const bool smooth = m_antiAliasingMode != Vsk::AntialiasingDisabled;
-        const FrameBufferPtr& frameBuffer = map->getPoolFrameBuffer();
-        if (!frameBuffer || frameBuffer->getSize() != size || frameBuffer->isSmooth() != smooth)
+        RequestedFrameBuffer& last = g_requestedMapFrameBuffer;
+        if (!last.requested || last.size != size || last.smooth != smooth) {
+            last = {size, smooth, true};
             stdext::runOnGlThread([map, size, smooth] {
                 // Smoothing drops the texture: set it first, the resize then makes the new one.
                 if (const FrameBufferPtr& fb = map->getPoolFrameBuffer(); fb && fb->isSmooth() != smooth)
@@ -190,9 +205,15 @@ void MapView::applyPoolSettings()
                     map->resize(size);
                 }
             });
+        }
     }
     if (DrawPool* light = g_drawPool.get(DrawPoolType::LIGHT))
         light->setScaleFactor(spriteSize > 0 ? static_cast<float>(m_tileSize) / static_cast<float>(spriteSize) : 1.0f);
+}
+
+void MapView::forgetPoolSettings()
+{
+    g_requestedMapFrameBuffer = {};
 }
 
 void MapView::setAntiAliasingMode(Vsk::AntialiasingMode mode)

@@ -122,6 +122,8 @@ public:
     // Applies the scale, frame-buffer size, smoothing and grouping of this view to the map and light
     // pools: only the view that draws owns them.
     void applyPoolSettings();
+    // The pools were made anew (their frame buffers are new): the next draw applies everything again.
+    static void forgetPoolSettings();
 
     // ---- Camera ----
     void followCreature(const CreaturePtr& creature);

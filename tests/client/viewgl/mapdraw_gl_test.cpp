@@ -45,6 +45,7 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
         g_drawPool.createPools();
         g_drawPool.createFrameBuffers();
+        MapView::forgetPoolSettings();
         g_drawPool.resize(Size(kSize, kSize));
         uibindings::registerWidgets();
         registerMapWidget();

@@ -262,6 +262,9 @@ public:
     // ended (main thread, before the frame buffer is drawn).
     float advanceShaderFade(int64_t nowMillis);
     ShaderState getShaderState() const;
+    // Queues on the current (map) pool the installation of the hooks that bind the map shader with
+    // its uniforms and fade around the drawing of the map frame buffer.
+    void registerEvents();
     PainterShaderProgramPtr getShader() const { return getShaderState().shader; }
     PainterShaderProgramPtr getNextShader() const { return getShaderState().nextShader; }
     bool isSwitchingShader() const { return !getShaderState().switchDone; }

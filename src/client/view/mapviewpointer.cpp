@@ -9,7 +9,12 @@
 #include "client/view/mapview.h"
 #include "client/world/map.h"
 #include "core/clock.h"
+#include "graphics/drawpool.h"
+#include "graphics/drawpoolmanager.h"
+#include "graphics/framebuffer.h"
 #include "graphics/graphics.h"
+#include "graphics/painter.h"
+#include "graphics/paintershaderprogram.h"
 #include "graphics/shadermanager.h"
 #include "platform/mouse.h"
 #include "platform/platformwindow.h"
@@ -232,6 +237,59 @@ float MapView::advanceShaderFade(int64_t nowMillis)
         opacity = std::min(static_cast<float>(nowMillis - s.fadeStart) / 1000.0f / s.fadeIn, 1.0f);
     // Right after a switch without fade-in the fade-out value is below 0.
     return std::clamp(opacity, 0.0f, 1.0f);
+}
+
+void MapView::registerEvents()
+{
+    DrawPool* pool = g_drawPool.getCurrentPool();
+    if (!pool)
+        return;
+    struct Frame
+    {
+        Position camera;
+        Rect src;
+        Size frameBuffer;
+        Size draw;
+        Point centre;
+        int tileSize;
+        float zoom;
+    };
+    // Everything the hooks read of the view is taken now, on the logic thread.
+    const Frame frame{m_cameraPosition, m_srcRect, m_frameBufferRect.size(), m_drawDimension,
+                      m_virtualCenterOffset, m_tileSize, m_scaleFactor};
+    const auto self = std::static_pointer_cast<MapView>(shared_from_this());
+    pool->addAction([pool, self, frame] {
+        const FrameBufferPtr& frameBuffer = pool->getPoolFrameBuffer();
+        if (!frameBuffer)
+            return;
+        auto before = [self, frame] {
+            const float opacity = self->advanceShaderFade(g_clock.millis());
+            const ShaderState state = self->getShaderState();
+            if (state.shader && frame.frameBuffer.width() > 0 && frame.frameBuffer.height() > 0 && state.shader->bind()) {
+                const auto& s = state.shader;
+                const float fw = static_cast<float>(frame.frameBuffer.width());
+                const float fh = static_cast<float>(frame.frameBuffer.height());
+                const Point centre = frame.src.center();
+                s->setUniformValue(s->getUniformLocation("u_MapCenterCoord"), centre.x / fw, 1.0f - centre.y / fh);
+                s->setUniformValue(s->getUniformLocation("u_MapGlobalCoord"),
+                                   (frame.camera.x - frame.draw.width() / 2) * frame.tileSize / fh,
+                                   (frame.draw.height() / 2 - frame.camera.y) * frame.tileSize / fh);
+                s->setUniformValue(s->getUniformLocation("u_MapZoom"), frame.zoom);
+                const Position& start = state.startPosition;
+                const int dz = int{frame.camera.z} - int{start.z};
+                s->setUniformValue(s->getUniformLocation("u_WalkOffset"),
+                                   frame.tileSize * static_cast<float>(frame.centre.x + dz + frame.camera.x - start.x) / fw,
+                                   -static_cast<float>(frame.camera.y + frame.centre.y + dz - start.y) * frame.tileSize / fh);
+                g_painter->setShaderProgram(s);
+            }
+            g_painter->setOpacity(opacity);
+        };
+        auto after = [] {
+            g_painter->setShaderProgram(nullptr);
+            g_painter->setOpacity(1.0f);
+        };
+        frameBuffer->setDrawHooks(std::move(before), std::move(after));
+    });
 }
 
 MapView::ShaderState MapView::getShaderState() const

@@ -39,7 +39,8 @@ void UIMap::draw(DrawPoolType type)
             // Only the view that draws owns the pools' scale and frame buffer.
             view->applyPoolSettings();
             g_drawPool.preDraw(
-                DrawPoolType::MAP, [view] { view->drawFloors(); }, nullptr, view->getRect(), view->getSourceRect(),
+                DrawPoolType::MAP, [view] { view->drawFloors(); }, [view] { view->registerEvents(); }, view->getRect(),
+                view->getSourceRect(),
                 view->getClearColor());
             g_drawPool.preDraw(DrawPoolType::CREATURE_INFORMATION, nullptr, nullptr, Rect(), Rect(), Color::alpha);
             break;

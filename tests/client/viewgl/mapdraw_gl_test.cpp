@@ -11,6 +11,7 @@
 #include "graphics/framebuffer.h"
 #include "graphics/graphics.h"
 #include "graphics/painter.h"
+#include "graphics/shadermanager.h"
 #include "support/glcontext.h"
 #include "ui/uibindings.h"
 
@@ -153,6 +154,44 @@ TEST_F(MapDrawGlTest, TheMapShowsThroughTheInterfaceInABlackFrame)
     EXPECT_TRUE(rgbNear(readPixel(0, 60), {0, 0, 0, 255})) << "the frame";
     EXPECT_TRUE(rgbNear(readPixel(241, 60), {0, 0, 0, 255}));
     EXPECT_TRUE(rgbNear(readPixel(250, 60), {0, 255, 0, 255})) << "the interface around it";
+}
+
+constexpr const char* kGreenMapShader = R"glsl(
+varying mediump vec2 v_TexCoord;
+uniform sampler2D u_Tex0;
+uniform vec2 u_MapCenterCoord;
+uniform float u_Opacity;
+void main()
+{
+    // Green wherever the map is, whatever its colour.
+    gl_FragColor = vec4(texture2D(u_Tex0, v_TexCoord).rgb * 0.0 + vec3(0.0, 1.0, 0.0), u_Opacity) + vec4(u_MapCenterCoord * 0.0, 0.0, 0.0);
+}
+)glsl";
+
+TEST_F(MapDrawGlTest, TheMapShaderDrawsTheFrameBufferUntilItsFadeOutEnds)
+{
+    g_shaders.createFragmentShaderFromCode("green", kGreenMapShader);
+    ASSERT_TRUE(g_shaders.getShader("green"));
+    const Position camera(100, 100, g_gameConfig.getMapSeaFloor());
+    map->setShader("green", 0.0f, 0.0f);
+    EXPECT_EQ(map->getMapView()->getShader(), g_shaders.getShader("green"));
+    drawFrame(camera);
+    EXPECT_TRUE(rgbNear(readPixel(120, 88), {0, 255, 0, 255})) << "the shader draws the map";
+
+    map->setShader("", 0.0f, 1.0f);
+    EXPECT_TRUE(map->getMapView()->isSwitchingShader());
+    m_clock.advance(500);
+    drawFrame(camera);
+    EXPECT_TRUE(rgbNear(readPixel(120, 88), {0, 255, 0, 255})) << "the old shader is drawn while it fades out";
+    EXPECT_TRUE(map->getMapView()->isSwitchingShader());
+    m_clock.advance(501);
+    drawFrame(camera);
+    EXPECT_FALSE(map->getMapView()->isSwitchingShader());
+    EXPECT_EQ(map->getMapView()->getShader(), nullptr);
+    m_clock.advance(1);
+    drawFrame(camera);
+    EXPECT_TRUE(rgbNear(readPixel(120, 88), {39, 76, 165, 255})) << "no shader, full opacity";
+    g_shaders.clear();
 }
 
 } // namespace

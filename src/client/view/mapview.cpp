@@ -255,6 +255,12 @@ Rect MapView::getFramebufferSourceRect(const Size& destination) const
     return Rect(Point(x1, y1), Point(x1 + static_cast<int>(w) - 1, y1 + static_cast<int>(h) - 1));
 }
 
+float MapView::displayDensity()
+{
+    const float density = g_window.getDisplayDensity();
+    return density > 0.0f ? density : 1.0f;
+}
+
 // ---- Camera ----
 
 Position MapView::getCameraPosition() const
@@ -449,9 +455,9 @@ void MapView::preLoad(const Rect& rect)
         m_posInfo.camera = m_cameraPosition;
         m_posInfo.awareRange = m_viewRange;
 
-        const float density = g_window.getDisplayDensity();
+        const float density = MapView::displayDensity();
         Point mouse = g_window.getMousePosition();
-        if (density > 0.0f && density != 1.0f)
+        if (density != 1.0f)
             mouse = Point(static_cast<int>(mouse.x - mouse.x * (1.0f - 1.0f / density)),
                           static_cast<int>(mouse.y - mouse.y * (1.0f - 1.0f / density)));
         const Position pos = getPositionFromPoint(mouse);
@@ -464,7 +470,7 @@ void MapView::preLoad(const Rect& rect)
     m_posInfo.awareRange = m_viewRange;
 
     // The pointer left the map: its highlight goes before the map is drawn, not while it is.
-    const float density = g_window.getDisplayDensity();
+    const float density = MapView::displayDensity();
     const Point pointer = g_window.getMousePosition();
     if (m_highlightedTile &&
         !m_rect.contains(Point(static_cast<int>(pointer.x * density), static_cast<int>(pointer.y * density)))) {

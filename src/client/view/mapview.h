@@ -125,6 +125,9 @@ public:
     // The pools were made anew (their frame buffers are new): the next draw applies everything again.
     static void forgetPoolSettings();
 
+    // The window's display density; a value that is not above 0 (or not a number) reads 1.
+    static float displayDensity();
+
     // ---- Camera ----
     void followCreature(const CreaturePtr& creature);
     void setCameraPosition(const Position& position);

@@ -234,7 +234,7 @@ void MapView::drawFloors()
             pool->flush();
     }
 
-    const float density = g_window.getDisplayDensity();
+    const float density = MapView::displayDensity();
     const Point mouse = g_window.getMousePosition();
     const Point m(static_cast<int>(mouse.x * density), static_cast<int>(mouse.y * density));
     if (m_crosshairTexture && m_rect.contains(m) && Map::isOnMap(m_mousePosition)) {

@@ -51,7 +51,7 @@ Position MapView::getPositionFromPoint(const Point& point) const
 {
     if (!Map::isOnMap(m_cameraPosition) || m_tileSize == 0)
         return {};
-    const float density = g_window.getDisplayDensity();
+    const float density = MapView::displayDensity();
     const Point p(static_cast<int>(point.x * density), static_cast<int>(point.y * density));
     if (!m_rect.contains(p) || m_rect.width() <= 0 || m_rect.height() <= 0)
         return {};

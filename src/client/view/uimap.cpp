@@ -218,7 +218,7 @@ void UIMap::updateMapSize()
     const int top = (padding.top() + padding.bottom()) / 2 - (mapHeight - 1) / 2;
     m_mapRect = Rect(Point(left, top), Point(left + mapWidth - 1, top + mapHeight - 1));
 
-    const float density = g_window.getDisplayDensity();
+    const float density = MapView::displayDensity();
     const int pixelLeft = static_cast<int>(left * density);
     const int pixelTop = static_cast<int>(top * density);
     m_mapRectInPixels = Rect(Point(pixelLeft, pixelTop), Point(pixelLeft - 1 + static_cast<int>(mapWidth * density),

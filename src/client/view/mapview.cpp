@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <iterator>
 #include <limits>
 
 #include "app/gameconfig.h"
@@ -582,8 +583,11 @@ void MapView::updateVisibleTiles()
             FloorViewCache& floor = m_floors[z];
             for (std::vector<FloorViewCache>& worker : m_workerFloors) {
                 FloorViewCache& part = worker[z];
-                floor.tiles.insert(floor.tiles.end(), part.tiles.begin(), part.tiles.end());
-                floor.shades.insert(floor.shades.end(), part.shades.begin(), part.shades.end());
+                // Moved, not copied: no reference count is touched for the tiles of the merge.
+                floor.tiles.insert(floor.tiles.end(), std::make_move_iterator(part.tiles.begin()),
+                                   std::make_move_iterator(part.tiles.end()));
+                floor.shades.insert(floor.shades.end(), std::make_move_iterator(part.shades.begin()),
+                                    std::make_move_iterator(part.shades.end()));
                 part.clear();
             }
             floor.redraws.assign(floor.tiles.size(), {});

@@ -163,6 +163,9 @@ MapWidgetPtr Client::liveMapWidget()
 
 void Client::preLoad()
 {
+    // Map events (text placement, tile cleaning) run here on the logic thread, before the frame's
+    // tasks read the world model, never beside them.
+    g_mapDrawDispatcher.poll();
     const MapWidgetPtr widget = liveMapWidget();
     if (!widget)
         return;
@@ -197,10 +200,8 @@ void Client::draw(DrawPoolType type)
     }
     if (!widget)
         return;
-    if (type == DrawPoolType::FOREGROUND_MAP) {
-        g_mapDrawDispatcher.poll();
+    if (type == DrawPoolType::FOREGROUND_MAP)
         widget->draw(DrawPoolType::CREATURE_INFORMATION);
-    }
     widget->draw(type);
 }
 

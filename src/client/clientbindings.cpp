@@ -1,6 +1,7 @@
 // The client half of the script interface: one list per owner, one line per binding.
 #include "client/client.h"
 #include "client/script/clientbindings.h"
+#include "client/view/uimap.h"
 
 #include "script/luainterface.h"
 
@@ -30,4 +31,5 @@ void Client::registerLuaFunctions()
     clientbindings::registerSatelliteMap();
     registerClient();
     clientbindings::registerThingType();
+    registerMapWidget();
 }

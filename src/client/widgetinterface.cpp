@@ -1,6 +1,7 @@
 // The widget system behind the application's and the client's interface seams.
 #include "client/widgetinterface.h"
 
+#include "client/view/uimap.h"
 #include "ui/uimanager.h"
 
 void WidgetInterface::init() { g_ui.init(); }
@@ -15,6 +16,11 @@ void WidgetInterface::terminate() { g_ui.terminate(); }
 
 MapWidgetPtr WidgetInterface::findMapWidget(std::string_view id)
 {
-    (void)id;
-    return nullptr;
+    const UIWidgetPtr& root = g_ui.getRootWidget();
+    if (!root)
+        return nullptr;
+    auto map = std::dynamic_pointer_cast<UIMap>(root->recursiveGetChildById(std::string(id)));
+    if (!map)
+        return nullptr;
+    return std::make_shared<UIMapHandle>(std::move(map));
 }

@@ -14,6 +14,6 @@ public:
     void inputEvent(const InputEvent& event) override;
     void resizeRoot(const Size& size) override;
     void terminate() override;
-    // No widget is a map widget until the map widget exists.
+    // The map widget with the id, wrapped for the client; empty when none or not a map widget.
     MapWidgetPtr findMapWidget(std::string_view id) override;
 };

@@ -190,6 +190,8 @@ void FrameBuffer::prepare(const Rect& dest, const Rect& src, const Color& color,
 void FrameBuffer::draw()
 {
     Painter& painter = *g_painter;
+    if (m_beforeDraw)
+        m_beforeDraw();
     if (m_disableBlend)
         glDisable(GL_BLEND);
     painter.setCompositionMode(m_compositionMode);
@@ -199,6 +201,8 @@ void FrameBuffer::draw()
         painter.setCompositionMode(Painter::CompositionMode_Normal);
     if (m_disableBlend)
         glEnable(GL_BLEND);
+    if (m_afterDraw)
+        m_afterDraw();
 }
 
 void FrameBuffer::doScreenshot(std::string file, uint16_t x, uint16_t y)

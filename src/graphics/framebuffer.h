@@ -53,6 +53,14 @@ public:
     // Destination and source of the next draw (invalid rectangles mean the whole texture).
     void prepare(const Rect& dest, const Rect& src, const Color& color = Color::white, uint8_t flip = FlipNone);
     void draw();
+    // Main thread: work run right before and right after every draw of this frame buffer (the map
+    // view installs its shader and fade there); empty functions remove them.
+    using DrawHook = std::function<void()>;
+    void setDrawHooks(DrawHook before, DrawHook after)
+    {
+        m_beforeDraw = std::move(before);
+        m_afterDraw = std::move(after);
+    }
     // Reads the content minus x columns and y rows and saves it as a PNG; any thread. The read is
     // posted to the main thread, which owns the GL name and the size and takes them when it reads (a
     // resize between the call and the read is seen). Only for frame buffers made by create(); one
@@ -90,6 +98,8 @@ private:
     bool m_smooth = true;
     bool m_alphaWriting = true;
     bool m_disableBlend = false;
+    DrawHook m_beforeDraw;
+    DrawHook m_afterDraw;
     bool m_resetOnBind = false;
     bool m_clearOnBind = true;
     CoordsBuffer m_coordsBuffer;

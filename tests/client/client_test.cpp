@@ -129,8 +129,12 @@ TEST_F(ClientTest, TheMapDrawFindsTheMapPanelOnceAndTheForegroundMapDrawsCreatur
     g_mapDrawDispatcher.addEvent([this] { m_log.add("mapDrawDispatcher event"); });
     g_client.draw(DrawPoolType::FOREGROUND_MAP);
     g_client.draw(DrawPoolType::LIGHT);
-    EXPECT_EQ(m_log.take(), (Calls{"mapDrawDispatcher event", "panel.draw creature-information",
-                                   "panel.draw foreground-map", "panel.draw light"}));
+    EXPECT_EQ(m_log.take(), (Calls{"panel.draw creature-information", "panel.draw foreground-map", "panel.draw light"}))
+        << "map events never run beside the frame's tasks";
+    g_client.preLoad();
+    const Calls calls = m_log.take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "mapDrawDispatcher event") << "they run in the preparation, on the logic thread";
 }
 
 TEST_F(ClientTest, OfflineOnlyTheInterfaceIsDrawnAndTheFirstOnlineFrameFindsThePanelAgain)

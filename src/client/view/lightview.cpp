@@ -4,11 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/gameconfig.h"
 #include "graphics/drawpool.h"
 #include "graphics/drawpoolmanager.h"
-#include "graphics/graphics.h"
-#include "graphics/texture.h"
 
 namespace {
 
@@ -34,22 +31,19 @@ void combine(uint64_t& seed, uint64_t value)
 
 void LightView::resize(const Size& mapSize, uint16_t tileSize)
 {
-    const TexturePtr texture = getLightTexture();
-    if (!texture || (mapSize == m_mapSize && tileSize == m_tileSize))
+    if (mapSize == m_mapSize && tileSize == m_tileSize)
         return;
+    // The preparing thread owns the sizes and vectors; the lock guards the hand-over to the upload.
+    std::lock_guard guard(m_readyLock);
     m_mapSize = mapSize;
     m_tileSize = tileSize;
-    if (m_pool) {
-        // A ratio, not an integer quotient: tiles smaller than a sprite would scale by 0 otherwise.
-        const int spriteSize = g_gameConfig.getSpriteSize();
-        m_pool->setScaleFactor(spriteSize > 0 ? static_cast<float>(tileSize) / static_cast<float>(spriteSize) : 1.0f);
-    }
     const int64_t tiles = mapSize.width() > 0 && mapSize.height() > 0 ? int64_t{mapSize.width()} * mapSize.height() : 0;
     m_tiles.assign(static_cast<std::size_t>(tiles), 0);
     m_sources.clear();
     for (std::vector<uint8_t>& pixels : m_pixels)
         pixels.assign(static_cast<std::size_t>(tiles) * 4, 0);
-    stdext::runOnGlThread([texture, mapSize] { texture->setupSize(mapSize); });
+    // Pixels of the old size are never uploaded.
+    m_pixelsReady = false;
 }
 
 uint64_t LightView::lightKey(const Point& point, const Light& light, float opacity)

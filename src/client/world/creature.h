@@ -45,6 +45,9 @@ public:
     virtual Position getLastPrewalkingPosition() const { return m_position; }
     // Pixels the creature is drawn raised by; the walking code refines it.
     virtual int getDrawElevation() const { return 0; }
+    // How far the current step has carried the creature from its tile, in pixels; the walking code
+    // refines it (the map view shifts its camera by it).
+    virtual Point getWalkOffset() const { return {}; }
     // Health bar, name and marks over the creature, in the creature-information pool.
     virtual void drawInformation(const MapPosInfo& /*info*/, const Point& /*dest*/, int /*flags*/) {}
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "client/clientservices.h"
+#include "client/light.h"
 #include "client/world/creature.h"
 #include "client/world/maptexts.h"
 #include "client/world/mapviewrequests.h"
@@ -113,6 +114,15 @@ public:
     void beginGhostMode(float opacity);
     void endGhostMode() { beginGhostMode(1.0f); }
 
+    // The world light above ground; every view computes its ambient light again when it changes.
+    void setLight(const Light& light)
+    {
+        m_light = light;
+        for (const MapViewRequestsPtr& view : m_mapViews)
+            view->onWorldLightChange();
+    }
+    const Light& getLight() const { return m_light; }
+
     void setFloatingEffect(bool enable) { m_floatingEffects = enable; }
     bool isDrawingFloatingEffects() const { return m_floatingEffects; }
 
@@ -185,6 +195,7 @@ private:
     CreaturePtr m_localPlayer;
     Position m_centralPosition;
     AwareRange m_awareRange;
+    Light m_light{255, 215};
     bool m_floatingEffects = true;
     bool m_shiftHeld = false;
 };

@@ -30,5 +30,7 @@ public:
     // tile's text changed or it was cleaned.
     virtual void addTextTile(const TilePtr& tile) = 0;
     virtual void removeTextTile(const TilePtr& tile) = 0;
+    // The world light changed: the view computes its ambient light again.
+    virtual void onWorldLightChange() {}
 };
 using MapViewRequestsPtr = std::shared_ptr<MapViewRequests>;

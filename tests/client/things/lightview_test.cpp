@@ -59,24 +59,19 @@ TEST_F(LightViewTest, TheDrawStateOpacityIsStoredAndKeyed)
 
 TEST_F(LightViewTest, ResizeStoresSizesAndEmptiesTheSources)
 {
-    DrawPool* pool = g_drawPool.get(DrawPoolType::LIGHT);
+    // Sized before any texture exists: the texture follows the first ready pixels on the main thread.
     view.resize(Size(10, 8), 32);
-    EXPECT_EQ(view.getMapSize(), Size()) << "no light texture yet: nothing happens";
-
-    view.setLightTexture(std::make_shared<Texture>());
-    view.resize(Size(10, 8), 48);
     EXPECT_EQ(view.getMapSize(), Size(10, 8));
-    EXPECT_FLOAT_EQ(pool->getScaleFactor(), 1.5f);
     EXPECT_EQ(view.getTiles().size(), 80u);
     EXPECT_EQ(view.getPixels(0).size(), 320u);
     EXPECT_EQ(view.getPixels(1).size(), 320u);
 
     frame([&] { view.addLightSource(Point(1, 2), Light{3, 4}); });
-    view.resize(Size(10, 8), 48);
+    view.resize(Size(10, 8), 32);
     EXPECT_EQ(view.getSources().size(), 1u) << "the same sizes keep the sources";
     view.resize(Size(10, 8), 16);
     EXPECT_TRUE(view.getSources().empty());
-    EXPECT_FLOAT_EQ(pool->getScaleFactor(), 0.5f) << "a ratio: tiles smaller than a sprite do not scale by 0";
+    EXPECT_EQ(view.getTileSize(), 16);
 
     view.resize(Size(-3, 8), 16);
     EXPECT_TRUE(view.getTiles().empty());

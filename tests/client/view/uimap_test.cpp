@@ -1,0 +1,159 @@
+// The map widget: zoom steps and their event, the map rectangle in the padding, and bad script values.
+#include <climits>
+
+#include "client/view/uimap.h"
+#include "mapviewfixture.h"
+#include "markup/qxmlnode.h"
+#include "script/bindings/uibindings.h"
+
+namespace viewtest {
+namespace {
+
+class UIMapTest : public MapViewTest
+{
+protected:
+    void SetUp() override
+    {
+        MapViewTest::SetUp();
+        uibindings::registerWidgets();
+        registerMapWidget();
+        map = UIMap::create();
+    }
+    void TearDown() override
+    {
+        if (!map->isDestroyed())
+            map->destroy();
+        map.reset();
+        g_dispatcher.poll();
+        MapViewTest::TearDown();
+    }
+
+    UIMapPtr map;
+};
+
+TEST_F(UIMapTest, ANewWidget)
+{
+    EXPECT_EQ(map->getZoom(), 11);
+    EXPECT_FLOAT_EQ(map->getAspectRatio(), 15.0f / 11.0f);
+    EXPECT_EQ(map->getMapView()->getVisibleDimension(), Size(15, 11));
+    EXPECT_EQ(map->getMaxZoomIn(), 3);
+    EXPECT_EQ(map->getMaxZoomOut(), 513);
+    EXPECT_TRUE(map->isDraggable());
+}
+
+TEST_F(UIMapTest, ZoomStepsAndTheirEventInAScript)
+{
+    setGlobal("map", map);
+    runLua(R"(
+        changes = ''
+        map.onZoomChange = function(self, zoom, old) changes = changes .. zoom .. ',' .. old .. ';' end
+        zoomedIn = map:zoomIn()
+    )");
+    EXPECT_EQ(luaGlobal("changes"), "9,11;");
+    EXPECT_EQ(map->getZoom(), 9);
+    EXPECT_EQ(map->getMapView()->getVisibleDimension().height(), 9);
+
+    map->setZoom(4);
+    EXPECT_EQ(map->getMapView()->getVisibleDimension().height(), 5) << "even zooms are raised by one";
+    EXPECT_TRUE(map->zoomIn());
+    EXPECT_EQ(map->getZoom(), 3) << "one step down to the limit";
+    EXPECT_FALSE(map->zoomIn());
+    EXPECT_EQ(luaGlobal("changes"), "9,11;3,4;");
+}
+
+TEST_F(UIMapTest, TheViewsLimitRefusesZoomingOutAndNothingChanges)
+{
+    setGlobal("map", map);
+    runLua("changes = '' map.onZoomChange = function(self, zoom, old) changes = changes .. zoom end");
+    EXPECT_FALSE(map->zoomOut()) << "13 tiles high is past the awareness";
+    EXPECT_EQ(map->getZoom(), 11);
+    EXPECT_EQ(luaGlobal("changes"), "");
+
+    map->setLimitVisibleDimension(false);
+    map->setZoom(512);
+    EXPECT_EQ(map->getZoom(), 512);
+    EXPECT_TRUE(map->zoomOut());
+    EXPECT_EQ(map->getZoom(), 513) << "one step up to the limit";
+    EXPECT_FALSE(map->zoomOut());
+    EXPECT_EQ(luaGlobal("changes"), "513");
+
+    map->setZoom(11);
+    EXPECT_FALSE(map->setZoom(1000));
+    EXPECT_EQ(map->getZoom(), 513);
+}
+
+TEST_F(UIMapTest, TheMapRectangleKeepsTheAspectInThePadding)
+{
+    map->setRect(Rect(0, 0, 302, 202));
+    g_dispatcher.poll();
+    const Rect& rect = map->getMapRect();
+    EXPECT_EQ(rect.width(), 272);
+    EXPECT_EQ(rect.height(), 200);
+    EXPECT_EQ(rect.left(), 15);
+    EXPECT_EQ(rect.top(), 1);
+    EXPECT_EQ(map->getMapRectInPixels(), rect);
+}
+
+TEST_F(UIMapTest, BadScriptValuesAreRefusedAndTheViewStillWorks)
+{
+    setGlobal("map", map);
+    runLua(R"(
+        map:setVisibleDimension({width = 0, height = 0})
+        map:setVisibleDimension({width = -1, height = -1})
+        map:setVisibleDimension({width = 2147483647, height = 3})
+        map:setMaxZoomIn(0)
+        map:setZoom(0)
+        map:movePixels(2147483647, -2147483648)
+        map:setShader('', 0/0, -1)
+        map:setMinimumAmbientLight(0/0)
+        map:setMinimumAmbientLight(-1)
+        map:setMinimumAmbientLight(2)
+        map:setFloorViewMode(7)
+        map:lockVisibleFloor(200)
+    )");
+    EXPECT_EQ(map->getMapView()->getVisibleDimension(), Size(15, 11));
+    EXPECT_FLOAT_EQ(map->getAspectRatio(), 15.0f / 11.0f) << "only an accepted dimension sets the aspect";
+    EXPECT_EQ(map->getZoom(), 11) << "zoom 0 gives a refused 1 x 1";
+    EXPECT_FLOAT_EQ(map->getMapView()->getMinimumAmbientLight(), 1.0f);
+    EXPECT_EQ(map->getMapView()->getFloorViewMode(), Vsk::FloorViewNormal);
+    const Position camera = map->getMapView()->getCameraPosition();
+    EXPECT_GE(camera.x, 0);
+    EXPECT_LE(camera.x, 0xFFFF);
+
+    runLua("map:setZoom(65535)");
+    EXPECT_EQ(map->getZoom(), 11) << "513 is past the awareness";
+
+    // The view still prepares and collects a frame once the script lifts its lock.
+    EXPECT_EQ(map->getMapView()->getLockedFirstVisibleFloor(), 200);
+    map->unlockVisibleFloor();
+    groundSquare(Position(100, 100, 7), 3);
+    map->setCameraPosition(Position(100, 100, 7));
+    map->getMapView()->preLoad(Rect(0, 0, 480, 352));
+    EXPECT_FALSE(map->getMapView()->getFloorCache(7).tiles.empty());
+}
+
+TEST_F(UIMapTest, TheWidgetRegistersItsViewWithTheMap)
+{
+    // The map's notices reach the widget's view: a tile cleaned under it asks for a refresh.
+    const Position pos(100, 100, 7);
+    ground(pos);
+    map->setCameraPosition(pos);
+    map->getMapView()->preLoad(Rect(0, 0, 480, 352));
+    EXPECT_FALSE(map->getMapView()->mustUpdateVisibleTiles());
+    g_map.cleanTile(pos);
+    EXPECT_TRUE(map->getMapView()->mustUpdateVisibleTiles());
+}
+
+TEST_F(UIMapTest, TheDrawLightsStyleKeyReachesTheView)
+{
+    ASSERT_TRUE(map->getMapView()->isDrawingLights());
+    const QXMLNodePtr style = QXMLNode::createWithTag("UIMap");
+    const QXMLNodePtr lights = QXMLNode::createWithTag("draw-lights");
+    lights->write("false");
+    style->addChild(lights);
+    map->applyStyle(style);
+    EXPECT_FALSE(map->getMapView()->isDrawingLights());
+}
+
+} // namespace
+} // namespace viewtest

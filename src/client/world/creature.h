@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "client/world/mapdrawinfo.h"
 #include "client/world/outfit.h"
+#include "client/world/paperdoll.h"
 #include "client/world/thing.h"
 
 class Creature;
@@ -48,8 +50,19 @@ public:
     // Health bar, name and marks over the creature, in the creature-information pool.
     virtual void drawInformation(const MapPosInfo& /*info*/, const Point& /*dest*/, int /*flags*/) {}
 
+    // Paper dolls, kept in priority order (equal priorities in attach order). Each learns the drawing
+    // direction (0..3) when attached and on every turn; "onAttach" is raised at the next poll.
+    void attachPaperdoll(const PaperdollPtr& paperdoll);
+    bool detachPaperdollById(uint16_t id);
+    void clearPaperdolls();
+    PaperdollPtr getPaperdollById(uint16_t id) const;
+    const std::vector<PaperdollPtr>& getPaperdolls() const { return m_paperdolls; }
+    // The four-way direction a turn draws (pattern x), handed to every worn paper doll.
+    void handPaperdollsDirection(uint8_t drawDirection);
+
 private:
     Outfit m_outfit;
+    std::vector<PaperdollPtr> m_paperdolls;
     Position m_lastStepFrom;
     Position m_lastStepTo;
     int64_t m_walkStart = 0;

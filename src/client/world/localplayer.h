@@ -1,0 +1,143 @@
+// The user's own character: its statistics, skills, inventory and balances with their script events,
+// and its walking ahead of the server (the pre-walk queue, the walk lock, the correction timer and
+// the cancellation of a refused step).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "client/world/creature.h"
+#include "core/event.h"
+
+class LocalPlayer;
+using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
+
+// Logic thread only; the correction event runs on g_dispatcher.
+class LocalPlayer : public Creature
+{
+public:
+    static constexpr uint8_t kSkillCount = 17;
+    static constexpr uint8_t kInventorySlots = 16;
+
+    struct Skill
+    {
+        uint16_t level = 0;
+        uint16_t baseLevel = 0;
+        uint16_t percent = 0;
+    };
+
+    LocalPlayer();
+
+    bool isPlayer() const override { return true; }
+    bool isLocalPlayer() const override { return true; }
+
+    // ---- Statistics (no event when unchanged) ----
+    void setStates(uint64_t states);
+    void setSkill(int skill, uint16_t level, uint16_t percent);
+    void setBaseSkill(int skill, uint16_t baseLevel);
+    void setHealth(uint32_t health, uint32_t maxHealth);
+    void setFreeCapacity(uint32_t capacity);
+    void setTotalCapacity(uint32_t capacity);
+    void setExperience(uint64_t experience);
+    void setLevel(uint16_t level, uint16_t levelPercent);
+    void setMana(uint32_t mana, uint32_t maxMana);
+    void setManaShield(uint32_t manaShield, uint32_t maxManaShield);
+    void setMagicLevel(uint16_t magicLevel, uint16_t percent);
+    void setSoul(uint8_t soul);
+    void setStamina(uint16_t stamina);
+    void setKnown(bool known) { m_known = known; }
+    void setResourceBalance(uint8_t type, uint64_t value);
+    void setCombatAbsorbValues(const std::map<uint8_t, double>& values);
+    void setExperienceRate(uint8_t kind, uint16_t value);
+    void setInventoryCount(uint16_t itemId, uint8_t tier, uint32_t count) { m_inventoryCounts[{itemId, tier}] = count; }
+
+    uint64_t getStates() const { return m_states; }
+    uint32_t getHealth() const { return m_health; }
+    uint32_t getMaxHealth() const { return m_maxHealth; }
+    uint32_t getFreeCapacity() const { return m_freeCapacity; }
+    uint32_t getTotalCapacity() const { return m_totalCapacity; }
+    uint32_t getBaseCapacity() const { return m_baseCapacity; }
+    uint64_t getExperience() const { return m_experience; }
+    uint16_t getLevel() const { return m_level; }
+    // Divided by 100 while game feature 131 is on.
+    uint16_t getLevelPercent() const;
+    uint32_t getMana() const { return m_mana; }
+    uint32_t getMaxMana() const { return m_maxMana; }
+    uint32_t getManaShield() const { return m_manaShield; }
+    uint32_t getMaxManaShield() const { return m_maxManaShield; }
+    uint16_t getMagicLevel() const { return m_magicLevel; }
+    uint16_t getMagicLevelPercent() const { return m_magicLevelPercent; }
+    uint16_t getBaseMagicLevel() const { return m_baseMagicLevel; }
+    uint8_t getSoul() const { return m_soul; }
+    uint16_t getStamina() const { return m_stamina; }
+    uint8_t getHarmony() const { return m_harmony; }
+    void setHarmony(uint8_t harmony) { m_harmony = harmony; }
+    bool isSerene() const { return m_serene; }
+    void setSerene(bool serene) { m_serene = serene; }
+    bool isKnown() const { return m_known; }
+    bool isPremium() const { return m_premium; }
+    // The player's own vocation, as the server names it at login.
+    uint8_t getVocation() const { return m_vocation; }
+    void setVocation(uint8_t vocation) { m_vocation = vocation; }
+    uint16_t getSkillLevel(int skill) const { return skillAt(skill).level; }
+    uint16_t getSkillBaseLevel(int skill) const { return skillAt(skill).baseLevel; }
+    uint16_t getSkillLevelPercent(int skill) const { return skillAt(skill).percent; }
+    uint64_t getResourceBalance(uint8_t type) const;
+    // Balances 0 and 1 together, saturated.
+    uint64_t getTotalMoney() const;
+    const std::map<uint8_t, double>& getCombatAbsorbValues() const { return m_combatAbsorbValues; }
+    uint16_t getExperienceRate(uint8_t kind) const;
+
+    // ---- Inventory ----
+    void setInventoryItem(int slot, const ThingPtr& item);
+    ThingPtr getInventoryItem(int slot) const;
+
+    // ---- Sight ----
+    // On the player's floor and inside the aware range around the server position.
+    bool hasSight(const Position& position) const;
+
+private:
+    const Skill& skillAt(int skill) const;
+    // Walking hooks of the statistics: a state change during a server step, a death.
+    void onStatesChanging(uint64_t states);
+    void onHealthChanged();
+    // Game feature 88: an item put in its cloth slot runs its clock, taken off stops it.
+    void onInventoryItemSet(int slot, const ThingPtr& item);
+
+protected:
+    uint8_t m_vocation = 0;
+    bool m_premium = false;
+    bool m_known = false;
+    bool m_serene = false;
+    std::array<ThingPtr, kInventorySlots> m_inventory{};
+    std::array<Skill, kSkillCount> m_skills{};
+    absl::flat_hash_map<uint8_t, uint64_t> m_resourceBalances;
+    std::map<uint8_t, double> m_combatAbsorbValues;
+    std::map<uint8_t, uint16_t> m_experienceRates;
+    std::map<std::pair<uint16_t, uint8_t>, uint32_t> m_inventoryCounts;
+    uint64_t m_states = 0;
+    uint32_t m_freeCapacity = 0;
+    uint32_t m_totalCapacity = 0;
+    uint32_t m_baseCapacity = 0;
+    uint32_t m_health = 0;
+    uint32_t m_maxHealth = 0;
+    uint64_t m_experience = 0;
+    uint16_t m_level = 0;
+    uint16_t m_levelPercent = 0;
+    uint32_t m_mana = 0;
+    uint32_t m_maxMana = 0;
+    uint32_t m_manaShield = 0;
+    uint32_t m_maxManaShield = 0;
+    uint16_t m_magicLevel = 0;
+    uint16_t m_magicLevelPercent = 0;
+    uint16_t m_baseMagicLevel = 0;
+    uint8_t m_soul = 0;
+    uint16_t m_stamina = 0;
+    uint8_t m_harmony = 0;
+};

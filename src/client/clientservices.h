@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/applicationservices.h"
 #include "platform/inputevent.h"
 
 enum class DrawPoolType : uint8_t;
+class Container;
 
 // Thing types, sprite files and protobuf sprite sheets. Start-up and shut-down run on the main
 // thread; openWorkerStreams runs on the logic thread.
@@ -88,6 +90,16 @@ public:
     virtual bool getFeature(uint16_t feature) const = 0;
     // Whether tiles raise "onAddThing" and "onRemoveThing" on their script objects.
     virtual bool isTileThingLuaCallbackEnabled() const { return false; }
+
+    // What the local player's walking reads of the session: how many steps it may take ahead of the
+    // server (0: none until the server caught up), the time the last step took to be answered, and
+    // the stop of every walking (which the auto-walk retry asks for).
+    virtual int getWalkMaxSteps() const { return 1; }
+    virtual int getWalkResponseTime() const { return 0; }
+    virtual void setWalkResponseTime(int /*millis*/) {}
+    virtual void stop() {}
+    // The open containers by id (the inventory count sums their items).
+    virtual std::vector<std::shared_ptr<Container>> getContainers() const { return {}; }
 };
 
 // The map widget ("gameMapPanel") with its map view, as the client hooks reach it. updateMapView and

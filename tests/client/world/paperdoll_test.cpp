@@ -2,86 +2,32 @@
 // and what one paper doll records in the map pool (rows, addons, colour masks, offsets, opacity).
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <limits>
 
-#include "app/graphicalapplication.h"
-#include "client/things/spritemanager.h"
 #include "client/world/creature.h"
 #include "client/world/paperdollmanager.h"
-#include "recordeddraws.h"
-#include "support/sprwriter.h"
-#include "worldfixture.h"
+#include "lookfixture.h"
 
 namespace {
 
 using worldtest::RecordedRect;
 using worldtest::WorldTest;
 
-class PaperdollTest : public WorldTest
+class PaperdollTest : public worldtest::LookTest
 {
 protected:
-    static constexpr uint16_t kLook = 12;        // 2 layers, 4 directions, 3 y rows
-    static constexpr uint16_t kPlainLook = 13;   // 1 layer, 4 directions, 3 y rows
-
     void SetUp() override
     {
-        WorldTest::SetUp();
+        LookTest::SetUp();
         g_lua.registerScriptClass<Paperdoll, LuaObject>();
         g_lua.registerScriptClass<Creature, Thing>();
-        // Sprite 1: solid red; sprite 2: the mask layer, a quarter in each of the four mask colours.
-        testspr::SprWriter writer;
-        writer.addSolid(0, 1024, 255, 0, 0);
-        testspr::Sprite mask;
-        for (const auto& rgb : {std::array<uint8_t, 3>{255, 255, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}) {
-            testspr::Run run;
-            for (int i = 0; i < 256; ++i)
-                run.pixels.insert(run.pixels.end(), rgb.begin(), rgb.end());
-            mask.runs.push_back(run);
-        }
-        writer.add(mask);
-        m_tmp.write("things.spr", writer.bytes());
-        ASSERT_TRUE(g_sprites.loadSpr("/things"));
-        auto& creatures = g_things.editThingTypes(ThingCategoryCreature);
-        creatures[kLook] = makeLook(kLook, 2);
-        creatures[kPlainLook] = makeLook(kPlainLook, 1);
-        g_drawPool.createPools();
-        g_drawPool.select(DrawPoolType::MAP);
-        g_app.optimize(false);
         runLua("events = {}");
     }
     void TearDown() override
     {
         g_paperdolls.clear();
-        g_drawPool.select(DrawPoolType::LAST);
-        g_drawPool.terminate();
-        g_app.optimize(true);
-        g_sprites.unload();
-        WorldTest::TearDown();
-    }
-
-    static std::shared_ptr<ThingType> makeLook(uint16_t id, uint8_t layers)
-    {
-        auto type = std::make_shared<ThingType>();
-        type->setIdentity(id, ThingCategoryCreature);
-        type->setSize(Size(1, 1));
-        type->setGrid(layers, 4, 3, 1, 1);
-        std::vector<uint32_t> sprites(static_cast<std::size_t>(layers) * 4 * 3);
-        for (std::size_t i = 0; i < sprites.size(); ++i)
-            sprites[i] = (layers > 1 && i % 2 == 1) ? 2 : 1;
-        type->setSprites(sprites);
-        return type;
-    }
-
-    // The source corner of a frame of a type's phase 0: tells the recorded rows and masks apart.
-    static Point sourceOf(uint16_t look, int layer, int x, int y)
-    {
-        ThingType& type = *g_things.getThingType(look, ThingCategoryCreature);
-        const auto entry = type.getTexture(0);
-        const int frame = ((layer * type.getNumPatternZ()) * type.getNumPatternY() + y) * type.getNumPatternX() + x;
-        const Rect& drawn = entry->rects.at(static_cast<std::size_t>(frame)).drawn;
-        return drawn.topLeft();
+        LookTest::TearDown();
     }
 
     PaperdollPtr registered(uint16_t id, uint16_t look)
@@ -146,7 +92,7 @@ TEST_F(PaperdollTest, TheTypeOutlivesACatalogueReload)
 {
     const PaperdollPtr paperdoll = registered(1, kLook);
     const ThingType* held = paperdoll->getThingType().get();
-    g_things.editThingTypes(ThingCategoryCreature)[kLook] = makeLook(kLook, 1);
+    g_things.editThingTypes(ThingCategoryCreature)[kLook] = makeLook(kLook, 1, 3, 1);
     EXPECT_EQ(paperdoll->getThingType().get(), held) << "still the type it resolved, alive";
     EXPECT_EQ(paperdoll->getThingType()->getLayers(), 2);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/clientservices.h"
+#include "client/light.h"
 #include "client/world/creature.h"
 #include "client/world/maptexts.h"
 #include "client/world/mapviewrequests.h"
@@ -91,6 +92,9 @@ public:
     void setAwareRange(const AwareRange& range);
     void resetAwareRange();
     const AwareRange& getAwareRange() const { return m_awareRange; }
+    // The world light the server sends; the local player's own light depends on it.
+    const Light& getLight() const { return m_light; }
+    void setLight(const Light& light) { m_light = light; }
     bool isAwareOfPosition(const Position& pos) const { return isAwareOfPosition(pos, m_awareRange); }
     bool isAwareOfPosition(const Position& pos, const AwareRange& range) const;
     void removeUnawareThings();
@@ -166,6 +170,7 @@ private:
     CreaturePtr m_localPlayer;
     Position m_centralPosition;
     AwareRange m_awareRange;
+    Light m_light;
     bool m_floatingEffects = true;
     bool m_shiftHeld = false;
 };

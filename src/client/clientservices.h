@@ -13,6 +13,7 @@
 #include "platform/inputevent.h"
 
 enum class DrawPoolType : uint8_t;
+class Creature;
 class Container;
 
 // Thing types, sprite files and protobuf sprite sheets. Start-up and shut-down run on the main
@@ -90,6 +91,23 @@ public:
     virtual bool getFeature(uint16_t feature) const = 0;
     // Whether tiles raise "onAddThing" and "onRemoveThing" on their script objects.
     virtual bool isTileThingLuaCallbackEnabled() const { return false; }
+
+    // What the creatures read of the session. The defaults are those of a session not logged in yet.
+    // Milliseconds between the server's turns; step intervals are rounded up to a multiple of it.
+    virtual uint16_t getServerBeat() const { return 50; }
+    // Milliseconds of the last round trip, -1 before the first answer.
+    virtual int getPing() const { return -1; }
+    virtual bool isDead() const { return false; }
+    // Whether the game protocol holds a connected connection.
+    virtual bool isProtocolConnected() const { return false; }
+    virtual bool hasLocalPlayer() const { return false; }
+    virtual std::shared_ptr<Creature> getAttackingCreature() const { return nullptr; }
+    virtual std::shared_ptr<Creature> getFollowingCreature() const { return nullptr; }
+    // Attacking or following none sends the cancel to the server.
+    virtual void attack(const std::shared_ptr<Creature>& /*creature*/) {}
+    virtual void follow(const std::shared_ptr<Creature>& /*creature*/) {}
+    // Sends one client message (the first byte is its opcode) through the game protocol.
+    virtual void sendMessage(const std::vector<uint8_t>& /*body*/) {}
 
     // What the local player's walking reads of the session: how many steps it may take ahead of the
     // server (0: none until the server caught up), the time the last step took to be answered, and

@@ -245,6 +245,11 @@ void LocalPlayer::setInventoryItem(int slot, const ThingPtr& item)
                  old ? old->asLuaObject() : LuaObjectPtr());
 }
 
+void LocalPlayer::onInventoryItemSet(int /*slot*/, const ThingPtr& /*item*/)
+{
+    // Items and their clocks are not part of the world model yet: nothing to start or stop.
+}
+
 bool LocalPlayer::hasSight(const Position& position) const
 {
     const Position& own = m_position;

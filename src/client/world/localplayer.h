@@ -13,7 +13,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "client/world/creature.h"
-#include "core/event.h"
+#include "core/scheduledevent.h"
 
 class LocalPlayer;
 using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
@@ -82,9 +82,6 @@ public:
     void setSerene(bool serene) { m_serene = serene; }
     bool isKnown() const { return m_known; }
     bool isPremium() const { return m_premium; }
-    // The player's own vocation, as the server names it at login.
-    uint8_t getVocation() const { return m_vocation; }
-    void setVocation(uint8_t vocation) { m_vocation = vocation; }
     uint16_t getSkillLevel(int skill) const { return skillAt(skill).level; }
     uint16_t getSkillBaseLevel(int skill) const { return skillAt(skill).baseLevel; }
     uint16_t getSkillLevelPercent(int skill) const { return skillAt(skill).percent; }
@@ -97,6 +94,33 @@ public:
     // ---- Inventory ----
     void setInventoryItem(int slot, const ThingPtr& item);
     ThingPtr getInventoryItem(int slot) const;
+
+    // ---- Walking ahead of the server ----
+    // The newest predicted destination while steps are queued, else the server's position.
+    const Position& getPosition() const override;
+    void lockWalk(uint16_t millis);
+    void unlockWalk() { m_walkLockExpiration = 0; }
+    bool isWalkLocked() const;
+    // Whether the player may take a step now (ignoreLock: the auto-walk's first step).
+    bool canWalk(bool ignoreLock = false);
+    // Steps towards a direction ahead of the server; a direction past 7 is refused (logged).
+    bool preWalk(uint8_t direction);
+    // A server step: confirms the oldest prediction, or drops them all and walks the server's step.
+    void walk(const Position& oldPos, const Position& newPos) override;
+    void terminateWalk() override;
+    void onPositionChange(const Position& newPos, const Position& oldPos) override;
+    // The server refused a step: walk locked 250 ms, then "onCancelWalk" (direction) unless a retry.
+    void cancelWalk(uint8_t direction = Vsk::InvalidDirection);
+    // Schedules the fall back to the server position when the predictions stay unconfirmed.
+    void registerAdjustInvalidPosEvent();
+    bool isPreWalking() const { return !m_preWalks.empty(); }
+    const std::deque<Position>& getPrewalkQueue() const { return m_preWalks; }
+    bool isServerWalking() const { return m_serverWalking; }
+
+    // Auto-walk: until path finding lands, no retry is made and stopping does nothing.
+    bool isAutoWalking() const { return m_autoWalkDestination != Position(); }
+    bool retryAutoWalk() { return false; }
+    void stopAutoWalk() {}
 
     // ---- Sight ----
     // On the player's floor and inside the aware range around the server position.
@@ -111,7 +135,17 @@ private:
     void onInventoryItemSet(int slot, const ThingPtr& item);
 
 protected:
-    uint8_t m_vocation = 0;
+    void onSpeedChanged() override;
+    void checkPrewalkDestination() override;
+    int getQueuedStepCount() const override { return static_cast<int>(m_preWalks.size()); }
+    void drawPlayerBars(const Rect& healthBar, int flags) override;
+
+    Position m_autoWalkDestination;
+    std::deque<Position> m_preWalks;
+    ScheduledEventPtr m_adjustEvent;
+    int64_t m_walkLockExpiration = 0;
+    bool m_serverWalking = false;
+    uint8_t m_autoWalkRetries = 0;
     bool m_premium = false;
     bool m_known = false;
     bool m_serene = false;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/world/position.h"
+#include "core/color.h"
 #include "core/point.h"
 #include "core/luaobject.h"
 
@@ -27,7 +28,15 @@ public:
     const Position& getPosition() const { return m_position; }
     void setPosition(const Position& pos) { m_position = pos; }
 
+    // The shown text, replaced directly (a creature's own text).
+    void setText(const std::string& text) { m_shown = text; }
+    const std::string& getText() const { return m_shown; }
+    void setColor(const Color& color) { m_color = color; }
+    const Color& getColor() const { return m_color; }
+
 private:
+    std::string m_shown;
+    Color m_color = Color::white;
     std::deque<std::string> m_messages;
     std::string m_name;
     Position m_position;

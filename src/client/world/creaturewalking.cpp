@@ -245,11 +245,11 @@ void Creature::nextWalkUpdate()
         creature->m_walkUpdateEvent.reset();
         creature->nextWalkUpdate();
     };
-    // A followed creature moves every pass, so the camera scrolls smoothly.
-    if (m_cameraFollowing)
-        m_walkUpdateEvent = g_dispatcher.addEvent(std::move(next));
-    else
-        m_walkUpdateEvent = g_dispatcher.scheduleEvent(std::move(next), m_walkTickPerPixel);
+    // A followed creature moves every pass, so the camera scrolls smoothly. That pass is a scheduled
+    // event due at once, not an immediate one: the dispatcher's shutdown runs immediate events and
+    // whatever they post until none is left, and a step whose clock stands still would post for ever.
+    const int32_t delay = m_cameraFollowing ? 0 : m_walkTickPerPixel;
+    m_walkUpdateEvent = g_dispatcher.scheduleEvent(std::move(next), delay);
 }
 
 void Creature::updateWalk()

@@ -22,6 +22,8 @@ namespace {
 
 constexpr uint16_t kFluidPatternFeature = 47;
 constexpr uint16_t kSubTypeVersion = 863;
+// Below this alpha (of the colour or the type) nothing shows: Thing::canDraw's rule.
+constexpr float kMinVisibleAlpha = 0.003f;
 
 // The fluid kinds 0..20 in the order of the fluid patterns; anything above 20 is empty (0).
 constexpr std::array<uint8_t, 21> kFluidPatterns{0, 1, 7, 3, 3, 2, 4, 3, 5, 6, 7, 2, 5, 3, 5, 6, 3, 3, 8, 10, 9};
@@ -203,13 +205,18 @@ void Item::updatePatterns()
 
 int Item::getAnimationPhase() const
 {
-    const ThingType* type = getThingType();
-    if (!type)
+    return phaseOf(getThingType());
+}
+
+int Item::phaseOf(ThingType* type) const
+{
+    if (!type || !canAnimate())
         return 0;
-    const int phases = getAnimationPhases();
-    if (phases <= 1 || !canAnimate())
+    ThingTypeAnimator* animator = type->getAnimator();
+    const int phases = animator ? animator->getPhaseCount() : type->getPhases();
+    if (phases <= 1)
         return 0;
-    if (ThingTypeAnimator* animator = type->getAnimator())
+    if (animator)
         return animator->getPhase();
     const int64_t ticks = std::max<int>(1, g_gameConfig.getItemTicksPerFrame());
     return static_cast<int>((g_clock.millis() % (phases * ticks)) / ticks);
@@ -223,19 +230,24 @@ int Item::getExactSize(int layer, int /*xPattern*/, int /*yPattern*/, int /*zPat
 
 void Item::draw(const Point& dest, bool drawThings, LightView* lightView)
 {
-    if (!canDraw(m_color) || isOwnerHidden())
-        return;
+    // One type lookup for the whole draw: this runs for every item on every visible tile.
     ThingType* type = getThingType();
-    const int phase = getAnimationPhase();
+    if (!type || !m_drawable || m_clientId == 0 || m_color.aF() <= kMinVisibleAlpha ||
+        type->getOpacity() <= kMinVisibleAlpha || isOwnerHidden())
+        return;
+    const int phase = phaseOf(type);
+    const bool attached = hasAttachedEffects();
 
-    drawAttachedEffect(dest, dest, lightView, false);
+    if (attached)
+        drawAttachedEffect(dest, dest, lightView, false);
     const bool shaded = m_shaderId != 0;
     if (shaded)
         g_drawPool.setShaderProgram(g_shaders.getShaderById(m_shaderId));
     type->draw(dest, 0, m_numPatternX, m_numPatternY, m_numPatternZ, phase, m_color, drawThings, lightView);
     if (shaded)
         g_drawPool.resetShaderProgram();
-    drawAttachedEffect(dest, dest, lightView, true);
+    if (attached)
+        drawAttachedEffect(dest, dest, lightView, true);
     drawAttachedParticlesEffect(dest);
 
     Color mark;

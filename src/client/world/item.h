@@ -62,6 +62,8 @@ public:
     void updatePatterns();
 
 private:
+    int phaseOf(ThingType* type) const;
+
     std::string m_tooltip;
     int64_t m_durationEnd = 0;
     uint32_t m_duration = 0;

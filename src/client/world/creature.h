@@ -252,6 +252,10 @@ protected:
     void nextWalkUpdate();
     void updateWalk();
     void updateWalkAnimation();
+    // The animation step for a known duration of the last step's kind.
+    void animateWalk(uint16_t stepDuration);
+    // The step duration from the timing cache as it stands (no tile lookup).
+    uint16_t cachedStepDuration(bool ignoreDiagonal) const;
     void updateWalkingTile();
     void updateJump();
     void updateShield();

@@ -164,6 +164,11 @@ uint16_t Creature::getStepDuration(bool ignoreDiagonal, uint8_t direction)
         m_diagonalStepInterval = saturate16(std::trunc(m_stepInterval * factor));
     }
 
+    return cachedStepDuration(ignoreDiagonal);
+}
+
+uint16_t Creature::cachedStepDuration(bool ignoreDiagonal) const
+{
     uint64_t duration = ignoreDiagonal ? m_stepInterval
                                        : (isDiagonal(m_lastStepDirection) ? m_diagonalStepInterval : m_stepInterval);
     if (m_cameraFollowing && isLocalPlayer())
@@ -245,11 +250,11 @@ void Creature::nextWalkUpdate()
         creature->m_walkUpdateEvent.reset();
         creature->nextWalkUpdate();
     };
-    // A followed creature moves every pass, so the camera scrolls smoothly.
-    if (m_cameraFollowing)
-        m_walkUpdateEvent = g_dispatcher.addEvent(std::move(next));
-    else
-        m_walkUpdateEvent = g_dispatcher.scheduleEvent(std::move(next), m_walkTickPerPixel);
+    // A followed creature moves every pass, so the camera scrolls smoothly. That pass is a scheduled
+    // event due at once, not an immediate one: the dispatcher's shutdown runs immediate events and
+    // whatever they post until none is left, and a step whose clock stands still would post for ever.
+    const int32_t delay = m_cameraFollowing ? 0 : m_walkTickPerPixel;
+    m_walkUpdateEvent = g_dispatcher.scheduleEvent(std::move(next), delay);
 }
 
 void Creature::updateWalk()
@@ -265,7 +270,8 @@ void Creature::updateWalk()
     m_walkedPixels = static_cast<uint8_t>(std::max<int>(m_walkedPixels, pixels));
 
     const Point previous = m_walkOffset;
-    updateWalkAnimation();
+    // The timing cache was refreshed above for this destination: the animation reads it as it is.
+    animateWalk(m_speed == 0 ? 0 : cachedStepDuration(false));
 
     const int w = m_walkedPixels;
     m_walkOffset = Point(0, 0);
@@ -302,7 +308,9 @@ void Creature::updateWalkingTile()
     for (int i = 0; i < 3 && !found; ++i) {
         for (int j = 0; j < 3 && !found; ++j) {
             if (px >= i * size && px <= i * size + size - 1 && py >= j * size && py <= j * size + size - 1) {
-                chosen = g_map.getOrCreateTile(Position(m_position.x - 1 + i, m_position.y - 1 + j, m_position.z));
+                const Position pos(m_position.x - 1 + i, m_position.y - 1 + j, m_position.z);
+                // Most updates stay on the same tile: no map lookup then.
+                chosen = m_walkingTile && m_walkingTile->getPosition() == pos ? m_walkingTile : g_map.getOrCreateTile(pos);
                 found = true;
             }
         }
@@ -371,6 +379,12 @@ int Creature::walkAnimationPhases() const
 
 void Creature::updateWalkAnimation()
 {
+    if (m_outfit.getCategory() == ThingCategoryCreature)
+        animateWalk(getStepDuration(false, Vsk::InvalidDirection));
+}
+
+void Creature::animateWalk(uint16_t stepDuration)
+{
     if (m_outfit.getCategory() != ThingCategoryCreature)
         return;
     const bool animators = feature(kAnimatorFeature);
@@ -381,7 +395,7 @@ void Creature::updateWalkAnimation()
     if (phases <= 0)
         return;
 
-    if (m_walkTimer.ticksElapsed() < getStepDuration(false, Vsk::InvalidDirection) && m_walkedPixels == spriteSize()) {
+    if (m_walkTimer.ticksElapsed() < stepDuration && m_walkedPixels == spriteSize()) {
         m_walkAnimationPhase = 0;
         return;
     }
@@ -393,7 +407,7 @@ void Creature::updateWalkAnimation()
         minimum = 30;
         divisor = static_cast<int>(phases * 0.6666666666666666);
     }
-    const int base = m_staticWalkInterval != 0 ? m_staticWalkInterval : getStepDuration(false, Vsk::InvalidDirection);
+    const int base = m_staticWalkInterval != 0 ? m_staticWalkInterval : stepDuration;
     const int interval = base / std::max(1, divisor);
     const int delay = interval > maximum ? maximum : std::max(interval, minimum);
     if (m_walkAnimationTimer.ticksElapsed() >= delay) {

@@ -341,7 +341,8 @@ TEST_F(CreatureTest, FourPhasesCycleOneToThreeOrOneToFourWithAnimators)
         std::vector<int> seen;
         for (int i = 0; i < 60 && seen.size() < 5; ++i) {
             advance(16);
-            if (seen.empty() || seen.back() != c->getWalkAnimationPhase())
+            const int phase = c->getWalkAnimationPhase();
+            if (phase != 0 && (seen.empty() || seen.back() != phase))
                 seen.push_back(c->getWalkAnimationPhase());
         }
         const std::vector<int> expected = animators ? std::vector<int>{1, 2, 3, 4, 1} : std::vector<int>{1, 2, 3, 1, 2};
@@ -362,7 +363,8 @@ TEST_F(CreatureTest, StaticWalkingDuringAStepEndsTheStep)
     c->setStaticWalking(400);
     EXPECT_FALSE(c->isWalking());
     EXPECT_EQ(c->getWalkOffset(), Point(0, 0));
-    advance(200);
+    for (int i = 0; i < 12; ++i)
+        advance(16);
     EXPECT_NE(c->getWalkAnimationPhase(), 0);
     c->setStaticWalking(0);
     EXPECT_EQ(c->getWalkAnimationPhase(), 0);

@@ -7,17 +7,10 @@
 #include <memory>
 
 #include "client/world/container.h"
-#include "client/world/thing.h"
+#include "client/world/item.h"
 #include "core/logger.h"
 
 namespace {
-
-class FuzzItem : public Thing
-{
-public:
-    bool isItem() const override { return true; }
-    ThingType* getThingType() const override { return nullptr; }
-};
 
 class Reader
 {
@@ -65,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t op = in.byte();
         const int slot = static_cast<int16_t>(in.word());
         if (op & 1)
-            container->addItem(std::make_shared<FuzzItem>(), slot);
+            container->addItem(std::make_shared<Item>(), slot);
         else
-            container->removeItem(slot, (op & 2) ? std::make_shared<FuzzItem>() : nullptr);
+            container->removeItem(slot, (op & 2) ? std::make_shared<Item>() : nullptr);
         check(*container);
     }
     return 0;

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "client/world/thing.h"
+#include "client/world/item.h"
 #include "core/logger.h"
 #include "script/luaeventcalls.h"
 

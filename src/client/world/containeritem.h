@@ -1,7 +1,7 @@
-// What an open container holds: things of the item kind, kept by shared pointer.
+// What an open container holds: items, kept by shared pointer.
 #pragma once
 
 #include <memory>
 
-class Thing;
-using ContainerItemPtr = std::shared_ptr<Thing>;
+class Item;
+using ContainerItemPtr = std::shared_ptr<Item>;

@@ -24,25 +24,15 @@ namespace {
 constexpr uint8_t kNpcCreatureType = 5;
 constexpr uint16_t kFirstVersionWithoutDeadDraw = 1273;
 constexpr uint16_t kFirstVersionWithoutNpcBar = 1100;
-constexpr uint16_t kFirstVersionWithIconList = 1281;
 constexpr uint16_t kFeatureNpcNameColor = 33;
 constexpr uint16_t kFeatureNoInformationDisplacement = 116;
-constexpr uint16_t kFeatureHarmony = 130;
 constexpr int kAddonBits = 8;
 constexpr uint32_t kMultiply = 1;
 constexpr int kInfoFlags = 0x3C;
 constexpr int kFlagHealthBar = 0x04;
 constexpr int kFlagNames = 0x08;
-constexpr int kFlagManaBar = 0x10;
-constexpr int kFlagHarmony = 0x20;
 constexpr uint8_t kDarkMapLight = 64;
-constexpr int kHarmonySquares = 5;
 
-const Color kManaShieldColor(128, 0, 128);
-const Color kManaColor(0, 0, 255);
-const Color kHarmonyLit(255, 152, 84);
-const Color kHarmonyUnlit(64, 64, 64);
-const Color kSereneOn(212, 55, 255);
 const Color kNpcNameColor(102, 204, 255);
 
 // The colour masks of a multi-layer look: mask layer and the outfit colour it is drawn in.

@@ -4,7 +4,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include <algorithm>
+
 #include "client/client.h"
+#include "client/things/thingtype.h"
+#include "client/world/container.h"
+#include "client/world/item.h"
 #include "client/world/map.h"
 #include "core/logger.h"
 #include "script/luaeventcalls.h"
@@ -12,6 +17,7 @@
 namespace {
 
 constexpr uint16_t kFeatureLevelPercentHundredths = 131;
+constexpr uint16_t kFeatureWornItemClocks = 88;
 
 } // namespace
 
@@ -221,21 +227,21 @@ uint16_t LocalPlayer::getExperienceRate(uint8_t kind) const
     return it != m_experienceRates.end() ? it->second : 0;
 }
 
-ThingPtr LocalPlayer::getInventoryItem(int slot) const
+ItemPtr LocalPlayer::getInventoryItem(int slot) const
 {
     if (slot < 0 || slot >= kInventorySlots)
         return nullptr;
     return m_inventory[static_cast<std::size_t>(slot)];
 }
 
-void LocalPlayer::setInventoryItem(int slot, const ThingPtr& item)
+void LocalPlayer::setInventoryItem(int slot, const ItemPtr& item)
 {
     if (slot < 0 || slot >= kInventorySlots) {
         g_logger.traceError("invalid slot");
         return;
     }
-    ThingPtr& stored = m_inventory[static_cast<std::size_t>(slot)];
-    const ThingPtr old = stored;
+    ItemPtr& stored = m_inventory[static_cast<std::size_t>(slot)];
+    const ItemPtr old = stored;
     if (item != stored)
         stored = item;
     // Without an item there is no clock to run (nil has no duration).
@@ -245,9 +251,52 @@ void LocalPlayer::setInventoryItem(int slot, const ThingPtr& item)
                  old ? old->asLuaObject() : LuaObjectPtr());
 }
 
-void LocalPlayer::onInventoryItemSet(int /*slot*/, const ThingPtr& /*item*/)
+void LocalPlayer::onInventoryItemSet(int slot, const ItemPtr& item)
 {
-    // Items and their clocks are not part of the world model yet: nothing to start or stop.
+    const GameService* game = g_client.getGame();
+    if (!game || !game->getFeature(kFeatureWornItemClocks))
+        return;
+    if (item->getDurationTime() == 0 || item->getClothSlot() != slot)
+        return;
+    const ThingType* type = item->getThingType();
+    const bool runs = type && (type->hasExpire() || type->hasClockExpire());
+    if (runs == item->isClockRunning())
+        return;
+    if (runs)
+        item->startClock();
+    else
+        item->stopClock();
+}
+
+uint32_t LocalPlayer::getInventoryCount(uint16_t itemId, uint8_t tier) const
+{
+    if (itemId == 0)
+        return 0;
+    const auto counted = m_inventoryCounts.find({itemId, tier});
+    if (counted != m_inventoryCounts.end())
+        return counted->second;
+    uint64_t total = 0;
+    auto add = [&](const ItemPtr& item) {
+        if (item && item->getId() == itemId && item->getTier() == tier)
+            total += static_cast<uint64_t>(std::max(0, item->getCount()));
+    };
+    for (const ItemPtr& slotItem : m_inventory)
+        add(slotItem);
+    if (const GameService* game = g_client.getGame())
+        for (const ContainerPtr& container : game->getContainers())
+            if (container)
+                for (const ContainerItemPtr& item : container->getItems())
+                    add(item);
+    return static_cast<uint32_t>(std::min<uint64_t>(total, std::numeric_limits<uint32_t>::max()));
+}
+
+bool LocalPlayer::hasEquippedItemId(uint16_t itemId, uint8_t tier) const
+{
+    if (itemId == 0)
+        return false;
+    return std::any_of(m_inventory.begin(), m_inventory.end(), [&](const ItemPtr& item) {
+        return item && item->getId() == itemId && item->getTier() == tier;
+    });
 }
 
 bool LocalPlayer::hasSight(const Position& position) const

@@ -13,6 +13,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "client/world/creature.h"
+#include "client/world/item.h"
 #include "core/scheduledevent.h"
 
 class LocalPlayer;
@@ -92,8 +93,11 @@ public:
     uint16_t getExperienceRate(uint8_t kind) const;
 
     // ---- Inventory ----
-    void setInventoryItem(int slot, const ThingPtr& item);
-    ThingPtr getInventoryItem(int slot) const;
+    void setInventoryItem(int slot, const ItemPtr& item);
+    ItemPtr getInventoryItem(int slot) const;
+    // The count the server sent for (id, tier), else the sum over the slots and open containers.
+    uint32_t getInventoryCount(uint16_t itemId, uint8_t tier) const;
+    bool hasEquippedItemId(uint16_t itemId, uint8_t tier) const;
 
     // ---- Walking ahead of the server ----
     // The newest predicted destination while steps are queued, else the server's position.
@@ -132,7 +136,7 @@ private:
     void onStatesChanging(uint64_t states);
     void onHealthChanged();
     // Game feature 88: an item put in its cloth slot runs its clock, taken off stops it.
-    void onInventoryItemSet(int slot, const ThingPtr& item);
+    void onInventoryItemSet(int slot, const ItemPtr& item);
 
 protected:
     void onSpeedChanged() override;
@@ -149,7 +153,7 @@ protected:
     bool m_premium = false;
     bool m_known = false;
     bool m_serene = false;
-    std::array<ThingPtr, kInventorySlots> m_inventory{};
+    std::array<ItemPtr, kInventorySlots> m_inventory{};
     std::array<Skill, kSkillCount> m_skills{};
     absl::flat_hash_map<uint8_t, uint64_t> m_resourceBalances;
     std::map<uint8_t, double> m_combatAbsorbValues;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "client/world/container.h"
+#include "client/world/item.h"
 #include "worldfixture.h"
 
 namespace {
 
-using worldtest::TestThing;
 using worldtest::WorldTest;
 
 class ContainerTest : public WorldTest
@@ -17,6 +17,7 @@ public:
     {
         WorldTest::SetUp();
         g_lua.registerScriptClass<Container, LuaObject>();
+        g_lua.registerScriptClass<Item, Thing>();
         runLua("events = {}");
     }
 
@@ -30,9 +31,9 @@ public:
         return container;
     }
     // An item whose script field `tag` names it in the events.
-    std::shared_ptr<TestThing> item(int tag)
+    ItemPtr item(int tag)
     {
-        auto thing = std::make_shared<TestThing>(ThingCategoryItem, kPlainItem);
+        auto thing = Item::create(kPlainItem);
         setGlobal("item", thing);
         runLua("item.tag = " + std::to_string(tag));
         return thing;

@@ -4,13 +4,13 @@
 
 #include <limits>
 
+#include "client/world/item.h"
 #include "client/world/localplayer.h"
 #include "client/world/map.h"
 #include "worldfixture.h"
 
 namespace {
 
-using worldtest::TestThing;
 using worldtest::WorldTest;
 
 class LocalPlayerTest : public WorldTest
@@ -21,6 +21,7 @@ protected:
         WorldTest::SetUp();
         g_lua.registerScriptClass<Creature, Thing>();
         g_lua.registerScriptClass<LocalPlayer, Creature>();
+        g_lua.registerScriptClass<Item, Thing>();
         m_player = std::make_shared<LocalPlayer>();
         setGlobal("player", m_player);
         runLua("events = {}\n"
@@ -90,7 +91,7 @@ TEST_F(LocalPlayerTest, RefusedSkillsAndSlots)
 
 TEST_F(LocalPlayerTest, InventoryBalancesAndAbsorbValues)
 {
-    auto item = std::make_shared<TestThing>(ThingCategoryItem, kPlainItem);
+    auto item = Item::create(kPlainItem);
     setGlobal("sword", item);
     m_player->setInventoryItem(5, item);
     m_player->setInventoryItem(5, nullptr);
@@ -108,6 +109,37 @@ TEST_F(LocalPlayerTest, InventoryBalancesAndAbsorbValues)
     m_player->setExperienceRate(2, 150);
     m_player->setExperienceRate(2, 150);
     EXPECT_EQ(events(), "onCombatAbsorbValuesChange:{1=0.5,4=0.25} onExperienceRateChange:2:150");
+}
+
+TEST_F(LocalPlayerTest, WornItemClocksRunInTheirClothSlot)
+{
+    // Item 100 becomes a 90-second necklace (cloth slot 2) with the expire flag.
+    auto& items = g_things.editThingTypes(ThingCategoryItem);
+    items[kPlainItem]->setBit(ThingBitExpire);
+    items[kPlainItem]->setClothSlot(2);
+    m_game->features[88] = true;
+    auto necklace = Item::create(kPlainItem);
+    necklace->setDurationTime(90);
+    m_player->setInventoryItem(5, necklace);
+    EXPECT_FALSE(necklace->isClockRunning()) << "not its cloth slot";
+    m_player->setInventoryItem(2, necklace);
+    EXPECT_TRUE(necklace->isClockRunning());
+    m_clock.advance(30'200);
+    EXPECT_EQ(necklace->getDurationTime(), 59u);
+    items[kPlainItem]->setBit(ThingBitExpire, false);
+    m_player->setInventoryItem(2, necklace);
+    EXPECT_FALSE(necklace->isClockRunning()) << "without the flag the clock stops";
+    EXPECT_EQ(necklace->getDurationTime(), 60u) << "rounded up on stopping";
+
+    auto plain = Item::create(kPlainItem);
+    plain->setCount(3);
+    m_player->setInventoryItem(7, plain);
+    EXPECT_EQ(m_player->getInventoryCount(kPlainItem, 0), 3u);
+    m_player->setInventoryCount(kPlainItem, 0, 40);
+    EXPECT_EQ(m_player->getInventoryCount(kPlainItem, 0), 40u) << "the server's count wins";
+    EXPECT_EQ(m_player->getInventoryCount(0, 0), 0u);
+    EXPECT_TRUE(m_player->hasEquippedItemId(kPlainItem, 0));
+    EXPECT_FALSE(m_player->hasEquippedItemId(0, 0));
 }
 
 TEST_F(LocalPlayerTest, SightInSignedArithmetic)

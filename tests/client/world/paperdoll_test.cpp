@@ -128,6 +128,14 @@ TEST_F(PaperdollTest, WearerKeepsPriorityOrderAndRaisesEvents)
     EXPECT_FALSE(creature->detachPaperdollById(2));
     EXPECT_EQ(creature->getPaperdolls(), (std::vector<PaperdollPtr>{a, c}));
     EXPECT_EQ(events(), "a:attach:true b:attach:true c:attach:true b:detach:true");
+
+    // The drawing direction is handed on, never a diagonal (entries exist for 0..3 only).
+    creature->setDirection(Vsk::NorthEast);
+    EXPECT_EQ(a->getDirection(), Vsk::East);
+    const PaperdollPtr late = registered(4, kLook);
+    creature->setDirection(Vsk::SouthWest);
+    creature->attachPaperdoll(late);
+    EXPECT_EQ(late->getDirection(), Vsk::West) << "attached after a diagonal turn";
 }
 
 TEST_F(PaperdollTest, DetachHandlersMayChangeTheList)

@@ -11,6 +11,7 @@
 #include "client/light.h"
 #include "client/world/mapdrawinfo.h"
 #include "client/world/outfit.h"
+#include "client/world/eventref.h"
 #include "client/world/paperdoll.h"
 #include "client/world/thing.h"
 #include "client/world/worldwidget.h"
@@ -201,7 +202,8 @@ public:
     const Point& getWalkOffset() const { return m_walkOffset; }
     uint8_t getWalkedPixels() const { return m_walkedPixels; }
     uint8_t getWalkAnimationPhase() const { return m_walkAnimationPhase; }
-    const TilePtr& getWalkingTile() const { return m_walkingTile; }
+    // None when no tile was chosen, or when the map dropped the tile during the step.
+    TilePtr getWalkingTile() const { return m_walkingTile.lock(); }
     const Position& getLastStepFromPosition() const { return m_lastStepFrom; }
     const Position& getLastStepToPosition() const { return m_lastStepTo; }
     uint8_t getLastStepDirection() const { return m_lastStepDirection; }
@@ -271,14 +273,16 @@ protected:
     CachedText m_nameText;
     std::string m_nameShader;
     WorldWidgetPtr m_widgetInformation;
-    TilePtr m_walkingTile;
+    // Weak: the tile's walking list holds this creature, and a tile the map dropped mid-step must not
+    // keep the two alive in a cycle.
+    std::weak_ptr<Tile> m_walkingTile;
     StaticTextPtr m_text;
     TexturePtr m_skullTexture, m_shieldTexture, m_emblemTexture, m_typeTexture, m_iconTexture, m_typingIconTexture;
-    EventPtr m_walkUpdateEvent;
-    ScheduledEventPtr m_walkFinishEvent;
-    EventPtr m_disappearEvent;
-    ScheduledEventPtr m_shieldEvent;
-    ScheduledEventPtr m_jumpEvent;
+    EventRef<Event> m_walkUpdateEvent;
+    EventRef<ScheduledEvent> m_walkFinishEvent;
+    EventRef<Event> m_disappearEvent;
+    EventRef<ScheduledEvent> m_shieldEvent;
+    EventRef<ScheduledEvent> m_jumpEvent;
     Point m_walkOffset;
     Position m_lastStepFrom;
     Position m_lastStepTo;

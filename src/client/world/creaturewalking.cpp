@@ -303,6 +303,7 @@ void Creature::updateWalkingTile()
     const int px = m_walkOffset.x + 2 * size - dx - 1;
     const int py = m_walkOffset.y + 2 * size - dy - 1;
 
+    const TilePtr current = m_walkingTile.lock();
     TilePtr chosen;
     bool found = false;
     for (int i = 0; i < 3 && !found; ++i) {
@@ -310,30 +311,30 @@ void Creature::updateWalkingTile()
             if (px >= i * size && px <= i * size + size - 1 && py >= j * size && py <= j * size + size - 1) {
                 const Position pos(m_position.x - 1 + i, m_position.y - 1 + j, m_position.z);
                 // Most updates stay on the same tile: no map lookup then.
-                chosen = m_walkingTile && m_walkingTile->getPosition() == pos ? m_walkingTile : g_map.getOrCreateTile(pos);
+                chosen = current && current->getPosition() == pos ? current : g_map.getOrCreateTile(pos);
                 found = true;
             }
         }
     }
     if (m_walkedPixels < size / 2) {
         if (m_direction == Vsk::NorthWest)
-            chosen = m_walkingTile ? m_walkingTile : g_map.getTile(m_position);
+            chosen = current ? current : g_map.getTile(m_position);
         else if (m_direction == Vsk::SouthEast)
             chosen = g_map.getTile(Position(m_position.x - 1, m_position.y - 1, m_position.z));
     }
-    if (chosen == m_walkingTile)
+    if (chosen == current)
         return;
 
     const CreaturePtr creature = self();
     // With no tile chosen (off the map, or no tile at the origin) the creature only leaves the old one.
-    if (m_walkingTile)
-        m_walkingTile->removeWalkingCreature(creature);
+    if (current)
+        current->removeWalkingCreature(creature);
     if (chosen) {
         chosen->addWalkingCreature(creature);
         if (m_cameraFollowing && isValidMapPosition(chosen->getPosition()))
             g_map.refreshViewsForWalkingTile(chosen.get());
     }
-    m_walkingTile = std::move(chosen);
+    m_walkingTile = chosen;
 }
 
 void Creature::terminateWalk()
@@ -343,10 +344,9 @@ void Creature::terminateWalk()
         setDirection(m_queuedDirection);
         m_queuedDirection = Vsk::InvalidDirection;
     }
-    if (m_walkingTile) {
-        m_walkingTile->removeWalkingCreature(self());
-        m_walkingTile.reset();
-    }
+    if (const TilePtr tile = m_walkingTile.lock())
+        tile->removeWalkingCreature(self());
+    m_walkingTile.reset();
     m_walkedPixels = 0;
     m_walkOffset = Point(0, 0);
     m_walking = false;
@@ -418,11 +418,12 @@ void Creature::animateWalk(uint16_t stepDuration)
 
 int Creature::getDrawElevation() const
 {
-    if (!m_walkingTile) {
+    const TilePtr walkingTile = m_walkingTile.lock();
+    if (!walkingTile) {
         const TilePtr& tile = g_map.getTile(m_position);
         return tile ? tile->getElevation() : 0;
     }
-    const int elevation = m_walkingTile->getElevation();
+    const int elevation = walkingTile->getElevation();
     if (!feature(kWalkElevationFeature))
         return elevation;
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "client/world/eventref.h"
 #include "client/world/position.h"
 #include "core/color.h"
 #include "core/luaobject.h"
@@ -64,7 +65,7 @@ private:
     std::deque<Message> m_messages;
     std::string m_name;
     CachedText m_cachedText;
-    ScheduledEventPtr m_updateEvent;
+    EventRef<ScheduledEvent> m_updateEvent;
     Color m_color = Color::white;
     Position m_position;
     uint8_t m_mode = 0;

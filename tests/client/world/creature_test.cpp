@@ -403,5 +403,80 @@ TEST_F(CreatureTest, WalkingOffTheMapChoosesNoTile)
     EXPECT_EQ(c->getWalkingTile(), nullptr);
 }
 
+TEST_F(CreatureTest, BadInputsEndWell)
+{
+    // A step speed of 0 (the law on, no speed computed under it) gives a step of no duration: it
+    // ends at its first update instead of dividing by zero.
+    m_walkGame->features[36] = true;
+    Creature::setSpeedFormula(1, -1000, 1);
+    auto c = creature(7);
+    g_map.addThing(c, kHere);
+    c->setSpeed(5); // logarithm undefined: step speed 1
+    EXPECT_EQ(c->getStepSpeed(), 1);
+    Creature::setSpeedFormula(0, 0, 0);
+
+    // Queued directions above 8 are ignored like those of setDirection.
+    c->setQueuedDirection(Vsk::East);
+    c->setQueuedDirection(9);
+    EXPECT_EQ(c->getQueuedDirection(), Vsk::East);
+
+    // None as the information widget only removes the old one.
+    auto widget = std::make_shared<TestWidget>("info");
+    c->setWidgetInformation(widget);
+    EXPECT_FALSE(widget->draggable);
+    EXPECT_TRUE(g_attachedWidgets.isWidgetAttached(widget));
+    c->setWidgetInformation(nullptr);
+    EXPECT_FALSE(g_attachedWidgets.isWidgetAttached(widget));
+    EXPECT_EQ(g_attachedWidgets.size(), 0u) << "nothing recorded for none";
+}
+
+TEST_F(CreatureTest, ShieldBlinkPausesWhileRemovedAndEndsOnShieldZero)
+{
+    auto c = creature(7);
+    g_map.addThing(c, kHere);
+    poll();
+    c->setShield(3);
+    c->setShieldTexture("/shield", true);
+    EXPECT_TRUE(c->isShieldBlinking());
+    const int blink = g_gameConfig.getShieldBlinkTicks();
+    advance(blink);
+    EXPECT_FALSE(c->isShieldVisible());
+    advance(blink);
+    EXPECT_TRUE(c->isShieldVisible());
+
+    g_map.removeThing(c);
+    poll();
+    advance(blink);
+    advance(blink);
+    std::weak_ptr<Creature> weak = c;
+    const bool visible = c->isShieldVisible();
+    advance(blink);
+    EXPECT_EQ(c->isShieldVisible(), visible) << "no blinking while removed";
+    g_map.addThing(c, kHere);
+    advance(blink);
+    EXPECT_NE(c->isShieldVisible(), visible) << "blinking again after appearing";
+
+    c->setShield(0);
+    advance(blink);
+    EXPECT_FALSE(c->isShieldBlinking()) << "a finished cycle lets a later shield blink again";
+    EXPECT_TRUE(c->isShieldVisible());
+    c->setShield(2);
+    c->setShieldTexture("/shield", true);
+    EXPECT_TRUE(c->isShieldBlinking());
+}
+
+TEST_F(CreatureTest, ZeroDurationStepEndsAtItsFirstUpdate)
+{
+    auto c = creature(7);
+    g_map.addThing(c, kHere);
+    c->startStep(kHere, kHere, 0);
+    c->stopWalk();
+    // Speed 0 gives a step duration of 0: the per-pixel update would divide by it.
+    c->walk(Position(100, 101, 7), kHere);
+    EXPECT_FALSE(c->isWalking()) << "the step ended at its first update";
+    EXPECT_EQ(c->getWalkOffset(), Point(0, 0));
+    EXPECT_FLOAT_EQ(c->getStepProgress(), 1.0f);
+}
+
 } // namespace
 } // namespace worldtest

@@ -117,5 +117,29 @@ TEST_F(SpeechTest, NumbersMergeWithinTheWindow)
     EXPECT_FALSE(red->merge(std::make_shared<AnimatedText>("1", 5))) << "another colour";
 }
 
+TEST_F(SpeechTest, TextRectangleSitsAboveTheSpeakerAndInsideTheParent)
+{
+    auto text = std::make_shared<StaticText>();
+    text->addMessage("Alice", 1, "hi");
+    const Size size = text->getCachedText().getTextSize();
+    const float before = g_app.getStaticTextScale();
+    const Rect parent(0, 0, 1000, 1000);
+    const Rect plain = text->textRect(Point(500, 500), parent);
+    EXPECT_EQ(plain.left(), 500 - std::max(0, size.width()) / 2 + 20);
+    // A scale of 0 or below, or not finite, draws as 1.0 instead of dividing by it.
+    for (float bad : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        g_app.setStaticTextScale(bad);
+        if (g_app.getStaticTextScale() == 1.0f)
+            continue; // refused by the setter already
+        EXPECT_EQ(text->textRect(Point(500, 500), parent).left(), plain.left()) << bad;
+    }
+    g_app.setStaticTextScale(before);
+    const Rect pushed = text->textRect(Point(5, 5), Rect(0, 0, 100, 100));
+    if (!pushed.isEmpty()) {
+        EXPECT_GE(pushed.left(), 0);
+        EXPECT_GE(pushed.top(), 0);
+    }
+}
+
 } // namespace
 } // namespace worldtest

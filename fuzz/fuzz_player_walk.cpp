@@ -8,11 +8,15 @@
 #include <memory>
 
 #include "client/client.h"
+#include "client/things/thingtype.h"
+#include "client/things/thingtypemanager.h"
 #include "client/world/localplayer.h"
 #include "client/world/map.h"
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
+#include "resources/resourcemanager.h"
+#include "script/luainterface.h"
 
 namespace {
 
@@ -65,15 +69,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::shared_ptr<FuzzGame> game = [] {
         g_logger.setLevel(Fw::LogFatal);
+        LuaInterface::designateLuaThread(-1);
+        g_lua.init();
+        g_lua.registerScriptClass<AttachableObject, LuaObject>();
+        g_lua.registerScriptClass<Thing, AttachableObject>();
+        g_lua.registerScriptClass<Creature, Thing>();
+        g_lua.registerScriptClass<LocalPlayer, Creature>();
+        g_resources.init("fuzz_player_walk");
         g_dispatcher.init(1);
-        g_map.init();
         auto g = std::make_shared<FuzzGame>();
         g_client.setGame(g);
+        g_things.init();
+        auto& looks = g_things.editThingTypes(ThingCategoryCreature);
+        auto look = std::make_shared<ThingType>();
+        look->setIdentity(static_cast<uint16_t>(looks.size()), ThingCategoryCreature);
+        look->setSize(Size(1, 1));
+        look->setGrid(1, 4, 1, 1, 3);
+        looks.push_back(look);
+        g_map.init();
         return g;
     }();
     Reader in(data, size);
     auto player = std::make_shared<LocalPlayer>();
     Position server(100, 100, 7);
+    Outfit outfit;
+    outfit.setCategory(ThingCategoryCreature);
+    outfit.setId(static_cast<uint16_t>(g_things.getThingTypes(ThingCategoryCreature).size() - 1));
+    player->setOutfit(outfit);
     player->setPosition(server);
     player->setHealthPercent(100);
     player->setSpeed(220);
@@ -120,6 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     player->stopWalk();
-    advance(5000);
+    // Whatever is still scheduled (cancelled steps of a slow speed included) comes due far in the
+    // future, so the queues hold nothing of this run.
+    for (int i = 0; i < 4; ++i)
+        advance(100'000'000);
+    // The handler lookups pushed the player to the script state; its userdata goes with the run.
+    player.reset();
+    g_lua.collectGarbage();
     return 0;
 }

@@ -212,5 +212,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_dispatcher.poll();
         g_mapDrawDispatcher.poll();
     }
+    // The script objects of this run's things are garbage now; collected, they release the things.
+    creature.reset();
+    number.reset();
+    speech.reset();
+    g_lua.collectGarbage();
     return 0;
 }

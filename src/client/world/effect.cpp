@@ -207,10 +207,11 @@ void Missile::setDirection(uint8_t direction)
 void Missile::setPath(const Position& from, const Position& to)
 {
     setPosition(from);
-    // In 64 bits: coordinates far apart overflow a 32-bit square.
+    // In 64 bits: the difference of two 32-bit coordinates.
     const int64_t dx = static_cast<int64_t>(to.x) - from.x;
     const int64_t dy = static_cast<int64_t>(to.y) - from.y;
-    const double squared = static_cast<double>(dx * dx) + static_cast<double>(dy * dy);
+    // Squared as doubles: differences of two 32-bit coordinates need 33 bits, their squares 66.
+    const double squared = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
     const float distance = std::sqrt(static_cast<float>(squared));
     auto self = std::static_pointer_cast<Thing>(shared_from_this());
     if (distance == 0.0f) {

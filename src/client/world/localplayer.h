@@ -83,6 +83,22 @@ public:
     void setSerene(bool serene) { m_serene = serene; }
     bool isKnown() const { return m_known; }
     bool isPremium() const { return m_premium; }
+
+    // Written by the protocol, which raises their events itself.
+    void setPremium(bool premium) { m_premium = premium; }
+    void setBaseCapacity(uint32_t capacity) { m_baseCapacity = capacity; }
+    void setBlessings(uint16_t blessings) { m_blessings = blessings; }
+    uint16_t getBlessings() const { return m_blessings; }
+    void setRegenerationTime(uint16_t time) { m_regenerationTime = time; }
+    uint16_t getRegenerationTime() const { return m_regenerationTime; }
+    void setOfflineTrainingTime(uint16_t time) { m_offlineTrainingTime = time; }
+    uint16_t getOfflineTrainingTime() const { return m_offlineTrainingTime; }
+    void setStoreExpBoostTime(uint16_t time) { m_storeExpBoostTime = time; }
+    uint16_t getStoreExpBoostTime() const { return m_storeExpBoostTime; }
+    void setSupplyStashAvailable(bool available) { m_supplyStashAvailable = available; }
+    bool isSupplyStashAvailable() const { return m_supplyStashAvailable; }
+    void setSpells(std::vector<uint16_t> spells) { m_spells = std::move(spells); }
+    const std::vector<uint16_t>& getSpells() const { return m_spells; }
     uint16_t getSkillLevel(int skill) const { return skillAt(skill).level; }
     uint16_t getSkillBaseLevel(int skill) const { return skillAt(skill).baseLevel; }
     uint16_t getSkillLevelPercent(int skill) const { return skillAt(skill).percent; }
@@ -177,5 +193,11 @@ protected:
     uint16_t m_baseMagicLevel = 0;
     uint8_t m_soul = 0;
     uint16_t m_stamina = 0;
+    uint16_t m_blessings = 0;
+    uint16_t m_regenerationTime = 0;
+    uint16_t m_offlineTrainingTime = 0;
+    uint16_t m_storeExpBoostTime = 0;
+    bool m_supplyStashAvailable = false;
+    std::vector<uint16_t> m_spells;
     uint8_t m_harmony = 0;
 };

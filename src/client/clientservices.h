@@ -17,6 +17,8 @@ struct Position;
 namespace Vsk {
 enum Direction : uint8_t;
 }
+class Creature;
+class Container;
 
 // Thing types, sprite files and protobuf sprite sheets. Start-up and shut-down run on the main
 // thread; openWorkerStreams runs on the logic thread.
@@ -96,8 +98,33 @@ public:
     // Sends the steps of an auto-walk from start as one message; refuses an empty list and lists of
     // 128 or more steps.
     virtual void autoWalk(const std::vector<Vsk::Direction>& /*directions*/, const Position& /*start*/) {}
-    // Sends the stop message.
+
+    // What the creatures read of the session. The defaults are those of a session not logged in yet.
+    // Milliseconds between the server's turns; step intervals are rounded up to a multiple of it.
+    virtual uint16_t getServerBeat() const { return 50; }
+    // Milliseconds of the last round trip, -1 before the first answer.
+    virtual int getPing() const { return -1; }
+    virtual bool isDead() const { return false; }
+    // Whether the game protocol holds a connected connection.
+    virtual bool isProtocolConnected() const { return false; }
+    virtual bool hasLocalPlayer() const { return false; }
+    virtual std::shared_ptr<Creature> getAttackingCreature() const { return nullptr; }
+    virtual std::shared_ptr<Creature> getFollowingCreature() const { return nullptr; }
+    // Attacking or following none sends the cancel to the server.
+    virtual void attack(const std::shared_ptr<Creature>& /*creature*/) {}
+    virtual void follow(const std::shared_ptr<Creature>& /*creature*/) {}
+    // Sends one client message (the first byte is its opcode) through the game protocol.
+    virtual void sendMessage(const std::vector<uint8_t>& /*body*/) {}
+
+    // What the local player's walking reads of the session: how many steps it may take ahead of the
+    // server (0: none until the server caught up), the time the last step took to be answered, and
+    // the stop of every walking (which the auto-walk retry asks for).
+    virtual int getWalkMaxSteps() const { return 1; }
+    virtual int getWalkResponseTime() const { return 0; }
+    virtual void setWalkResponseTime(int /*millis*/) {}
     virtual void stop() {}
+    // The open containers by id (the inventory count sums their items).
+    virtual std::vector<std::shared_ptr<Container>> getContainers() const { return {}; }
 };
 
 // The map widget ("gameMapPanel") with its map view, as the client hooks reach it. updateMapView and

@@ -2,6 +2,7 @@
 // draw pool.
 #include "graphics/drawpool.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <iterator>
@@ -38,6 +39,10 @@ namespace {
 
 constexpr std::size_t kRectFloats = 12;
 constexpr uint8_t kPendingTextureMark = 1;
+constexpr uint8_t kOutfitColorMark = 2;
+constexpr uint32_t kMultiplyComposition = 1;
+
+std::atomic<DrawPool::OutfitColorResolver> s_outfitColorResolver{nullptr};
 
 uint64_t hashCorner(const Point& p)
 {
@@ -128,6 +133,8 @@ uint64_t DrawPool::computeStateHash(const Color& color, const Texture* texture) 
         stdext::hash_combine(hash, state.blendEquation);
     if (state.compositionMode != 0)
         stdext::hash_combine(hash, state.compositionMode);
+    if (state.outfitColor)
+        stdext::hash_combine(hash, kOutfitColorMark);
     if (state.opacity < 1.0f)
         stdext::hash_combine(hash, state.opacity);
     if (state.clipRect.isValid())
@@ -647,13 +654,20 @@ std::size_t DrawPool::replay()
     return draws;
 }
 
+void DrawPool::setOutfitColorResolver(OutfitColorResolver resolver)
+{
+    s_outfitColorResolver.store(resolver, std::memory_order_relaxed);
+}
+
 void DrawPool::PoolState::execute(DrawPool* pool) const
 {
     Painter& painter = *g_painter;
-    if (painter.getColor().rgba() != color.rgba())
-        painter.setColor(color);
+    const OutfitColorResolver resolver = outfitColor ? s_outfitColorResolver.load(std::memory_order_relaxed) : nullptr;
+    const Color drawColor = resolver ? resolver(static_cast<int>(color.rgba() & 0xFFu)) : color;
+    if (painter.getColor().rgba() != drawColor.rgba())
+        painter.setColor(drawColor);
     painter.setOpacity(opacity);
-    painter.setCompositionMode(compositionMode);
+    painter.setCompositionMode(outfitColor ? kMultiplyComposition : compositionMode);
     painter.setBlendEquation(blendEquation);
     painter.setClipRect(clipRect);
     painter.setShaderProgram(shaderProgram);

@@ -107,6 +107,9 @@ public:
         float opacity = 1.0f;
         uint32_t compositionMode = 0;
         uint32_t blendEquation = GL_FUNC_ADD;
+        // Outfit-colour mode: the colour's packed value is an outfit colour index (the colour masks of
+        // paper dolls); it is drawn in that index's colour, multiplied over what lies below.
+        bool outfitColor = false;
         Rect clipRect;
         // Shared, so that a program dropped by its owner while a frame is waiting stays alive.
         PainterShaderProgramPtr shaderProgram;
@@ -127,6 +130,11 @@ public:
 
     // An action object (action, no coordinates) runs on the main thread; an object with coordinates is
     // drawn with its state.
+    // Turns an outfit colour index into its colour; the world model installs it (graphics knows no
+    // outfits). Without one, outfit-colour draws keep their colour.
+    using OutfitColorResolver = Color (*)(int index);
+    static void setOutfitColorResolver(OutfitColorResolver resolver);
+
     struct DrawObject
     {
         Action action;

@@ -28,9 +28,17 @@ bool isDownloadsPath(std::string_view path)
     return path.starts_with(dir) && (path.size() == dir.size() || path[dir.size()] == '/');
 }
 
+// PhysFS takes its state lock on every call, and before its init that lock does not exist: a program
+// part that reads before the file layer is set up (a tool, a test) would crash inside the library.
+void requireFileSystem(const std::string& resolved)
+{
+    if (!PHYSFS_isInit())
+        throw stdext::exception("unable to open file '{}': the file system is not set up", resolved);
+}
+
 bool statVirtual(const std::string& path, PHYSFS_Stat& stat)
 {
-    return PHYSFS_stat(path.c_str(), &stat) != 0;
+    return PHYSFS_isInit() && PHYSFS_stat(path.c_str(), &stat) != 0;
 }
 
 bool isVirtualDirectory(const std::string& path)
@@ -147,6 +155,7 @@ std::string ResourceManager::readFileContents(const std::string& fileName) const
             return *body;
     }
 
+    requireFileSystem(resolved);
     requireRegularFile(resolved);
     PHYSFS_File* file = PHYSFS_openRead(resolved.c_str());
     if (!file)
@@ -285,6 +294,7 @@ bool ResourceManager::withWorkDirWritable(const std::function<bool()>& writes)
 FileStreamPtr ResourceManager::openFile(const std::string& fileName) const
 {
     const std::string resolved = resolvePath(fileName);
+    requireFileSystem(resolved);
     requireRegularFile(resolved);
     PHYSFS_File* file = PHYSFS_openRead(resolved.c_str());
     if (!file)
@@ -313,7 +323,7 @@ bool ResourceManager::makeDir(const std::string& directory)
 void ResourceManager::listVirtualDirectory(const std::string& listed, const std::string& prefix, bool fullPath,
                                            bool recursive, std::list<std::string>& out) const
 {
-    char** names = PHYSFS_enumerateFiles(listed.c_str());
+    char** names = PHYSFS_isInit() ? PHYSFS_enumerateFiles(listed.c_str()) : nullptr;
     if (!names)
         return;
     for (char** name = names; *name; ++name) {

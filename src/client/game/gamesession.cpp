@@ -205,8 +205,10 @@ void Game::resetSessionState()
     // Copied first: a handler may open or close containers while it runs.
     const auto containers = m_containers;
     for (const auto& [id, container] : containers) {
-        if (container)
-            container->onClose();
+        if (container) {
+            container->setClosed(true);
+            container->callLuaField("onClose");
+        }
     }
 
     if (m_pingEvent) {

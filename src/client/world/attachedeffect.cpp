@@ -9,6 +9,7 @@
 #include "app/gameconfig.h"
 #include "client/things/thingtype.h"
 #include "client/things/thingtypemanager.h"
+#include "client/world/percent.h"
 #include "client/world/worlddrawing.h"
 #include "core/clock.h"
 #include "core/logger.h"
@@ -20,25 +21,11 @@
 
 namespace {
 
-constexpr int kMaxPercent = 255;
 constexpr int kMaxDuration = 0xFFFF;
 constexpr int kMaxLoop = 127;
 constexpr uint8_t kLastDirection = 7;
 constexpr int kCreatureCycleMillis = 1000;
 constexpr float kVisibleOpacity = 100.0f;
-
-// A script factor as an 8-bit percent: NaN keeps what is stored, the rest clamps.
-uint8_t toPercent(float factor, uint8_t stored)
-{
-    if (std::isnan(factor))
-        return stored;
-    const float percent = factor * 100.0f;
-    if (!(percent > 0.0f))
-        return 0;
-    if (percent >= static_cast<float>(kMaxPercent))
-        return kMaxPercent;
-    return static_cast<uint8_t>(percent);
-}
 
 // Copies the string-keyed fields of one object's table into a new table of another (Lua thread).
 void copyScriptFields(const LuaObject& from, LuaObject& to)
@@ -129,9 +116,9 @@ void AttachedEffect::setDuration(int duration)
     m_duration = static_cast<uint16_t>(std::clamp(duration, 0, kMaxDuration));
 }
 
-void AttachedEffect::setSpeed(float speed) { m_speed = toPercent(speed, m_speed); }
+void AttachedEffect::setSpeed(float speed) { m_speed = worldpercent::fromFactor(speed, m_speed); }
 
-void AttachedEffect::setOpacity(float opacity) { m_opacity = toPercent(opacity, m_opacity); }
+void AttachedEffect::setOpacity(float opacity) { m_opacity = worldpercent::fromFactor(opacity, m_opacity); }
 
 int8_t AttachedEffect::getLoop() const
 {

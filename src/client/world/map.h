@@ -114,7 +114,8 @@ public:
     void beginGhostMode(float opacity);
     void endGhostMode() { beginGhostMode(1.0f); }
 
-    // The world light above ground; every view computes its ambient light again when it changes.
+    // The world light the server sends, above ground; every view computes its ambient light again when
+    // it changes, and the local player's own light depends on it.
     void setLight(const Light& light)
     {
         m_light = light;
@@ -134,6 +135,9 @@ public:
     void onKeyboardModifiers(int32_t modifiers);
     void removeMapView(const MapViewRequestsPtr& view);
     void repaint();
+    // A followed creature walked onto this tile: every view forgets it as its highlight tile and
+    // collects its visible tiles again.
+    void refreshViewsForWalkingTile(const Tile* tile);
 
     std::vector<CreaturePtr> getSpectators(const Position& centre, bool multiFloor);
     std::vector<CreaturePtr> getSpectatorsInRange(const Position& centre, bool multiFloor, int xRange, int yRange);

@@ -2,6 +2,7 @@
 
 #include "client/world/map.h"
 #include "client/world/minimap.h"
+#include "client/world/paperdollmanager.h"
 
 void MapWorldService::onKeyEvent(const InputEvent& event) { g_map.onKeyboardModifiers(event.keyboardModifiers); }
 
@@ -18,3 +19,5 @@ void MapWorldService::cleanDynamicThings() { g_map.cleanDynamicThings(); }
 void MapWorldService::clearTileBlocks(uint8_t maxFloor) { g_map.clearTileBlocks(maxFloor); }
 
 void MapWorldService::cleanMinimap() { g_minimap.clean(); }
+
+void MapWorldService::clearPaperdolls() { g_paperdolls.clear(); }

@@ -3,8 +3,8 @@
 
 #include "client/clientservices.h"
 
-// The paper-doll registry and the attached-widget placement are not part of the map and minimap:
-// until those areas fill them, they do nothing here.
+// The attached-widget placement is not part of the map and minimap: until that area fills it, it
+// does nothing here.
 class MapWorldService : public WorldService
 {
 public:
@@ -16,6 +16,6 @@ public:
     void cleanDynamicThings() override;
     void clearTileBlocks(uint8_t maxFloor) override;
     void cleanMinimap() override;
-    void clearPaperdolls() override {}
+    void clearPaperdolls() override;
     bool updateAttachedWidgets(MapWidget& /*mapWidget*/) override { return false; }
 };

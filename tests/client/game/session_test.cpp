@@ -229,8 +229,8 @@ TEST_F(GameSessionTest, ResetClosesContainersAndFreesTheirIds)
 {
     EXPECT_EQ(g_game.nextFreeContainerId(), 0);
     EXPECT_FALSE(g_game.getContainer(3));
-    const auto first = std::make_shared<Container>(0);
-    const auto second = std::make_shared<Container>(2);
+    const auto first = std::make_shared<Container>(0, 20, "bag", nullptr, false, true, false, 0, 0);
+    const auto second = std::make_shared<Container>(2, 20, "bag", nullptr, false, true, false, 0, 0);
     g_game.addContainer(0, first);
     g_game.addContainer(2, second);
     EXPECT_EQ(g_game.nextFreeContainerId(), 1);

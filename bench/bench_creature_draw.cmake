@@ -1,0 +1,1 @@
+target_link_libraries(bench_creature_draw PRIVATE client test_support)

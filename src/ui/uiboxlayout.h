@@ -14,8 +14,8 @@ public:
     explicit UIBoxLayout(UIWidgetPtr parentWidget) : UILayout(std::move(parentWidget)) {}
 
     void applyStyle(const QXMLNodePtr& styleNode) override;
-    void addWidget(const UIWidgetPtr& widget) override { (void)widget; update(); }
-    void removeWidget(const UIWidgetPtr& widget) override { (void)widget; update(); }
+    void addWidget(const UIWidgetPtr& widget) override { (void)widget; updateLater(); }
+    void removeWidget(const UIWidgetPtr& widget) override { (void)widget; updateLater(); }
     bool isUIBoxLayout() const override { return true; }
 
     // Stored in 8 bits: a spacing of 200 becomes -56, as scripts and styles have always seen it.
@@ -33,6 +33,7 @@ public:
     bool isFitChildren() const { return m_fitChildren; }
 
 protected:
+    bool coalescesUpdates() const override { return true; }
     // Resizes the parent along the stacking axis to the extent, later: never inside the pass that
     // measured it, so the parent's own parent layout is not re-entered from here.
     void fitParentLater(int extent, bool vertical);

@@ -18,8 +18,8 @@ public:
     }
 
     void applyStyle(const QXMLNodePtr& styleNode) override;
-    void addWidget(const UIWidgetPtr& widget) override { (void)widget; update(); }
-    void removeWidget(const UIWidgetPtr& widget) override { (void)widget; update(); }
+    void addWidget(const UIWidgetPtr& widget) override { (void)widget; updateLater(); }
+    void removeWidget(const UIWidgetPtr& widget) override { (void)widget; updateLater(); }
     bool isUIGridLayout() const override { return true; }
 
     // Each stores the value (the counts and the spacing in their narrow widths) and runs update.
@@ -35,13 +35,23 @@ public:
 
     const Size& getCellSize() const { return m_cellSize; }
     int getCellSpacing() const { return m_cellSpacing; }
-    int getNumColumns() const { return m_numColumns; }
-    int getNumLines() const { return m_numLines; }
+    // With flow on, the pass computes these: an owed pass runs first.
+    int getNumColumns() const
+    {
+        const_cast<UIGridLayout*>(this)->updateIfPending();
+        return m_numColumns;
+    }
+    int getNumLines() const
+    {
+        const_cast<UIGridLayout*>(this)->updateIfPending();
+        return m_numLines;
+    }
     bool isAutoSpacing() const { return m_autoSpacing; }
     bool isFitChildren() const { return m_fitChildren; }
     bool isFlow() const { return m_flow; }
 
 protected:
+    bool coalescesUpdates() const override { return true; }
     bool internalUpdate() override;
 
 private:

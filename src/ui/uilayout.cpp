@@ -20,18 +20,25 @@ void UILayout::update()
         ~UpdatingMark() { flag = false; }
     } mark{m_updating};
     m_updating = true;
+    // Requests made from here on (a child resized by this pass) still owe a pass of their own.
+    m_updatePending = false;
     internalUpdate();
     parent->onLayoutUpdate();
 }
 
 void UILayout::updateLater()
 {
-    if (isUpdateDisabled() || m_updateScheduled || !m_parentWidget)
+    if (isUpdateDisabled() || !m_parentWidget)
+        return;
+    m_updatePending = true;
+    if (m_updateScheduled)
         return;
     const auto self = std::static_pointer_cast<UILayout>(shared_from_this());
     m_updateScheduled = true;
     g_dispatcher.deferEvent([self] {
         self->m_updateScheduled = false;
-        self->update();
+        // A pass that already ran for an early geometry read has done this event's work.
+        if (self->m_updatePending)
+            self->update();
     });
 }

@@ -19,6 +19,16 @@ public:
     void update();
     // One deferred update, however often it is asked for before it runs.
     void updateLater();
+    // What a change of the parent or of a child asks for: a pass now, or, for layouts whose pass
+    // walks every child (box, grid), one deferred pass so that building N children costs one pass
+    // instead of N.
+    void invalidate()
+    {
+        if (coalescesUpdates())
+            updateLater();
+        else
+            update();
+    }
 
     virtual void applyStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }
     virtual void addWidget(const UIWidgetPtr& widget) { (void)widget; }
@@ -43,10 +53,20 @@ public:
     bool isUpdateDisabled() const { return m_updateDisabled > 0; }
     bool isUpdating() const { return m_updating; }
     bool isUpdateScheduled() const { return m_updateScheduled; }
+    // A deferred update was asked for and no pass has run since.
+    bool isUpdatePending() const { return m_updatePending; }
+    // Runs a coalesced layout's owed pass now, for a read of what the pass computes (not from inside
+    // the pass). Layouts that update at once keep their deferred updates for the dispatcher.
+    void updateIfPending()
+    {
+        if (m_updatePending && !m_updating && coalescesUpdates())
+            update();
+    }
     void setParent(UIWidgetPtr parentWidget) { m_parentWidget = std::move(parentWidget); }
     const UIWidgetPtr& getParentWidget() const { return m_parentWidget; }
 
 protected:
+    virtual bool coalescesUpdates() const { return false; }
     // The placement pass; true when some child's rectangle changed.
     virtual bool internalUpdate() { return false; }
 
@@ -54,4 +74,5 @@ protected:
     uint8_t m_updateDisabled = 0;
     bool m_updating = false;
     bool m_updateScheduled = false;
+    bool m_updatePending = false;
 };

@@ -322,6 +322,8 @@ public:
     void setMaxSize(const Size& size);
     void bindRectToParent();
     void updateParentLayout();
+    // Runs the parent layout's scheduled pass now when one is owed (not from inside that pass).
+    void runPendingParentLayout() const;
     void updateLayout();
     void updateAnchorsNow();
     void setVirtualOffset(const Point& offset);
@@ -329,13 +331,15 @@ public:
     bool isAnchored() const;
     bool isFixedSize() const { return hasFlag(FlagFixedSize); }
 
-    int getX() const { return m_rect.x(); }
-    int getY() const { return m_rect.y(); }
-    Point getPosition() const { return m_rect.topLeft(); }
-    int getWidth() const { return m_rect.width(); }
-    int getHeight() const { return m_rect.height(); }
-    Size getSize() const { return m_rect.size(); }
-    const Rect& getRect() const { return m_rect; }
+    // A read of the geometry first runs a pass the parent's layout still owes this widget, so that
+    // coalesced layouts answer as if they had placed the children at once.
+    int getX() const { return settledRect().x(); }
+    int getY() const { return settledRect().y(); }
+    Point getPosition() const { return settledRect().topLeft(); }
+    int getWidth() const { return settledRect().width(); }
+    int getHeight() const { return settledRect().height(); }
+    Size getSize() const { return settledRect().size(); }
+    const Rect& getRect() const { return settledRect(); }
     Point getCenter() const;
     int getMinWidth() const { return m_minSize.width(); }
     int getMaxWidth() const { return m_maxSize.width(); }
@@ -561,6 +565,11 @@ public:
 protected:
     static uint8_t clampDrawOrder(uint8_t order) { return order > 4 ? 4 : order; }
     void repaint();
+    const Rect& settledRect() const
+    {
+        runPendingParentLayout();
+        return m_rect;
+    }
 
 private:
     // Tree helpers. The refusals log with the operation's name and return false.

@@ -257,7 +257,7 @@ void UIWidget::updateLayout()
         return;
     // The layouts stay alive through the update, whatever its handlers replace.
     if (const UILayoutPtr layout = m_layout)
-        layout->update();
+        layout->invalidate();
     if (m_parent && !m_parent->m_inFlexLayout)
         if (const UILayoutPtr parentLayout = m_parent->m_layout)
             parentLayout->updateLater();
@@ -271,6 +271,14 @@ void UIWidget::updateParentLayout()
         parent->updateLayout();
     else
         updateLayout();
+}
+
+void UIWidget::runPendingParentLayout() const
+{
+    if (!m_parent || isDestroyed())
+        return;
+    if (const UILayoutPtr layout = m_parent->m_layout)
+        layout->updateIfPending();
 }
 
 void UIWidget::updateAnchorsNow()

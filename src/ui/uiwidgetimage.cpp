@@ -39,9 +39,9 @@ void UIWidget::setImageSource(const std::string& source, bool base64)
         m_imageAnimationTimer = g_clock.millis();
         m_imageAnimationFrame = 0;
     }
-    if (getRect().isValid() && !isImageAutoResize())
+    if (m_rect.isValid() && !isImageAutoResize())
         return;
-    const Rect& rect = getRect();
+    const Rect& rect = m_rect;
     const int width = rect.width() <= 0 || isImageAutoResize() ? m_imageTexture->getWidth() : rect.width();
     const int height = rect.height() <= 0 || isImageAutoResize() ? m_imageTexture->getHeight() : rect.height();
     setRect(Rect(rect.topLeft(), Size(width, height)));

@@ -78,7 +78,7 @@ void UIWidget::updateTextLayout()
         base = m_text;
     }
 
-    const Rect& rect = getRect();
+    const Rect& rect = m_rect; // a pass still owed re-wraps through the geometry change
     if (isTextWrap() && rect.isValid() && m_font)
         m_drawText = m_font->wrapText(base, rect.width() - m_textOffset.x, m_textWrapOptions);
     else
@@ -111,7 +111,7 @@ bool UIWidget::resizeToText()
     const float scale = std::max(m_fontScale, 1.0f);
     const int width = scaledExtent({getPaddingLeft(), getPaddingRight(), m_textSize.width(), m_textOffset.x}, scale);
     const int height = scaledExtent({m_textSize.height(), m_textOffset.y, getPaddingBottom(), getPaddingTop()}, scale);
-    return setRect(rectAt(getRect().topLeft(), width, height));
+    return setRect(rectAt(m_rect.topLeft(), width, height));
 }
 
 void UIWidget::setTextAlign(Fw::AlignmentFlag align)

@@ -259,3 +259,67 @@ TEST_F(BoxLayoutTest, GridStyleKeysFromQxmlText)
     EXPECT_EQ(plain->getCellSize(), Size(9, 11));
     EXPECT_THROW(plain->applyStyle(layoutNode("layout\n  cell-size: big\n")), QXMLException);
 }
+
+namespace {
+
+// Counts the placement passes, so that a test can tell one coalesced pass from one per child.
+class CountingVerticalLayout : public UIVerticalLayout
+{
+public:
+    using UIVerticalLayout::UIVerticalLayout;
+    int passes = 0;
+
+protected:
+    bool internalUpdate() override
+    {
+        ++passes;
+        return UIVerticalLayout::internalUpdate();
+    }
+};
+
+} // namespace
+
+TEST_F(BoxLayoutTest, ChildrenAndTheirMarginsCostOnePassAndGeometryReadsRunItEarly)
+{
+    const UIWidgetPtr box = parent(Rect(0, 0, 100, 200));
+    const auto layout = std::make_shared<CountingVerticalLayout>(box);
+    box->setLayout(layout);
+    poll();
+    layout->passes = 0;
+
+    // Unread: however many children and margin changes, nothing runs until the dispatcher does;
+    // then one pass, and at most the one more that its own width changes ask for.
+    std::vector<UIWidgetPtr> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.push_back(child(box, Size(10, 20), 1, 1));
+    rows[2]->setMarginLeft(3);
+    EXPECT_EQ(layout->passes, 0);
+    EXPECT_TRUE(layout->isUpdatePending());
+    poll();
+    EXPECT_LE(layout->passes, 2);
+    EXPECT_FALSE(layout->isUpdatePending());
+    EXPECT_EQ(rows[4]->getY(), 4 * 22 + 1);
+
+    // Read before the dispatcher runs: the owed pass runs at the read.
+    int before = layout->passes;
+    const UIWidgetPtr late = child(box, Size(10, 20), 1, 1);
+    EXPECT_EQ(layout->passes, before);
+    EXPECT_EQ(late->getY(), 20 * 22 + 1);
+    EXPECT_EQ(layout->passes, before + 1);
+    EXPECT_EQ(late->getWidth(), 100);
+    poll();
+
+    // Removing a child closes the gap at the next read.
+    box->removeChild(rows[0]);
+    EXPECT_EQ(rows[1]->getY(), 1);
+    poll();
+
+    // Disabled updates stay disabled: no pass at a read, none from the queue.
+    before = layout->passes;
+    layout->disableUpdates();
+    box->addChild(makeWidget({}, Rect(0, 0, 10, 20)));
+    EXPECT_EQ(rows[1]->getY(), 1);
+    poll();
+    EXPECT_EQ(layout->passes, before);
+    layout->enableUpdates();
+}

@@ -513,8 +513,12 @@ void GraphicalApplication::prepareFrames()
     const bool uiReady = (!foreground || !foreground->isEnabled() || !foreground->hasNewFrame()) &&
                          canDraw(DrawPoolType::FOREGROUND);
 
-    if (!online && uiReady) {
-        runFrameStep("DrawForegroundUI", [this] { renderUserInterface(); });
+    // Offline only the interface is prepared. Falling through to the map path when the interface is
+    // not ready would draw the map pools offline whenever the render thread takes the interface's frame
+    // between the check above and the hand-over check below.
+    if (!online) {
+        if (uiReady)
+            runFrameStep("DrawForegroundUI", [this] { renderUserInterface(); });
         return;
     }
     if (!m_drawEvents || !canDraw(DrawPoolType::MAP))

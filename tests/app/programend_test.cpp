@@ -232,9 +232,15 @@ TEST_F(ProgramEndTest, KilledByAnotherClientEndsWithOneLogLine)
     ProgramRun run = runner(work);
     bool killed = false;
     run.actionsAfter = {{"loops are running", [&](pid_t pid) {
-                             const unsigned long window = client.findTopLevelOfProcess(static_cast<unsigned long>(pid));
-                             if (window == 0)
+                             unsigned long window = 0;
+                             eventually([&] {
+                                 return (window = client.findTopLevelOfProcess(static_cast<unsigned long>(pid))) != 0;
+                             });
+                             if (window == 0) {
+                                 // Left running, the program would only end at the bound and read as a hang.
+                                 kill(pid, SIGKILL);
                                  return;
+                             }
                              XKillClient(client.display(), window);
                              client.sync();
                              killed = true;

@@ -121,7 +121,7 @@ public:
         if (type == DrawPoolType::MAP && ++mapDraws == exitAfterMapDraws)
             g_app.exit();
     }
-    bool canDraw(DrawPoolType) const override { return true; }
+    bool canDraw(DrawPoolType type) const override { return type != DrawPoolType::FOREGROUND || foregroundDrawable; }
     bool isUsingProtobuf() const override { return forcesAsync; }
     bool isLoadingAsyncTexture() const override { return forcesAsync; }
     void onLoadingAsyncTextureChange(bool loadingAsync) override { told.push_back(loadingAsync); }
@@ -139,6 +139,8 @@ public:
     int mapDraws = 0;
     int exitAfterMapDraws = 5;
     bool forcesAsync = false;
+    // False: the interface pool may not be prepared, as when it is not ready for a new frame.
+    std::atomic<bool> foregroundDrawable{true};
     std::vector<bool> told;
     std::vector<std::string> mapScreenshots;
 };
@@ -243,6 +245,27 @@ TEST_F(GraphicalApplicationTest, OfflineRunPreparesTheInterfaceOnTheLogicThreadA
     }
     const uint8_t* centre = image->pixel(size.width() / 2, size.height() / 2);
     EXPECT_EQ(Color(centre[0], centre[1], centre[2]), Color::red) << "the screenshot shows the last frame drawn";
+}
+
+// The interface not being ready offline (here: never drawable, so every iteration finds it so) must
+// not let the logic loop go on to the map pools, which only exist for a game that is online.
+TEST_F(GraphicalApplicationTest, OfflineAnInterfaceThatIsNotReadyLeavesTheMapPoolsAlone)
+{
+    m_events->foregroundDrawable = false;
+    testlua::run(R"(
+        reports = 0
+        g_app.onFps = function()
+            reports = reports + 1
+            if reports == 2 then g_app.exit() end
+        end
+    )");
+    g_app.run();
+
+    EXPECT_TRUE(m_ui->renderThreads.empty()) << "the interface was prepared though it could not be drawn";
+    EXPECT_TRUE(m_events->threadsOf(DrawPoolType::MAP).empty()) << "offline the map pools are not prepared";
+    EXPECT_TRUE(m_events->threadsOf(DrawPoolType::LIGHT).empty());
+    EXPECT_TRUE(m_events->threadsOf(DrawPoolType::FOREGROUND_MAP).empty());
+    EXPECT_EQ(m_events->preLoads, 0);
 }
 
 TEST_F(GraphicalApplicationTest, OnlinePoolsArePreparedInParallelAndAFailingFrameTaskIsOnlyLogged)

@@ -12,6 +12,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include "client/world/autowalk.h"
 #include "client/world/creature.h"
 #include "client/world/item.h"
 #include "core/scheduledevent.h"
@@ -20,7 +21,7 @@ class LocalPlayer;
 using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
 
 // Logic thread only; the correction event runs on g_dispatcher.
-class LocalPlayer : public Creature
+class LocalPlayer : public Creature, public AutoWalkPlayer
 {
 public:
     static constexpr uint8_t kSkillCount = 17;
@@ -118,7 +119,7 @@ public:
     // ---- Walking ahead of the server ----
     // The newest predicted destination while steps are queued, else the server's position.
     const Position& getPosition() const override;
-    void lockWalk(uint16_t millis);
+    void lockWalk(uint16_t millis) override;
     void unlockWalk() { m_walkLockExpiration = 0; }
     bool isWalkLocked() const;
     // Whether the player may take a step now (ignoreLock: the auto-walk's first step).
@@ -137,10 +138,19 @@ public:
     const std::deque<Position>& getPrewalkQueue() const { return m_preWalks; }
     bool isServerWalking() const { return m_serverWalking; }
 
-    // Auto-walk: until path finding lands, no retry is made and stopping does nothing.
-    bool isAutoWalking() const { return m_autoWalkDestination != Position(); }
-    bool retryAutoWalk() { return false; }
-    void stopAutoWalk() {}
+    // Auto-walk: a path search to the destination, its steps sent as one message, and the retries
+    // after refused steps.
+    bool autoWalk(const Position& destination, bool retry = false) { return m_autoWalk.autoWalk(destination, retry); }
+    bool isAutoWalking() const { return m_autoWalk.isAutoWalking(); }
+    bool retryAutoWalk() { return m_autoWalk.retryAutoWalk(); }
+    void stopAutoWalk() { m_autoWalk.stopAutoWalk(); }
+    // The game's reset at login and logout.
+    void resetAutoWalk() { m_autoWalk.reset(); }
+
+    // What auto-walk reads of the player.
+    Position getServerPosition() const override { return m_position; }
+    void onAutoWalkFail(uint8_t status) override;
+    std::shared_ptr<void> autoWalkOwner() override { return shared_from_this(); }
 
     // ---- Sight ----
     // On the player's floor and inside the aware range around the server position.
@@ -160,12 +170,11 @@ protected:
     int getQueuedStepCount() const override { return static_cast<int>(m_preWalks.size()); }
     void drawPlayerBars(const Rect& healthBar, int flags) override;
 
-    Position m_autoWalkDestination;
     std::deque<Position> m_preWalks;
     ScheduledEventPtr m_adjustEvent;
     int64_t m_walkLockExpiration = 0;
     bool m_serverWalking = false;
-    uint8_t m_autoWalkRetries = 0;
+    AutoWalk m_autoWalk{*this};
     bool m_premium = false;
     bool m_known = false;
     bool m_serene = false;

@@ -78,7 +78,7 @@ bool LocalPlayer::preWalk(uint8_t direction)
 
 void LocalPlayer::walk(const Position& oldPos, const Position& newPos)
 {
-    m_autoWalkRetries = 0;
+    m_autoWalk.resetRetries();
     if (!m_preWalks.empty() && newPos == m_preWalks.front()) {
         m_preWalks.pop_front();
         return;
@@ -169,12 +169,14 @@ void LocalPlayer::onPositionChange(const Position& newPos, const Position& oldPo
     if (!m_preWalks.empty())
         return;
     callLuaField("onPositionChange", newPos, oldPos);
-    if (newPos == m_autoWalkDestination)
+    if (newPos == m_autoWalk.getDestination())
         stopAutoWalk();
     m_serverWalking = false;
 }
 
 void LocalPlayer::onSpeedChanged() { registerAdjustInvalidPosEvent(); }
+
+void LocalPlayer::onAutoWalkFail(uint8_t status) { callLuaField("onAutoWalkFail", status); }
 
 void LocalPlayer::onStatesChanging(uint64_t states)
 {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/world/autowalk.h"
+#include "client/world/localplayer.h"
 #include "pathfixture.h"
 
 namespace worldtest {
@@ -263,6 +264,32 @@ TEST_F(AutoWalkTest, APendingRetryOutlivesNoPlayer)
     m_walker.reset();
     advance(1000);
     EXPECT_EQ(m_walkGame->walks.size(), 1u);
+}
+
+// The real local player: its walk cancellation retries while auto-walking, a server step ends the
+// retry phase, and arriving stops auto-walking.
+TEST_F(AutoWalkTest, TheLocalPlayerWalksRetriesAndArrivesThroughItsAutoWalk)
+{
+    const auto player = std::make_shared<LocalPlayer>();
+    player->setPosition(kFar);
+    EXPECT_TRUE(player->autoWalk(east(3)));
+    EXPECT_TRUE(player->isAutoWalking());
+    EXPECT_TRUE(player->isWalkLocked());
+    settle();
+    ASSERT_EQ(m_walkGame->walks.size(), 1u);
+    EXPECT_EQ(m_walkGame->walks[0].start, kFar);
+
+    // A refused step schedules a retry instead of ending the walk.
+    player->cancelWalk();
+    EXPECT_TRUE(player->isAutoWalking());
+    advance(1000);
+    EXPECT_EQ(m_walkGame->walks.size(), 2u) << "the retry searched and walked again";
+
+    // Arriving where auto-walk was going ends it.
+    player->onPositionChange(east(3), east(2));
+    EXPECT_FALSE(player->isAutoWalking());
+    player->resetAutoWalk();
+    EXPECT_FALSE(player->retryAutoWalk());
 }
 
 } // namespace

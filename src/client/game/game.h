@@ -165,6 +165,13 @@ public:
 
     GameActionSeams& actionSeams() { return m_actionSeams; }
 
+    // ---- player actions ----
+    // Online, with a local player, not dead, with a protocol that is connected: every action's gate.
+    bool isActionAllowed() const;
+    // The protocol an action sends on, taken afresh at each send (a script event inside an action may
+    // have ended the session): null without a connected one.
+    ProtocolGamePtr connectedProtocol() const;
+
 private:
     [[noreturn]] static void throwInvalidFeature();
     void checkLoginAllowed() const;
@@ -228,3 +235,5 @@ extern Game g_game;
 // Installs g_game behind the client's game seam, the application's game state, the client version of
 // the message buffers and the world name of the world line. Called once at start-up (and by tests).
 void installGameSession();
+// Fills the session's seams with the player actions (called by installGameSession).
+void installGameActions();

@@ -19,10 +19,13 @@
 
 class Creature;
 class Container;
+class Thing;
+struct Position;
 class LocalPlayer;
 class ProtocolGame;
 using CreaturePtr = std::shared_ptr<Creature>;
 using ContainerPtr = std::shared_ptr<Container>;
+using ThingPtr = std::shared_ptr<Thing>;
 using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -171,6 +174,21 @@ public:
     // The protocol an action sends on, taken afresh at each send (a script event inside an action may
     // have ended the session): null without a connected one.
     ProtocolGamePtr connectedProtocol() const;
+
+    // Things and containers; each does nothing for a nil argument or a closed gate.
+    void look(const ThingPtr& thing, bool byId = false);
+    void move(const ThingPtr& thing, const Position& to, int count);
+    void moveToParentContainer(const ThingPtr& thing, int count);
+    void rotate(const ThingPtr& thing);
+    void wrap(const ThingPtr& thing);
+    void use(const ThingPtr& thing);
+    void useWith(const ThingPtr& item, const ThingPtr& target);
+    void useInventoryItem(int itemId);
+    // The container id the request used; -1 when nothing was sent.
+    int open(const ThingPtr& item, const ContainerPtr& previousContainer);
+    void openParent(const ContainerPtr& container);
+    void close(const ContainerPtr& container);
+    void refreshContainer(const ContainerPtr& container);
 
 private:
     [[noreturn]] static void throwInvalidFeature();

@@ -63,6 +63,17 @@ public:
     void sendVipEdit(uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin,
                      const std::vector<uint8_t>& groupIds);
 
+    // ---- things and containers ----
+    void sendLook(const Position& position, uint16_t thingId, uint8_t stackPos);
+    void sendLookCreature(uint32_t creatureId);
+    // The count is a u16 with the wide-count feature, else its low byte.
+    void sendMove(const Position& from, uint16_t thingId, uint8_t stackPos, const Position& to, uint16_t count);
+    void sendRotateItem(const Position& position, uint16_t thingId, uint8_t stackPos);
+    void sendWrapableItem(const Position& position, uint16_t thingId, uint8_t stackPos);
+    void sendUpContainer(uint8_t containerId);
+    void sendCloseContainer(uint8_t containerId);
+    void sendRefreshContainer(uint8_t containerId);
+
     // Every opcode of one received message, one after the other (called by onRecv).
     void dispatchMessage(const InputMessagePtr& message);
 
@@ -119,6 +130,7 @@ private:
     // False (logged) when the first message of the connection fails its check.
     bool checkFirstMessage(InputMessage& message);
     void sendOpcode(uint8_t opcode);
+    void sendContainerRequest(uint8_t opcode, uint8_t containerId);
     void refuseLogin(const std::string& reason);
     // False when the handler-presence cache knows the "onOpcode" hook is absent (the script is not
     // called then) or no script can run on this thread.

@@ -190,6 +190,11 @@ public:
     void close(const ContainerPtr& container);
     void refreshContainer(const ContainerPtr& container);
 
+    // Combat: asking for the current target again cancels it; the local player is never a target.
+    void attack(const CreaturePtr& creature);
+    void follow(const CreaturePtr& creature);
+    void cancelAttackAndFollow();
+
 private:
     [[noreturn]] static void throwInvalidFeature();
     void checkLoginAllowed() const;

@@ -23,4 +23,6 @@ void installGameActions()
         if (protocol.isConnected())
             protocol.sendCombatModes(fightMode, chaseMode, safeFight, pvpMode);
     };
+    seams.attack = [](const CreaturePtr& creature) { g_game.attack(creature); };
+    seams.follow = [](const CreaturePtr& creature) { g_game.follow(creature); };
 }

@@ -74,6 +74,12 @@ public:
     void sendCloseContainer(uint8_t containerId);
     void sendRefreshContainer(uint8_t containerId);
 
+    // ---- combat ----
+    // The sequence goes out only with the attack sequence feature.
+    void sendAttack(uint32_t creatureId, uint32_t sequence);
+    void sendFollow(uint32_t creatureId, uint32_t sequence);
+    void sendCancelAttackAndFollow();
+
     // Every opcode of one received message, one after the other (called by onRecv).
     void dispatchMessage(const InputMessagePtr& message);
 
@@ -131,6 +137,7 @@ private:
     bool checkFirstMessage(InputMessage& message);
     void sendOpcode(uint8_t opcode);
     void sendContainerRequest(uint8_t opcode, uint8_t containerId);
+    void sendTargetRequest(uint8_t opcode, uint32_t creatureId, uint32_t sequence);
     void refuseLogin(const std::string& reason);
     // False when the handler-presence cache knows the "onOpcode" hook is absent (the script is not
     // called then) or no script can run on this thread.

@@ -67,6 +67,9 @@ protected:
         return frames;
     }
 
+    // What the server received so far; read once its script has ended.
+    const std::vector<Bytes>& frames() const { return m_frames; }
+
     static ProtocolGame& protocol() { return *g_game.getProtocolGame(); }
 
     static constexpr uint32_t kPlayerId = 5;

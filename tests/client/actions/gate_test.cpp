@@ -1,6 +1,8 @@
 // The gate of every player action and the protocol actions send on, in each state a session passes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "onlinesession.h"
 
 using namespace actiontest;
@@ -64,15 +66,22 @@ TEST_F(ActionGateTest, EachConditionFailingAloneClosesIt)
 TEST_F(ActionGateTest, ClosedOnceTheServerDropsTheConnection)
 {
     setVersion(1098);
-    server.play({}, [](GameServerScript& s) {
+    // The drop waits until the test has seen the session online.
+    std::atomic<bool> seenOnline{false};
+    server.play({}, [&seenOnline](GameServerScript& s) {
         s.expectLogin(false);
         s.send(WireWriter().u8(0x17).u32(kPlayerId).u16(50).u8(0).u8(0).u8(0).u8(0x0F));
         s.expectFrame();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!seenOnline && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         s.drop();
     });
     login(server.port());
-    ASSERT_TRUE(pollUntil([] { return g_game.isOnline(); }));
+    const bool online = pollUntil([] { return g_game.isOnline(); });
     EXPECT_TRUE(g_game.isActionAllowed());
+    seenOnline = true;
+    ASSERT_TRUE(online);
     ASSERT_TRUE(pollUntil([] { return !g_game.getProtocolGame(); }));
     EXPECT_FALSE(g_game.isActionAllowed());
     EXPECT_FALSE(g_game.connectedProtocol());

@@ -38,6 +38,7 @@ class GameTestAccess
 {
 public:
     static void setProtocol(const ProtocolGamePtr& protocol) { g_game.m_protocol = protocol; }
+    static void setLocalPlayer(const LocalPlayerPtr& player) { g_game.m_localPlayer = player; }
 };
 
 // Reaches the endpoint's receive path, as the framing hands it a message.

@@ -19,10 +19,13 @@
 
 class Creature;
 class Container;
+class Thing;
+struct Position;
 class LocalPlayer;
 class ProtocolGame;
 using CreaturePtr = std::shared_ptr<Creature>;
 using ContainerPtr = std::shared_ptr<Container>;
+using ThingPtr = std::shared_ptr<Thing>;
 using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -165,6 +168,33 @@ public:
 
     GameActionSeams& actionSeams() { return m_actionSeams; }
 
+    // ---- player actions ----
+    // Online, with a local player, not dead, with a protocol that is connected: every action's gate.
+    bool isActionAllowed() const;
+    // The protocol an action sends on, taken afresh at each send (a script event inside an action may
+    // have ended the session): null without a connected one.
+    ProtocolGamePtr connectedProtocol() const;
+
+    // Things and containers; each does nothing for a nil argument or a closed gate.
+    void look(const ThingPtr& thing, bool byId = false);
+    void move(const ThingPtr& thing, const Position& to, int count);
+    void moveToParentContainer(const ThingPtr& thing, int count);
+    void rotate(const ThingPtr& thing);
+    void wrap(const ThingPtr& thing);
+    void use(const ThingPtr& thing);
+    void useWith(const ThingPtr& item, const ThingPtr& target);
+    void useInventoryItem(int itemId);
+    // The container id the request used; -1 when nothing was sent.
+    int open(const ThingPtr& item, const ContainerPtr& previousContainer);
+    void openParent(const ContainerPtr& container);
+    void close(const ContainerPtr& container);
+    void refreshContainer(const ContainerPtr& container);
+
+    // Combat: asking for the current target again cancels it; the local player is never a target.
+    void attack(const CreaturePtr& creature);
+    void follow(const CreaturePtr& creature);
+    void cancelAttackAndFollow();
+
 private:
     [[noreturn]] static void throwInvalidFeature();
     void checkLoginAllowed() const;
@@ -228,3 +258,5 @@ extern Game g_game;
 // Installs g_game behind the client's game seam, the application's game state, the client version of
 // the message buffers and the world name of the world line. Called once at start-up (and by tests).
 void installGameSession();
+// Fills the session's seams with the player actions (called by installGameSession).
+void installGameActions();

@@ -16,8 +16,10 @@ enum GameFeature : uint8_t
     GameClientPing = 24,
     GameExtendedClientPing = 25,
     GameChangeMapAwareRange = 30,
+    GameAttackSequence = 32,
     GameEnterGameOnlyOnEnter = 35,
     GameNewSpeedLaw = 36,
+    GamePVPMode = 50,
     GameMessageSizeCheck = 61,
     GameLoginPacketZeroByte = 62,
     GameLoginPacketEncryption = 63,
@@ -30,9 +32,12 @@ enum GameFeature : uint8_t
     GameSequencedPackets = 90,
     GameTournamentPackets = 92,
     GameIgnoredDistanceMissile = 95,
+    GameVipGroups = 96,
     GameDroppedPreyRerolls = 97,
     GameNoProtobuf = 100,
+    GameCountU16 = 104,
     GameNoBugReport = 111,
+    GameCombatModesWithoutFightMode = 136,
     LastGameFeature = 137,
 };
 

@@ -28,4 +28,5 @@ void installGameSession()
     g_app.setGameState(service);
     ClientVersion::setSource([] { return g_game.getClientVersion(); });
     Protocol::setWorldNameSource([] { return g_game.getWorldName(); });
+    installGameActions();
 }

@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/protocol.h"
+
+class OutputMessage;
+struct Position;
 
 class LocalPlayer;
 using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
@@ -40,6 +44,41 @@ public:
     void sendPingBack();
     void sendEnterGame();
     void sendChangeMapAwareRange(uint8_t xRange, uint8_t yRange);
+
+    // ---- writers shared by the player actions (each sends one whole message) ----
+    // u16 x, u16 y, u8 z: the low 16 bits of each coordinate.
+    static void putPosition(OutputMessage& message, const Position& position);
+    void sendItemUse(const Position& position, uint16_t itemId, uint8_t stackPos, uint8_t index);
+    void sendItemUseWith(const Position& position, uint16_t itemId, uint8_t stackPos, const Position& targetPosition,
+                         uint16_t targetId, uint8_t targetStackPos);
+    void sendItemUseOnCreature(const Position& position, uint16_t itemId, uint8_t stackPos, uint32_t creatureId);
+    void sendEquipByTier(uint16_t itemId, uint8_t tier);
+    // The count is a u16 with the wide-count feature, else its low byte.
+    void sendEquipByCount(uint16_t itemId, uint16_t count);
+    // Nothing for an empty text; a text over 255 bytes is refused with "message too large".
+    void sendSpeech(uint8_t mode, uint16_t channelId, const std::string& receiver, const std::string& text);
+    void sendCombatModes(uint8_t fightMode, uint8_t chaseMode, bool safeFight, uint8_t pvpMode);
+    void sendPartyAnalyzerRequest(uint8_t action);
+    // More than 255 groups (with the VIP groups feature) is refused with an error line.
+    void sendVipEdit(uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin,
+                     const std::vector<uint8_t>& groupIds);
+
+    // ---- things and containers ----
+    void sendLook(const Position& position, uint16_t thingId, uint8_t stackPos);
+    void sendLookCreature(uint32_t creatureId);
+    // The count is a u16 with the wide-count feature, else its low byte.
+    void sendMove(const Position& from, uint16_t thingId, uint8_t stackPos, const Position& to, uint16_t count);
+    void sendRotateItem(const Position& position, uint16_t thingId, uint8_t stackPos);
+    void sendWrapableItem(const Position& position, uint16_t thingId, uint8_t stackPos);
+    void sendUpContainer(uint8_t containerId);
+    void sendCloseContainer(uint8_t containerId);
+    void sendRefreshContainer(uint8_t containerId);
+
+    // ---- combat ----
+    // The sequence goes out only with the attack sequence feature.
+    void sendAttack(uint32_t creatureId, uint32_t sequence);
+    void sendFollow(uint32_t creatureId, uint32_t sequence);
+    void sendCancelAttackAndFollow();
 
     // Every opcode of one received message, one after the other (called by onRecv).
     void dispatchMessage(const InputMessagePtr& message);
@@ -97,6 +136,8 @@ private:
     // False (logged) when the first message of the connection fails its check.
     bool checkFirstMessage(InputMessage& message);
     void sendOpcode(uint8_t opcode);
+    void sendContainerRequest(uint8_t opcode, uint8_t containerId);
+    void sendTargetRequest(uint8_t opcode, uint32_t creatureId, uint32_t sequence);
     void refuseLogin(const std::string& reason);
     // False when the handler-presence cache knows the "onOpcode" hook is absent (the script is not
     // called then) or no script can run on this thread.

@@ -124,6 +124,7 @@ TEST_F(GameSessionTest, PingCycleMeasuresAndWaitsForEachAnswer)
     std::vector<Bytes> pings;
     loginAndWait({Vsk::GameClientPing}, [&](GameServerScript& s) {
         s.send(WireWriter().u8(0x0F));
+        s.expectFrame(); // the combat modes of the game start
         pings.push_back(s.expectFrame());
         // No second ping while the first is unanswered.
         s.expectSilence(100ms);
@@ -149,6 +150,7 @@ TEST_F(GameSessionTest, NoPingWithoutThePingFeatures)
     g_game.setPingDelay(10);
     loginAndWait({}, [](GameServerScript& s) {
         s.send(WireWriter().u8(0x0F));
+        s.expectFrame(); // the combat modes of the game start
         s.expectSilence(200ms);
     });
     finishScript();
@@ -163,6 +165,7 @@ TEST_F(GameSessionTest, ExtendedPingNeedsExtendedOpcodes)
     LogMark mark;
     loginAndWait({Vsk::GameExtendedClientPing}, [&](GameServerScript& s) {
         s.send(WireWriter().u8(0x0F));
+        s.expectFrame(); // the combat modes of the game start
         s.expectSilence(100ms);
         s.send(WireWriter().u8(0x32).u8(0).string(""));
         // The first ping counted without going out: its answer comes as extended opcode 2.
@@ -292,6 +295,7 @@ TEST_F(GameSessionTest, ChangeMapAwareRangeNeedsTheFeatureAndAnOnlineSession)
     Bytes sent;
     loginAndWait({Vsk::GameChangeMapAwareRange}, [&](GameServerScript& s) {
         s.send(WireWriter().u8(0x0F));
+        s.expectFrame(); // the combat modes of the game start
         sent = s.expectFrame();
     });
     g_game.changeMapAwareRange(9, 7);

@@ -1,0 +1,68 @@
+// Attack, follow and cancelling both. Attack and follow first cancel the other one (with its own
+// event and message), then change the creature, then send; the message goes out on the protocol
+// connected after those events, since a handler may have ended the session.
+#include "client/game/game.h"
+#include "client/protocol/protocolgame.h"
+#include "client/world/creature.h"
+#include "client/world/localplayer.h"
+#include "script/luainterface.h"
+
+namespace {
+
+// From this protocol version on the sequence carries the target's id instead of a counter.
+constexpr uint16_t kFirstTargetIdSequenceProtocol = 963;
+
+bool isSetAndPresent(const CreaturePtr& creature) { return creature && !creature->isRemoved(); }
+
+} // namespace
+
+void Game::attack(const CreaturePtr& requested)
+{
+    if (!isActionAllowed() || (requested && requested->isLocalPlayer()))
+        return;
+    const CreaturePtr creature = requested == m_attackingCreature ? nullptr : requested;
+    if (creature && isSetAndPresent(m_followingCreature))
+        follow(nullptr);
+    setAttackingCreature(creature);
+    if (m_localPlayer)
+        m_localPlayer->stopAutoWalk();
+    if (m_protocolVersion < kFirstTargetIdSequenceProtocol)
+        ++m_attackSequence;
+    else if (creature)
+        m_attackSequence = creature->getId();
+    if (const ProtocolGamePtr protocol = connectedProtocol())
+        protocol->sendAttack(creature ? creature->getId() : 0, m_attackSequence);
+}
+
+void Game::follow(const CreaturePtr& requested)
+{
+    if (!isActionAllowed() || (requested && requested->isLocalPlayer()))
+        return;
+    const CreaturePtr creature = requested == m_followingCreature ? nullptr : requested;
+    if (creature && isSetAndPresent(m_attackingCreature))
+        attack(nullptr);
+    setFollowingCreature(creature);
+    if (m_localPlayer)
+        m_localPlayer->stopAutoWalk();
+    if (m_protocolVersion < kFirstTargetIdSequenceProtocol)
+        ++m_attackSequence;
+    else if (creature)
+        m_attackSequence = creature->getId();
+    if (const ProtocolGamePtr protocol = connectedProtocol())
+        protocol->sendFollow(creature ? creature->getId() : 0, m_attackSequence);
+}
+
+void Game::cancelAttackAndFollow()
+{
+    if (!isActionAllowed())
+        return;
+    if (isSetAndPresent(m_followingCreature))
+        setFollowingCreature(nullptr);
+    if (isSetAndPresent(m_attackingCreature))
+        setAttackingCreature(nullptr);
+    if (m_localPlayer)
+        m_localPlayer->stopAutoWalk();
+    if (const ProtocolGamePtr protocol = connectedProtocol())
+        protocol->sendCancelAttackAndFollow();
+    g_lua.callGlobalField("g_game", "onCancelAttackAndFollow");
+}

@@ -17,6 +17,7 @@ struct Position;
 namespace Vsk {
 enum Direction : uint8_t;
 }
+class Creature;
 
 // Thing types, sprite files and protobuf sprite sheets. Start-up and shut-down run on the main
 // thread; openWorkerStreams runs on the logic thread.
@@ -98,6 +99,23 @@ public:
     virtual void autoWalk(const std::vector<Vsk::Direction>& /*directions*/, const Position& /*start*/) {}
     // Sends the stop message.
     virtual void stop() {}
+
+    // What the creatures read of the session. The defaults are those of a session not logged in yet.
+    // Milliseconds between the server's turns; step intervals are rounded up to a multiple of it.
+    virtual uint16_t getServerBeat() const { return 50; }
+    // Milliseconds of the last round trip, -1 before the first answer.
+    virtual int getPing() const { return -1; }
+    virtual bool isDead() const { return false; }
+    // Whether the game protocol holds a connected connection.
+    virtual bool isProtocolConnected() const { return false; }
+    virtual bool hasLocalPlayer() const { return false; }
+    virtual std::shared_ptr<Creature> getAttackingCreature() const { return nullptr; }
+    virtual std::shared_ptr<Creature> getFollowingCreature() const { return nullptr; }
+    // Attacking or following none sends the cancel to the server.
+    virtual void attack(const std::shared_ptr<Creature>& /*creature*/) {}
+    virtual void follow(const std::shared_ptr<Creature>& /*creature*/) {}
+    // Sends one client message (the first byte is its opcode) through the game protocol.
+    virtual void sendMessage(const std::vector<uint8_t>& /*body*/) {}
 };
 
 // The map widget ("gameMapPanel") with its map view, as the client hooks reach it. updateMapView and

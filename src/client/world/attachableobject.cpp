@@ -157,6 +157,18 @@ AttachedEffectPtr AttachableObject::getAttachedEffectById(uint16_t id) const
     return nullptr;
 }
 
+void AttachableObject::copyAttachmentsFrom(const AttachableObject& source)
+{
+    if (!source.m_data || &source == this)
+        return;
+    Data& mine = data();
+    std::scoped_lock guard(source.m_data->lock, mine.lock);
+    mine.effects = source.m_data->effects;
+    mine.hidingOwner = source.m_data->hidingOwner;
+    mine.particles = source.m_data->particles;
+    m_ownerHidden.store(source.m_ownerHidden.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
 AttachedEffectList AttachableObject::getAttachedEffects() const
 {
     if (!m_data)

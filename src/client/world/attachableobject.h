@@ -67,6 +67,10 @@ public:
     // Every widget forgotten (so destroyed), without its destroy callback, "onDetached" with callEvent.
     void clearAttachedWidgets(bool callEvent = true);
 
+    // A copy's attachments (an item's clone): the same effects, shared, with their hide-owner state,
+    // and the same particle effects; no widgets, each of which has one owner in the map's table.
+    void copyAttachmentsFrom(const AttachableObject& source);
+
     // ---- Drawing ----
     // Draws each effect for the on-top state, at the moving destination when it follows its owner;
     // an effect whose loops ran out is detached by an event.

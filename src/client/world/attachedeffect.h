@@ -70,6 +70,8 @@ public:
 
     uint16_t getId() const { return m_id; }
     void setId(uint16_t id) { m_id = id; }
+    // The type the effect draws; none without a thing id (owners check its category).
+    ThingType* getThingType() const;
     const std::string& getName() const { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
 
@@ -168,7 +170,6 @@ private:
     };
 
     static void setOscillation(Oscillation& o, uint8_t minimum, uint8_t height, uint16_t speed);
-    ThingType* getThingType() const;
     // Steps 3 and 4 of drawing, under the lock: the phase to draw, or -1 when not drawn this time.
     int advanceAnimation(const ThingType* type, int64_t now);
     void restartTimers(int64_t now);

@@ -1,62 +1,318 @@
-// A living thing on the map, as far as the tiles and the map ask about it: its server id, whether
-// the protocol marked it passable, its look, and the state of its current step. The creature's full
-// behaviour (walking, drawing, state events) extends this class.
+// A living thing on the map (players, monsters, NPCs and the user's own character): its look, health,
+// speed, marks and texts with one script event per change, its appearing and disappearing on tiles,
+// and its steps from tile to tile (creaturewalking.cpp) and jumps. Drawing extends this class.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "client/light.h"
 #include "client/world/mapdrawinfo.h"
 #include "client/world/outfit.h"
+#include "client/world/eventref.h"
 #include "client/world/thing.h"
+#include "client/world/worldwidget.h"
+#include "core/event.h"
+#include "core/scheduledevent.h"
+#include "core/timer.h"
+#include "text/cachedtext.h"
 
 class Creature;
 using CreaturePtr = std::shared_ptr<Creature>;
+class Tile;
+using TilePtr = std::shared_ptr<Tile>;
+class StaticText;
+using StaticTextPtr = std::shared_ptr<StaticText>;
+class Texture;
+using TexturePtr = std::shared_ptr<Texture>;
 
-// Logic thread only.
+// Logic thread only. Every timer holds a shared pointer to its creature, so a pending timer keeps it
+// alive; a removed creature finishes its pending updates harmlessly.
 class Creature : public Thing
 {
 public:
+    // Pixels per tile when the setup gives none; a step is that many pixels long.
+    static constexpr uint16_t kDefaultGroundSpeed = 150;
+    static constexpr uint16_t kMaxWalkTickPerPixel = 16;
+
+    Creature();
+    ~Creature() override;
+
+    // The coefficients of the logarithmic speed law, read by the login handling; all 0 turns it off.
+    static void setSpeedFormula(double k1, double k2, double k3);
+    static bool hasSpeedFormula();
+
     bool isCreature() const override { return true; }
     bool isPlayer() const override { return m_player; }
     bool isLocalPlayer() const override { return m_localPlayer; }
-    // The outfit's type in the outfit's category; null for an invalid category or id.
+    // The outfit's type (category creature) or auxType (other categories), in the outfit's category.
     ThingType* getThingType() const override;
+    Point getDisplacement() const override;
+    int getDisplacementX() const override;
+    int getDisplacementY() const override;
+    Light getLight() const override;
+    bool hasLight() const override;
+    void onPositionChange(const Position& newPos, const Position& oldPos) override;
+    void onAppear() override;
+    void onDisappear() override;
+    void onEffectAttaching(const AttachedEffectPtr& effect) override;
+    void onEffectAttached(const AttachedEffectPtr& effect) override;
+    void onEffectDetaching(const AttachedEffectPtr& effect, bool callEvent) override;
+
+    // Raised by the protocol once every initial value is set.
+    void onCreate();
 
     uint32_t getId() const override { return m_id; }
     void setCreatureId(uint32_t id) { m_id = id; }
+    uint32_t getMasterId() const { return m_masterId; }
+    void setMasterId(uint32_t id) { m_masterId = id; }
     bool isPassable() const { return m_passable; }
     void setPassable(bool passable) { m_passable = passable; }
-    const Outfit& getOutfit() const { return m_outfit; }
-    void setOutfit(const Outfit& outfit) { m_outfit = outfit; }
     void setPlayer(bool player) { m_player = player; }
     void setLocalPlayer(bool local) { m_localPlayer = local; }
 
+    // State setters: an equal value changes nothing; otherwise the named event follows (new, old).
+    void setName(const std::string& name);                 // "onChangeName"
+    const std::string& getName() const { return m_nameText.getText(); }
+    const CachedText& getNameText() const { return m_nameText; }
+    void setHealthPercent(uint8_t percent);                 // "onHealthPercentChange", then "onDeath" at 0
+    uint8_t getHealthPercent() const { return m_healthPercent; }
+    void setManaPercent(uint8_t percent) { m_manaPercent = percent; }
+    uint8_t getManaPercent() const { return m_manaPercent; }
+    // Directions above 7 are ignored. Pattern x takes the four-way drawing direction.
+    void setDirection(uint8_t direction);
+    Vsk::Direction getDirection() const { return m_direction; }
+    // A category "none" becomes creature (auxType 0) or item; a look without a type is refused.
+    void setOutfit(const Outfit& outfit, bool raiseEvent = false);
+    const Outfit& getOutfit() const { return m_outfit; }
+    void setSpeed(uint16_t speed);                          // "onSpeedChange"
+    uint16_t getSpeed() const { return m_speed; }
+    uint16_t getStepSpeed() const { return m_stepSpeed; }
+    void setBaseSpeed(uint16_t speed);                      // "onBaseSpeedChange"
+    uint16_t getBaseSpeed() const { return m_baseSpeed; }
+    void setType(uint8_t type);                             // "onTypeChange" (new)
+    uint8_t getType() const { return m_type; }
+    void setSkull(uint8_t skull);                           // "onSkullChange" (new)
+    uint8_t getSkull() const { return m_skull; }
+    void setShield(uint8_t shield);                         // "onShieldChange" (new)
+    uint8_t getShield() const { return m_shield; }
+    void setEmblem(uint8_t emblem);                         // "onEmblemChange" (new)
+    uint8_t getEmblem() const { return m_emblem; }
+    void setIcon(uint8_t icon);                             // "onIconChange" (new)
+    uint8_t getIcon() const { return m_icon; }
+    void setLight(const Light& light) { m_light = light; }
+    const Light& getOwnLight() const { return m_light; }
+    // Colour of the name and health bar, chosen by the health percent.
+    const Color& getInformationColor() const { return m_informationColor; }
+    static Color healthColor(uint8_t percent);
+
+    // Textures of the information drawing, by file name.
+    void setSkullTexture(const std::string& file);
+    void setShieldTexture(const std::string& file, bool blink);
+    void setEmblemTexture(const std::string& file);
+    void setTypeTexture(const std::string& file);
+    void setIconTexture(const std::string& file);
+    void setTypingIconTexture(const std::string& file);
+    const TexturePtr& getSkullTexture() const { return m_skullTexture; }
+    const TexturePtr& getShieldTexture() const { return m_shieldTexture; }
+    const TexturePtr& getEmblemTexture() const { return m_emblemTexture; }
+    const TexturePtr& getTypeTexture() const { return m_typeTexture; }
+    const TexturePtr& getIconTexture() const { return m_iconTexture; }
+    const TexturePtr& getTypingIconTexture() const { return m_typingIconTexture; }
+    bool isShieldVisible() const { return m_showShieldTexture; }
+    bool isShieldBlinking() const { return m_shieldBlinking; }
+
+    void showStaticSquare(const Color& color);
+    void hideStaticSquare() { m_showStaticSquare = false; }
+    bool isStaticSquareVisible() const { return m_showStaticSquare; }
+    const Color& getStaticSquareColor() const { return m_staticSquareColor; }
+    // Shown in the colour-cube colour (index 0 taken as 1), hidden after the volatile-square duration.
+    void addTimedSquare(uint8_t colorIndex);
+    void hideTimedSquare() { m_showTimedSquare = false; }
+    bool isTimedSquareVisible() const { return m_showTimedSquare; }
+    const Color& getTimedSquareColor() const { return m_timedSquareColor; }
+
+    void setTyping(bool typing) { m_typing = typing; }
+    bool getTyping() const { return m_typing; }
+    // Sends {0x38, typing} while online with a living local player and a connected protocol.
+    void sendTyping();
+
+    void setText(const std::string& text, const Color& color = Color::white);
+    std::string getText() const;
+    void clearText() { setText({}, Color::white); }
+    const StaticTextPtr& getStaticText() const { return m_text; }
+
+    // None only removes the old widget.
+    void setWidgetInformation(const WorldWidgetPtr& widget);
+    const WorldWidgetPtr& getWidgetInformation() const { return m_widgetInformation; }
+
+    bool canShoot(int distance) const;
+    void setMountShader(const std::string& name);
+    uint8_t getMountShaderId() const { return m_mountShaderId; }
+    void setBounce(uint8_t minHeight, uint8_t height, uint16_t speed);
+    uint8_t getBounceMinHeight() const { return m_bounceMinHeight; }
+    uint8_t getBounceHeight() const { return m_bounceHeight; }
+    uint16_t getBounceSpeed() const { return m_bounceSpeed; }
+    const Timer& getBounceTimer() const { return m_bounceTimer; }
+    void setVocation(uint8_t vocation) { m_vocation = vocation; }
+    uint8_t getVocation() const { return m_vocation; }
+    // True adds one disabler, false takes one away (to 0 from 1 or less).
+    void setDisableWalkAnimation(bool disable);
+    bool isDisabledWalkAnimation() const { return m_disableWalkAnimation > 0; }
+    void setDrawOutfitColor(bool draw) { m_drawOutfitColor = draw; }
+    bool isDrawingOutfitColor() const { return m_drawOutfitColor; }
+    void setCameraFollowing(bool following) { m_cameraFollowing = following; }
+    bool isCameraFollowing() const { return m_cameraFollowing; }
+    void setAllowAppearWalk(bool allow) { m_allowAppearWalk = allow; }
+    bool isAllowAppearWalk() const { return m_allowAppearWalk; }
+    // The direction the step in progress ends facing (the protocol's creature reader sets it).
+    void setQueuedDirection(uint8_t direction);
+    uint8_t getQueuedDirection() const { return m_queuedDirection; }
+    uint8_t getExactSizeCache() const { return m_exactSize; }
+    void setExactSizeCache(uint8_t size) { m_exactSize = size; }
+
+    bool isRemoved() const { return m_removed; }
+    bool isInvisible() const;
+    bool canBeSeen() const { return !isInvisible() || isPlayer(); }
+    bool isDead() const { return m_healthPercent == 0; }
+    bool isFullHealth() const { return m_healthPercent == 100; }
+    bool isCovered() const { return false; }
+
+    // Walking and jumping (creaturewalking.cpp).
+    // Starts a step from o to n; equal positions change nothing.
+    virtual void walk(const Position& oldPos, const Position& newPos);
+    // Ends a step in progress; nothing when idle.
+    virtual void stopWalk();
+    // Ends the step at once: applies the queued direction, leaves the walking tile.
+    virtual void terminateWalk();
+    // Milliseconds of a step towards dir (8: the last step's destination); the orthogonal interval
+    // when ignoreDiagonal, else the diagonal one after a diagonal step.
+    uint16_t getStepDuration(bool ignoreDiagonal = false, uint8_t direction = Vsk::InvalidDirection);
+    // (now − walk start) / step interval; 1.0 for a step interval of 0.
+    float getStepProgress() const;
+    float getStepTicksLeft();
+    int64_t getWalkTicksElapsed() const;
+    // Starts a step with a known interval, without the tile and timer work of walk (tests, replays).
+    void startStep(const Position& from, const Position& to, int stepInterval);
+    void stopWalking() { m_walking = false; }
     bool isWalking() const { return m_walking; }
+    const Point& getWalkOffset() const { return m_walkOffset; }
+    uint8_t getWalkedPixels() const { return m_walkedPixels; }
+    uint8_t getWalkAnimationPhase() const { return m_walkAnimationPhase; }
+    // None when no tile was chosen, or when the map dropped the tile during the step.
+    TilePtr getWalkingTile() const { return m_walkingTile.lock(); }
     const Position& getLastStepFromPosition() const { return m_lastStepFrom; }
     const Position& getLastStepToPosition() const { return m_lastStepTo; }
-    // Starts a step from..to at the current g_clock time; the walking code owns the rest.
-    void startStep(const Position& from, const Position& to, int stepDuration);
-    void stopWalking() { m_walking = false; }
-    // (now − walk start) / step duration; a step of duration 0 counts as finished (1.0).
-    float getStepProgress() const;
-    int getStepDuration() const { return m_stepDuration; }
+    uint8_t getLastStepDirection() const { return m_lastStepDirection; }
+    uint16_t getWalkTickPerPixel() const { return m_walkTickPerPixel; }
+    // Walking in place: the walk animation runs every min(interval / sprite size, 16) ms; 0 stops it.
+    void setStaticWalking(uint16_t interval);
+    uint16_t getStaticWalkInterval() const { return m_staticWalkInterval; }
+    // A parabola of height px peaking at duration / 2; ignored while a jump runs.
+    void jump(int height, int duration);
+    // Both components are the height above the ground in pixels (0 when not jumping).
+    PointF getJumpOffset() const { return {m_jumpOffset, m_jumpOffset}; }
     // The last position of the local player's pre-walk queue; its own position without one.
     virtual Position getLastPrewalkingPosition() const { return m_position; }
-    // Pixels the creature is drawn raised by; the walking code refines it.
-    virtual int getDrawElevation() const { return 0; }
+    // Pixels the creature is drawn raised by while standing or walking.
+    virtual int getDrawElevation() const;
     // Health bar, name and marks over the creature, in the creature-information pool.
     virtual void drawInformation(const MapPosInfo& /*info*/, const Point& /*dest*/, int /*flags*/) {}
 
-private:
+protected:
+    // Hooks for the local player: after a speed change (its correction timer), after each walk update
+    // (the pre-walk destination check), and the pre-walk steps queued while the camera follows it.
+    virtual void onSpeedChanged() {}
+    virtual void checkPrewalkDestination() {}
+    virtual int getQueuedStepCount() const { return 0; }
+
+    void nextWalkUpdate();
+    void updateWalk();
+    void updateWalkAnimation();
+    // The animation step for a known duration of the last step's kind.
+    void animateWalk(uint16_t stepDuration);
+    // The step duration from the timing cache as it stands (no tile lookup).
+    uint16_t cachedStepDuration(bool ignoreDiagonal) const;
+    void updateWalkingTile();
+    void updateJump();
+    void updateShield();
+    void cancelWalkUpdate();
+    CreaturePtr self() { return std::static_pointer_cast<Creature>(shared_from_this()); }
+    // The phase count of the look (or mount) that the walk animation cycles through.
+    int walkAnimationPhases() const;
+
     Outfit m_outfit;
+    CachedText m_nameText;
+    std::string m_nameShader;
+    WorldWidgetPtr m_widgetInformation;
+    // Weak: the tile's walking list holds this creature, and a tile the map dropped mid-step must not
+    // keep the two alive in a cycle.
+    std::weak_ptr<Tile> m_walkingTile;
+    StaticTextPtr m_text;
+    TexturePtr m_skullTexture, m_shieldTexture, m_emblemTexture, m_typeTexture, m_iconTexture, m_typingIconTexture;
+    EventRef<Event> m_walkUpdateEvent;
+    EventRef<ScheduledEvent> m_walkFinishEvent;
+    EventRef<Event> m_disappearEvent;
+    EventRef<ScheduledEvent> m_shieldEvent;
+    EventRef<ScheduledEvent> m_jumpEvent;
+    Point m_walkOffset;
     Position m_lastStepFrom;
     Position m_lastStepTo;
-    int64_t m_walkStart = 0;
+    Position m_oldPosition;
+    Light m_light{0, 215};
+    Color m_timedSquareColor = Color::white;
+    Color m_staticSquareColor = Color::white;
+    Color m_informationColor = Color::white;
+    Timer m_walkTimer;
+    Timer m_walkAnimationTimer;
+    Timer m_bounceTimer;
+    Timer m_jumpTimer;
+    float m_jumpOffset = 0.0f;
+    float m_jumpHeight = 0.0f;
+    float m_jumpDuration = 0.0f;
     uint32_t m_id = 0;
-    int m_stepDuration = 0;
-    bool m_passable = false;
+    uint32_t m_masterId = 0;
+    uint16_t m_cachedSpeed = 0;
+    uint16_t m_cachedGroundSpeed = 0;
+    uint16_t m_stepInterval = 0;
+    uint16_t m_walkTickPerPixel = 0;
+    uint16_t m_diagonalStepInterval = 0;
+    uint16_t m_stepSpeed = 0;
+    uint16_t m_speed = 0;
+    uint16_t m_baseSpeed = 0;
+    uint16_t m_staticWalkInterval = 0;
+    uint16_t m_bounceSpeed = 0;
+    uint8_t m_bounceMinHeight = 0;
+    uint8_t m_bounceHeight = 0;
+    Vsk::Direction m_direction = Vsk::South;
+    uint8_t m_type = 255;
+    uint8_t m_healthPercent = 101;
+    uint8_t m_manaPercent = 101;
+    uint8_t m_skull = 0;
+    uint8_t m_icon = 0;
+    uint8_t m_shield = 0;
+    uint8_t m_emblem = 0;
+    uint8_t m_walkAnimationPhase = 0;
+    uint8_t m_walkedPixels = 0;
+    uint8_t m_exactSize = 0;
+    uint8_t m_disableWalkAnimation = 0;
+    uint8_t m_mountShaderId = 0;
+    uint8_t m_queuedDirection = Vsk::InvalidDirection;
+    uint8_t m_lastStepDirection = Vsk::InvalidDirection;
+    uint8_t m_vocation = 0;
     bool m_walking = false;
+    bool m_shieldBlinking = false;
+    bool m_passable = false;
+    bool m_allowAppearWalk = false;
+    bool m_showTimedSquare = false;
+    bool m_showStaticSquare = false;
+    bool m_cameraFollowing = false;
+    bool m_removed = true;
+    bool m_drawOutfitColor = true;
+    bool m_showShieldTexture = true;
+    bool m_typing = false;
     bool m_player = false;
     bool m_localPlayer = false;
 };

@@ -225,6 +225,14 @@ bool Map::removeThingByPos(const Position& pos, int stackPos)
     return thing && removeThing(thing);
 }
 
+void Map::refreshViewsForWalkingTile(const Tile* tile)
+{
+    for (const auto& view : m_mapViews) {
+        view->onTileCleaned(tile);
+        view->setRefreshVisibleTiles();
+    }
+}
+
 void Map::forgetTileInViews(const Tile* tile)
 {
     for (const auto& view : m_mapViews) {

@@ -124,6 +124,9 @@ public:
     void onKeyboardModifiers(int32_t modifiers);
     void removeMapView(const MapViewRequestsPtr& view);
     void repaint();
+    // A followed creature walked onto this tile: every view forgets it as its highlight tile and
+    // collects its visible tiles again.
+    void refreshViewsForWalkingTile(const Tile* tile);
 
     std::vector<CreaturePtr> getSpectators(const Position& centre, bool multiFloor);
     std::vector<CreaturePtr> getSpectatorsInRange(const Position& centre, bool multiFloor, int xRange, int yRange);

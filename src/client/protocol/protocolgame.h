@@ -11,6 +11,14 @@
 
 class LocalPlayer;
 using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
+class Creature;
+using CreaturePtr = std::shared_ptr<Creature>;
+class Item;
+using ItemPtr = std::shared_ptr<Item>;
+class Thing;
+using ThingPtr = std::shared_ptr<Thing>;
+class Outfit;
+struct Position;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -76,6 +84,24 @@ public:
     void parseDeath(InputMessage& msg);
     void parseExtendedOpcode(InputMessage& msg);
     void parseServerError(InputMessage& msg);
+
+    // Thing tags that name a creature form; every other non-zero tag is an item's client id.
+    static constexpr uint16_t kNewCreatureTag = 97;
+    static constexpr uint16_t kKnownCreatureTag = 98;
+    static constexpr uint16_t kCreatureTurnTag = 99;
+
+    // ---- readers of the shared wire forms (protocolgamereaders.cpp, protocolgamecreature.cpp) ----
+    Position getPosition(InputMessage& msg);
+    void setMapDescription(InputMessage& msg, int x, int y, int z, int width, int height);
+    int setFloorDescription(InputMessage& msg, int x, int y, int z, int width, int height, int offset, int skip);
+    int setTileDescription(InputMessage& msg, const Position& position);
+    ThingPtr getThing(InputMessage& msg);
+    CreaturePtr getCreature(InputMessage& msg, int tag = 0);
+    ItemPtr getItem(InputMessage& msg, int id = 0);
+    Outfit getOutfit(InputMessage& msg, bool mountBlock);
+    void getPaperdoll(InputMessage& msg);
+    void addCreatureIcon(InputMessage& msg, uint32_t creatureId);
+    ThingPtr getMappedThing(InputMessage& msg);
 
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);

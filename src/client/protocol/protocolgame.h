@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "client/world/position.h"
 #include "net/protocol.h"
 
 class LocalPlayer;
@@ -18,7 +19,6 @@ using ItemPtr = std::shared_ptr<Item>;
 class Thing;
 using ThingPtr = std::shared_ptr<Thing>;
 class Outfit;
-struct Position;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -103,6 +103,18 @@ public:
     void addCreatureIcon(InputMessage& msg, uint32_t creatureId);
     ThingPtr getMappedThing(InputMessage& msg);
 
+    // ---- map and tile messages (protocolgamemap.cpp) ----
+    void parseMapDescription(InputMessage& msg);
+    void parseFloorDescription(InputMessage& msg);
+    void parseMapMoveNorth(InputMessage& msg);
+    void parseMapMoveEast(InputMessage& msg);
+    void parseMapMoveSouth(InputMessage& msg);
+    void parseMapMoveWest(InputMessage& msg);
+    void parseUpdateTile(InputMessage& msg);
+    void parseTileAddThing(InputMessage& msg);
+    void parseTileTransformThing(InputMessage& msg);
+    void parseTileRemoveThing(InputMessage& msg);
+
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);
     void skipOpcode98(InputMessage& msg);
@@ -130,6 +142,11 @@ private:
     // Whether the "onOpcode" hook consumed the opcode; clears hookPresent when the field is absent.
     bool offerToHook(uint8_t opcode, const InputMessagePtr& message, bool& hookPresent);
     void logParseError(const InputMessage& message, int opcode, int previousOpcode, const std::string& what);
+    // The local player's old position noted, placed at the centre on a new map, and the centre set.
+    void teleportTo(const Position& centre);
+    // "onMapKnown" once per connection and "onMapDescription" queued; "onTeleport" raised at once.
+    void announceMap(const Position& centre);
+    void parseMapMove(InputMessage& msg, int dx, int dy);
     void logUnhandledOpcode(const InputMessage& message, int opcode, int previousOpcode);
 
     bool m_extendedOpcodesEnabled = false;
@@ -146,4 +163,5 @@ private:
     std::string m_sessionKey;
     std::string m_characterName;
     LocalPlayerPtr m_localPlayer;
+    Position m_pendingTeleportFrom;
 };

@@ -37,9 +37,6 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        // Creatures look up their texture files: a search path of this test's own folder.
-        g_resources.init("protocol_tests");
-        ASSERT_TRUE(g_resources.addSearchPath(std::filesystem::current_path().generic_string()));
         g_things.init();
         g_lua.registerScriptClass<Item, Thing>();
         auto& items = g_things.editThingTypes(ThingCategoryItem);
@@ -78,7 +75,6 @@ protected:
         g_things.editThingTypes(ThingCategoryCreature).clear();
         protocol.reset();
         g_things.terminate();
-        g_resources.terminate();
         SessionTest::TearDown();
     }
 

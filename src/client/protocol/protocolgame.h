@@ -114,6 +114,11 @@ public:
     void parseTileAddThing(InputMessage& msg);
     void parseTileTransformThing(InputMessage& msg);
     void parseTileRemoveThing(InputMessage& msg);
+    void parseCreatureMove(InputMessage& msg);
+    void parseFloorChangeUp(InputMessage& msg);
+    void parseFloorChangeDown(InputMessage& msg);
+    void parseMapChangeAwareRange(InputMessage& msg);
+    void parseFeatureFlags(InputMessage& msg);
 
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);

@@ -9,6 +9,7 @@
 #include "client/game/game.h"
 #include "client/protocol/protocolgame.h"
 #include "client/script/worldvalues.h"
+#include "client/world/creature.h"
 #include "client/world/localplayer.h"
 #include "client/world/map.h"
 #include "client/world/position.h"
@@ -147,4 +148,102 @@ void ProtocolGame::parseTileRemoveThing(InputMessage& msg)
     }
     if (!g_map.removeThing(thing))
         g_logger.error("ProtocolGame::parseTileRemoveThing: unable to remove thing");
+}
+
+void ProtocolGame::parseCreatureMove(InputMessage& msg)
+{
+    const ThingPtr thing = getMappedThing(msg);
+    const Position position = getPosition(msg);
+    // Refused before the creature leaves its tile: it could never be put back on that floor.
+    requireFloor(position.z, "ProtocolGame::parseCreatureMove");
+    if (!thing || !thing->isCreature()) {
+        g_logger.error("ProtocolGame::parseCreatureMove: no creature found to move");
+        return;
+    }
+    if (!g_map.removeThing(thing)) {
+        g_logger.error("ProtocolGame::parseCreatureMove: unable to remove creature");
+        return;
+    }
+    const CreaturePtr creature = std::static_pointer_cast<Creature>(thing);
+    creature->setAllowAppearWalk(true);
+    g_map.addThing(creature, position, -1);
+}
+
+void ProtocolGame::parseFloorChangeUp(InputMessage& msg)
+{
+    const Position old = g_game.getFeature(kFeatureMapMovePosition) ? getPosition(msg) : g_map.getCentralPosition();
+    // Signed: up from floor 0 (or from no map at all) is refused, not wrapped to floor 255.
+    requireFloor(old.z, "ProtocolGame::parseFloorChangeUp");
+    const int z = static_cast<int>(old.z) - 1;
+    if (z < 0)
+        throw std::runtime_error("ProtocolGame::parseFloorChangeUp: no floor above floor 0");
+    const int seaFloor = g_gameConfig.getMapSeaFloor();
+    const int range = g_gameConfig.getMapAwareUndergroundFloorRange();
+    const AwareRect r = awareRect();
+    const int x = old.x - r.left;
+    const int y = old.y - r.top;
+    if (z == seaFloor) {
+        int skip = 0;
+        for (int floor = seaFloor - range; floor >= 0; --floor)
+            skip = setFloorDescription(msg, x, y, floor, r.width(), r.height(), 8 - floor, skip);
+    } else if (z > seaFloor && z - range >= 0) {
+        setFloorDescription(msg, x, y, z - range, r.width(), r.height(), 3, 0);
+    }
+    const Position centre(old.x + 1, old.y + 1, static_cast<uint8_t>(z));
+    g_map.setCentralPosition(centre);
+    g_lua.callGlobalField("g_game", "onTeleport", m_localPlayer, centre, Position(old.x, old.y, static_cast<uint8_t>(z)));
+}
+
+void ProtocolGame::parseFloorChangeDown(InputMessage& msg)
+{
+    const Position old = g_game.getFeature(kFeatureMapMovePosition) ? getPosition(msg) : g_map.getCentralPosition();
+    const int maxZ = g_gameConfig.getMapMaxZ();
+    requireFloor(old.z, "ProtocolGame::parseFloorChangeDown");
+    const int z = static_cast<int>(old.z) + 1;
+    if (z > maxZ)
+        throw std::runtime_error("ProtocolGame::parseFloorChangeDown: no floor below the deepest floor");
+    const int underground = g_gameConfig.getMapUndergroundFloor();
+    const int range = g_gameConfig.getMapAwareUndergroundFloorRange();
+    const AwareRect r = awareRect();
+    const int x = old.x - r.left;
+    const int y = old.y - r.top;
+    if (z == underground) {
+        int skip = 0;
+        int offset = -1;
+        for (int floor = z; floor <= std::min(z + range, maxZ); ++floor, --offset)
+            skip = setFloorDescription(msg, x, y, floor, r.width(), r.height(), offset, skip);
+    } else if (z > underground && z < maxZ - 1 && z + range <= maxZ) {
+        setFloorDescription(msg, x, y, z + range, r.width(), r.height(), -3, 0);
+    }
+    const Position centre(old.x - 1, old.y - 1, static_cast<uint8_t>(z));
+    g_map.setCentralPosition(centre);
+    g_lua.callGlobalField("g_game", "onTeleport", m_localPlayer, centre, Position(old.x, old.y, static_cast<uint8_t>(z)));
+}
+
+void ProtocolGame::parseMapChangeAwareRange(InputMessage& msg)
+{
+    const int width = msg.getU8();
+    const int height = msg.getU8();
+    // A zero size would wrap the halves in 8 bits: no rectangle to describe.
+    if (width == 0 || height == 0)
+        throw std::runtime_error("ProtocolGame::parseMapChangeAwareRange: empty aware range");
+    AwareRange range;
+    range.left = width / 2 - (width - 1) % 2;
+    range.right = width / 2;
+    range.top = height / 2 - (height - 1) % 2;
+    range.bottom = height / 2;
+    g_map.setAwareRange(range);
+    g_map.removeUnawareThings();
+    g_lua.callGlobalField("g_game", "onMapChangeAwareRange", width, height);
+}
+
+void ProtocolGame::parseFeatureFlags(InputMessage& msg)
+{
+    const uint16_t count = msg.getU16();
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t feature = msg.getU8();
+        const bool enabled = msg.getU8() != 0;
+        // Through the session's switch, so the session end restores the scripts' set.
+        g_game.setServerFeature(feature, enabled);
+    }
 }

@@ -2,6 +2,7 @@
 // and after, floors checked before anything is applied, the slices of a step and tile changes.
 #include "client/things/thingtype.h"
 #include "client/things/thingtypemanager.h"
+#include "client/world/creature.h"
 #include "client/world/item.h"
 #include "client/world/map.h"
 #include "client/world/tile.h"
@@ -190,6 +191,93 @@ TEST_F(MapMessageTest, TileChanges)
     EXPECT_EQ(g_map.getTile(at)->getThingCount(), 2);
     dispatch(WireWriter().u8(0x6C).u16(100).u16(100).u8(7).u8(1));
     EXPECT_EQ(g_map.getTile(at)->getThingCount(), 1);
+}
+
+TEST_F(MapMessageTest, AwareRangeHalves)
+{
+    run("function g_game.onMapChangeAwareRange(w, h) events[#events + 1] = 'range(' .. w .. ',' .. h .. ')' end");
+    const std::tuple<int, int, AwareRange> cases[] = {
+        {18, 14, {8, 6, 9, 7}}, {17, 13, {8, 6, 8, 6}}, {1, 1, {0, 0, 0, 0}}, {2, 3, {0, 1, 1, 1}},
+    };
+    for (const auto& [w, h, expected] : cases) {
+        dispatch(WireWriter().u8(0x33).u8(static_cast<uint8_t>(w)).u8(static_cast<uint8_t>(h)));
+        EXPECT_EQ(g_map.getAwareRange(), expected) << w << "x" << h;
+    }
+    const AwareRange before = g_map.getAwareRange();
+    clearEvents();
+    dispatch(WireWriter().u8(0x33).u8(0).u8(14));
+    EXPECT_EQ(g_map.getAwareRange(), before) << "a zero width fails the message";
+    for (const std::string& event : events())
+        EXPECT_EQ(event.rfind("range(", 0), std::string::npos) << event;
+}
+
+TEST_F(MapMessageTest, FeatureFlagsStopAtAnInvalidNumber)
+{
+    dispatch(WireWriter().u8(0x43).u16(3).u8(50).u8(1).u8(137).u8(1).u8(51).u8(1));
+    EXPECT_TRUE(g_game.getFeature(50)) << "pairs before the bad one are kept";
+    EXPECT_FALSE(g_game.getFeature(51));
+    dispatch(WireWriter().u8(0x43).u16(1).u8(50).u8(0));
+    EXPECT_FALSE(g_game.getFeature(50));
+}
+
+TEST_F(MapMessageTest, FloorChanges)
+{
+    // Up from 8 to 7: floors 5 down to 0 with offsets 3 to 8, the centre moves to (x + 1, y + 1, 7).
+    g_map.setCentralPosition(Position(200, 200, 8));
+    WireWriter up;
+    up.u8(0xBE);
+    for (int floor = 5; floor >= 0; --floor)
+        up.u16(kGround).u16(static_cast<uint16_t>(0xFF00 + 18 * 14 - 1));
+    dispatch(up);
+    EXPECT_EQ(g_map.getCentralPosition(), Position(201, 201, 7));
+    for (int floor = 5; floor >= 0; --floor) {
+        const int offset = 8 - floor;
+        const TilePtr& tile = g_map.getTile(Position(200 - 8 + offset, 200 - 6 + offset, static_cast<uint8_t>(floor)));
+        ASSERT_TRUE(tile) << floor;
+        EXPECT_EQ(tile->getThingCount(), 1) << floor;
+    }
+    // Up from 6 to 5 describes nothing but still moves.
+    g_map.setCentralPosition(Position(200, 200, 6));
+    dispatch(WireWriter().u8(0xBE));
+    EXPECT_EQ(g_map.getCentralPosition(), Position(201, 201, 5));
+    // Up from floor 0 and down from the deepest floor are refused.
+    g_map.setCentralPosition(Position(200, 200, 0));
+    dispatch(WireWriter().u8(0xBE));
+    EXPECT_EQ(g_map.getCentralPosition(), Position(200, 200, 0));
+    const auto maxZ = static_cast<uint8_t>(g_gameConfig.getMapMaxZ());
+    g_map.setCentralPosition(Position(200, 200, maxZ));
+    dispatch(WireWriter().u8(0xBF));
+    EXPECT_EQ(g_map.getCentralPosition(), Position(200, 200, maxZ));
+    // Down to the underground floor: three floors with offsets -1, -2, -3.
+    g_map.setCentralPosition(Position(200, 200, 7));
+    WireWriter down;
+    down.u8(0xBF);
+    for (int floor = 8; floor <= 10; ++floor)
+        down.u16(kGround).u16(static_cast<uint16_t>(0xFF00 + 18 * 14 - 1));
+    dispatch(down);
+    EXPECT_EQ(g_map.getCentralPosition(), Position(199, 199, 8));
+    for (int floor = 8; floor <= 10; ++floor) {
+        const int offset = 7 - floor;
+        const TilePtr& tile = g_map.getTile(Position(200 - 8 + offset, 200 - 6 + offset, static_cast<uint8_t>(floor)));
+        ASSERT_TRUE(tile) << floor;
+        EXPECT_EQ(tile->getThingCount(), 1) << floor;
+    }
+}
+
+TEST_F(MapMessageTest, CreatureMoveToAFloorPastTheDeepestIsRefused)
+{
+    g_map.setCentralPosition(Position(100, 100, 7));
+    auto creature = std::make_shared<Creature>();
+    creature->setCreatureId(0x40000001);
+    g_map.addCreature(creature);
+    g_map.addThing(Item::create(kGround), Position(100, 100, 7));
+    g_map.addThing(creature, Position(100, 100, 7));
+    dispatch(WireWriter().u8(0x6D).u16(0xFFFF).u32(0x40000001).u16(101).u16(100).u8(200));
+    EXPECT_EQ(creature->getPosition(), Position(100, 100, 7)) << "it stays on its tile";
+    ASSERT_TRUE(g_map.getTile(Position(100, 100, 7)));
+    EXPECT_EQ(g_map.getTile(Position(100, 100, 7))->getThingCount(), 2);
+    dispatch(WireWriter().u8(0x6D).u16(0xFFFF).u32(0x40000001).u16(101).u16(100).u8(7));
+    EXPECT_EQ(creature->getPosition(), Position(101, 100, 7));
 }
 
 } // namespace

@@ -120,6 +120,25 @@ public:
     void parseMapChangeAwareRange(InputMessage& msg);
     void parseFeatureFlags(InputMessage& msg);
 
+    // ---- creature messages (protocolgamecreaturemessages.cpp) ----
+    void parseCreatureHealth(InputMessage& msg);
+    void parseCreatureLight(InputMessage& msg);
+    void parseCreatureOutfit(InputMessage& msg);
+    void parseCreatureSpeed(InputMessage& msg);
+    void parseCreatureSkulls(InputMessage& msg);
+    void parseCreatureShields(InputMessage& msg);
+    void parseCreatureUnpass(InputMessage& msg);
+    void parseCreaturesMark(InputMessage& msg);
+    void parseCreatureMark(InputMessage& msg);
+    void parseTrappers(InputMessage& msg);
+    void parsePlayerHelpers(InputMessage& msg);
+    void parseCreatureType(InputMessage& msg);
+    void parseCreatureTyping(InputMessage& msg);
+    void parseCreatureShader(InputMessage& msg);
+    void parseAttachedEffect(InputMessage& msg);
+    void parseDetachEffect(InputMessage& msg);
+    void parseCreatureData(InputMessage& msg);
+
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);
     void skipOpcode98(InputMessage& msg);

@@ -14,9 +14,16 @@
 #include "app/gameconfig.h"
 #include "client/game/game.h"
 #include "client/protocol/protocolgame.h"
+#include "client/things/thingtype.h"
+#include "client/things/thingtypemanager.h"
+#include "client/world/creature.h"
+#include "client/world/item.h"
+#include "client/world/localplayer.h"
+#include "client/world/map.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "net/inputmessage.h"
+#include "resources/resourcemanager.h"
 #include "script/luainterface.h"
 
 // The names the session types let reach their private parts.
@@ -50,6 +57,25 @@ bool setUp()
     g_lua.registerScriptClass<ProtocolGame, Protocol>();
     g_lua.registerScriptClass<InputMessage, LuaObject>();
     g_dispatcher.init(2);
+    // The map handlers build creatures (which look up their texture files) and items of a small
+    // catalogue: a few item types and creature looks.
+    g_resources.init("fuzz_gamemessages");
+    g_resources.addSearchPath(dir.generic_string());
+    g_lua.registerScriptClass<AttachableObject, LuaObject>();
+    g_lua.registerScriptClass<Thing, AttachableObject>();
+    g_lua.registerScriptClass<Creature, Thing>();
+    g_lua.registerScriptClass<LocalPlayer, Creature>();
+    g_lua.registerScriptClass<Item, Thing>();
+    g_things.init();
+    for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature}) {
+        auto& types = g_things.editThingTypes(category);
+        for (uint16_t id = 0; id < 120; ++id) {
+            auto type = std::make_shared<ThingType>();
+            type->setIdentity(id, category);
+            types.push_back(type);
+        }
+    }
+    g_map.init();
     installGameSession();
     g_gameConfig.setLastSupportedVersion(kVersions.back());
     return true;
@@ -90,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_game.setProtocolVersion(0);
     g_game.setClientVersion(0);
     g_dispatcher.poll();
+    g_map.clean();
     // Script calls made with the endpoint hold it until collected.
     lua_gc(g_lua.getState(), LUA_GCCOLLECT, 0);
     return 0;

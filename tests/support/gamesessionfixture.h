@@ -27,6 +27,7 @@
 #include "net/clientversion.h"
 #include "net/connection.h"
 #include "net/crypt.h"
+#include "resources/resourcemanager.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
 #include "support/rsakeypair.h"
@@ -114,6 +115,9 @@ protected:
                     ("session_" + std::to_string(::getpid()) + "_" + std::to_string(++s_dirCount));
         std::filesystem::create_directories(m_workDir);
         std::filesystem::current_path(m_workDir);
+        // Creatures (the local player among them) look up their texture files when built.
+        g_resources.init("session_tests");
+        g_resources.addSearchPath(m_workDir.generic_string());
         LuaInterface::designateLuaThread(-1);
         g_lua.init();
         g_lua.registerScriptClass<Protocol, LuaObject>();
@@ -153,6 +157,7 @@ protected:
         pollOnce();
         g_dispatcher.shutdown();
         g_lua.terminate();
+        g_resources.terminate();
         g_client.resetServices();
         g_app.setGameState(nullptr);
         ClientVersion::setSource(nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/world/position.h"
 #include "net/protocol.h"
 
 class OutputMessage;
@@ -15,6 +16,13 @@ struct Position;
 
 class LocalPlayer;
 using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
+class Creature;
+using CreaturePtr = std::shared_ptr<Creature>;
+class Item;
+using ItemPtr = std::shared_ptr<Item>;
+class Thing;
+using ThingPtr = std::shared_ptr<Thing>;
+class Outfit;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -116,6 +124,60 @@ public:
     void parseExtendedOpcode(InputMessage& msg);
     void parseServerError(InputMessage& msg);
 
+    // Thing tags that name a creature form; every other non-zero tag is an item's client id.
+    static constexpr uint16_t kNewCreatureTag = 97;
+    static constexpr uint16_t kKnownCreatureTag = 98;
+    static constexpr uint16_t kCreatureTurnTag = 99;
+
+    // ---- readers of the shared wire forms (protocolgamereaders.cpp, protocolgamecreature.cpp) ----
+    Position getPosition(InputMessage& msg);
+    void setMapDescription(InputMessage& msg, int x, int y, int z, int width, int height);
+    int setFloorDescription(InputMessage& msg, int x, int y, int z, int width, int height, int offset, int skip);
+    int setTileDescription(InputMessage& msg, const Position& position);
+    ThingPtr getThing(InputMessage& msg);
+    CreaturePtr getCreature(InputMessage& msg, int tag = 0);
+    ItemPtr getItem(InputMessage& msg, int id = 0);
+    Outfit getOutfit(InputMessage& msg, bool mountBlock);
+    void getPaperdoll(InputMessage& msg);
+    void addCreatureIcon(InputMessage& msg, uint32_t creatureId);
+    ThingPtr getMappedThing(InputMessage& msg);
+
+    // ---- map and tile messages (protocolgamemap.cpp) ----
+    void parseMapDescription(InputMessage& msg);
+    void parseFloorDescription(InputMessage& msg);
+    void parseMapMoveNorth(InputMessage& msg);
+    void parseMapMoveEast(InputMessage& msg);
+    void parseMapMoveSouth(InputMessage& msg);
+    void parseMapMoveWest(InputMessage& msg);
+    void parseUpdateTile(InputMessage& msg);
+    void parseTileAddThing(InputMessage& msg);
+    void parseTileTransformThing(InputMessage& msg);
+    void parseTileRemoveThing(InputMessage& msg);
+    void parseCreatureMove(InputMessage& msg);
+    void parseFloorChangeUp(InputMessage& msg);
+    void parseFloorChangeDown(InputMessage& msg);
+    void parseMapChangeAwareRange(InputMessage& msg);
+    void parseFeatureFlags(InputMessage& msg);
+
+    // ---- creature messages (protocolgamecreaturemessages.cpp) ----
+    void parseCreatureHealth(InputMessage& msg);
+    void parseCreatureLight(InputMessage& msg);
+    void parseCreatureOutfit(InputMessage& msg);
+    void parseCreatureSpeed(InputMessage& msg);
+    void parseCreatureSkulls(InputMessage& msg);
+    void parseCreatureShields(InputMessage& msg);
+    void parseCreatureUnpass(InputMessage& msg);
+    void parseCreaturesMark(InputMessage& msg);
+    void parseCreatureMark(InputMessage& msg);
+    void parseTrappers(InputMessage& msg);
+    void parsePlayerHelpers(InputMessage& msg);
+    void parseCreatureType(InputMessage& msg);
+    void parseCreatureTyping(InputMessage& msg);
+    void parseCreatureShader(InputMessage& msg);
+    void parseAttachedEffect(InputMessage& msg);
+    void parseDetachEffect(InputMessage& msg);
+    void parseCreatureData(InputMessage& msg);
+
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);
     void skipOpcode98(InputMessage& msg);
@@ -145,6 +207,11 @@ private:
     // Whether the "onOpcode" hook consumed the opcode; clears hookPresent when the field is absent.
     bool offerToHook(uint8_t opcode, const InputMessagePtr& message, bool& hookPresent);
     void logParseError(const InputMessage& message, int opcode, int previousOpcode, const std::string& what);
+    // The local player's old position noted, placed at the centre on a new map, and the centre set.
+    void teleportTo(const Position& centre);
+    // "onMapKnown" once per connection and "onMapDescription" queued; "onTeleport" raised at once.
+    void announceMap(const Position& centre);
+    void parseMapMove(InputMessage& msg, int dx, int dy);
     void logUnhandledOpcode(const InputMessage& message, int opcode, int previousOpcode);
 
     bool m_extendedOpcodesEnabled = false;
@@ -161,4 +228,5 @@ private:
     std::string m_sessionKey;
     std::string m_characterName;
     LocalPlayerPtr m_localPlayer;
+    Position m_pendingTeleportFrom;
 };

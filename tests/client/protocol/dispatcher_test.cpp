@@ -75,7 +75,7 @@ TEST_F(DispatcherTest, GameStartsAtTheFirstGameOpcodeOnly)
     EXPECT_FALSE(g_game.isOnline());
     EXPECT_TRUE(events().empty());
 
-    // 0x64 starts the game before its own handler runs (it has none yet: unhandled).
+    // 0x64 starts the game before its own handler runs (which then fails on the short message).
     dispatch(WireWriter().u8(0x64).u8(0));
     EXPECT_TRUE(g_game.isOnline());
     EXPECT_TRUE(protocol->isGameInitialized());

@@ -94,6 +94,7 @@ void setUp()
     }
     g_dispatcher.init(1);
     frameworkbindings::registerEvent();
+    uibindings::registerUIManager();
     uibindings::registerWidgets();
     g_ui.init();
     if (luaL_loadstring(L, kBookkeeping) != 0 || lua_pcall(L, 0, 1, 0) != 0)

@@ -21,7 +21,8 @@ if [ "$mode" = "--fuzz" ]; then
   # the runs; leaks are findings too.
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  artifacts="$dir/artifacts"
+  # Absolute paths: a target may change its working directory to keep the files it writes apart.
+  artifacts="$PWD/$dir/artifacts"
   mkdir -p "$artifacts"
   failed=()
   for target in "$dir"/fuzz/fuzz_*; do
@@ -29,7 +30,7 @@ if [ "$mode" = "--fuzz" ]; then
     name=$(basename "$target")
     # A fresh working corpus of the seeds alone each run, so the run's length does not grow with what
     # earlier runs found.
-    corpus="$dir/corpus/$name"
+    corpus="$PWD/$dir/corpus/$name"
     rm -rf "$corpus"
     mkdir -p "$corpus"
     [ -d "fuzz/corpus/$name" ] && cp fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true

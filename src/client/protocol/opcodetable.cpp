@@ -53,13 +53,23 @@ constexpr OpcodeRow kRows[] = {
     {0x98, always, "skipOpcode98", &PG::skipOpcode98},
     {0x9A, always, "skipNothing", &PG::skipNothing},
     {0x9D, always, "skipOpcode9D", &PG::skipOpcode9D},
+    {0x9E, always, "parseIgnoredByteList", &PG::parseIgnoredByteList},
+    {0xA3, always, "parseCancelTarget", &PG::parseCancelTarget},
+    {0xA4, always, "parseSpellCooldown", &PG::parseSpellCooldown},
+    {0xA5, always, "parseSpellGroupCooldown", &PG::parseSpellGroupCooldown},
+    {0xA6, always, "parseMultiUseCooldown", &PG::parseMultiUseCooldown},
+    {0xA7, always, "parsePlayerModes", &PG::parsePlayerModes},
     {0xA8, always, "skipOpcodeA8", &PG::skipOpcodeA8},
     {0xB1, clientFrom(1310), "parseHighscores", nullptr},
     {0xB1, clientBelow(1310), "parseRuleViolationLock", nullptr},
+    {0xB5, always, "parseCancelWalk", &PG::parseCancelWalk},
+    {0xB7, always, "parseUnjustifiedPoints", &PG::parseUnjustifiedPoints},
+    {0xB8, always, "parsePvpSituations", &PG::parsePvpSituations},
     {0xE1, always, "skipOpcode98", &PG::skipOpcode98},
     {0xE6, featureOn(Vsk::GameDroppedPreyRerolls), "skipOpcodeE6", &PG::skipOpcodeE6},
     {0xE6, featureOff(Vsk::GameDroppedPreyRerolls), "parsePreyFreeRerolls", nullptr},
     {0xED, always, "parseServerError", &PG::parseServerError},
+    {0xEF, always, "parseWorldTime", &PG::parseWorldTime},
 };
 
 // For each opcode, the first row and the number of its rows.

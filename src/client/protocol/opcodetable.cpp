@@ -40,6 +40,8 @@ constexpr OpcodeRow kRows[] = {
     {0x1F, always, "parseChallenge", &PG::parseChallenge},
     {0x28, always, "parseDeath", &PG::parseDeath},
     {0x32, always, "parseExtendedOpcode", &PG::parseExtendedOpcode},
+    {0x6F, always, "parseCloseContainer", &PG::parseCloseContainer},
+    {0x79, always, "parseRemoveInventoryItem", &PG::parseRemoveInventoryItem},
     {0x84, clientFrom(1320), "parseRemoveMagicEffect", nullptr},
     {0x84, clientBelow(1320), "parseAnimatedText", nullptr},
     {0x85, featureOn(Vsk::GameIgnoredDistanceMissile), "parseIgnoredValue", nullptr},

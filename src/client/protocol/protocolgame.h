@@ -77,6 +77,10 @@ public:
     void parseExtendedOpcode(InputMessage& msg);
     void parseServerError(InputMessage& msg);
 
+    // ---- container and inventory messages ----
+    void parseCloseContainer(InputMessage& msg);
+    void parseRemoveInventoryItem(InputMessage& msg);
+
     // ---- combat, cooldown, walk and world messages ----
     void parseIgnoredByteList(InputMessage& msg);
     void parseCancelTarget(InputMessage& msg);

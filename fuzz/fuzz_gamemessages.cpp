@@ -5,6 +5,7 @@
 // then messages, each a one-byte length and that many bytes (the last one takes what is left).
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +42,8 @@ public:
 
 namespace {
 
-constexpr std::array<uint16_t, 6> kVersions = {740, 860, 1100, 1200, 1281, 1405};
+// New versions go at the end, so that the seeds keep choosing the version they were written for.
+constexpr std::array<uint16_t, 10> kVersions = {740, 860, 1100, 1200, 1281, 1405, 1097, 1332, 1500, 1530};
 constexpr size_t kFeatureBytes = 18;
 
 bool setUp()
@@ -77,7 +79,7 @@ bool setUp()
     }
     g_map.init();
     installGameSession();
-    g_gameConfig.setLastSupportedVersion(kVersions.back());
+    g_gameConfig.setLastSupportedVersion(*std::max_element(kVersions.begin(), kVersions.end()));
     return true;
 }
 

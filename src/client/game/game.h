@@ -21,11 +21,13 @@ class Creature;
 class Container;
 class Thing;
 struct Position;
+class Item;
 class LocalPlayer;
 class ProtocolGame;
 using CreaturePtr = std::shared_ptr<Creature>;
 using ContainerPtr = std::shared_ptr<Container>;
 using ThingPtr = std::shared_ptr<Thing>;
+using ItemPtr = std::shared_ptr<Item>;
 using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -153,6 +155,12 @@ public:
     uint32_t getAttackSequence() const { return m_attackSequence; }
     uint32_t nextAttackSequence() { return ++m_attackSequence; }
     ContainerPtr getContainer(int id);
+    // The open container under the id, or null; unlike getContainer it plants no empty entry.
+    ContainerPtr findContainer(int id) const;
+    // The server closed the container under the id: emptied entry, closed flag, "onClose".
+    void processCloseContainer(int id);
+    // The server set (or, without an item, cleared) an inventory slot of the local player.
+    void processInventoryChange(int slot, const ItemPtr& item);
     std::map<int, ContainerPtr> getContainers() const { return m_containers; }
     void addContainer(int id, const ContainerPtr& container) { m_containers[id] = container; }
     std::map<uint32_t, VipEntry> getVips() const { return m_vips; }

@@ -178,6 +178,22 @@ public:
     void parseDetachEffect(InputMessage& msg);
     void parseCreatureData(InputMessage& msg);
 
+    // ---- container and inventory messages ----
+    void parseCloseContainer(InputMessage& msg);
+    void parseRemoveInventoryItem(InputMessage& msg);
+
+    // ---- combat, cooldown, walk and world messages ----
+    void parseIgnoredByteList(InputMessage& msg);
+    void parseCancelTarget(InputMessage& msg);
+    void parseSpellCooldown(InputMessage& msg);
+    void parseSpellGroupCooldown(InputMessage& msg);
+    void parseMultiUseCooldown(InputMessage& msg);
+    void parsePlayerModes(InputMessage& msg);
+    void parseCancelWalk(InputMessage& msg);
+    void parseUnjustifiedPoints(InputMessage& msg);
+    void parsePvpSituations(InputMessage& msg);
+    void parseWorldTime(InputMessage& msg);
+
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);
     void skipOpcode98(InputMessage& msg);

@@ -195,7 +195,19 @@ public:
     void follow(const CreaturePtr& creature);
     void cancelAttackAndFollow();
 
+    // Walking. walk is false when the gate fails or for the invalid direction; other directions past
+    // 7 raise the events but send no step. A path of more than 127 steps is refused (logged).
+    bool walk(uint8_t direction);
+    void forceWalk(uint8_t direction);
+    void autoWalk(const std::vector<uint8_t>& directions, const Position& start);
+    void turn(uint8_t direction);
+    void stop();
+
 private:
+    // Walking ends following a creature still on the map.
+    void cancelFollowingForWalk();
+    // Whether the player can take the path's first step ahead of the server.
+    bool canPreWalkFirstStep(uint8_t direction, const Position& start) const;
     [[noreturn]] static void throwInvalidFeature();
     void checkLoginAllowed() const;
     void checkConnection();

@@ -19,6 +19,7 @@
 
 class Creature;
 class Container;
+class Item;
 class Thing;
 struct Position;
 class LocalPlayer;
@@ -184,6 +185,12 @@ public:
     void use(const ThingPtr& thing);
     void useWith(const ThingPtr& item, const ThingPtr& target);
     void useInventoryItem(int itemId);
+    // Below client 780 a concrete item of that id (inventory first, then the open containers) is
+    // used; otherwise, or when none is found, the item chosen by its type.
+    void useInventoryItemWith(uint16_t itemId, const ThingPtr& target);
+    // The first item of the id (of the sub-type unless it is -1, and of the tier) in the open
+    // containers, visited in ascending container id; sends nothing.
+    std::shared_ptr<Item> findItemInContainers(uint32_t itemId, int subType, uint8_t tier) const;
     // The container id the request used; -1 when nothing was sent.
     int open(const ThingPtr& item, const ContainerPtr& previousContainer);
     void openParent(const ContainerPtr& container);

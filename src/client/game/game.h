@@ -19,6 +19,7 @@
 
 class Creature;
 class Container;
+class Item;
 class Thing;
 struct Position;
 class Item;
@@ -192,6 +193,12 @@ public:
     void use(const ThingPtr& thing);
     void useWith(const ThingPtr& item, const ThingPtr& target);
     void useInventoryItem(int itemId);
+    // Below client 780 a concrete item of that id (inventory first, then the open containers) is
+    // used; otherwise, or when none is found, the item chosen by its type.
+    void useInventoryItemWith(uint16_t itemId, const ThingPtr& target);
+    // The first item of the id (of the sub-type unless it is -1, and of the tier) in the open
+    // containers, visited in ascending container id; sends nothing.
+    std::shared_ptr<Item> findItemInContainers(uint32_t itemId, int subType, uint8_t tier) const;
     // The container id the request used; -1 when nothing was sent.
     int open(const ThingPtr& item, const ContainerPtr& previousContainer);
     void openParent(const ContainerPtr& container);
@@ -203,7 +210,19 @@ public:
     void follow(const CreaturePtr& creature);
     void cancelAttackAndFollow();
 
+    // Walking. walk is false when the gate fails or for the invalid direction; other directions past
+    // 7 raise the events but send no step. A path of more than 127 steps is refused (logged).
+    bool walk(uint8_t direction);
+    void forceWalk(uint8_t direction);
+    void autoWalk(const std::vector<uint8_t>& directions, const Position& start);
+    void turn(uint8_t direction);
+    void stop();
+
 private:
+    // Walking ends following a creature still on the map.
+    void cancelFollowingForWalk();
+    // Whether the player can take the path's first step ahead of the server.
+    bool canPreWalkFirstStep(uint8_t direction, const Position& start) const;
     [[noreturn]] static void throwInvalidFeature();
     void checkLoginAllowed() const;
     void checkConnection();

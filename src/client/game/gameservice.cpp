@@ -5,6 +5,7 @@
 #include "app/graphicalapplication.h"
 #include "client/client.h"
 #include "client/game/game.h"
+#include "client/world/position.h"
 #include "net/clientversion.h"
 #include "net/protocol.h"
 
@@ -20,6 +21,13 @@ bool GameSessionService::getFeature(uint16_t feature) const
 }
 
 bool GameSessionService::isTileThingLuaCallbackEnabled() const { return g_game.isTileThingLuaCallbackEnabled(); }
+
+void GameSessionService::autoWalk(const std::vector<Vsk::Direction>& directions, const Position& start)
+{
+    g_game.autoWalk(std::vector<uint8_t>(directions.begin(), directions.end()), start);
+}
+
+void GameSessionService::stop() { g_game.stop(); }
 
 void installGameSession()
 {

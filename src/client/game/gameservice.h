@@ -13,4 +13,6 @@ public:
     uint16_t getProtocolVersion() const override;
     bool getFeature(uint16_t feature) const override;
     bool isTileThingLuaCallbackEnabled() const override;
+    void autoWalk(const std::vector<Vsk::Direction>& directions, const Position& start) override;
+    void stop() override;
 };

@@ -7,6 +7,8 @@
 #include "client/script/worldvalues.h"
 #include "client/things/thingtypemanager.h"
 #include "client/world/container.h"
+#include "client/world/item.h"
+#include "client/world/localplayer.h"
 #include "client/world/thing.h"
 #include "script/luainterface.h"
 
@@ -17,6 +19,11 @@ constexpr uint16_t kCreatureThingId = 99;
 constexpr uint16_t kFirstLookByIdProtocol = 961;
 // The z of a target that names the container holding the thing's container.
 constexpr uint8_t kParentContainerZ = 254;
+// From this client version on, an item used from the inventory is named by its type alone.
+constexpr uint16_t kFirstTypeOnlyUseVersion = 780;
+// The equipment slots searched for a concrete item (slot 0 is no slot).
+constexpr int kFirstInventorySlot = 1;
+constexpr int kLastInventorySlot = 15;
 // Container ids travel in one byte.
 constexpr int kMaxContainerId = 255;
 
@@ -131,6 +138,49 @@ void Game::useInventoryItem(int itemId)
     const auto id = static_cast<uint16_t>(itemId);
     connectedProtocol()->sendItemUse(position, id, 0, 0);
     raise("onUse", position, id, 0, 0);
+}
+
+void Game::useInventoryItemWith(uint16_t itemId, const ThingPtr& target)
+{
+    if (!isActionAllowed() || !target)
+        return;
+    if (m_clientVersion < kFirstTypeOnlyUseVersion) {
+        ItemPtr found;
+        for (int slot = kFirstInventorySlot; slot <= kLastInventorySlot && !found; ++slot) {
+            const ItemPtr item = m_localPlayer->getInventoryItem(slot);
+            if (item && item->getId() == itemId)
+                found = item;
+        }
+        if (!found)
+            found = findItemInContainers(itemId, -1, 0);
+        if (found) {
+            useWith(found, target);
+            return;
+        }
+    }
+    const Position position(Thing::kNotOnMapX, 0, 0);
+    const ProtocolGamePtr protocol = connectedProtocol();
+    if (target->isCreature())
+        protocol->sendItemUseOnCreature(position, itemId, 0, target->getId());
+    else
+        protocol->sendItemUseWith(position, itemId, 0, target->getPosition(), static_cast<uint16_t>(target->getId()),
+                                  stackByte(*target));
+    raise("onUseWith", position, itemId, target, 0);
+}
+
+ItemPtr Game::findItemInContainers(uint32_t itemId, int subType, uint8_t tier) const
+{
+    // The table is ordered by id: the same containers give the same answer.
+    for (const auto& [id, container] : m_containers) {
+        if (!container)
+            continue;
+        for (const ContainerItemPtr& item : container->getItems()) {
+            if (item && item->getId() == itemId && (subType == -1 || item->getSubType() == subType) &&
+                item->getTier() == tier)
+                return item;
+        }
+    }
+    return nullptr;
 }
 
 int Game::open(const ThingPtr& item, const ContainerPtr& previousContainer)

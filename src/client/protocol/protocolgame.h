@@ -88,6 +88,15 @@ public:
     void sendFollow(uint32_t creatureId, uint32_t sequence);
     void sendCancelAttackAndFollow();
 
+    // ---- walking ----
+    // Directions 0 to 7 step, 0 to 3 turn; any other value sends nothing.
+    void sendWalk(uint8_t direction);
+    void sendTurn(uint8_t direction);
+    // u8 step count, then one path byte per direction (0 for one past 7). The caller limits the count.
+    void sendAutoWalk(const std::vector<uint8_t>& directions);
+    void sendStop();
+    static uint8_t pathByte(uint8_t direction);
+
     // Every opcode of one received message, one after the other (called by onRecv).
     void dispatchMessage(const InputMessagePtr& message);
 

@@ -138,6 +138,35 @@ TEST_F(CombatTest, ALogoutInsideTheFollowCancelSendsNothingAfterIt)
     EXPECT_EQ(frames(), (std::vector<Bytes>{{0xA0, 0x02, 0x00, 0x01}, u32Message(0xA2, 0x10)}));
 }
 
+// A creature that disappeared from the map but is still set is left in place by the other side's
+// cancel and by cancelling both.
+TEST_F(CombatTest, ARemovedCreatureIsLeftInPlace)
+{
+    goOnlineWithCombatEvents(1098);
+    const CreaturePtr rat = creature(0x10);
+    const CreaturePtr wolf = creature(0x20);
+    g_game.follow(rat);
+    rat->onDisappear();
+    pollOnce();
+    ASSERT_TRUE(rat->isRemoved());
+    clearEvents();
+    g_game.attack(wolf);
+    EXPECT_EQ(g_game.getFollowingCreature(), rat);
+    wolf->onDisappear();
+    pollOnce();
+    ASSERT_TRUE(wolf->isRemoved());
+    g_game.cancelAttackAndFollow();
+    EXPECT_EQ(g_game.getFollowingCreature(), rat);
+    EXPECT_EQ(g_game.getAttackingCreature(), wolf);
+    // Attacking the follow target while the attacked one is gone: no attack cancel goes out.
+    clearEvents();
+    g_game.follow(nullptr);
+    g_game.attack(rat);
+    EXPECT_EQ(finishAfterStart(), (std::vector<Bytes>{u32Message(0xA2, 0x10), u32Message(0xA1, 0x20), {0xBE},
+                                                      u32Message(0xA2, 0), u32Message(0xA1, 0x10)}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"follow(nil,16)", "attack(16,32)"}));
+}
+
 TEST_F(CombatTest, AClosedGateStopsCombatActions)
 {
     goOnlineWithCombatEvents(1098);

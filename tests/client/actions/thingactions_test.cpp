@@ -5,6 +5,8 @@
 #include "client/things/thingtypemanager.h"
 #include "client/world/container.h"
 #include "client/world/creature.h"
+#include "client/world/item.h"
+#include "client/world/localplayer.h"
 #include "client/world/position.h"
 #include "onlinesession.h"
 #include "support/datwriter.h"
@@ -265,4 +267,101 @@ TEST_F(ThingActionsTest, AClosedGateStopsEveryAction)
     }
     EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{});
     EXPECT_EQ(events(), std::vector<std::string>{});
+}
+
+namespace {
+
+// A catalogue of items 100 to 102 at the version, the session online at it.
+class InventoryUseTest : public ThingActionsTest
+{
+protected:
+    void goOnlineWithCatalogue(uint16_t version)
+    {
+        testdat::Layout layout;
+        layout.clientVersion = version;
+        g_things.init();
+        setVersion(version);
+        ASSERT_TRUE(g_things.loadDatFromMemory("memory.dat", testdat::plainCatalogue(layout, 3)));
+        goOnlineWithUseEvents(version);
+    }
+    void TearDown() override
+    {
+        ThingActionsTest::TearDown();
+        g_things.terminate();
+    }
+
+    // An item where the server's inventory and container messages put it.
+    static ItemPtr placedItem(uint16_t id, const Position& position, uint8_t tier = 0)
+    {
+        ItemPtr item = Item::create(id);
+        item->setPosition(position);
+        item->setTier(tier);
+        return item;
+    }
+    static ContainerPtr backpackWith(int id, std::initializer_list<ItemPtr> items)
+    {
+        ContainerPtr bag = openBackpack(id);
+        bag->onAddItems(std::vector<ContainerItemPtr>(items));
+        return bag;
+    }
+};
+
+} // namespace
+
+TEST_F(InventoryUseTest, BelowClient780AConcreteItemIsUsed)
+{
+    goOnlineWithCatalogue(772);
+    g_game.getLocalPlayer()->setInventoryItem(5, placedItem(100, Position(0xFFFF, 5, 0)));
+    // The container puts each item at its slot: 101 at (0xFFFF, 0x43, 1). Only tier 0 is looked for.
+    g_game.addContainer(3, backpackWith(3, {placedItem(102, Position(), 1), placedItem(101, Position())}));
+    const CreaturePtr target = creature(0x01020304, kTile, 2);
+    g_game.useInventoryItemWith(100, target);
+    g_game.useInventoryItemWith(101, item(0x0506, kTile, 1));
+    // Found nowhere (the 102 in the container is of tier 1): chosen by its type.
+    g_game.useInventoryItemWith(102, target);
+    g_game.useInventoryItemWith(100, nullptr);
+    EXPECT_EQ(finishAfterStart(), (std::vector<Bytes>{
+                                      {0x84, 0xFF, 0xFF, 5, 0, 0, 100, 0, 0, 0x04, 0x03, 0x02, 0x01},
+                                      {0x83, 0xFF, 0xFF, 0x43, 0, 1, 101, 0, 1, 100, 0, 200, 0, 7, 0x06, 0x05, 1},
+                                      {0x84, 0xFF, 0xFF, 0, 0, 0, 102, 0, 0, 0x04, 0x03, 0x02, 0x01},
+                                  }));
+    EXPECT_EQ(events(), (std::vector<std::string>{"onUseWith(65535:5:0,100,thing,0)", "onUseWith(65535:67:1,101,thing,1)",
+                                                  "onUseWith(65535:0:0,102,thing,0)"}));
+}
+
+TEST_F(InventoryUseTest, FromClient780TheTypeAloneIsUsed)
+{
+    goOnlineWithCatalogue(780);
+    g_game.getLocalPlayer()->setInventoryItem(5, placedItem(100, Position(0xFFFF, 5, 0)));
+    g_game.useInventoryItemWith(100, item(0x0506, kTile, 1));
+    EXPECT_EQ(finishAfterStart(),
+              (std::vector<Bytes>{{0x83, 0xFF, 0xFF, 0, 0, 0, 100, 0, 0, 100, 0, 200, 0, 7, 0x06, 0x05, 1}}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"onUseWith(65535:0:0,100,thing,0)"}));
+}
+
+TEST_F(InventoryUseTest, FindItemInContainersMatchesIdSubTypeAndTier)
+{
+    goOnlineWithCatalogue(1098);
+    const ItemPtr tierOne = placedItem(100, Position(0xFFFF, 0x47, 0), 1);
+    const ItemPtr inSeven = placedItem(101, Position(0xFFFF, 0x47, 1));
+    const ItemPtr inTwo = placedItem(101, Position(0xFFFF, 0x42, 0));
+    g_game.addContainer(7, backpackWith(7, {tierOne, inSeven}));
+    g_game.addContainer(4, nullptr);
+    g_game.addContainer(2, backpackWith(2, {inTwo}));
+    struct Case
+    {
+        uint32_t id;
+        int subType;
+        uint8_t tier;
+        ItemPtr expected;
+    };
+    // Items that are neither fluids nor splashes report sub-type 0 from client 863 on.
+    const Case cases[] = {
+        {100, -1, 0, nullptr}, {100, -1, 1, tierOne}, {101, -1, 0, inTwo}, {101, 0, 0, inTwo},
+        {101, 3, 0, nullptr},  {102, -1, 0, nullptr}, {70000, -1, 0, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(g_game.findItemInContainers(c.id, c.subType, c.tier), c.expected) << c.id << " " << c.subType;
+    // A lookup: nothing sent.
+    EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{});
 }

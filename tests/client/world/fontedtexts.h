@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/world/maptexts.h"
 #include "graphics/image.h"
@@ -12,7 +13,8 @@
 
 namespace worldtest {
 
-inline BitmapFontPtr blockFont()
+// opaque: a white sheet, so every glyph paints its whole cell (pixel probes); else transparent.
+inline BitmapFontPtr blockFont(bool opaque = false)
 {
     constexpr int kAdvance = 5;
     constexpr int kHeight = 10;
@@ -24,7 +26,9 @@ inline BitmapFontPtr blockFont()
         font->setGlyph(static_cast<uint8_t>(c), Rect((c % 16) * kAdvance, (c / 16) * kHeight, kAdvance, kHeight),
                        Size(kAdvance, kHeight), Point(), kAdvance);
     font->applyFixedGlyphs();
-    font->setTexture(std::make_shared<Texture>(std::make_shared<Image>(Size(16 * kAdvance, 16 * kHeight))));
+    const Size sheet(16 * kAdvance, 16 * kHeight);
+    const std::vector<uint8_t> pixels(static_cast<size_t>(sheet.area()) * 4, opaque ? 255 : 0);
+    font->setTexture(std::make_shared<Texture>(std::make_shared<Image>(sheet, 4, pixels.data())));
     return font;
 }
 

@@ -25,6 +25,7 @@
 #include "core/rect.h"
 #include "core/size.h"
 
+class AnimatedText;
 class DrawPool;
 class LightView;
 class PainterShaderProgram;
@@ -216,6 +217,20 @@ public:
     // both show.
     static std::vector<TileTextLine> tileTextLines(const Tile& tile, const Point& point);
     static uint64_t hashPoint(const Point& point);
+    // A text point on a pool scaled by s: both coordinates divided by s (truncated), so the point
+    // lands where it was meant once the pool scales it back.
+    static Point scaleTextPoint(const Point& point, float scale);
+    struct AnimatedTextPlacement
+    {
+        Rect rect;
+        Color color;
+    };
+    // Where a rising number shows, at age milliseconds of a duration, from its position's widget
+    // point: 48 pixels up over the duration (drifting left with drift), fading over its last sixth;
+    // false when it would leave the view rectangle or the duration is 0.
+    static bool placeAnimatedText(const AnimatedText& text, const Point& widgetPoint, const Rect& viewRect,
+                                  int64_t age, int duration, float scale, bool drift,
+                                  AnimatedTextPlacement& placement);
 
     // ---- Light ----
     void updateLight();

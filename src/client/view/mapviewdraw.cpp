@@ -1,14 +1,18 @@
 // The map view's pool steps: the floors in painter's order into the map pool, the lights into the
-// light pool, and tile texts and timers into the foreground map pool. Each runs inside preDraw with
-// its pool current on the calling thread.
+// light pool, and speech, rising numbers, tile texts and timers into the foreground map pool. Each
+// runs inside preDraw with its pool current on the calling thread.
 #include <algorithm>
 #include <cmath>
 
 #include "app/gameconfig.h"
+#include "app/graphicalapplication.h"
 #include "client/things/thingtype.h"
 #include "client/view/lightview.h"
 #include "client/view/mapview.h"
+#include "client/client.h"
+#include "client/world/creatureinformation.h"
 #include "client/world/map.h"
+#include "client/world/maptexts.h"
 #include "core/clock.h"
 #include "graphics/drawpool.h"
 #include "graphics/drawpoolmanager.h"
@@ -16,6 +20,11 @@
 #include "text/bitmapfont.h"
 
 namespace {
+
+// Rising numbers drift left while they rise with this game feature.
+constexpr uint16_t kFeatureAnimatedTextDrift = 34;
+// A rising number fades out over the last sixth of its duration.
+constexpr double kFadeStart = 5.0 / 6.0;
 
 constexpr float kTranslucentNear = 0.16f;
 constexpr float kTranslucentFar = 0.7f;
@@ -339,10 +348,78 @@ std::vector<MapView::TileTextLine> MapView::tileTextLines(const Tile& tile, cons
     return lines;
 }
 
+Point MapView::scaleTextPoint(const Point& point, float scale)
+{
+    if (scale == 1.0f)
+        return point;
+    const float shrink = 1.0f - 1.0f / scale;
+    return {static_cast<int>(point.x - shrink * point.x), static_cast<int>(point.y - shrink * point.y)};
+}
+
+bool MapView::placeAnimatedText(const AnimatedText& text, const Point& widgetPoint, const Rect& viewRect, int64_t age,
+                                int duration, float scale, bool drift, AnimatedTextPlacement& placement)
+{
+    // No duration: the number would divide by zero and has no time to show anyway.
+    if (duration <= 0)
+        return false;
+    const float s = creatureinfo::sanitizeScale(scale);
+    const Size size = text.getCachedText().getTextSize();
+    const int w = std::max(0, size.width());
+    const int h = std::max(0, size.height());
+    const double a = static_cast<double>(age);
+    const double T = duration;
+    int x = static_cast<int>(24.0 / s - w / 2 + widgetPoint.x);
+    if (drift)
+        x = static_cast<int>(x - (8.0 * s * a * a / (T * T) + 4.0 * s * a / T));
+    x += text.getOffset().x;
+    const int y = static_cast<int>(8.0 / s - 48.0 * s * a / T + widgetPoint.y) + text.getOffset().y;
+    if (!viewRect.contains(Point(x, y)) || !viewRect.contains(Point(x + w - 1, y + h - 1)))
+        return false;
+    const Point at = scaleTextPoint(Point(x, y), s);
+    placement.rect = Rect(at, Size(w, h));
+    placement.color = text.getColor();
+    if (a > T * kFadeStart) {
+        const double fade = 1.0 - (a - T * kFadeStart) / (T - T * kFadeStart);
+        // A number still listed past its duration (its removal is a posted event) stays invisible.
+        placement.color.setAlphaF(static_cast<float>(std::clamp(fade, 0.0, 1.0)));
+    }
+    return true;
+}
+
 void MapView::drawTexts()
 {
+    DrawPool* pool = g_drawPool.getCurrentPool();
+    // Copies: a removal event may change the map's lists while the texts draw.
+    const std::vector<StaticTextPtr> staticTexts = g_map.getStaticTexts();
+    const std::vector<AnimatedTextPtr> animatedTexts = g_map.getAnimatedTexts();
+
+    const float staticScale = creatureinfo::sanitizeScale(g_app.getStaticTextScale());
+    if (pool)
+        pool->setScaleFactor(staticScale);
+    for (const StaticTextPtr& text : staticTexts) {
+        if (!text || text->getMessageMode() == 0)
+            continue;
+        text->draw(scaleTextPoint(mapPositionToWidgetPoint(text->getPosition()), staticScale), m_rect);
+    }
+
+    const float animatedScale = creatureinfo::sanitizeScale(g_app.getAnimatedTextScale());
+    if (pool)
+        pool->setScaleFactor(animatedScale);
+    const GameService* game = g_client.getGame();
+    const bool drift = game && game->getFeature(kFeatureAnimatedTextDrift);
+    const int duration = g_gameConfig.getAnimatedTextDuration();
+    const int64_t now = g_clock.millis();
+    for (const AnimatedTextPtr& text : animatedTexts) {
+        if (!text || text->getPosition().z != m_cameraPosition.z)
+            continue;
+        AnimatedTextPlacement placement;
+        if (placeAnimatedText(*text, mapPositionToWidgetPoint(text->getPosition()), m_rect,
+                              now - text->getStartTime(), duration, animatedScale, drift, placement))
+            text->draw(placement.rect, placement.color);
+    }
+
     const auto& font = g_gameConfig.getStaticTextFont();
-    if (DrawPool* pool = g_drawPool.getCurrentPool())
+    if (pool)
         pool->setScaleFactor(1.0f);
     for (const TilePtr& tile : m_textTiles) {
         for (const TileTextLine& line : tileTextLines(*tile, mapPositionToWidgetPoint(tile->getPosition()))) {

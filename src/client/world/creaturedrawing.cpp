@@ -12,6 +12,7 @@
 #include "client/world/creaturedrawgeometry.h"
 #include "client/world/creatureinformation.h"
 #include "client/world/map.h"
+#include "client/world/maptexts.h"
 #include "client/world/worlddrawing.h"
 #include "core/clock.h"
 #include "graphics/drawpoolmanager.h"
@@ -323,6 +324,12 @@ void Creature::drawInformation(const MapPosInfo& info, const Point& dest, int fl
         m_nameText.draw(layout.name, fillColor);
         if (nameShader)
             g_drawPool.resetShaderProgram();
+        if (m_text) {
+            // The creature's own text sits under its name, centred on the anchor.
+            const Size size = m_text->getCachedText().getTextSize();
+            const Rect textRect(static_cast<int>(at.x - size.width() * 0.5), at.y + 15, size.width(), size.height());
+            m_text->draw(textRect.center(), textRect);
+        }
         drawIcons(layout.bar, layout.name, at);
     }
 

@@ -182,7 +182,7 @@ Rect StaticText::textRect(const Point& dest, const Rect& parent) const
     return rect;
 }
 
-void StaticText::drawText(const Point& dest, const Rect& parent)
+void StaticText::draw(const Point& dest, const Rect& parent)
 {
     m_cachedText.draw(textRect(dest, parent), m_color);
 }

@@ -48,11 +48,13 @@ public:
     const Color& getColor() const { return m_color; }
     const CachedText& getCachedText() const { return m_cachedText; }
 
-    // The text's rectangle above dest (kept inside parent at scale 1.0), then the text drawn in it.
+    // The text's rectangle above dest at the static-text scale, moved (not resized) inside parent
+    // at scale 1.0; the left and top edges win for a text larger than parent.
     Rect textRect(const Point& dest, const Rect& parent) const;
-    void drawText(const Point& dest, const Rect& parent);
+    // The cached text drawn into textRect in the text's colour, on the current pool.
+    void draw(const Point& dest, const Rect& parent);
 
-private:
+protected:
     struct Message
     {
         std::string text;
@@ -95,6 +97,8 @@ public:
     const Position& getPosition() const { return m_position; }
     void setPosition(const Position& pos) { m_position = pos; }
     const CachedText& getCachedText() const { return m_cachedText; }
+    // The cached text drawn into rect (the map view places and fades it), on the current pool.
+    void draw(const Rect& rect, const Color& color) { m_cachedText.draw(rect, color); }
 
 protected:
     std::string m_text;

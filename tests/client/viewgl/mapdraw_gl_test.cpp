@@ -6,6 +6,7 @@
 
 #include "../view/mapviewfixture.h"
 #include "client/view/uimap.h"
+#include "client/world/fontedtexts.h"
 #include "core/eventdispatcher.h"
 #include "graphics/drawpoolmanager.h"
 #include "graphics/framebuffer.h"
@@ -154,6 +155,32 @@ TEST_F(MapDrawGlTest, TheMapShowsThroughTheInterfaceInABlackFrame)
     EXPECT_TRUE(rgbNear(readPixel(0, 60), {0, 0, 0, 255})) << "the frame";
     EXPECT_TRUE(rgbNear(readPixel(241, 60), {0, 0, 0, 255}));
     EXPECT_TRUE(rgbNear(readPixel(250, 60), {0, 255, 0, 255})) << "the interface around it";
+}
+
+TEST_F(MapDrawGlTest, ARisingNumberIsPaintedInItsColourAboveItsTile)
+{
+    g_mapDrawDispatcher.init(2);
+    const Position camera(100, 100, 7);
+    groundSquare(camera, 10);
+    auto number = std::make_shared<worldtest::FontedAnimatedText>("8", 180, worldtest::blockFont(true));
+    g_map.addAnimatedText(number, camera);
+    g_mapDrawDispatcher.poll();
+    ASSERT_EQ(g_map.getAnimatedTexts().size(), 1u);
+    drawFrame(camera);
+    map->draw(DrawPoolType::FOREGROUND_MAP);
+    g_renderDispatcher.poll();
+    g_drawPool.draw();
+
+    MapView::AnimatedTextPlacement placement;
+    ASSERT_TRUE(MapView::placeAnimatedText(*number, map->getMapView()->mapPositionToWidgetPoint(camera),
+                                           map->getMapView()->getRect(), 0, 1000, 1.0f, false, placement));
+    const Color& c = number->getColor();
+    const Point inside = placement.rect.topLeft() + Point(2, 5);
+    EXPECT_TRUE(rgbNear(readPixel(inside.x, inside.y), {c.r(), c.g(), c.b(), 255})) << "the glyph";
+    const Point above = placement.rect.topLeft() - Point(0, 3);
+    EXPECT_FALSE(rgbNear(readPixel(above.x, above.y), {c.r(), c.g(), c.b(), 255})) << "nothing above it";
+    g_map.cleanTexts();
+    g_mapDrawDispatcher.shutdown();
 }
 
 constexpr const char* kGreenMapShader = R"glsl(

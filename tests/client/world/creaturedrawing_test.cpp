@@ -8,6 +8,7 @@
 #include "client/view/lightview.h"
 #include "client/world/creature.h"
 #include "client/world/localplayer.h"
+#include "fontedtexts.h"
 #include "lookfixture.h"
 
 namespace {
@@ -162,6 +163,47 @@ TEST_F(CreatureDrawingTest, InformationBars)
     c->setHealthPercent(1);
     c->drawInformation(m_info, Point(200, 200), 0x04);
     EXPECT_EQ(recordedRects(DrawPoolType::CREATURE_INFORMATION).size(), 1u) << "1 %: no fill is recorded";
+}
+
+// A creature whose own text is laid out with the block font.
+class TextCreature : public Creature
+{
+public:
+    void giveText(const std::string& text, const Color& color)
+    {
+        m_text = std::make_shared<worldtest::FontedStaticText>();
+        m_text->setText(text);
+        m_text->setColor(color);
+    }
+};
+
+TEST_F(CreatureDrawingTest, TheCreaturesOwnTextSitsUnderItsName)
+{
+    const auto c = creature<TextCreature>(kPlainLook);
+    const Color blue(0, 0, 255);
+    c->giveText("hey", blue);
+    c->drawInformation(m_info, Point(200, 200), 0x0C);
+    const auto rects = recordedRects(DrawPoolType::CREATURE_INFORMATION);
+    ASSERT_GE(rects.size(), 2u);
+    const int barLeft = rects[0].left;
+    const int x = barLeft + 16; // the bar's left is x - 15.5, truncated
+    const int y = rects[0].top;  // without a crop-size lift the bar's top is y
+    int left = INT32_MAX;
+    int top = INT32_MAX;
+    for (const RecordedRect& rect : rects)
+        if (rect.rgba == blue.rgba()) {
+            left = std::min(left, rect.left);
+            top = std::min(top, rect.top);
+        }
+    ASSERT_NE(left, INT32_MAX) << "the text is drawn in its colour";
+    const Size size = c->getStaticText()->getCachedText().getTextSize();
+    EXPECT_EQ(left, static_cast<int>(x - size.width() * 0.5)) << "centred under the anchor";
+    EXPECT_EQ(top, y + 15);
+
+    g_drawPool.get(DrawPoolType::CREATURE_INFORMATION)->discardFrame();
+    c->drawInformation(m_info, Point(200, 200), 0x04);
+    for (const RecordedRect& rect : recordedRects(DrawPoolType::CREATURE_INFORMATION))
+        EXPECT_NE(rect.rgba, blue.rgba()) << "without names no text either";
 }
 
 TEST_F(CreatureDrawingTest, ManaShieldBarOnlyForItsVocations)

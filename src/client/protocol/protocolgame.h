@@ -159,6 +159,19 @@ public:
     void parseMapChangeAwareRange(InputMessage& msg);
     void parseFeatureFlags(InputMessage& msg);
 
+    // ---- effect and light messages (protocolgameeffects.cpp) ----
+    void parseWorldLightChange(InputMessage& msg);
+    void parseMagicEffect(InputMessage& msg);
+    void parseRemoveMagicEffect(InputMessage& msg);
+    void parseAnimatedText(InputMessage& msg);
+    void parseDistanceMissile(InputMessage& msg);
+    // 0xD9: one u16, dropped.
+    void parseIgnoredValue(InputMessage& msg);
+    // 0x85 in its kind form: a kind byte and, for kinds 0 to 2, a u16, dropped.
+    void parseIgnoredKindValue(InputMessage& msg);
+    void parseMapShader(InputMessage& msg);
+    void parseWalkLock(InputMessage& msg);
+
     // ---- creature messages (protocolgamecreaturemessages.cpp) ----
     void parseCreatureHealth(InputMessage& msg);
     void parseCreatureLight(InputMessage& msg);

@@ -14,6 +14,7 @@
 #include "client/world/attachedeffectmanager.h"
 #include "client/world/creature.h"
 #include "client/world/item.h"
+#include "client/world/localplayer.h"
 #include "client/world/map.h"
 #include "client/world/outfit.h"
 #include "client/world/position.h"
@@ -141,6 +142,9 @@ int ProtocolGame::setTileDescription(InputMessage& msg, const Position& position
         if (stackPos > maxThings)
             g_logger.error("ProtocolGame::setTileDescription: too many things, pos={}, stackpos={}", position, stackPos);
         const ThingPtr thing = getThing(msg);
+        // The server put the player here: it stops walking ahead before it is placed.
+        if (m_localPlayer && thing == m_localPlayer)
+            m_localPlayer->clearPreWalks();
         g_map.addThing(thing, position, stackPos);
     }
     return 0;

@@ -46,6 +46,8 @@ constexpr OpcodeRow kRows[] = {
     {0x36, always, "parseCreatureShader", &PG::parseCreatureShader},
     {0x37, always, "parseMapShader", &PG::parseMapShader},
     {0x38, always, "parseCreatureTyping", &PG::parseCreatureTyping},
+    {0x3C, always, "parseAttachPaperdoll", &PG::parseAttachPaperdoll},
+    {0x3D, always, "parseDetachPaperdoll", &PG::parseDetachPaperdoll},
     {0x43, always, "parseFeatureFlags", &PG::parseFeatureFlags},
     {0x4B, always, "parseFloorDescription", &PG::parseFloorDescription},
     {0x64, always, "parseMapDescription", &PG::parseMapDescription},

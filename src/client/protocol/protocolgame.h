@@ -23,6 +23,8 @@ using ItemPtr = std::shared_ptr<Item>;
 class Thing;
 using ThingPtr = std::shared_ptr<Thing>;
 class Outfit;
+class Paperdoll;
+using PaperdollPtr = std::shared_ptr<Paperdoll>;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -138,7 +140,8 @@ public:
     CreaturePtr getCreature(InputMessage& msg, int tag = 0);
     ItemPtr getItem(InputMessage& msg, int id = 0);
     Outfit getOutfit(InputMessage& msg, bool mountBlock);
-    void getPaperdoll(InputMessage& msg);
+    // A clone of the registered paperdoll with the form's fields applied; null when not registered.
+    PaperdollPtr getPaperdoll(InputMessage& msg);
     void addCreatureIcon(InputMessage& msg, uint32_t creatureId);
     ThingPtr getMappedThing(InputMessage& msg);
 
@@ -190,6 +193,8 @@ public:
     void parseAttachedEffect(InputMessage& msg);
     void parseDetachEffect(InputMessage& msg);
     void parseCreatureData(InputMessage& msg);
+    void parseAttachPaperdoll(InputMessage& msg);
+    void parseDetachPaperdoll(InputMessage& msg);
 
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);

@@ -60,7 +60,7 @@ bool setUp()
     g_lua.registerScriptClass<InputMessage, LuaObject>();
     g_dispatcher.init(2);
     // The map handlers build creatures (which look up their texture files) and items of a small
-    // catalogue: a few item types and creature looks.
+    // catalogue: a few item types, creature looks, effects and missiles.
     g_resources.init("fuzz_gamemessages");
     g_resources.addSearchPath(dir.generic_string());
     g_lua.registerScriptClass<AttachableObject, LuaObject>();
@@ -69,7 +69,7 @@ bool setUp()
     g_lua.registerScriptClass<LocalPlayer, Creature>();
     g_lua.registerScriptClass<Item, Thing>();
     g_things.init();
-    for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature}) {
+    for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature, ThingCategoryEffect, ThingCategoryMissile}) {
         auto& types = g_things.editThingTypes(category);
         for (uint16_t id = 0; id < 120; ++id) {
             auto type = std::make_shared<ThingType>();

@@ -23,6 +23,8 @@ using ItemPtr = std::shared_ptr<Item>;
 class Thing;
 using ThingPtr = std::shared_ptr<Thing>;
 class Outfit;
+class Paperdoll;
+using PaperdollPtr = std::shared_ptr<Paperdoll>;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -147,7 +149,8 @@ public:
     CreaturePtr getCreature(InputMessage& msg, int tag = 0);
     ItemPtr getItem(InputMessage& msg, int id = 0);
     Outfit getOutfit(InputMessage& msg, bool mountBlock);
-    void getPaperdoll(InputMessage& msg);
+    // A clone of the registered paperdoll with the form's fields applied; null when not registered.
+    PaperdollPtr getPaperdoll(InputMessage& msg);
     void addCreatureIcon(InputMessage& msg, uint32_t creatureId);
     ThingPtr getMappedThing(InputMessage& msg);
 
@@ -168,6 +171,19 @@ public:
     void parseMapChangeAwareRange(InputMessage& msg);
     void parseFeatureFlags(InputMessage& msg);
 
+    // ---- effect and light messages (protocolgameeffects.cpp) ----
+    void parseWorldLightChange(InputMessage& msg);
+    void parseMagicEffect(InputMessage& msg);
+    void parseRemoveMagicEffect(InputMessage& msg);
+    void parseAnimatedText(InputMessage& msg);
+    void parseDistanceMissile(InputMessage& msg);
+    // 0xD9: one u16, dropped.
+    void parseIgnoredValue(InputMessage& msg);
+    // 0x85 in its kind form: a kind byte and, for kinds 0 to 2, a u16, dropped.
+    void parseIgnoredKindValue(InputMessage& msg);
+    void parseMapShader(InputMessage& msg);
+    void parseWalkLock(InputMessage& msg);
+
     // ---- creature messages (protocolgamecreaturemessages.cpp) ----
     void parseCreatureHealth(InputMessage& msg);
     void parseCreatureLight(InputMessage& msg);
@@ -186,6 +202,8 @@ public:
     void parseAttachedEffect(InputMessage& msg);
     void parseDetachEffect(InputMessage& msg);
     void parseCreatureData(InputMessage& msg);
+    void parseAttachPaperdoll(InputMessage& msg);
+    void parseDetachPaperdoll(InputMessage& msg);
 
     // ---- container and inventory messages ----
     void parseCloseContainer(InputMessage& msg);

@@ -165,8 +165,11 @@ CreaturePtr ProtocolGame::getCreature(InputMessage& msg, int tag)
         unpassable = msg.getU8() != 0;
     if (feature(CreaturePaperdolls)) {
         const uint8_t count = msg.getU8();
-        for (uint8_t i = 0; i < count; ++i)
-            getPaperdoll(msg);
+        for (uint8_t i = 0; i < count; ++i) {
+            const PaperdollPtr paperdoll = getPaperdoll(msg);
+            if (paperdoll && creature)
+                creature->attachPaperdoll(paperdoll);
+        }
     }
     std::string shader;
     if (feature(CreatureShader))

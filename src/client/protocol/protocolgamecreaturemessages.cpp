@@ -200,3 +200,42 @@ void ProtocolGame::parseCreatureData(InputMessage& msg)
         break;
     }
 }
+
+void ProtocolGame::parseAttachPaperdoll(InputMessage& msg)
+{
+    const uint32_t id = msg.getU32();
+    const PaperdollPtr paperdoll = getPaperdoll(msg);
+    const CreaturePtr creature = g_map.getCreatureById(id);
+    if (!creature) {
+        g_logger.error("could not get creature with id {}", id);
+        return;
+    }
+    // One of each: a paperdoll the creature already wears is not attached again.
+    if (paperdoll && !creature->getPaperdollById(paperdoll->getId()))
+        creature->attachPaperdoll(paperdoll);
+}
+
+void ProtocolGame::parseDetachPaperdoll(InputMessage& msg)
+{
+    const uint32_t id = msg.getU32();
+    const bool byPriority = msg.getU8() != 0;
+    const uint16_t value = msg.getU16();
+    const CreaturePtr creature = g_map.getCreatureById(id);
+    if (!creature) {
+        g_logger.error("could not get creature with id {}", id);
+        return;
+    }
+    if (!byPriority) {
+        creature->detachPaperdollById(value);
+        return;
+    }
+    // Snapshot first, each detached as itself: a handler may change the list, and another paperdoll
+    // with the same id but another priority must stay.
+    const auto priority = static_cast<uint8_t>(value & 0xFF);
+    std::vector<PaperdollPtr> matching;
+    for (const PaperdollPtr& worn : creature->getPaperdolls())
+        if (worn->getPriority() == priority)
+            matching.push_back(worn);
+    for (const PaperdollPtr& worn : matching)
+        creature->detachPaperdoll(worn);
+}

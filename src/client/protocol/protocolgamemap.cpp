@@ -47,7 +47,10 @@ AwareRect awareRect()
 
 void ProtocolGame::teleportTo(const Position& centre)
 {
-    const Position old = m_localPlayer ? m_localPlayer->getPosition() : Position();
+    // While it walks ahead of the server, the player was last where its newest predicted step led.
+    Position old;
+    if (m_localPlayer)
+        old = m_localPlayer->isPreWalking() ? m_localPlayer->getPrewalkQueue().back() : m_localPlayer->getPosition();
     if (!m_mapKnown && m_localPlayer)
         m_localPlayer->setPosition(centre);
     g_map.setCentralPosition(centre);

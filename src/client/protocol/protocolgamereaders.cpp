@@ -14,8 +14,10 @@
 #include "client/world/attachedeffectmanager.h"
 #include "client/world/creature.h"
 #include "client/world/item.h"
+#include "client/world/localplayer.h"
 #include "client/world/map.h"
 #include "client/world/outfit.h"
+#include "client/world/paperdollmanager.h"
 #include "client/world/position.h"
 #include "client/world/tile.h"
 #include "core/logger.h"
@@ -141,6 +143,9 @@ int ProtocolGame::setTileDescription(InputMessage& msg, const Position& position
         if (stackPos > maxThings)
             g_logger.error("ProtocolGame::setTileDescription: too many things, pos={}, stackpos={}", position, stackPos);
         const ThingPtr thing = getThing(msg);
+        // The server put the player here: it stops walking ahead before it is placed.
+        if (m_localPlayer && thing == m_localPlayer)
+            m_localPlayer->clearPreWalks();
         g_map.addThing(thing, position, stackPos);
     }
     return 0;
@@ -248,11 +253,36 @@ Outfit ProtocolGame::getOutfit(InputMessage& msg, bool mountBlock)
     return outfit;
 }
 
-void ProtocolGame::getPaperdoll(InputMessage& msg)
+PaperdollPtr ProtocolGame::getPaperdoll(InputMessage& msg)
 {
-    // Paperdolls have no registry in the world model yet: the form is read to its end and dropped.
-    msg.skipBytes(2 + 1 + 1 + 4);
-    msg.getString();
+    const uint16_t id = msg.getU16();
+    const uint8_t priority = msg.getU8();
+    const uint8_t color = msg.getU8();
+    const uint8_t head = msg.getU8();
+    const uint8_t body = msg.getU8();
+    const uint8_t legs = msg.getU8();
+    const uint8_t feet = msg.getU8();
+    const std::string shader = msg.getString();
+    const PaperdollPtr registered = g_paperdolls.getById(id);
+    if (!registered)
+        return nullptr;
+    // 255 and 0 keep what the registered paperdoll has.
+    PaperdollPtr paperdoll = registered->clone();
+    if (priority != 255)
+        paperdoll->setPriority(priority);
+    if (color != 0)
+        paperdoll->setColor(color);
+    if (head != 0)
+        paperdoll->setHeadColor(head);
+    if (body != 0)
+        paperdoll->setBodyColor(body);
+    if (legs != 0)
+        paperdoll->setLegsColor(legs);
+    if (feet != 0)
+        paperdoll->setFeetColor(feet);
+    if (!shader.empty())
+        paperdoll->setShader(shader);
+    return paperdoll;
 }
 
 void ProtocolGame::addCreatureIcon(InputMessage& msg, uint32_t creatureId)

@@ -273,7 +273,7 @@ public:
         Position startPosition;
     };
     // Finds the program and posts the switch to the main thread.
-    void setShader(const std::string& name, float fadeIn, float fadeOut);
+    void setShader(const std::string& name, float fadeIn, float fadeOut) override;
     // The switch itself (main thread), public so tests run it without a render loop.
     void applyShader(const PainterShaderProgramPtr& shader, float fadeIn, float fadeOut, const Position& camera);
     // The opacity the map frame buffer is drawn at now; runs the pending switch when the fade-out

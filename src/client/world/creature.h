@@ -236,6 +236,8 @@ public:
     // direction (0..3) when attached and on every turn; "onAttach" is raised at the next poll.
     void attachPaperdoll(const PaperdollPtr& paperdoll);
     bool detachPaperdollById(uint16_t id);
+    // Detaches this very object (another with the same id stays); false when not worn.
+    bool detachPaperdoll(const PaperdollPtr& paperdoll);
     void clearPaperdolls();
     PaperdollPtr getPaperdollById(uint16_t id) const;
     const std::vector<PaperdollPtr>& getPaperdolls() const { return m_paperdolls; }

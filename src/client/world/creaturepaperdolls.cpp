@@ -32,8 +32,16 @@ bool Creature::detachPaperdollById(uint16_t id)
                                  [id](const PaperdollPtr& worn) { return worn->getId() == id; });
     if (it == m_paperdolls.end())
         return false;
-    // Told first, then erased by identity: its handler may change the list, and the iterator with it.
+    // Held: detaching erases it from the list the iterator points into.
     const PaperdollPtr paperdoll = *it;
+    return detachPaperdoll(paperdoll);
+}
+
+bool Creature::detachPaperdoll(const PaperdollPtr& paperdoll)
+{
+    if (std::find(m_paperdolls.begin(), m_paperdolls.end(), paperdoll) == m_paperdolls.end())
+        return false;
+    // Told first, then erased by identity: its handler may change the list.
     paperdoll->callLuaField("onDetach", asLuaObject());
     const auto still = std::find(m_paperdolls.begin(), m_paperdolls.end(), paperdoll);
     if (still != m_paperdolls.end())

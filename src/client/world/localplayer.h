@@ -135,6 +135,8 @@ public:
     // Schedules the fall back to the server position when the predictions stay unconfirmed.
     void registerAdjustInvalidPosEvent();
     bool isPreWalking() const { return !m_preWalks.empty(); }
+    // The server placed the player itself: the steps predicted ahead of it no longer hold.
+    void clearPreWalks() { m_preWalks.clear(); }
     const std::deque<Position>& getPrewalkQueue() const { return m_preWalks; }
     bool isServerWalking() const { return m_serverWalking; }
 

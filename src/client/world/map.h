@@ -131,6 +131,7 @@ public:
     uint8_t getMinimapColor(const Position& pos);
 
     void addMapView(const MapViewRequestsPtr& view) { m_mapViews.push_back(view); }
+    const std::vector<MapViewRequestsPtr>& getMapViews() const { return m_mapViews; }
     // Every view chooses its mouse cursor again when the shift state differs from the last one seen.
     void onKeyboardModifiers(int32_t modifiers);
     void removeMapView(const MapViewRequestsPtr& view);

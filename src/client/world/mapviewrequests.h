@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class Tile;
 class Creature;
@@ -32,5 +33,7 @@ public:
     virtual void removeTextTile(const TilePtr& tile) = 0;
     // The world light changed: the view computes its ambient light again.
     virtual void onWorldLightChange() {}
+    // The server switched the view's shader by name (fade times in seconds).
+    virtual void setShader(const std::string& /*name*/, float /*fadeIn*/, float /*fadeOut*/) {}
 };
 using MapViewRequestsPtr = std::shared_ptr<MapViewRequests>;

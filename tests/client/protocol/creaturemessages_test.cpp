@@ -4,6 +4,7 @@
 #include "client/things/thingtypemanager.h"
 #include "client/world/creature.h"
 #include "client/world/map.h"
+#include "client/world/paperdollmanager.h"
 #include "support/gamesessionfixture.h"
 
 namespace sessiontest {
@@ -143,6 +144,57 @@ TEST_F(CreatureMessageTest, MarkKinds)
     switchVersion(1075);
     EXPECT_TRUE(dispatchInStep(WireWriter().u8(0x93).u32(kId).u8(9)));
     EXPECT_TRUE(creature->isTimedSquareVisible()) << "no kind below 1076: always a timed square";
+}
+
+WireWriter attachPaperdoll(uint32_t id, uint16_t paperdoll, uint8_t priority, uint8_t color, uint8_t head,
+                           const char* shader = "")
+{
+    return WireWriter().u8(0x3C).u32(id).u16(paperdoll).u8(priority).u8(color).u8(head).u8(0).u8(0).u8(0).string(shader);
+}
+
+TEST_F(CreatureMessageTest, PaperdollsAttachedAndDetached)
+{
+    g_paperdolls.clear();
+    const PaperdollPtr wings = g_paperdolls.registerPaperdoll(1, 2);
+    wings->setPriority(4);
+    wings->setFeetColor(9);
+    g_paperdolls.registerPaperdoll(2, 3)->setPriority(5);
+
+    // Missing creature and unregistered paperdolls: read whole, nothing worn.
+    EXPECT_TRUE(dispatchInStep(attachPaperdoll(kMissing, 1, 255, 0, 0)));
+    EXPECT_TRUE(dispatchInStep(WireWriter().u8(0x3D).u32(kMissing).u8(1).u16(5)));
+    EXPECT_TRUE(dispatchInStep(attachPaperdoll(kId, 77, 255, 0, 0)));
+    EXPECT_TRUE(creature->getPaperdolls().empty());
+
+    // A clone with the fields that do not keep applied: priority, the one colour, then head.
+    EXPECT_TRUE(dispatchInStep(attachPaperdoll(kId, 1, 255, 20, 30)));
+    ASSERT_EQ(creature->getPaperdolls().size(), 1u);
+    const PaperdollPtr worn = creature->getPaperdolls()[0];
+    EXPECT_NE(worn, wings);
+    EXPECT_EQ(worn->getPriority(), 4);
+    EXPECT_EQ(worn->getHeadColor(), 30);
+    EXPECT_EQ(worn->getBodyColor(), 20);
+    EXPECT_EQ(worn->getFeetColor(), 20);
+    EXPECT_EQ(wings->getHeadColor(), 0) << "the registered paperdoll is left as it was";
+    // Already worn: nothing attached, even with other fields.
+    EXPECT_TRUE(dispatchInStep(attachPaperdoll(kId, 1, 5, 0, 0)));
+    EXPECT_EQ(creature->getPaperdolls().size(), 1u);
+
+    // Worn by the creature form too: the same id at priority 5, next to paperdoll 2 at 5.
+    creature->attachPaperdoll(g_paperdolls.getById(2)->clone());
+    PaperdollPtr sameIdOtherPriority = g_paperdolls.getById(1)->clone();
+    sameIdOtherPriority->setPriority(5);
+    creature->attachPaperdoll(sameIdOtherPriority);
+    ASSERT_EQ(creature->getPaperdolls().size(), 3u);
+
+    // By priority (low byte of 0x0105): both of priority 5 go, paperdoll 1 at priority 4 stays.
+    EXPECT_TRUE(dispatchInStep(WireWriter().u8(0x3D).u32(kId).u8(1).u16(0x0105)));
+    ASSERT_EQ(creature->getPaperdolls().size(), 1u);
+    EXPECT_EQ(creature->getPaperdolls()[0], worn);
+    // By id.
+    EXPECT_TRUE(dispatchInStep(WireWriter().u8(0x3D).u32(kId).u8(0).u16(1)));
+    EXPECT_TRUE(creature->getPaperdolls().empty());
+    g_paperdolls.clear();
 }
 
 } // namespace

@@ -123,6 +123,52 @@ TEST_F(MapMessageTest, FullDescriptionOnANewConnectionAndAfter)
     EXPECT_EQ(seen[1], "onMapDescription()");
 }
 
+// A local player with steps predicted ahead of the server.
+class PreWalkingPlayer : public LocalPlayer
+{
+public:
+    void predict(const Position& step) { m_preWalks.push_back(step); }
+};
+
+TEST_F(MapMessageTest, DescriptionEndsThePreWalkAndReportsItsLastStep)
+{
+    auto local = std::make_shared<PreWalkingPlayer>();
+    local->setCreatureId(0x10000001);
+    local->setPosition(Position(1000, 1000, 7));
+    local->predict(Position(1001, 1000, 7));
+    local->predict(Position(1002, 1000, 7));
+    g_map.addCreature(local);
+    ProtocolGameTestAccess::setLocalPlayer(*protocol, local);
+
+    // The centre tile is entry 8 * 14 + 6 of floor 7 (x outer, y inner): the player stands there.
+    const Position centre(1000, 1000, 7);
+    WireWriter w;
+    w.u8(0x64).u16(1000).u16(1000).u8(7);
+    const int before = 8 * 14 + 6;
+    w.u16(static_cast<uint16_t>(0xFF00 + before - 1));
+    w.u16(kGround).u16(0x63).u32(0x10000001).u8(2).u8(0);
+    int left = 18 * 14 * 8 - before - 1;
+    int run = std::min(left, 255);
+    w.u16(static_cast<uint16_t>(0xFF00 + run));
+    left -= run;
+    while (left > 0) {
+        run = std::min(left - 1, 255);
+        w.u16(static_cast<uint16_t>(0xFF00 + run));
+        left -= run + 1;
+    }
+    clearEvents();
+    dispatch(w);
+
+    EXPECT_FALSE(local->isPreWalking());
+    EXPECT_EQ(local->getPosition(), centre);
+    ASSERT_TRUE(g_map.getTile(centre));
+    EXPECT_EQ(g_map.getTile(centre)->getThing(1), local);
+    const std::vector<std::string> seen = mapEvents();
+    ASSERT_FALSE(seen.empty());
+    // The old position is the last predicted step, not the server's last position.
+    EXPECT_NE(seen[0].find(",1000:1000:7,1002:1000:7)"), std::string::npos) << seen[0];
+}
+
 TEST_F(MapMessageTest, FloorsPastTheDeepestFailBeforeAnythingIsApplied)
 {
     g_map.setCentralPosition(Position(500, 500, 7));

@@ -276,7 +276,12 @@ void MapView::followCreature(const CreaturePtr& creature)
     if (creature == m_followingCreature && (!creature || m_follow))
         return;
     if (creature) {
+        // The mark makes the creature's walk steer the camera (no walk delay, refresh requests), so
+        // exactly the followed creature may carry it.
+        if (m_followingCreature)
+            m_followingCreature->setCameraFollowing(false);
         m_followingCreature = creature;
+        creature->setCameraFollowing(true);
         m_lastCameraPosition = Position();
         m_follow = true;
         m_refreshVisibleTiles = true;
@@ -288,6 +293,8 @@ void MapView::followCreature(const CreaturePtr& creature)
 
 void MapView::setCameraPosition(const Position& position)
 {
+    if (m_followingCreature)
+        m_followingCreature->setCameraFollowing(false);
     m_follow = false;
     m_customCameraPosition = position;
     m_followingCreature.reset();

@@ -255,6 +255,7 @@ public:
     void setMousePosition(const Position& position) { m_mousePosition = position; }
     const TilePtr& getHighlightedTile() const { return m_highlightedTile; }
     void setModifierHeld(bool held) { m_modifierHeld = held; }
+    bool isModifierHeld() const { return m_modifierHeld; }
 
     // ---- Spectators ----
     std::vector<CreaturePtr> getSpectators(bool multiFloor);

@@ -251,8 +251,31 @@ void UIMap::onHoverChange(bool hovered)
         resetCursor();
 }
 
+bool UIMap::onKeyDown(uint8_t keyCode, int32_t keyboardModifiers)
+{
+    updateModifierHeld(keyboardModifiers);
+    return UIWidget::onKeyDown(keyCode, keyboardModifiers);
+}
+
+bool UIMap::onKeyUp(uint8_t keyCode, int32_t keyboardModifiers)
+{
+    updateModifierHeld(keyboardModifiers);
+    return UIWidget::onKeyUp(keyCode, keyboardModifiers);
+}
+
+void UIMap::updateModifierHeld(int32_t keyboardModifiers)
+{
+    const bool held = (keyboardModifiers & Fw::KeyboardShiftModifier) != 0;
+    if (held == m_mapView->isModifierHeld())
+        return;
+    m_mapView->setModifierHeld(held);
+    m_mapView->updateCursor(m_mapView->getMousePosition());
+}
+
 bool UIMap::onMouseMove(const Point& mousePos, const Point& mouseMoved)
 {
+    // Mouse events carry no modifiers; the window's state is the one held while the pointer moved.
+    updateModifierHeld(g_window.getKeyboardModifiers());
     const Position pos = m_mapView->getPositionFromPoint(mousePos);
     if (pos.isInvalidMarker()) {
         if (isHovered())

@@ -70,11 +70,16 @@ protected:
     void onGeometryChange(const Rect& oldRect, const Rect& newRect) override;
     void onHoverChange(bool hovered) override;
     bool onMouseMove(const Point& mousePos, const Point& mouseMoved) override;
+    bool onKeyDown(uint8_t keyCode, int32_t keyboardModifiers) override;
+    bool onKeyUp(uint8_t keyCode, int32_t keyboardModifiers) override;
 
 private:
     void updateVisibleDimension();
     void updateMapSize();
     void resetCursor();
+    // Shift picks the clickable tile under the pointer instead of the top one; the cursor is chosen
+    // again when that choice flips.
+    void updateModifierHeld(int32_t keyboardModifiers);
 
     MapViewPtr m_mapView;
     Rect m_mapRect{0, 0, 0, 0};

@@ -122,6 +122,31 @@ TEST_F(MapViewTest, FollowingACreatureAndLettingItGo)
     EXPECT_EQ(view->getFollowingCreature(), nullptr);
 }
 
+TEST_F(MapViewTest, OnlyTheFollowedCreatureCarriesTheCameraMark)
+{
+    auto first = creature(1);
+    auto second = creature(2);
+    g_map.addThing(first, Position(50, 60, 7));
+    g_map.addThing(second, Position(52, 60, 7));
+
+    view->followCreature(first);
+    EXPECT_TRUE(first->isCameraFollowing());
+    view->followCreature(first);
+    EXPECT_TRUE(first->isCameraFollowing());
+
+    // Switching creatures moves the mark; a custom camera position and letting go both clear it.
+    view->followCreature(second);
+    EXPECT_FALSE(first->isCameraFollowing());
+    EXPECT_TRUE(second->isCameraFollowing());
+    view->setCameraPosition(Position(10, 10, 7));
+    EXPECT_FALSE(second->isCameraFollowing());
+
+    view->followCreature(first);
+    view->followCreature(nullptr);
+    EXPECT_FALSE(first->isCameraFollowing());
+    EXPECT_EQ(view->getCameraPosition(), Position(50, 60, 7));
+}
+
 // ---- Floors ----
 
 TEST_F(MapViewTest, FirstAndLastVisibleFloors)

@@ -4,6 +4,7 @@
 #include "client/view/uimap.h"
 #include "mapviewfixture.h"
 #include "markup/qxmlnode.h"
+#include "platform/keys.h"
 #include "script/bindings/uibindings.h"
 
 namespace viewtest {
@@ -142,6 +143,28 @@ TEST_F(UIMapTest, TheWidgetRegistersItsViewWithTheMap)
     EXPECT_FALSE(map->getMapView()->mustUpdateVisibleTiles());
     g_map.cleanTile(pos);
     EXPECT_TRUE(map->getMapView()->mustUpdateVisibleTiles());
+}
+
+TEST_F(UIMapTest, ShiftFromTheWidgetsKeysFlipsTheCursorChoice)
+{
+    const Position pos(100, 100, 7);
+    ground(pos);
+    map->setCameraPosition(pos);
+    const MapViewPtr& view = map->getMapView();
+    view->preLoad(Rect(0, 0, 480, 352));
+    view->setDrawHighlightTarget(true);
+    view->setMousePosition(pos);
+    view->clearHighlightedTile();
+
+    // The flag changes only with shift (bit 4); a change chooses the cursor again, which highlights.
+    map->propagateOnKeyDown(Fw::KeyA, Fw::KeyboardCtrlModifier);
+    EXPECT_FALSE(view->isModifierHeld());
+    EXPECT_EQ(view->getHighlightedTile(), nullptr);
+    map->propagateOnKeyDown(Fw::KeyA, Fw::KeyboardShiftModifier);
+    EXPECT_TRUE(view->isModifierHeld());
+    EXPECT_EQ(view->getHighlightedTile(), g_map.getTile(pos));
+    map->propagateOnKeyUp(Fw::KeyA, Fw::KeyboardNoModifier);
+    EXPECT_FALSE(view->isModifierHeld());
 }
 
 TEST_F(UIMapTest, TheDrawLightsStyleKeyReachesTheView)

@@ -81,6 +81,7 @@ struct TileContent
     Position position;
     std::vector<uint16_t> items;
     bool creature = false;
+    uint32_t creatureId = 0;
 };
 
 struct Area
@@ -152,8 +153,10 @@ Area buildArea(bool eightFloors)
                     tile.creature = !eightFloors && nx % 5 == 2 && ny % 6 == 3;
                     for (const uint16_t id : tile.items)
                         w.u16(id);
-                    if (tile.creature)
-                        writeCreature(w, 0x40000001u + static_cast<uint32_t>(creatures++));
+                    if (tile.creature) {
+                        tile.creatureId = 0x40000001u + static_cast<uint32_t>(creatures++);
+                        writeCreature(w, tile.creatureId);
+                    }
                     // Each described tile ends with its own marker; the skipped ones share markers.
                     w.u16(kTileEnd);
                 } else {
@@ -274,7 +277,8 @@ void BM_Wire(benchmark::State& state, bool eightFloors, bool cold)
     report(state, allocations);
 }
 
-// The world-model calls the description makes, fed from the tile list instead of the bytes.
+// The world-model calls the description makes, fed from the tile list instead of the bytes: a creature
+// known by its id is reused, else made, named and registered, as the reader does.
 void BM_Peer(benchmark::State& state, bool eightFloors, bool cold)
 {
     const Area& a = area(eightFloors);
@@ -287,6 +291,17 @@ void BM_Peer(benchmark::State& state, bool eightFloors, bool cold)
             int stackPos = 0;
             for (const uint16_t id : tile.items)
                 g_map.addThing(Item::create(id), tile.position, stackPos++);
+            if (tile.creature) {
+                CreaturePtr creature = g_map.getCreatureById(tile.creatureId);
+                if (!creature) {
+                    creature = std::make_shared<Creature>();
+                    creature->onCreate();
+                    creature->setCreatureId(tile.creatureId);
+                    creature->setName("Rat " + std::to_string(tile.creatureId & 0xFF));
+                    g_map.addCreature(creature);
+                }
+                g_map.addThing(creature, tile.position, stackPos);
+            }
         }
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
     }

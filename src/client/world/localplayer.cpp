@@ -19,6 +19,32 @@ namespace {
 constexpr uint16_t kFeatureLevelPercentHundredths = 131;
 constexpr uint16_t kFeatureWornItemClocks = 88;
 
+// Stores the value and raises event(new, old); an equal value changes nothing. True when it changed.
+template<typename T>
+bool changeValue(LuaObject& player, std::string_view event, T& field, T value)
+{
+    if (field == value)
+        return false;
+    const T old = field;
+    field = value;
+    player.callLuaField(event, value, old);
+    return true;
+}
+
+// A value with its companion (its maximum or its percent): event(new, companion, old, old companion).
+template<typename T, typename U>
+bool changePair(LuaObject& player, std::string_view event, T& field, U& companion, T value, U companionValue)
+{
+    if (field == value && companion == companionValue)
+        return false;
+    const T old = field;
+    const U oldCompanion = companion;
+    field = value;
+    companion = companionValue;
+    player.callLuaField(event, value, companionValue, old, oldCompanion);
+    return true;
+}
+
 } // namespace
 
 LocalPlayer::LocalPlayer()
@@ -75,52 +101,28 @@ void LocalPlayer::setBaseSkill(int skill, uint16_t baseLevel)
 
 void LocalPlayer::setHealth(uint32_t health, uint32_t maxHealth)
 {
-    if (m_health == health && m_maxHealth == maxHealth)
-        return;
-    const uint32_t oldHealth = m_health;
-    const uint32_t oldMax = m_maxHealth;
-    m_health = health;
-    m_maxHealth = maxHealth;
-    callLuaField("onHealthChange", health, maxHealth, oldHealth, oldMax);
-    onHealthChanged();
+    if (changePair(*this, "onHealthChange", m_health, m_maxHealth, health, maxHealth))
+        onHealthChanged();
 }
 
 void LocalPlayer::setFreeCapacity(uint32_t capacity)
 {
-    if (m_freeCapacity == capacity)
-        return;
-    const uint32_t old = m_freeCapacity;
-    m_freeCapacity = capacity;
-    callLuaField("onFreeCapacityChange", capacity, old);
+    changeValue(*this, "onFreeCapacityChange", m_freeCapacity, capacity);
 }
 
 void LocalPlayer::setTotalCapacity(uint32_t capacity)
 {
-    if (m_totalCapacity == capacity)
-        return;
-    const uint32_t old = m_totalCapacity;
-    m_totalCapacity = capacity;
-    callLuaField("onTotalCapacityChange", capacity, old);
+    changeValue(*this, "onTotalCapacityChange", m_totalCapacity, capacity);
 }
 
 void LocalPlayer::setExperience(uint64_t experience)
 {
-    if (m_experience == experience)
-        return;
-    const uint64_t old = m_experience;
-    m_experience = experience;
-    callLuaField("onExperienceChange", experience, old);
+    changeValue(*this, "onExperienceChange", m_experience, experience);
 }
 
 void LocalPlayer::setLevel(uint16_t level, uint16_t levelPercent)
 {
-    if (m_level == level && m_levelPercent == levelPercent)
-        return;
-    const uint16_t oldLevel = m_level;
-    const uint16_t oldPercent = m_levelPercent;
-    m_level = level;
-    m_levelPercent = levelPercent;
-    callLuaField("onLevelChange", level, levelPercent, oldLevel, oldPercent);
+    changePair(*this, "onLevelChange", m_level, m_levelPercent, level, levelPercent);
 }
 
 uint16_t LocalPlayer::getLevelPercent() const
@@ -133,53 +135,27 @@ uint16_t LocalPlayer::getLevelPercent() const
 
 void LocalPlayer::setMana(uint32_t mana, uint32_t maxMana)
 {
-    if (m_mana == mana && m_maxMana == maxMana)
-        return;
-    const uint32_t oldMana = m_mana;
-    const uint32_t oldMax = m_maxMana;
-    m_mana = mana;
-    m_maxMana = maxMana;
-    callLuaField("onManaChange", mana, maxMana, oldMana, oldMax);
+    changePair(*this, "onManaChange", m_mana, m_maxMana, mana, maxMana);
 }
 
 void LocalPlayer::setManaShield(uint32_t manaShield, uint32_t maxManaShield)
 {
-    if (m_manaShield == manaShield && m_maxManaShield == maxManaShield)
-        return;
-    const uint32_t oldShield = m_manaShield;
-    const uint32_t oldMax = m_maxManaShield;
-    m_manaShield = manaShield;
-    m_maxManaShield = maxManaShield;
-    callLuaField("onManaShieldChange", manaShield, maxManaShield, oldShield, oldMax);
+    changePair(*this, "onManaShieldChange", m_manaShield, m_maxManaShield, manaShield, maxManaShield);
 }
 
 void LocalPlayer::setMagicLevel(uint16_t magicLevel, uint16_t percent)
 {
-    if (m_magicLevel == magicLevel && m_magicLevelPercent == percent)
-        return;
-    const uint16_t oldLevel = m_magicLevel;
-    const uint16_t oldPercent = m_magicLevelPercent;
-    m_magicLevel = magicLevel;
-    m_magicLevelPercent = percent;
-    callLuaField("onMagicLevelChange", magicLevel, percent, oldLevel, oldPercent);
+    changePair(*this, "onMagicLevelChange", m_magicLevel, m_magicLevelPercent, magicLevel, percent);
 }
 
 void LocalPlayer::setSoul(uint8_t soul)
 {
-    if (m_soul == soul)
-        return;
-    const uint8_t old = m_soul;
-    m_soul = soul;
-    callLuaField("onSoulChange", soul, old);
+    changeValue(*this, "onSoulChange", m_soul, soul);
 }
 
 void LocalPlayer::setStamina(uint16_t stamina)
 {
-    if (m_stamina == stamina)
-        return;
-    const uint16_t old = m_stamina;
-    m_stamina = stamina;
-    callLuaField("onStaminaChange", stamina, old);
+    changeValue(*this, "onStaminaChange", m_stamina, stamina);
 }
 
 void LocalPlayer::setResourceBalance(uint8_t type, uint64_t value)

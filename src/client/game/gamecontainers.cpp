@@ -45,11 +45,12 @@ void Game::processContainerAddItem(int id, const ItemPtr& item, int slot)
 
 void Game::processContainerUpdateItem(int id, int slot, const ItemPtr& item)
 {
+    // No item would leave an empty place in the page, which every later position update walks.
     const ContainerPtr container = findContainer(id);
-    if (!container)
+    if (!container || !item)
         return;
     const int index = slot - static_cast<int>(container->getFirstIndex());
-    if (!item || index < 0 || index >= container->getItemsCount()) {
+    if (index < 0 || index >= container->getItemsCount()) {
         g_logger.traceError("slot not found");
         return;
     }

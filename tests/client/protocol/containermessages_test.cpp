@@ -630,33 +630,47 @@ TEST_F(ContainerMessagesTest, AnItemPastTheCatalogueAbandonsTheOpenMessage)
 
 TEST_F(ContainerMessagesTest, ScriptsMayEndTheSessionInsideEveryEvent)
 {
-    // Each handler drops every container and the local player while the message's call still runs.
-    const ProtocolGamePtr protocol = prepare(1098, {kPaged});
-    ASSERT_EQ(dispatch(protocol, paged(1, 2, 2, 0, {kPlain, kPlain + 1}).bytes()), 0);
-    run("function Container:onOpen() endSession() end function Container:onSizeChange() endSession() end "
-        "function Container:onUpdateItem() endSession() end");
-    // Reopening: the new container's "onOpen" ends the session; the old one is still closed after it.
-    ContainerPtr old = g_game.findContainer(1);
-    ASSERT_EQ(dispatch(protocol, paged(1, 2, 2, 0, {kPlain + 2, kPlain + 3}).bytes()), 0);
-    EXPECT_TRUE(old->isClosed());
-    EXPECT_TRUE(g_game.getContainers().empty());
-
-    const std::vector<std::pair<OpenForm, Bytes>> steps = {
-        {paged(1, 2, 2, 0, {kPlain, kPlain + 1}), WireWriter().u8(0x70).u8(1).u16(0).u16(kPlain + 4)},
-        {paged(1, 2, 2, 0, {kPlain, kPlain + 1}), WireWriter().u8(0x72).u8(1).u16(0).u16(kPlain + 4)},
-        {paged(1, 2, 2, 0, {kPlain, kPlain + 1}), WireWriter().u8(0x71).u8(1).u16(1).u16(kPlain + 4)},
+    // The named event ends the session, which drops every container; each event collects garbage, so
+    // only what the native call holds keeps a container or an item alive.
+    run(R"lua(
+for _, name in ipairs({ 'onOpen', 'onClose', 'onSizeChange', 'onAddItem', 'onRemoveItem', 'onUpdateItem' }) do
+  Container[name] = function()
+    collectgarbage() collectgarbage()
+    events[#events + 1] = name
+    if endOn == name then endOn = nil endSession() end
+    collectgarbage() collectgarbage()
+  end
+end
+)lua");
+    struct Row
+    {
+        const char* endOn;
+        Bytes bytes;
+        std::vector<std::string> events;
     };
-    for (const auto& [form, bytes] : steps) {
-        SCOPED_TRACE(fmt::format("0x{:02X}", bytes[0]));
-        run("Container.onOpen = nil");
-        ASSERT_EQ(dispatch(protocol, form.bytes()), 0);
-        ASSERT_TRUE(g_game.findContainer(1));
-        run("function Container:onOpen() endSession() end");
-        EXPECT_EQ(dispatch(protocol, bytes), 0);
+    const std::vector<Row> rows = {
+        {"onOpen", paged(1, 2, 2, 0, {kPlain + 2, kPlain + 3}).bytes(), {"onOpen", "onClose", "onClose"}},
+        {"onSizeChange", WireWriter().u8(0x70).u8(1).u16(0).u16(kPlain + 4),
+         {"onSizeChange", "onClose", "onRemoveItem", "onSizeChange", "onAddItem"}},
+        {"onRemoveItem", WireWriter().u8(0x70).u8(1).u16(0).u16(kPlain + 4),
+         {"onSizeChange", "onRemoveItem", "onClose", "onSizeChange", "onAddItem"}},
+        {"onAddItem", WireWriter().u8(0x72).u8(1).u16(0).u16(kPlain + 4),
+         {"onSizeChange", "onAddItem", "onClose", "onSizeChange", "onRemoveItem"}},
+        {"onUpdateItem", WireWriter().u8(0x71).u8(1).u16(1).u16(kPlain + 4), {"onUpdateItem", "onClose"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(fmt::format("0x{:02X}, session ended in {}", row.bytes[0], row.endOn));
+        const ProtocolGamePtr protocol = prepare(1098, {kPaged});
+        ASSERT_EQ(dispatch(protocol, paged(1, 2, 2, 0, {kPlain, kPlain + 1}).bytes()), 0);
+        run(fmt::format("endOn = '{}'", row.endOn));
+        clearEvents();
+        EXPECT_EQ(dispatch(protocol, row.bytes), 0);
+        EXPECT_EQ(events(), row.events);
         EXPECT_TRUE(g_game.getContainers().empty());
     }
 
     // The inventory's event ends the session too: the player is held until the call is done.
+    const ProtocolGamePtr protocol = prepare();
     LocalPlayerPtr player = givePlayer();
     g_lua.pushScriptObject(player);
     g_lua.setGlobal("player");

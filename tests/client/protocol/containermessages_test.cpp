@@ -20,10 +20,9 @@ namespace {
 constexpr uint8_t kPaged = 40;
 constexpr uint8_t kOpenTrailer = 113;
 
-// Item types: plain ones (their ids tell the items of a test apart), and one of each kind the
+// Item types: plain ones from 100 (their ids tell the items of a test apart), and one of each kind the
 // messages treat apart.
 constexpr uint16_t kPlain = 100;
-constexpr uint16_t kLastPlain = 129;
 constexpr uint16_t kStackable = 130;
 constexpr uint16_t kBag = 131;
 constexpr uint16_t kClassified = 132;
@@ -258,6 +257,7 @@ TEST_F(ContainerMessagesTest, OpenContainerReadsEveryLayoutToItsLastByte)
     plain.items = {kPlain, kPlain + 1};
     OpenForm withPages = paged(1, 8, 30, 16, {kPlain, kPlain + 1, kPlain + 2});
     withPages.unlocked = false;
+    withPages.hasParent = true;
     OpenForm extra = plain;
     extra.extraByte = true;
     OpenForm trailing = extra;
@@ -367,7 +367,8 @@ TEST_F(ContainerMessagesTest, PagedContainerFollowsAdditionsAndRemovalsInEventOr
         {"an update in the page", WireWriter().u8(0x71).u8(1).u16(1).u16(kPlain + 13),
          {"onUpdateItem(1,113,101)"}, {kPlain + 11, kPlain + 13}, 4},
         {"an unknown id consumes its fields and changes nothing",
-         WireWriter().u8(0x70).u8(9).u16(0).u16(kPlain).u8(0x71).u8(9).u16(0).u16(kPlain).u8(0x72).u8(9).u16(0).u16(kPlain),
+         WireWriter().u8(0x70).u8(9).u16(0).u16(kPlain).u8(0x71).u8(9).u16(0).u16(kPlain)
+             .u8(0x72).u8(9).u16(0).u16(kPlain),
          {}, {kPlain + 11, kPlain + 13}, 4},
     };
     for (const Step& step : steps) {
@@ -464,13 +465,15 @@ TEST_F(ContainerMessagesTest, SlotsTheServerGetsWrongAreGuarded)
 TEST_F(ContainerMessagesTest, UpdateItemReplacesOnlySlotsOfThePage)
 {
     const ProtocolGamePtr protocol = prepare(1098, {kPaged});
-    ASSERT_EQ(dispatch(protocol, paged(4, 5, 30, 10, {kPlain, kPlain + 1, kPlain + 2, kPlain + 3, kPlain + 4}).bytes()), 0);
+    const OpenForm form = paged(4, 5, 30, 10, {kPlain, kPlain + 1, kPlain + 2, kPlain + 3, kPlain + 4});
+    ASSERT_EQ(dispatch(protocol, form.bytes()), 0);
     const ContainerPtr bag = g_game.findContainer(4);
     ASSERT_TRUE(bag);
     clearEvents();
     LogMark mark;
     for (const uint16_t slot : {9, 10, 14, 15})
-        EXPECT_EQ(dispatch(protocol, WireWriter().u8(0x71).u8(4).u16(slot).u16(static_cast<uint16_t>(kPlain + slot))), 0);
+        EXPECT_EQ(dispatch(protocol, WireWriter().u8(0x71).u8(4).u16(slot).u16(static_cast<uint16_t>(kPlain + slot))),
+                  0);
     EXPECT_EQ(events(), (std::vector<std::string>{"onUpdateItem(0,110,100)", "onUpdateItem(4,114,104)"}));
     EXPECT_EQ(mark.count(Fw::LogError, "slot not found"), 2);
     EXPECT_EQ(itemIds(bag), (std::vector<uint32_t>{kPlain + 10, kPlain + 1, kPlain + 2, kPlain + 3, kPlain + 14}));
@@ -552,7 +555,8 @@ TEST_F(ContainerMessagesTest, InventoryCountsSumEqualKeysAndFoldTiersOfUntieredT
     w.u16(900).u8(3).u8(1);
     EXPECT_EQ(dispatch(protocol, w), 0);
     EXPECT_EQ(player->getInventoryCounts(),
-              (LocalPlayer::InventoryCounts{{{kPlain, 0}, 12}, {{kClassified, 1}, 3}, {{kClassified, 2}, 10}, {{900, 0}, 1}}));
+              (LocalPlayer::InventoryCounts{
+                  {{kPlain, 0}, 12}, {{kClassified, 1}, 3}, {{kClassified, 2}, 10}, {{900, 0}, 1}}));
     EXPECT_EQ(player->getInventoryCount(kPlain, 0), 12u);
 
     // 257 of the largest amounts pass 2^32: the sum stops at its largest value.
@@ -602,9 +606,9 @@ TEST_F(ContainerMessagesTest, WithoutALocalPlayerEveryMessageReadsItsFieldsAndAp
 {
     const ProtocolGamePtr protocol = prepare(1500);
     ASSERT_FALSE(g_game.getLocalPlayer());
-    EXPECT_EQ(dispatch(protocol, WireWriter().u8(0x78).u8(1).u16(kStackable).u8(4).u8(0xF5).u16(1).u16(kPlain).u8(0).u8(9)
-                                     .u8(0x79).u8(1)),
-              0);
+    const Bytes bytes =
+        WireWriter().u8(0x78).u8(1).u16(kStackable).u8(4).u8(0xF5).u16(1).u16(kPlain).u8(0).u8(9).u8(0x79).u8(1);
+    EXPECT_EQ(dispatch(protocol, bytes), 0);
     EXPECT_TRUE(events().empty());
 }
 
@@ -709,7 +713,8 @@ TEST_F(ContainerMessagesTest, EveryMessageCutShortIsAParseErrorAndTheNextReadsNo
             const LocalPlayerPtr player = givePlayer();
             g_lua.pushScriptObject(player);
             g_lua.setGlobal("player");
-            run("function player:onInventoryChange(slot) events[#events + 1] = 'onInventoryChange(' .. slot .. ')' end");
+            run("function player:onInventoryChange(slot) "
+                "events[#events + 1] = 'onInventoryChange(' .. slot .. ')' end");
             if (whole[0] != 0x6E) {
                 ASSERT_EQ(dispatch(protocol, setup.bytes()), 0);
                 player->setInventoryItem(4, Item::create(kPlain));

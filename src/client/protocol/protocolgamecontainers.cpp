@@ -157,7 +157,7 @@ void ProtocolGame::parsePlayerInventory(InputMessage& msg)
                          kMaxInventoryEntries);
         // The entries stay unread: reading on would take them for opcodes, so the rest of the message
         // is dropped as for any malformed one.
-        throw std::runtime_error(fmt::format("ProtocolGame::parsePlayerInventory: {} entries", count));
+        throw std::runtime_error(fmt::format("ProtocolGame::parsePlayerInventory: too many entries ({})", count));
     }
 
     const bool compact = g_game.getProtocolVersion() >= kProtocolCompactAmounts;

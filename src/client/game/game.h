@@ -158,8 +158,18 @@ public:
     ContainerPtr getContainer(int id);
     // The open container under the id, or null; unlike getContainer it plants no empty entry.
     ContainerPtr findContainer(int id) const;
+    // The server opened a container under the id: the new one is stored, its items placed, "onOpen"
+    // raised with the container it replaces, and that one closed with "onClose".
+    void processOpenContainer(uint8_t id, const ItemPtr& containerItem, const std::string& name, uint8_t capacity,
+                              bool hasParent, const std::vector<ItemPtr>& items, bool isUnlocked, bool hasPages,
+                              uint16_t containerSize, uint16_t firstIndex);
     // The server closed the container under the id: emptied entry, closed flag, "onClose".
     void processCloseContainer(int id);
+    // The server's item changes at an absolute slot of the container under the id; an id without an
+    // open container changes nothing.
+    void processContainerAddItem(int id, const ItemPtr& item, int slot);
+    void processContainerUpdateItem(int id, int slot, const ItemPtr& item);
+    void processContainerRemoveItem(int id, int slot, const ItemPtr& lastItem);
     // The server set (or, without an item, cleared) an inventory slot of the local player.
     void processInventoryChange(int slot, const ItemPtr& item);
     std::map<int, ContainerPtr> getContainers() const { return m_containers; }

@@ -60,7 +60,12 @@ constexpr OpcodeRow kRows[] = {
     {0x6B, always, "parseTileTransformThing", &PG::parseTileTransformThing},
     {0x6C, always, "parseTileRemoveThing", &PG::parseTileRemoveThing},
     {0x6D, always, "parseCreatureMove", &PG::parseCreatureMove},
+    {0x6E, always, "parseOpenContainer", &PG::parseOpenContainer},
     {0x6F, always, "parseCloseContainer", &PG::parseCloseContainer},
+    {0x70, always, "parseContainerAddItem", &PG::parseContainerAddItem},
+    {0x71, always, "parseContainerUpdateItem", &PG::parseContainerUpdateItem},
+    {0x72, always, "parseContainerRemoveItem", &PG::parseContainerRemoveItem},
+    {0x78, always, "parseAddInventoryItem", &PG::parseAddInventoryItem},
     {0x79, always, "parseRemoveInventoryItem", &PG::parseRemoveInventoryItem},
     {0x82, always, "parseWorldLightChange", &PG::parseWorldLightChange},
     {0x83, always, "parseMagicEffect", &PG::parseMagicEffect},
@@ -110,6 +115,7 @@ constexpr OpcodeRow kRows[] = {
     {0xE6, featureOff(Vsk::GameDroppedPreyRerolls), "parsePreyFreeRerolls", nullptr},
     {0xED, always, "parseServerError", &PG::parseServerError},
     {0xEF, always, "parseWorldTime", &PG::parseWorldTime},
+    {0xF5, always, "parsePlayerInventory", &PG::parsePlayerInventory},
 };
 
 // For each opcode, the first row and the number of its rows.

@@ -206,8 +206,16 @@ public:
     void parseDetachPaperdoll(InputMessage& msg);
 
     // ---- container and inventory messages ----
+    void parseOpenContainer(InputMessage& msg);
     void parseCloseContainer(InputMessage& msg);
+    void parseContainerAddItem(InputMessage& msg);
+    void parseContainerUpdateItem(InputMessage& msg);
+    void parseContainerRemoveItem(InputMessage& msg);
+    void parseAddInventoryItem(InputMessage& msg);
     void parseRemoveInventoryItem(InputMessage& msg);
+    void parsePlayerInventory(InputMessage& msg);
+    // The amount of an inventory count entry from protocol 1500: one, two or four bytes.
+    static uint32_t getCompactAmount(InputMessage& msg);
 
     // ---- combat, cooldown, walk and world messages ----
     void parseIgnoredByteList(InputMessage& msg);

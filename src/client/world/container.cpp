@@ -2,6 +2,7 @@
 #include "client/world/container.h"
 
 #include <limits>
+#include <utility>
 
 #include "client/world/item.h"
 #include "core/logger.h"
@@ -109,6 +110,16 @@ void Container::updateItemsPositions()
 {
     for (std::size_t index = 0; index < m_items.size(); ++index)
         m_items[index]->setPosition(getSlotPosition(static_cast<int>(index)));
+}
+
+ContainerItemPtr Container::replaceItem(int index, const ContainerItemPtr& item)
+{
+    // The page holds no empty places: every later position update walks the items.
+    if (!item || index < 0 || index >= static_cast<int>(m_items.size()))
+        return nullptr;
+    ContainerItemPtr previous = std::exchange(m_items[static_cast<std::size_t>(index)], item);
+    item->setPosition(getSlotPosition(index));
+    return previous;
 }
 
 ContainerItemPtr Container::getItem(int index) const

@@ -32,6 +32,9 @@ public:
     void onAddItems(const std::vector<ContainerItemPtr>& items);
     // Gives every item its container position; an item whose position changes is told.
     void updateItemsPositions();
+    // The server's new item for one page index, in place of the one there, with its container position.
+    // Returns the replaced item; no item or an index outside the page changes nothing and returns none.
+    ContainerItemPtr replaceItem(int index, const ContainerItemPtr& item);
 
     // The item at a page index; none when negative or past the items.
     ContainerItemPtr getItem(int index) const;

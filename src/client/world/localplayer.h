@@ -58,6 +58,10 @@ public:
     void setCombatAbsorbValues(const std::map<uint8_t, double>& values);
     void setExperienceRate(uint8_t kind, uint16_t value);
     void setInventoryCount(uint16_t itemId, uint8_t tier, uint32_t count) { m_inventoryCounts[{itemId, tier}] = count; }
+    // The carried-item counts by (item id, tier), as the server sends them whole.
+    using InventoryCounts = std::map<std::pair<uint16_t, uint8_t>, uint32_t>;
+    void setInventoryCounts(InventoryCounts counts) { m_inventoryCounts = std::move(counts); }
+    const InventoryCounts& getInventoryCounts() const { return m_inventoryCounts; }
 
     uint64_t getStates() const { return m_states; }
     uint32_t getHealth() const { return m_health; }
@@ -185,7 +189,7 @@ protected:
     absl::flat_hash_map<uint8_t, uint64_t> m_resourceBalances;
     std::map<uint8_t, double> m_combatAbsorbValues;
     std::map<uint8_t, uint16_t> m_experienceRates;
-    std::map<std::pair<uint16_t, uint8_t>, uint32_t> m_inventoryCounts;
+    InventoryCounts m_inventoryCounts;
     uint64_t m_states = 0;
     uint32_t m_freeCapacity = 0;
     uint32_t m_totalCapacity = 0;

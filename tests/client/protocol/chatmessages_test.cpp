@@ -3,7 +3,11 @@
 // modes a message does not accept, and every message cut short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <fmt/format.h>
@@ -417,6 +421,156 @@ TEST_F(TextMessagesTest, EveryMessageCutShortIsAParseErrorAndTheNextReadsNormall
             EXPECT_EQ(next->getUnreadSize(), 0);
             EXPECT_EQ(packetLogRecords(), records + 1);
             if (whole.bytes[0] != 0xAF || whole.version < 1200)
+                EXPECT_EQ(events().size(), 1u);
+            shownTexts();
+            detach();
+        }
+    }
+}
+
+namespace {
+
+// The game message fuzz target's version list (its input's first byte indexes it): one version per band
+// of mode bytes.
+struct SeedBand
+{
+    const char* file;
+    uint8_t versionIndex;
+    uint16_t version;
+};
+constexpr SeedBand kSeedBands[] = {
+    {"chat740", 0, 740},    {"chat860", 1, 860},    {"chat870", 10, 870},   {"chat960", 11, 960},
+    {"chat1037", 12, 1037}, {"chat1050", 13, 1050}, {"chat1100", 2, 1100},
+};
+constexpr size_t kSeedFeatureBytes = 18;
+
+// Every chat message at the band's version, each with the mode bytes of that version; modes without a
+// byte there are left out. The features are the seed's, so the fuzzer starts from forms that read whole.
+std::vector<Bytes> seedMessages(uint16_t version, const std::vector<uint8_t>& features)
+{
+    MessageModeTable::build(version);
+    const auto has = [&](uint8_t f) { return std::find(features.begin(), features.end(), f) != features.end(); };
+    const auto byteOf = [](uint8_t mode) { return MessageModeTable::translateToServer(mode); };
+    std::vector<Bytes> messages;
+    messages.push_back(WireWriter().u8(0x0F));
+
+    const auto talk = [&](uint8_t mode, uint32_t statement) {
+        WireWriter wire;
+        wire.u8(0xAA);
+        if (has(kStatementIds))
+            wire.u32(statement);
+        wire.string("old rat");
+        if (statement != 0 && version >= 1281)
+            wire.u8(0);
+        if (has(kSpeakerLevel))
+            wire.u16(12);
+        wire.u8(byteOf(mode));
+        return wire;
+    };
+    if (byteOf(1) != Vsk::MessageNone)
+        messages.push_back(talk(1, 3).u16(100).u16(100).u8(7).string("hello"));
+    if (byteOf(4) != Vsk::MessageNone)
+        messages.push_back(talk(4, 0).string("psst"));
+    if (byteOf(7) != Vsk::MessageNone)
+        messages.push_back(talk(7, 0).u16(5).string("all"));
+    if (byteOf(47) != Vsk::MessageNone)
+        messages.push_back(talk(47, 0).u32(1).string("x"));
+
+    const auto channel = [&](uint8_t opcode) {
+        WireWriter wire;
+        wire.u8(opcode).u16(5).string("game chat");
+        if (has(kChannelPlayerLists))
+            wire.u16(1).string("ann").u16(1).string("bob");
+        return wire;
+    };
+    messages.push_back(WireWriter().u8(0xAB).u8(2).u16(1).string("help").u16(5).string("game chat"));
+    messages.push_back(channel(0xAC));
+    messages.push_back(WireWriter().u8(0xAD).string("old rat"));
+    messages.push_back(WireWriter().u8(0xAE).u16(3));
+    messages.push_back(version >= 1200 ? WireWriter().u8(0xAF).u64(1).u64(2) : WireWriter().u8(0xAF).string("bob"));
+    messages.push_back(WireWriter().u8(0xB0).string("bob"));
+    if (version < 1310)
+        messages.push_back(WireWriter().u8(0xB1));
+    messages.push_back(channel(0xB2));
+    messages.push_back(WireWriter().u8(0xB3).u16(5));
+
+    // At the tile the text tests look at.
+    const auto at = [&](uint8_t mode) { return WireWriter().u8(0xB4).u8(byteOf(mode)).u16(100).u16(200).u8(7); };
+    if (byteOf(17) != Vsk::MessageNone)
+        messages.push_back(WireWriter().u8(0xB4).u8(byteOf(17)).string("look"));
+    if (byteOf(6) != Vsk::MessageNone)
+        messages.push_back(WireWriter().u8(0xB4).u8(byteOf(6)).u16(5).string("channel"));
+    if (byteOf(21) != Vsk::MessageNone)
+        messages.push_back(at(21).u32(10).u8(180).u32(0).u8(35).string("hit"));
+    if (byteOf(23) != Vsk::MessageNone)
+        messages.push_back(at(23).u32(0).u8(5).string("exp"));
+    if (byteOf(24) != Vsk::MessageNone) {
+        WireWriter wide = at(24);
+        if (version >= 1332)
+            wide.u64(70);
+        else
+            wide.u32(70);
+        messages.push_back(wide.u8(5).string("exp"));
+    }
+    messages.push_back(WireWriter().u8(0x1C).u8(0).u8(1).u32(7).u8(1).u8(1).string("Yes"));
+    messages.push_back(WireWriter().u8(0x1C).u8(1));
+    messages.push_back(WireWriter().u8(0xDC).u8(2));
+    messages.push_back(WireWriter().u8(0xF3).u16(5).string("ann").u8(1));
+    return messages;
+}
+
+std::vector<uint8_t> seedFeatures(uint16_t version)
+{
+    std::vector<uint8_t> features = {Vsk::GameEnterGameOnlyOnEnter, kChannelPlayerLists, kFormatNames};
+    if (version >= 900) {
+        features.push_back(kStatementIds);
+        features.push_back(kSpeakerLevel);
+    }
+    return features;
+}
+
+std::string seedFile(const SeedBand& band)
+{
+    const std::vector<uint8_t> features = seedFeatures(band.version);
+    std::string seed(1 + kSeedFeatureBytes, '\0');
+    seed[0] = static_cast<char>(band.versionIndex);
+    for (const uint8_t feature : features)
+        seed[1 + feature / 8] = static_cast<char>(seed[1 + feature / 8] | (1 << (feature % 8)));
+    for (const Bytes& message : seedMessages(band.version, features)) {
+        seed.push_back(static_cast<char>(message.size()));
+        seed.append(message.begin(), message.end());
+    }
+    return seed;
+}
+
+} // namespace
+
+// With VESKAR_WRITE_SEEDS set the fuzz seeds of these messages are written into the corpus; either way
+// every stored seed must be what the writers make, and each of its messages must read whole and raise
+// its event (the session's start excepted), so the fuzzer starts from inputs that reach every field.
+TEST_F(TextMessagesTest, FuzzSeedsReachEveryMessageOfEveryBand)
+{
+    const std::filesystem::path folder = std::filesystem::path(VESKAR_FUZZ_CORPUS) / "fuzz_gamemessages";
+    for (const SeedBand& band : kSeedBands) {
+        SCOPED_TRACE(band.file);
+        const std::string expected = seedFile(band);
+        if (std::getenv("VESKAR_WRITE_SEEDS"))
+            std::ofstream(folder / band.file, std::ios::binary) << expected;
+        std::ifstream in(folder / band.file, std::ios::binary);
+        const std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(stored, expected);
+
+        const std::vector<uint8_t> features = seedFeatures(band.version);
+        const std::vector<Bytes> messages = seedMessages(band.version, features);
+        for (size_t i = 1; i < messages.size(); ++i) {
+            SCOPED_TRACE(fmt::format("0x{:02X}", messages[i][0]));
+            const ProtocolGamePtr protocol = prepare(band.version, features);
+            LogMark mark;
+            const InputMessagePtr msg = message(messages[i]);
+            protocol->dispatchMessage(msg);
+            EXPECT_EQ(msg->getUnreadSize(), 0);
+            EXPECT_FALSE(mark.has(Fw::LogError, "ProtocolGame parse message exception"));
+            if (messages[i][0] != 0xAF || band.version < 1200)
                 EXPECT_EQ(events().size(), 1u);
             shownTexts();
             detach();

@@ -193,7 +193,8 @@ void ProtocolGame::parseTextMessage(InputMessage& msg)
 {
     const uint8_t code = msg.getU8();
     const uint8_t mode = MessageModeTable::translateFromServer(code);
-    g_logger.debug("[ProtocolGame::parseTextMessage] code: {}, mode: {}", static_cast<int>(code), static_cast<int>(mode));
+    g_logger.debug("[ProtocolGame::parseTextMessage] code: {}, mode: {}", static_cast<int>(code),
+                   static_cast<int>(mode));
 
     // A code without a mode is an error of the message, not a text to show.
     if (mode >= Vsk::MessageModeCount)

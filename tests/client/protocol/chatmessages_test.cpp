@@ -409,7 +409,8 @@ TEST_F(TextMessagesTest, EveryMessageCutShortIsAParseErrorAndTheNextReadsNormall
             const ProtocolGamePtr protocol = prepare(whole.version, whole.features);
             const size_t records = packetLogRecords();
             LogMark mark;
-            protocol->dispatchMessage(message(Bytes(whole.bytes.begin(), whole.bytes.begin() + static_cast<long>(length))));
+            const Bytes cut(whole.bytes.begin(), whole.bytes.begin() + static_cast<long>(length));
+            protocol->dispatchMessage(message(cut));
             EXPECT_EQ(mark.count(Fw::LogError, "InputMessage eof reached"), 1);
             EXPECT_EQ(packetLogRecords(), records + 1);
             EXPECT_TRUE(events().empty());
@@ -576,4 +577,35 @@ TEST_F(TextMessagesTest, FuzzSeedsReachEveryMessageOfEveryBand)
             detach();
         }
     }
+}
+
+// Over a real connection: a logged-in session receives speech, a channel and a server text in one
+// message from the scripted server, in the order sent.
+TEST_F(ChatMessagesTest, AnOnlineSessionHearsTalkChannelsAndTexts)
+{
+    setVersion(1098, {kFormatNames});
+    server.play({}, [](GameServerScript& s) {
+        s.expectLogin(false);
+        s.send(WireWriter().u8(0x17).u32(5).u16(50).u8(0).u8(0).u8(0).u8(0x0F));
+        s.send(WireWriter()
+                   .u8(0xAA).string("old rat").u8(1).u16(100).u16(100).u8(7).string("squeak")
+                   .u8(0xAC).u16(5).string("game chat")
+                   .u8(0xB4).u8(18).string("You see a rat."));
+    });
+    login(server.port());
+    ASSERT_TRUE(pollUntil([] {
+        const auto all = events();
+        return !all.empty() && all.back().rfind("onTextMessage", 0) == 0;
+    }));
+    finishScript();
+    // The session's own events (login, game start, modes) are not this test's.
+    std::vector<std::string> chat;
+    for (const std::string& event : events()) {
+        for (const char* name : {"onTalk(", "onOpenChannel(", "onTextMessage("}) {
+            if (event.rfind(name, 0) == 0)
+                chat.push_back(event);
+        }
+    }
+    EXPECT_EQ(chat, (std::vector<std::string>{"onTalk(Old Rat,0,1,squeak,0,100:100:7)", "onOpenChannel(5,game chat)",
+                                              "onTextMessage(17,You see a rat.)"}));
 }

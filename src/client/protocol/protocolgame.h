@@ -231,6 +231,19 @@ public:
 
     // ---- chat, channel and text messages (protocolgamechat.cpp) ----
     void parseTalk(InputMessage& msg);
+    void parseChannelList(InputMessage& msg);
+    void parseOpenChannel(InputMessage& msg);
+    void parseOpenPrivateChannel(InputMessage& msg);
+    void parseRuleViolationChannel(InputMessage& msg);
+    void parseRuleViolationRemove(InputMessage& msg);
+    void parseRuleViolationCancel(InputMessage& msg);
+    void parseRuleViolationLock(InputMessage& msg);
+    void parseOpenOwnPrivateChannel(InputMessage& msg);
+    void parseCloseChannel(InputMessage& msg);
+    void parseTextMessage(InputMessage& msg);
+    void parseNpcChatWindow(InputMessage& msg);
+    void parseTutorialHint(InputMessage& msg);
+    void parseChannelEvent(InputMessage& msg);
 
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);

@@ -26,3 +26,26 @@ int pushScriptValue(const UnjustifiedPoints& points)
     setNumberField("skullTime", points.skullTime);
     return 1;
 }
+
+int pushScriptValue(const NpcChatWindowData& data)
+{
+    g_lua.createTable(0, 2);
+    g_lua.createTable(static_cast<int>(data.npcIds.size()), 0);
+    int index = 0;
+    for (const uint32_t id : data.npcIds) {
+        g_lua.pushNumber(id);
+        g_lua.rawSeti(++index);
+    }
+    g_lua.setField(-2, "npcIds");
+    g_lua.createTable(static_cast<int>(data.buttons.size()), 0);
+    index = 0;
+    for (const NpcChatWindowButton& button : data.buttons) {
+        g_lua.createTable(0, 2);
+        setNumberField("id", button.id);
+        g_lua.pushString(button.text);
+        g_lua.setField(-2, "text");
+        g_lua.rawSeti(++index);
+    }
+    g_lua.setField(-2, "buttons");
+    return 1;
+}

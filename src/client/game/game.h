@@ -24,6 +24,7 @@ class Thing;
 struct Position;
 class Item;
 class LocalPlayer;
+class Outfit;
 class ProtocolGame;
 using CreaturePtr = std::shared_ptr<Creature>;
 using ContainerPtr = std::shared_ptr<Container>;
@@ -231,6 +232,45 @@ public:
     // Speech and channels; an empty text (or receiver, or name) sends nothing.
     // Says the text in the default mode, to no channel and no receiver.
     void talk(const std::string& message);
+    void talkChannel(uint8_t mode, uint16_t channelId, const std::string& message);
+    void talkPrivate(uint8_t mode, const std::string& receiver, const std::string& message);
+    void openPrivateChannel(const std::string& receiver);
+    void requestChannels();
+    void joinChannel(uint16_t channelId);
+    void leaveChannel(uint16_t channelId);
+    void closeNpcChannel();
+    void openOwnChannel();
+    void inviteToOwnChannel(const std::string& name);
+    void excludeFromOwnChannel(const std::string& name);
+
+    // Party and its analyzer.
+    void partyInvite(uint32_t creatureId);
+    void partyJoin(uint32_t creatureId);
+    void partyRevokeInvitation(uint32_t creatureId);
+    void partyPassLeadership(uint32_t creatureId);
+    void partyLeave();
+    void partyShareExperience(bool active);
+    void sendPartyAnalyzerReset();
+    void sendPartyAnalyzerPriceType();
+    void sendPartyAnalyzerPriceValue();
+
+    // Outfit and VIPs. The VIP list changes only for a listed id: removal drops the entry before
+    // sending; an edit replaces the entry's fields only once its message could be built, so a
+    // refused edit leaves the entry as the server knows it.
+    void requestOutfit();
+    void changeOutfit(const Outfit& outfit);
+    void addVip(const std::string& name);
+    void removeVip(uint32_t playerId);
+    void editVip(uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin,
+                 const std::vector<uint8_t>& groupIds);
+    void editVipGroups(uint8_t type, uint8_t groupId, const std::string& name);
+
+    // Modes: a new value is stored, the four current values sent, then the change raised; the stored
+    // value again does nothing. The PVP mode needs the PVP mode feature.
+    void setChaseMode(uint8_t mode);
+    void setFightMode(uint8_t mode);
+    void setSafeFight(bool on);
+    void setPVPMode(uint8_t mode);
 
 private:
     // Walking ends following a creature still on the map.

@@ -73,6 +73,34 @@ public:
     void sendVipEdit(uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin,
                      const std::vector<uint8_t>& groupIds);
 
+    // ---- chat, channels, party, outfit and VIPs ----
+    void sendOpenPrivateChannel(const std::string& receiver);
+    void sendRequestChannels();
+    void sendJoinChannel(uint16_t channelId);
+    void sendLeaveChannel(uint16_t channelId);
+    void sendCloseNpcChannel();
+    void sendOpenOwnChannel();
+    void sendInviteToOwnChannel(const std::string& name);
+    void sendExcludeFromOwnChannel(const std::string& name);
+    void sendPartyInvite(uint32_t creatureId);
+    void sendPartyJoin(uint32_t creatureId);
+    void sendPartyRevokeInvitation(uint32_t creatureId);
+    void sendPartyPassLeadership(uint32_t creatureId);
+    void sendPartyLeave();
+    // Below client 910 a zero byte follows the flag.
+    void sendPartyShareExperience(bool active);
+    void sendRequestOutfit();
+    // Laid out by the client version and the outfit features.
+    void sendChangeOutfit(const Outfit& outfit);
+    void sendAddVip(const std::string& name);
+    void sendRemoveVip(uint32_t playerId);
+    // Types 1 (add: name), 2 (rename: id, name) and 3 (remove: id); any other type sends nothing.
+    void sendEditVipGroups(uint8_t type, uint8_t groupId, const std::string& name);
+    // The VIP edit message, built but not sent: null (logged) for more groups than its count byte
+    // holds; throws like every write when the message overflows.
+    OutputMessagePtr buildVipEdit(uint32_t playerId, const std::string& description, uint32_t iconId,
+                                  bool notifyLogin, const std::vector<uint8_t>& groupIds);
+
     // ---- things and containers ----
     void sendLook(const Position& position, uint16_t thingId, uint8_t stackPos);
     void sendLookCreature(uint32_t creatureId);

@@ -154,14 +154,21 @@ void ProtocolGame::sendPartyAnalyzerRequest(uint8_t action)
 void ProtocolGame::sendVipEdit(uint32_t playerId, const std::string& description, uint32_t iconId, bool notifyLogin,
                                const std::vector<uint8_t>& groupIds)
 {
+    if (const OutputMessagePtr message = buildVipEdit(playerId, description, iconId, notifyLogin, groupIds))
+        send(message);
+}
+
+OutputMessagePtr ProtocolGame::buildVipEdit(uint32_t playerId, const std::string& description, uint32_t iconId,
+                                            bool notifyLogin, const std::vector<uint8_t>& groupIds)
+{
     const bool withGroups = g_game.getFeature(Vsk::GameVipGroups);
     // A wrapped count byte followed by every id would make the server misread the rest.
     if (withGroups && groupIds.size() > kMaxVipGroups) {
         g_logger.traceError(fmt::format("unable to edit VIP {}: {} groups, at most {} fit", playerId, groupIds.size(),
                                         kMaxVipGroups));
-        return;
+        return nullptr;
     }
-    const auto message = newMessage(kVipEditOpcode);
+    auto message = newMessage(kVipEditOpcode);
     message->addU32(playerId);
     message->addString(description);
     message->addU32(iconId);
@@ -171,5 +178,5 @@ void ProtocolGame::sendVipEdit(uint32_t playerId, const std::string& description
         for (const uint8_t id : groupIds)
             message->addU8(id);
     }
-    send(message);
+    return message;
 }

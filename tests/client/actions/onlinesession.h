@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "net/clientversion.h"
 #include "support/gamesessionfixture.h"
 
 namespace actiontest {
@@ -24,6 +25,9 @@ protected:
             w.u8(0);
         if (version >= 1058)
             w.u8(0);
+        // The exiva options flag.
+        if (version >= 1281)
+            w.u8(0);
         w.u8(0x0F);
         return w.data();
     }
@@ -34,7 +38,15 @@ protected:
     {
         setVersion(version, features);
         const Bytes start = loginAndStart(version, features);
-        server.play({}, [this, start](GameServerScript& s) {
+        // From client 1200 the world line comes first and every frame carries a sequence number.
+        const bool worldLine = version >= kFirstWorldLineVersion;
+        FrameOptions options;
+        if (worldLine)
+            options.integrity = FrameOptions::Sequence;
+        options.newFraming = version >= kClientVersionNewFraming;
+        server.play(options, [this, start, worldLine](GameServerScript& s) {
+            if (worldLine)
+                s.expectWorldLine();
             s.expectLogin(false);
             s.send(start);
             for (;;) {
@@ -73,6 +85,7 @@ protected:
     static ProtocolGame& protocol() { return *g_game.getProtocolGame(); }
 
     static constexpr uint32_t kPlayerId = 5;
+    static constexpr uint16_t kFirstWorldLineVersion = 1200;
 
 private:
     std::vector<Bytes> m_frames;

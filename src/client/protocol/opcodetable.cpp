@@ -87,8 +87,13 @@ constexpr OpcodeRow kRows[] = {
     {0x95, always, "parseCreatureType", &PG::parseCreatureType},
     {0x98, always, "skipOpcode98", &PG::skipOpcode98},
     {0x9A, always, "skipNothing", &PG::skipNothing},
+    {0x9C, always, "parseBlessings", &PG::parseBlessings},
     {0x9D, always, "skipOpcode9D", &PG::skipOpcode9D},
     {0x9E, always, "parseIgnoredByteList", &PG::parseIgnoredByteList},
+    {0x9F, always, "parsePlayerBasics", &PG::parsePlayerBasics},
+    {0xA0, always, "parsePlayerStats", &PG::parsePlayerStats},
+    {0xA1, always, "parsePlayerSkills", &PG::parsePlayerSkills},
+    {0xA2, always, "parsePlayerStates", &PG::parsePlayerStates},
     {0xA3, always, "parseCancelTarget", &PG::parseCancelTarget},
     {0xA4, always, "parseSpellCooldown", &PG::parseSpellCooldown},
     {0xA5, always, "parseSpellGroupCooldown", &PG::parseSpellGroupCooldown},
@@ -108,6 +113,7 @@ constexpr OpcodeRow kRows[] = {
     {0xE6, featureOn(Vsk::GameDroppedPreyRerolls), "skipOpcodeE6", &PG::skipOpcodeE6},
     {0xE6, featureOff(Vsk::GameDroppedPreyRerolls), "parsePreyFreeRerolls", nullptr},
     {0xED, always, "parseServerError", &PG::parseServerError},
+    {0xEE, always, "parseResourceBalance", &PG::parseResourceBalance},
     {0xEF, always, "parseWorldTime", &PG::parseWorldTime},
 };
 

@@ -209,6 +209,14 @@ public:
     void parseCloseContainer(InputMessage& msg);
     void parseRemoveInventoryItem(InputMessage& msg);
 
+    // ---- the player's own state ----
+    void parseBlessings(InputMessage& msg);
+    void parsePlayerBasics(InputMessage& msg);
+    void parsePlayerStats(InputMessage& msg);
+    void parsePlayerSkills(InputMessage& msg);
+    void parsePlayerStates(InputMessage& msg);
+    void parseResourceBalance(InputMessage& msg);
+
     // ---- combat, cooldown, walk and world messages ----
     void parseIgnoredByteList(InputMessage& msg);
     void parseCancelTarget(InputMessage& msg);

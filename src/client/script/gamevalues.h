@@ -1,6 +1,14 @@
-// Script forms of the session's records: the unjustified points as a keyed table.
+// Script forms of the session's records: the unjustified points, a VIP entry and one monster's
+// bestiary record.
 #pragma once
 
+#include "client/game/bestiarymonsterdata.h"
 #include "client/game/unjustifiedpoints.h"
+#include "client/game/vipentry.h"
 
 int pushScriptValue(const UnjustifiedPoints& points);
+// An array of the six values in order, the group ids an array of their own.
+int pushScriptValue(const VipEntry& entry);
+// A keyed table; the combat keys appear from level 2 and the combat data from level 3, the levels at
+// which the player has unlocked them.
+int pushScriptValue(const BestiaryMonsterData& data);

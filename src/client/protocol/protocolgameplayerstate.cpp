@@ -12,6 +12,7 @@
 #include "client/game/game.h"
 #include "client/world/localplayer.h"
 #include "net/inputmessage.h"
+#include "script/luaeventcalls.h"
 
 namespace {
 

@@ -117,7 +117,7 @@ TEST_F(GameRecordsTest, VipEntriesAreReplacedAndStatusesReachEntriesOrMakeBareOn
     g_game.processVipAdd(7, "Ann", 1, "first", 3, true, {1, 2});
     g_game.processVipAdd(7, "Ann", 0, "second", 9, false, {4});
     ASSERT_EQ(g_game.getVips().size(), 1u);
-    const VipEntry& kept = g_game.getVips().at(7);
+    const VipEntry kept = g_game.getVips().at(7);
     EXPECT_EQ(kept.description, "second");
     EXPECT_EQ(kept.iconId, 9u);
     EXPECT_FALSE(kept.notifyLogin);

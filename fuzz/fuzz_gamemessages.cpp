@@ -38,6 +38,7 @@ class ProtocolGameTestAccess
 {
 public:
     static void receive(ProtocolGame& protocol, const InputMessagePtr& message) { protocol.onRecv(message); }
+    static void setLocalPlayer(ProtocolGame& protocol, const LocalPlayerPtr& player) { protocol.m_localPlayer = player; }
 };
 
 namespace {
@@ -101,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const ProtocolGamePtr protocol = ProtocolGame::create();
     GameTestAccess::setProtocol(protocol);
+    // A player of its own for the endpoint, so that the player's own state messages apply their values.
+    ProtocolGameTestAccess::setLocalPlayer(*protocol, std::make_shared<LocalPlayer>());
 
     size_t at = 1 + kFeatureBytes;
     while (at < size && g_game.getProtocolGame()) {

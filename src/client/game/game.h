@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "client/game/bestiarymonsterdata.h"
 #include "client/game/gamefeatures.h"
+#include "client/game/outfitwindow.h"
 #include "client/game/unjustifiedpoints.h"
 #include "client/game/vipentry.h"
 #include "core/scheduledevent.h"
@@ -176,6 +178,17 @@ public:
     std::map<int, ContainerPtr> getContainers() const { return m_containers; }
     void addContainer(int id, const ContainerPtr& container) { m_containers[id] = container; }
     std::map<uint32_t, VipEntry> getVips() const { return m_vips; }
+    // The server's VIP entry replaces any under the id; "onAddVip" with the entry's values.
+    void processVipAdd(uint32_t playerId, const std::string& name, uint32_t status, const std::string& description,
+                       uint32_t iconId, bool notifyLogin, const std::vector<uint8_t>& groupIds);
+    // An id without an entry gets a bare one holding only the status; "onVipStateChange".
+    void processVipStateChange(uint32_t playerId, uint32_t status);
+    // Builds the preview creatures (not placed on the map) and raises "onOpenOutfitWindow".
+    void processOpenOutfitWindow(const Outfit& currentOutfit, const OutfitChoiceList& outfits,
+                                 const MountChoiceList& mounts, const AppearanceChoiceList& familiars,
+                                 const AppearanceChoiceList& wings, const AppearanceChoiceList& auras,
+                                 const AppearanceChoiceList& effects, const AppearanceChoiceList& shaders);
+    void processUpdateBestiaryMonsterData(const BestiaryMonsterData& data);
     std::map<uint32_t, VipEntry>& vips() { return m_vips; }
     std::string getCharacterName() const { return m_characterName; }
     std::string getWorldName() const { return m_worldName; }

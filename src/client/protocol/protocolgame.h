@@ -245,6 +245,14 @@ public:
     // The amount of an inventory count entry from protocol 1500: one, two or four bytes.
     static uint32_t getCompactAmount(InputMessage& msg);
 
+    // ---- the player's own state ----
+    void parseBlessings(InputMessage& msg);
+    void parsePlayerBasics(InputMessage& msg);
+    void parsePlayerStats(InputMessage& msg);
+    void parsePlayerSkills(InputMessage& msg);
+    void parsePlayerStates(InputMessage& msg);
+    void parseResourceBalance(InputMessage& msg);
+
     // ---- combat, cooldown, walk and world messages ----
     void parseIgnoredByteList(InputMessage& msg);
     void parseCancelTarget(InputMessage& msg);

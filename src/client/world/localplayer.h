@@ -15,6 +15,7 @@
 #include "client/world/autowalk.h"
 #include "client/world/creature.h"
 #include "client/world/item.h"
+#include "client/world/playerextrastats.h"
 #include "core/scheduledevent.h"
 
 class LocalPlayer;
@@ -102,6 +103,9 @@ public:
     uint16_t getStoreExpBoostTime() const { return m_storeExpBoostTime; }
     void setSupplyStashAvailable(bool available) { m_supplyStashAvailable = available; }
     bool isSupplyStashAvailable() const { return m_supplyStashAvailable; }
+    void setBaseMagicLevel(uint16_t level) { m_baseMagicLevel = level; }
+    PlayerExtraStats& extraStats() { return m_extraStats; }
+    const PlayerExtraStats& extraStats() const { return m_extraStats; }
     void setSpells(std::vector<uint16_t> spells) { m_spells = std::move(spells); }
     const std::vector<uint16_t>& getSpells() const { return m_spells; }
     uint16_t getSkillLevel(int skill) const { return skillAt(skill).level; }
@@ -214,5 +218,6 @@ protected:
     uint16_t m_storeExpBoostTime = 0;
     bool m_supplyStashAvailable = false;
     std::vector<uint16_t> m_spells;
+    PlayerExtraStats m_extraStats;
     uint8_t m_harmony = 0;
 };

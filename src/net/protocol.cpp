@@ -142,6 +142,10 @@ void Protocol::connect(const std::string& host, uint16_t port)
 void Protocol::disconnect()
 {
     m_disconnected = true;
+    // The session is over: its recording is complete now, not when the last holder of this protocol
+    // (a script value awaiting collection, say) lets go, so it can be replayed at once.
+    if (m_recorder)
+        m_recorder->flush();
     if (m_sessionId != 0) {
         if (RelayRoute* route = RelayRoute::get())
             route->endSession(m_sessionId);

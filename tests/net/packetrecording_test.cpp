@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -377,6 +378,52 @@ TEST_F(RecordingTest, ReplayLastsUntilTheRecordsLastLine)
         EXPECT_GE(g_clock.millis() - start, c.lastLine) << "ended before the record's last line";
         EXPECT_EQ(protocol->bodies.size(), c.bodies);
         EXPECT_EQ(protocol->errors[0], boost::asio::error::eof);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecordingTest, ReceivedLineIsTheBodyWhateverTheFraming)
+{
+    // Sequence numbers with and without the checksum option, each also under XTEA: the line holds the
+    // body as the handler reads it, none of the frame's fields.
+    struct Case
+    {
+        const char* name;
+        bool checksum;
+        bool xtea;
+    };
+    const std::array<uint32_t, 4> key{0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10};
+    for (const Case& c : {Case{"sequence", false, false}, Case{"sequence, checksum", true, false},
+                          Case{"sequence, xtea", false, true}, Case{"sequence, checksum, xtea", true, true}}) {
+        SCOPED_TRACE(c.name);
+        FakeGameServer server;
+        FrameCodec codec({false, FrameOptions::Sequence, c.xtea, key, FrameOptions::Uncompressed});
+        {
+            auto protocol = std::make_shared<TestProtocol>();
+            protocol->setRecorder(std::make_shared<PacketRecorder>("framed.txt"));
+            protocol->connectHook = [&](TestProtocol& p) {
+                p.enabledSequencedPackets();
+                if (c.checksum)
+                    p.enableChecksum();
+                if (c.xtea) {
+                    p.setXteaKey(key[0], key[1], key[2], key[3]);
+                    p.enableXteaEncryption();
+                }
+                p.recv();
+            };
+            protocol->connect("127.0.0.1", server.port());
+            ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1 && server.hasClient(); }));
+            server.send(codec.encode({0x0A, 0x0B, 0x0C}));
+            ASSERT_TRUE(pollUntil([&] { return protocol->bodies.size() == 1; }));
+            EXPECT_EQ(protocol->bodies[0], (Bytes{0x0A, 0x0B, 0x0C}));
+            protocol->disconnect();
+        }
+        const auto recorded = lines(readRealFile("records/framed.txt"));
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(withoutTime(recorded[0]), "< 0a0b0c");
     }
 }
 

@@ -404,11 +404,11 @@ TEST_P(MainRoadTest, LoginMapWalkLogoutAndReplay)
     const Bytes receivedBefore = server.raw().received();
     clearEvents();
     g_game.playRecord(kRecord);
-    ASSERT_TRUE(pollUntil([] { return g_game.isOnline() && hasEvent(events(), "onMapKnown()"); }, kTimeouts.step));
+    ASSERT_TRUE(pollUntil([] { return g_game.isOnline() && hasEvent(events(), "onMapKnown()"); }, kTimeouts.step)) << ::testing::PrintToString(events());
     EXPECT_TRUE(hasEvent(events(), "onTeleport(100:100:7)")) << ::testing::PrintToString(events());
     expectFirstMap();
     probe(kStart, "replayed, after login");
-    ASSERT_TRUE(pollUntil([&] { return atRest(north); }, kTimeouts.step)) << record << " at " << g_game.getLocalPlayer()->getPosition().x << "," << g_game.getLocalPlayer()->getPosition().y << " walking " << g_game.getLocalPlayer()->isWalking() << " centre " << g_map.getCentralPosition().y;
+    ASSERT_TRUE(pollUntil([&] { return atRest(north); }, kTimeouts.step)) << ::testing::PrintToString(events());
     expectStepTaken();
     probe(north, "replayed, after the step");
     g_game.forceLogout();

@@ -51,6 +51,9 @@ constexpr int kSize = 256;
 constexpr const char* kAccountNumber = "7301";
 constexpr const char* kAccountName = "hero.account";
 constexpr const char* kPassword = "pa55-w0rd!";
+// Given to the login though neither protocol sends them: they must not surface anywhere either.
+constexpr const char* kSessionKey = "sk-31337-key";
+constexpr const char* kToken = "tok-5150";
 constexpr const char* kCharacter = "Hero";
 constexpr const char* kWorld = "Veskaria";
 constexpr const char* kRecord = "mainroad.rec";
@@ -330,8 +333,8 @@ protected:
         area.describe(kStart.x - kAwareLeft, kStart.y - kAwareTop, kAwareWidth, kAwareHeight, kStart.z);
         s.send(description);
 
-        const Bytes modes = s.expectFrame();
-        expect(!modes.empty() && modes[0] == 0xA0, "the combat modes did not follow the game start");
+        // Fight mode 2, chase mode 0, safe fight on (no PVP mode without feature 50).
+        expect(s.expectFrame() == Bytes{0xA0, 2, 0, 1}, "the combat modes did not follow the game start");
 
         expect(s.expectFrame() == Bytes{0x65}, "the step north did not arrive");
         WireWriter step;
@@ -355,7 +358,7 @@ TEST_P(MainRoadTest, LoginMapWalkLogoutAndReplay)
     const LogMark mark;
     server.play({.integrity = road.integrity}, [road](GameServerScript& s) { serve(s, road); });
     g_game.loginWorld(road.accountNames ? kAccountName : kAccountNumber, kPassword, kWorld, "127.0.0.1",
-                      server.port(), kCharacter, "", "", kRecord);
+                      server.port(), kCharacter, kToken, kSessionKey, kRecord);
 
     // Logged in: the game started, the map arrived with the player on it.
     ASSERT_TRUE(pollUntil([] { return g_game.isOnline() && hasEvent(events(), "onMapKnown()"); }, kTimeouts.step))
@@ -395,7 +398,7 @@ TEST_P(MainRoadTest, LoginMapWalkLogoutAndReplay)
     const std::string record = recorded.str();
     EXPECT_FALSE(record.empty());
     const std::string account = road.accountNames ? kAccountName : kAccountNumber;
-    for (const std::string& secret : {std::string(kPassword), account}) {
+    for (const std::string& secret : {std::string(kPassword), account, std::string(kSessionKey), std::string(kToken)}) {
         EXPECT_EQ(record.find(secret), std::string::npos) << secret;
         EXPECT_EQ(record.find(hex(secret)), std::string::npos) << secret;
     }
@@ -418,11 +421,13 @@ TEST_P(MainRoadTest, LoginMapWalkLogoutAndReplay)
     EXPECT_EQ(server.raw().acceptedCount(), 1);
     EXPECT_EQ(server.raw().received(), receivedBefore);
 
-    // No log line of the whole road holds the password.
-    for (const LogMessage& entry : mark.entries()) {
-        EXPECT_EQ(entry.message.find(kPassword), std::string::npos) << entry.message;
-        EXPECT_EQ(entry.message.find(hex(kPassword)), std::string::npos) << entry.message;
-    }
+    // No log line of the whole road holds the password or the session key.
+    const auto logged = mark.entries();
+    for (const LogMessage& entry : logged)
+        for (const char* secret : {kPassword, kSessionKey, kToken}) {
+            EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.message;
+            EXPECT_EQ(entry.message.find(hex(secret)), std::string::npos) << entry.message;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, MainRoadTest, ::testing::ValuesIn(roads()),

@@ -218,6 +218,10 @@ public:
     void turn(uint8_t direction);
     void stop();
 
+    // Speech and channels; an empty text (or receiver, or name) sends nothing.
+    // Says the text in the default mode, to no channel and no receiver.
+    void talk(const std::string& message);
+
 private:
     // Walking ends following a creature still on the map.
     void cancelFollowingForWalk();

@@ -95,6 +95,7 @@ constexpr OpcodeRow kRows[] = {
     {0xA6, always, "parseMultiUseCooldown", &PG::parseMultiUseCooldown},
     {0xA7, always, "parsePlayerModes", &PG::parsePlayerModes},
     {0xA8, always, "skipOpcodeA8", &PG::skipOpcodeA8},
+    {0xAA, always, "parseTalk", &PG::parseTalk},
     {0xB1, clientFrom(1310), "parseHighscores", nullptr},
     {0xB1, clientBelow(1310), "parseRuleViolationLock", nullptr},
     {0xB5, always, "parseCancelWalk", &PG::parseCancelWalk},

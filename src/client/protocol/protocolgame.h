@@ -221,6 +221,9 @@ public:
     void parsePvpSituations(InputMessage& msg);
     void parseWorldTime(InputMessage& msg);
 
+    // ---- chat, channel and text messages (protocolgamechat.cpp) ----
+    void parseTalk(InputMessage& msg);
+
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);
     void skipOpcode98(InputMessage& msg);

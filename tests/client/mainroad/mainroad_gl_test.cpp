@@ -1,6 +1,7 @@
 // A whole session over a real socket on 127.0.0.1, once per protocol: the login packet checked by the
 // scripted game server, the game start, the map drawn by the map widget and probed on screen, a step
-// north confirmed by the server, the logout, and the recording of it all replayed without a server.
+// north confirmed by the server, talk both ways, the logout, and the recording of it all replayed
+// without a server.
 #include <GLES2/gl2.h>
 
 #include <array>
@@ -65,6 +66,9 @@ constexpr Rgba kGroundColour{40, 170, 60, 255};
 constexpr Rgba kPlayerColour{30, 60, 230, 255};
 constexpr Rgba kMonsterColour{220, 40, 30, 255};
 
+constexpr const char* kMonsterSays = "squeak squeak";
+constexpr const char* kPlayerSays = "hello rat";
+
 const Position kStart(100, 100, 7);
 const Position kMonsterAt(102, 101, 7);
 
@@ -73,6 +77,10 @@ constexpr const char* kMapRecorder = R"lua(
 local function place(p) return p.x .. ':' .. p.y .. ':' .. p.z end
 function g_game.onTeleport(player, to, from) events[#events + 1] = 'onTeleport(' .. place(to) .. ')' end
 function g_game.onMapKnown() events[#events + 1] = 'onMapKnown()' end
+function g_game.onTalk(name, level, mode, text, channel, pos)
+  events[#events + 1] = 'onTalk(' .. name .. ',' .. level .. ',' .. mode .. ',' .. text .. ',' .. channel .. ','
+    .. (pos and place(pos) or 'nil') .. ')'
+end
 )lua";
 
 bool hasEvent(const std::vector<std::string>& events, const std::string& event)
@@ -264,6 +272,13 @@ protected:
         }
     }
 
+    // The "onTalk" the monster's speech raises: name, level, mode, text, channel 0 and its position.
+    static std::string heardTalk(const Road& road)
+    {
+        const int level = has(road, kFeatureSpeakerLevel) ? 12 : 0;
+        return "onTalk(Rat," + std::to_string(level) + ",1," + kMonsterSays + ",0,102:101:7)";
+    }
+
     static bool atRest(const Position& position)
     {
         const LocalPlayerPtr player = g_game.getLocalPlayer();
@@ -345,6 +360,13 @@ protected:
         slice.describe(kStart.x - kAwareLeft, kStart.y - 1 - kAwareTop, kAwareWidth, 1, kStart.z);
         s.send(step);
 
+        // The monster speaks; the player answers.
+        WireWriter talk;
+        writeTalk(talk, road, "Rat", 12, Place{kMonsterAt.x, kMonsterAt.y, kMonsterAt.z}, kMonsterSays);
+        s.send(talk);
+        expect(s.expectFrame() == WireWriter().u8(0x96).u8(kSayByte).string(kPlayerSays).data(),
+               "the player's speech differs");
+
         expect(s.expectFrame() == Bytes{0x14}, "the logout did not arrive");
         s.drop();
     }
@@ -376,6 +398,12 @@ TEST_P(MainRoadTest, LoginMapWalkLogoutAndReplay)
     ASSERT_TRUE(pollUntil([&] { return atRest(north); }, kTimeouts.step)) << server.failure();
     expectStepTaken();
     probe(north, "after the step");
+
+    // Talk both ways: the monster's speech arrives, the player's is checked by the server.
+    const std::string talkEvent = heardTalk(road);
+    ASSERT_TRUE(pollUntil([&] { return hasEvent(events(), talkEvent); }, kTimeouts.step))
+        << ::testing::PrintToString(events()) << server.failure();
+    g_game.talk(kPlayerSays);
 
     // Logged out: the server sees the logout and closes the connection.
     pollFor(kTimeouts.rest);
@@ -414,6 +442,8 @@ TEST_P(MainRoadTest, LoginMapWalkLogoutAndReplay)
     ASSERT_TRUE(pollUntil([&] { return atRest(north); }, kTimeouts.step)) << ::testing::PrintToString(events());
     expectStepTaken();
     probe(north, "replayed, after the step");
+    ASSERT_TRUE(pollUntil([&] { return hasEvent(events(), talkEvent); }, kTimeouts.step))
+        << ::testing::PrintToString(events());
     g_game.forceLogout();
     EXPECT_FALSE(g_game.isOnline());
     EXPECT_FALSE(g_game.getProtocolGame());

@@ -1,5 +1,5 @@
 // The server's side of a whole session, for one protocol: the login packet it expects and the
-// messages it sends (login, world light, map description, creature move and the slice of a step),
+// messages it sends (login, world light, map description, creature move and the slice of a step, talk),
 // written with the test side's own wire writer from the field layouts of that version. Header-only.
 #pragma once
 
@@ -32,6 +32,10 @@ struct Road
 // Names the protocol in test output.
 inline void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
 
+// Talk (0xAA) carries a statement id with feature 45 and the speaker's level with 46.
+constexpr uint8_t kFeatureStatementIds = 45;
+constexpr uint8_t kFeatureSpeakerLevel = 46;
+
 inline const std::vector<Road>& roads()
 {
     static const std::vector<Road> list{
@@ -40,7 +44,8 @@ inline const std::vector<Road>& roads()
         {"Sequenced1200",
          1200,
          {Vsk::GameAccountNames, Vsk::GameChallengeOnLogin, Vsk::GameLoginPacketEncryption, Vsk::GameClientVersion,
-          Vsk::GameContentRevision, Vsk::GameLoginPacketZeroByte, Vsk::GameSequencedPackets},
+          Vsk::GameContentRevision, Vsk::GameLoginPacketZeroByte, Vsk::GameSequencedPackets, kFeatureStatementIds,
+          kFeatureSpeakerLevel},
          FrameOptions::Sequence,
          true,
          true,
@@ -170,6 +175,24 @@ inline void writeLogin(WireWriter& w, const Road& road)
         w.u8(0);
     if (road.version >= 1058)
         w.u8(0);
+}
+
+// The say byte: mode 1 on the wire in both protocols' mode tables.
+constexpr uint8_t kSayByte = 1;
+
+// A creature saying something where it stands (a mode whose position follows the mode byte).
+inline void writeTalk(WireWriter& w, const Road& road, const std::string& name, uint16_t level, const Place& at,
+                      const std::string& text)
+{
+    w.u8(0xAA);
+    if (has(road, kFeatureStatementIds))
+        w.u32(0x00C0FFEE); // below 1281 no byte follows the name even for a real statement
+    w.string(name);
+    if (has(road, kFeatureSpeakerLevel))
+        w.u16(level);
+    w.u8(kSayByte);
+    w.u16(static_cast<uint16_t>(at.x)).u16(static_cast<uint16_t>(at.y)).u8(static_cast<uint8_t>(at.z));
+    w.string(text);
 }
 
 inline void writeWorldLight(WireWriter& w, uint8_t intensity, uint8_t colour) { w.u8(0x82).u8(intensity).u8(colour); }

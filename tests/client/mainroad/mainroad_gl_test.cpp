@@ -156,10 +156,10 @@ protected:
         g_drawPool.terminate();
         g_painter.reset();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        SessionTest::TearDown();
         g_map.clean();
         g_sprites.unload();
         g_things.terminate();
+        SessionTest::TearDown();
     }
 
     // A ground item, a player look and a monster look, each one solid colour in one layer, written into
@@ -168,16 +168,16 @@ protected:
     {
         testspr::SprWriter sprites;
         for (const Rgba& c : {kGroundColour, kPlayerColour, kMonsterColour})
-            sprites.addSolid(0, 32 * 32, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2]));
+            sprites.addSolid(0, 32 * 32, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
+                             static_cast<uint8_t>(c[2]));
         testdat::DatWriter dat(testdat::Layout{version});
         dat.header(0x4A10, kGroundItem, kMonsterLook, 0, 0);
-        for (uint16_t id = 100; id <= kGroundItem; ++id) {
-            dat.attr(0).u16(150); // ground, speed 150
-            dat.endAttrs();
-            testdat::Group ground;
-            ground.firstId = 1;
-            dat.groups({ground}, false);
-        }
+        // Items start at 100: the ground is the only one.
+        dat.attr(0).u16(150); // ground, speed 150
+        dat.endAttrs();
+        testdat::Group ground;
+        ground.firstId = 1;
+        dat.groups({ground}, false);
         for (const uint32_t sprite : {2u, 3u}) {
             // Four facings, all one sprite.
             testdat::Group look;
@@ -435,7 +435,8 @@ TEST_P(MainRoadTest, LoginMapWalkLogoutAndReplay)
     const Bytes receivedBefore = server.raw().received();
     clearEvents();
     g_game.playRecord(kRecord);
-    ASSERT_TRUE(pollUntil([] { return g_game.isOnline() && hasEvent(events(), "onMapKnown()"); }, kTimeouts.step)) << ::testing::PrintToString(events());
+    ASSERT_TRUE(pollUntil([] { return g_game.isOnline() && hasEvent(events(), "onMapKnown()"); }, kTimeouts.step))
+        << ::testing::PrintToString(events());
     EXPECT_TRUE(hasEvent(events(), "onTeleport(100:100:7)")) << ::testing::PrintToString(events());
     expectFirstMap();
     probe(kStart, "replayed, after login");
@@ -444,7 +445,11 @@ TEST_P(MainRoadTest, LoginMapWalkLogoutAndReplay)
     probe(north, "replayed, after the step");
     ASSERT_TRUE(pollUntil([&] { return hasEvent(events(), talkEvent); }, kTimeouts.step))
         << ::testing::PrintToString(events());
+    // Still replaying (the recorded session lasted until its logout): the forced logout ends it.
+    ASSERT_TRUE(g_game.isOnline());
+    clearEvents();
     g_game.forceLogout();
+    EXPECT_EQ(events(), std::vector<std::string>{"onGameEnd()"});
     EXPECT_FALSE(g_game.isOnline());
     EXPECT_FALSE(g_game.getProtocolGame());
     pollFor(kTimeouts.rest);

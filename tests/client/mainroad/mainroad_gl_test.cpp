@@ -61,6 +61,7 @@ constexpr const char* kRecord = "mainroad.rec";
 constexpr uint32_t kChallengeTime = 0x5F3A1C20;
 constexpr uint8_t kChallengeRandom = 0x9D;
 constexpr uint16_t kOs = 10;
+constexpr uint32_t kDatSignature = 0x51C04A10;
 
 constexpr Rgba kGroundColour{40, 170, 60, 255};
 constexpr Rgba kPlayerColour{30, 60, 230, 255};
@@ -171,7 +172,7 @@ protected:
             sprites.addSolid(0, 32 * 32, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
                              static_cast<uint8_t>(c[2]));
         testdat::DatWriter dat(testdat::Layout{version});
-        dat.header(0x4A10, kGroundItem, kMonsterLook, 0, 0);
+        dat.header(kDatSignature, kGroundItem, kMonsterLook, 0, 0);
         // Items start at 100: the ground is the only one.
         dat.attr(0).u16(150); // ground, speed 150
         dat.endAttrs();
@@ -294,10 +295,10 @@ protected:
         if (has(road, Vsk::GameClientVersion))
             header.u32(road.version);
         if (has(road, Vsk::GameContentRevision))
-            header.u16(g_things.getContentRevision());
+            header.u16(static_cast<uint16_t>(kDatSignature)); // the content revision: the dat's signature
         if (has(road, Vsk::GameLoginPacketZeroByte))
             header.u8(0);
-        if (login.body.size() != header.size() + 128 ||
+        if (login.body.size() != header.size() + static_cast<size_t>(RsaKeyPair::get().size()) ||
             !std::equal(header.data().begin(), header.data().end(), login.body.begin()))
             throw std::runtime_error("the login packet's header differs");
         WireWriter block;

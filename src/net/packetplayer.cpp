@@ -89,6 +89,12 @@ PacketPlayer::PacketPlayer(std::string_view file)
     }
     ::close(fd);
     parse(contents, m_receivedQueue, m_sentQueue);
+    bool first = true;
+    for (const Queue* queue : {&m_receivedQueue, &m_sentQueue})
+        for (const auto& entry : *queue) {
+            m_endTime = first ? entry.first : std::max(m_endTime, entry.first);
+            first = false;
+        }
 }
 
 PacketPlayer::~PacketPlayer() { stop(); }
@@ -145,12 +151,24 @@ void PacketPlayer::stop()
     }
 }
 
+int64_t PacketPlayer::dueIn(int64_t recordedTime) const
+{
+    // Saturated: a record's times come from a file and may sit at either end of the range.
+    int64_t due = 0;
+    if (__builtin_add_overflow(recordedTime, m_startTime, &due))
+        return recordedTime > 0 ? INT64_MAX : INT64_MIN;
+    int64_t delay = 0;
+    if (__builtin_sub_overflow(due, g_clock.millis(), &delay))
+        return due > 0 ? INT64_MAX : INT64_MIN;
+    return delay;
+}
+
 void PacketPlayer::processNextPacket()
 {
     m_event.reset();
     while (!m_receivedQueue.empty()) {
         const auto& [time, packet] = m_receivedQueue.front();
-        const int64_t delay = time + m_startTime - g_clock.millis();
+        const int64_t delay = dueIn(time);
         if (delay > kDueSlack) {
             scheduleStep(static_cast<int32_t>(std::min<int64_t>(delay, INT32_MAX)));
             return;
@@ -159,6 +177,14 @@ void PacketPlayer::processNextPacket()
         m_receivedQueue.pop_front();
         if (m_packetCallback)
             m_packetCallback(bytes);
+    }
+
+    // The recorded session went on after its last received message (the client still acted until it
+    // logged out): the replay lasts as long, so the last message's effects are seen before it ends.
+    const int64_t untilEnd = dueIn(m_endTime);
+    if (untilEnd > kDueSlack) {
+        scheduleStep(static_cast<int32_t>(std::min<int64_t>(untilEnd, INT32_MAX)));
+        return;
     }
 
     if (const ErrorCallback callback = m_errorCallback)

@@ -34,7 +34,8 @@ public:
 
     void start(PacketCallback packetCallback, ErrorCallback errorCallback);
     void stop();
-    // Delivers what is due and schedules the next step, or ends the replay with end-of-file.
+    // Delivers what is due and schedules the next step, or, once nothing is left to deliver and the
+    // time of the record's last line has come, ends the replay with end-of-file.
     void processNextPacket();
 
     const Queue& getReceivedQueue() const { return m_receivedQueue; }
@@ -45,10 +46,15 @@ public:
     static void parse(std::string_view text, Queue& received, Queue& sent);
 
 private:
+    // Milliseconds from now until a recorded time of the replay.
+    int64_t dueIn(int64_t recordedTime) const;
     // The next step after delay milliseconds, reaching this player only while it exists.
     void scheduleStep(int32_t delay);
 
     int64_t m_startTime = 0;
+    // The time of the record's last line, sent or received: the replay ends there.
+    // 0 without lines.
+    int64_t m_endTime = 0;
     ScheduledEventPtr m_event;
     Queue m_receivedQueue;
     Queue m_sentQueue;

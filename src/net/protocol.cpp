@@ -90,7 +90,9 @@ bool Protocol::isNewFraming() const { return ClientVersion::get() >= kClientVers
 
 uint32_t Protocol::receiveHeaderLength() const
 {
-    uint32_t length = kLengthFieldSize + (m_checksumEnabled ? kChecksumFieldSize : 0);
+    // The 4-byte field carries the sequence number when sequenced packets are on, checksum or not:
+    // counted either way, so the body starts at the maximum header size (where it is recorded from).
+    uint32_t length = kLengthFieldSize + (m_checksumEnabled || m_sequencedPackets ? kChecksumFieldSize : 0);
     if (isNewFraming())
         length += kPaddingCountFieldSize;
     else if (m_xteaEncryptionEnabled)
@@ -142,6 +144,10 @@ void Protocol::connect(const std::string& host, uint16_t port)
 void Protocol::disconnect()
 {
     m_disconnected = true;
+    // The session is over: its recording is complete now, not when the last holder of this protocol
+    // (a script value awaiting collection, say) lets go, so it can be replayed at once.
+    if (m_recorder)
+        m_recorder->flush();
     if (m_sessionId != 0) {
         if (RelayRoute* route = RelayRoute::get())
             route->endSession(m_sessionId);

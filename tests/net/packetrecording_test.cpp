@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <boost/asio/error.hpp>
 
 #include "clientversionscope.h"
+#include "core/clock.h"
 #include "net/packetplayer.h"
 #include "net/packetrecorder.h"
 #include "netpoll.h"
@@ -124,6 +126,34 @@ TEST_F(RecordingTest, SessionIsRecordedWithoutCredentialsAndReplays)
     EXPECT_EQ(replayed->bodies[1], (Bytes{0x1E}));
     EXPECT_EQ(replayed->errors[0], boost::asio::error::eof);
     EXPECT_FALSE(replayed->isConnected());
+}
+
+TEST_F(RecordingTest, RecordIsCompleteOnceTheProtocolDisconnectsWhileStillHeld)
+{
+    FakeGameServer server;
+    FrameCodec codec({false, FrameOptions::None, false, {}, FrameOptions::Uncompressed});
+    // Still held after the session ends, as a script value awaiting collection holds it.
+    auto protocol = std::make_shared<TestProtocol>();
+    protocol->setRecorder(std::make_shared<PacketRecorder>("held.txt"));
+    protocol->connectHook = [](TestProtocol& p) {
+        p.send(messageWith({0x0A, 'p', 'w'}));
+        p.send(messageWith({0x65}));
+        p.recv();
+    };
+    protocol->connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1 && server.hasClient(); }));
+    server.send(codec.encode({0x64, 0x02}));
+    ASSERT_TRUE(pollUntil([&] { return protocol->bodies.size() == 1; }));
+    EXPECT_EQ(readRealFile("records/held.txt"), "") << "a short session waits in the buffer while it lasts";
+    protocol->disconnect();
+
+    const auto recorded = lines(readRealFile("records/held.txt"));
+    ASSERT_EQ(recorded.size(), 2u) << readRealFile("records/held.txt");
+    EXPECT_EQ(withoutTime(recorded[0]), "> 65");
+    EXPECT_EQ(withoutTime(recorded[1]), "< 6402");
+    const auto replayed = replay("held.txt");
+    ASSERT_EQ(replayed->bodies.size(), 1u);
+    EXPECT_EQ(replayed->bodies[0], (Bytes{0x64, 0x02}));
 }
 
 TEST_F(RecordingTest, WithoutAWorldLineTheSkippedFirstMessageIsTheLogin)
@@ -307,6 +337,94 @@ TEST_F(RecordingTest, ReplaySendsNothingAndLogoutEndsIt)
     pollFor(60ms);
     EXPECT_EQ(protocol->errors.size(), 1u);
     EXPECT_TRUE(protocol->bodies.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecordingTest, ReplayLastsUntilTheRecordsLastLine)
+{
+    // The recorded client logged out well after the server's last message: the replay keeps the
+    // session until then, whichever direction the last line has; a record of received lines only
+    // ends with its last one.
+    struct Case
+    {
+        const char* text;
+        int64_t lastLine;
+        size_t bodies;
+    };
+    const Case cases[] = {
+        {"< 0 0f\n> 300 14\n", 300, 1},
+        {"< 0 0f\n< 40 10\n> 20 65\n", 40, 2},
+        {"> 250 65\n", 250, 0},
+        {"< 0 0f\n< 9223372036854775807 10\n> 9223372036854775807 14\n", -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeRecord("tail.txt", c.text);
+        auto protocol = std::make_shared<TestProtocol>();
+        const int64_t start = g_clock.millis();
+        protocol->playRecord(std::make_shared<PacketPlayer>("tail.txt"));
+        if (c.lastLine < 0) {
+            // A time at the end of the range waits (as long as it says) without wrapping to now.
+            ASSERT_TRUE(pollUntil([&] { return protocol->bodies.size() == c.bodies; }));
+            pollFor(100ms);
+            EXPECT_TRUE(protocol->errors.empty());
+            protocol->disconnect();
+            continue;
+        }
+        ASSERT_TRUE(pollUntil([&] { return !protocol->errors.empty(); })) << "the replay did not end";
+        EXPECT_GE(g_clock.millis() - start, c.lastLine) << "ended before the record's last line";
+        EXPECT_EQ(protocol->bodies.size(), c.bodies);
+        EXPECT_EQ(protocol->errors[0], boost::asio::error::eof);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecordingTest, ReceivedLineIsTheBodyWhateverTheFraming)
+{
+    // Sequence numbers with and without the checksum option, each also under XTEA: the line holds the
+    // body as the handler reads it, none of the frame's fields.
+    struct Case
+    {
+        const char* name;
+        bool checksum;
+        bool xtea;
+    };
+    const std::array<uint32_t, 4> key{0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10};
+    for (const Case& c : {Case{"sequence", false, false}, Case{"sequence, checksum", true, false},
+                          Case{"sequence, xtea", false, true}, Case{"sequence, checksum, xtea", true, true}}) {
+        SCOPED_TRACE(c.name);
+        FakeGameServer server;
+        FrameCodec codec({false, FrameOptions::Sequence, c.xtea, key, FrameOptions::Uncompressed});
+        {
+            auto protocol = std::make_shared<TestProtocol>();
+            protocol->setRecorder(std::make_shared<PacketRecorder>("framed.txt"));
+            protocol->connectHook = [&](TestProtocol& p) {
+                p.enabledSequencedPackets();
+                if (c.checksum)
+                    p.enableChecksum();
+                if (c.xtea) {
+                    p.setXteaKey(key[0], key[1], key[2], key[3]);
+                    p.enableXteaEncryption();
+                }
+                p.recv();
+            };
+            protocol->connect("127.0.0.1", server.port());
+            ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1 && server.hasClient(); }));
+            server.send(codec.encode({0x0A, 0x0B, 0x0C}));
+            ASSERT_TRUE(pollUntil([&] { return protocol->bodies.size() == 1; }));
+            EXPECT_EQ(protocol->bodies[0], (Bytes{0x0A, 0x0B, 0x0C}));
+            protocol->disconnect();
+        }
+        const auto recorded = lines(readRealFile("records/framed.txt"));
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(withoutTime(recorded[0]), "< 0a0b0c");
+    }
 }
 
 } // namespace

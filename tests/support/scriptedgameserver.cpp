@@ -15,10 +15,10 @@ uint32_t getU32(const uint8_t* at)
 
 } // namespace
 
-void GameServerScript::waitFor(size_t count, std::chrono::milliseconds timeout)
+void GameServerScript::waitFor(size_t count)
 {
     const size_t need = m_consumed + count;
-    if (!m_server.waitUntil([need](const Bytes& received) { return received.size() >= need; }, timeout))
+    if (!m_server.waitUntil([need](const Bytes& received) { return received.size() >= need; }, m_timeout))
         throw std::runtime_error("timed out waiting for " + std::to_string(count) + " bytes from the client");
 }
 
@@ -32,7 +32,7 @@ std::string GameServerScript::expectWorldLine()
                         return true;
                 return false;
             },
-            std::chrono::seconds(5)))
+            m_timeout))
         throw std::runtime_error("timed out waiting for the world line");
     const Bytes received = m_server.received();
     size_t end = from;

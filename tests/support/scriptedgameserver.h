@@ -46,18 +46,22 @@ public:
     void sendRaw(const Bytes& bytes);
     void drop() { m_server.dropClient(); }
 
+    // How long each later expect step waits for the client (five seconds unless a script sets it).
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
     // Changes the framing from the next frame on (the codec's own sequence counter is kept).
     void setOptions(const FrameOptions& options);
     const FrameOptions& options() const { return m_options; }
 
 private:
     // Waits for at least count unconsumed bytes.
-    void waitFor(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    void waitFor(size_t count);
 
     FakeGameServer& m_server;
     FrameCodec m_codec;
     FrameOptions m_options;
     size_t m_consumed = 0;
+    std::chrono::milliseconds m_timeout = std::chrono::seconds(5);
 };
 
 class ScriptedGameServer

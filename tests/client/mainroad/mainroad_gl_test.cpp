@@ -1,0 +1,473 @@
+// A whole session over a real socket on 127.0.0.1, once per protocol: the login packet checked by the
+// scripted game server, the game start, the map drawn by the map widget and probed on screen, a step
+// north confirmed by the server, talk both ways, the logout, and the recording of it all replayed
+// without a server.
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "client/game/game.h"
+#include "client/things/spritemanager.h"
+#include "client/things/thingtypemanager.h"
+#include "client/view/mapview.h"
+#include "client/view/uimap.h"
+#include "client/world/creature.h"
+#include "client/world/item.h"
+#include "client/world/localplayer.h"
+#include "client/world/map.h"
+#include "client/world/tile.h"
+#include "graphics/drawpoolmanager.h"
+#include "graphics/graphics.h"
+#include "graphics/painter.h"
+#include "net/packetrecorder.h"
+#include "roadwire.h"
+#include "script/bindings/uibindings.h"
+#include "support/datwriter.h"
+#include "support/gamesessionfixture.h"
+#include "support/glcontext.h"
+#include "support/logmark.h"
+#include "support/sprwriter.h"
+
+namespace mainroad {
+namespace {
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+using Rgba = std::array<int, 4>;
+
+// How long the test waits for each step of the client and of the server, and how long the session
+// rests between its steps so that the replay, which keeps the recorded pace, leaves room to probe.
+struct Timeouts
+{
+    std::chrono::milliseconds step = 5s;
+    std::chrono::milliseconds rest = 1000ms;
+};
+constexpr Timeouts kTimeouts;
+
+constexpr int kSize = 256;
+constexpr const char* kAccountNumber = "7301";
+constexpr const char* kAccountName = "hero.account";
+constexpr const char* kPassword = "pa55-w0rd!";
+// Given to the login though neither protocol sends them: they must not surface anywhere either.
+constexpr const char* kSessionKey = "sk-31337-key";
+constexpr const char* kToken = "tok-5150";
+constexpr const char* kCharacter = "Hero";
+constexpr const char* kWorld = "Veskaria";
+constexpr const char* kRecord = "mainroad.rec";
+constexpr uint32_t kChallengeTime = 0x5F3A1C20;
+constexpr uint8_t kChallengeRandom = 0x9D;
+constexpr uint16_t kOs = 10;
+constexpr uint32_t kDatSignature = 0x51C04A10;
+
+constexpr Rgba kGroundColour{40, 170, 60, 255};
+constexpr Rgba kPlayerColour{30, 60, 230, 255};
+constexpr Rgba kMonsterColour{220, 40, 30, 255};
+
+constexpr const char* kMonsterSays = "squeak squeak";
+constexpr const char* kPlayerSays = "hello rat";
+
+const Position kStart(100, 100, 7);
+const Position kMonsterAt(102, 101, 7);
+
+// The map events, with positions as x:y:z.
+constexpr const char* kMapRecorder = R"lua(
+local function place(p) return p.x .. ':' .. p.y .. ':' .. p.z end
+function g_game.onTeleport(player, to, from) events[#events + 1] = 'onTeleport(' .. place(to) .. ')' end
+function g_game.onMapKnown() events[#events + 1] = 'onMapKnown()' end
+function g_game.onTalk(name, level, mode, text, channel, pos)
+  events[#events + 1] = 'onTalk(' .. name .. ',' .. level .. ',' .. mode .. ',' .. text .. ',' .. channel .. ','
+    .. (pos and place(pos) or 'nil') .. ')'
+end
+)lua";
+
+bool hasEvent(const std::vector<std::string>& events, const std::string& event)
+{
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+std::string hex(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        out += kDigits[static_cast<unsigned char>(c) >> 4];
+        out += kDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return out;
+}
+
+class MainRoadTest : public SessionTest, public ::testing::WithParamInterface<Road>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool initialized = false;
+        if (initialized || !GlContext::shared().isValid())
+            return;
+        initialized = true;
+        g_graphics.init();
+        g_renderDispatcher.init();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(GlContext::shared().isValid()) << GlContext::shared().error();
+        SessionTest::SetUp();
+        g_lua.registerScriptClass<Item, Thing>();
+        run(kMapRecorder);
+
+        const Road& road = GetParam();
+        setVersion(road.version, {});
+        for (const uint8_t feature : road.features)
+            g_game.enableFeature(feature);
+        useTestKey();
+
+        g_things.init();
+        g_map.init();
+        writeCatalogue(road.version);
+        ASSERT_TRUE(g_things.loadDat("/things"));
+        ASSERT_TRUE(g_sprites.loadSpr("/things"));
+
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        g_graphics.setBoundFrameBuffer(0);
+        g_painter = std::make_unique<Painter>(Size(kSize, kSize));
+        g_painter->setAlphaWriting(true);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        g_drawPool.createPools();
+        g_drawPool.createFrameBuffers();
+        MapView::forgetPoolSettings();
+        g_drawPool.resize(Size(kSize, kSize));
+        uibindings::registerWidgets();
+        registerMapWidget();
+        map = UIMap::create();
+    }
+
+    void TearDown() override
+    {
+        if (map && !map->isDestroyed())
+            map->destroy();
+        map.reset();
+        g_dispatcher.poll();
+        g_renderDispatcher.poll();
+        g_drawPool.terminate();
+        g_painter.reset();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        g_map.clean();
+        g_sprites.unload();
+        g_things.terminate();
+        SessionTest::TearDown();
+    }
+
+    // A ground item, a player look and a monster look, each one solid colour in one layer, written into
+    // the work folder (a resource search path) as things.dat and things.spr.
+    static void writeCatalogue(uint16_t version)
+    {
+        testspr::SprWriter sprites;
+        for (const Rgba& c : {kGroundColour, kPlayerColour, kMonsterColour})
+            sprites.addSolid(0, 32 * 32, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
+                             static_cast<uint8_t>(c[2]));
+        testdat::DatWriter dat(testdat::Layout{version});
+        dat.header(kDatSignature, kGroundItem, kMonsterLook, 0, 0);
+        // Items start at 100: the ground is the only one.
+        dat.attr(0).u16(150); // ground, speed 150
+        dat.endAttrs();
+        testdat::Group ground;
+        ground.firstId = 1;
+        dat.groups({ground}, false);
+        for (const uint32_t sprite : {2u, 3u}) {
+            // Four facings, all one sprite.
+            testdat::Group look;
+            look.patternX = 4;
+            look.ids = {sprite, sprite, sprite, sprite};
+            dat.simpleType(look, true);
+        }
+        std::ofstream("things.dat", std::ios::binary) << dat.bytes();
+        std::ofstream("things.spr", std::ios::binary) << sprites.bytes();
+    }
+
+    // One frame of the map and its light, replayed on this (the main) thread.
+    void drawFrame()
+    {
+        const Rect rect(0, 0, 240, 176);
+        map->getMapView()->preLoad(rect);
+        map->draw(DrawPoolType::MAP);
+        map->draw(DrawPoolType::LIGHT);
+        g_renderDispatcher.poll();
+        glClear(GL_COLOR_BUFFER_BIT);
+        g_drawPool.draw();
+    }
+
+    static Rgba readPixel(int x, int y)
+    {
+        std::array<uint8_t, 4> p{};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, kSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    // The colour at the middle of the tile dx, dy away from the camera's: tiles are 16 pixels on
+    // screen (the 480 x 352 frame buffer shown at half size) and the camera tile's middle is (120, 88).
+    static ::testing::AssertionResult tileIs(int dx, int dy, const Rgba& expected, int tolerance = 6)
+    {
+        const Rgba actual = readPixel(120 + 16 * dx, 88 + 16 * dy);
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(actual[i] - expected[i]) > tolerance)
+                return ::testing::AssertionFailure() << "tile (" << dx << ", " << dy << ") is (" << actual[0] << ", "
+                                                     << actual[1] << ", " << actual[2] << "), expected (" << expected[0]
+                                                     << ", " << expected[1] << ", " << expected[2] << ")";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The player at the centre, the monster where it stands relative to it, bare ground elsewhere.
+    void probe(const Position& player, const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        map->followCreature(g_game.getLocalPlayer());
+        drawFrame();
+        EXPECT_EQ(map->getMapView()->getCameraPosition(), player);
+        EXPECT_TRUE(tileIs(0, 0, kPlayerColour)) << "the player";
+        EXPECT_TRUE(tileIs(kMonsterAt.x - player.x, kMonsterAt.y - player.y, kMonsterColour)) << "the monster";
+        EXPECT_TRUE(tileIs(-2, -1, kGroundColour)) << "bare ground";
+        EXPECT_TRUE(tileIs(3, 2, kGroundColour)) << "bare ground";
+    }
+
+    // What the first map shows: the local player at the centre, known, and the monster on its tile.
+    void expectFirstMap()
+    {
+        const LocalPlayerPtr player = g_game.getLocalPlayer();
+        ASSERT_TRUE(player);
+        EXPECT_EQ(player->getId(), kPlayerId);
+        EXPECT_TRUE(player->isKnown());
+        EXPECT_EQ(player->getPosition(), kStart);
+        EXPECT_EQ(g_map.getCentralPosition(), kStart);
+        const TilePtr& centre = g_map.getTile(kStart);
+        ASSERT_TRUE(centre);
+        EXPECT_EQ(centre->getTopCreature(), player);
+        const CreaturePtr monster = g_map.getCreatureById(kMonsterId);
+        ASSERT_TRUE(monster);
+        EXPECT_EQ(monster->getName(), "Rat");
+        EXPECT_EQ(monster->getPosition(), kMonsterAt);
+        const TilePtr& tile = g_map.getTile(kMonsterAt);
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->getTopCreature(), monster);
+    }
+
+    // After the step: one tile north, the centre with it, the new row of the slice on the map.
+    void expectStepTaken()
+    {
+        const Position north(kStart.x, kStart.y - 1, kStart.z);
+        const LocalPlayerPtr player = g_game.getLocalPlayer();
+        ASSERT_TRUE(player);
+        EXPECT_EQ(player->getPosition(), north);
+        EXPECT_EQ(g_map.getCentralPosition(), north);
+        EXPECT_EQ(g_map.getTile(north)->getTopCreature(), player);
+        for (int x = north.x - kAwareLeft; x < north.x - kAwareLeft + kAwareWidth; ++x) {
+            const TilePtr& tile = g_map.getTile(Position(x, north.y - kAwareTop, north.z));
+            ASSERT_TRUE(tile) << "slice tile at x " << x;
+            EXPECT_TRUE(tile->getGround()) << "slice tile at x " << x;
+        }
+    }
+
+    // The "onTalk" the monster's speech raises: name, level, mode, text, channel 0 and its position.
+    static std::string heardTalk(const Road& road)
+    {
+        const int level = has(road, kFeatureSpeakerLevel) ? 12 : 0;
+        return "onTalk(Rat," + std::to_string(level) + ",1," + kMonsterSays + ",0,102:101:7)";
+    }
+
+    static bool atRest(const Position& position)
+    {
+        const LocalPlayerPtr player = g_game.getLocalPlayer();
+        return player && player->getPosition() == position && !player->isWalking() &&
+               g_map.getCentralPosition() == position;
+    }
+
+    // The login packet as the server sees it: the header in the clear, the rest in the RSA block.
+    static void checkLogin(const Road& road, const GameServerScript::Login& login)
+    {
+        WireWriter header;
+        header.u8(0x0A).u16(kOs).u16(road.version);
+        if (has(road, Vsk::GameClientVersion))
+            header.u32(road.version);
+        if (has(road, Vsk::GameContentRevision))
+            header.u16(static_cast<uint16_t>(kDatSignature)); // the content revision: the dat's signature
+        if (has(road, Vsk::GameLoginPacketZeroByte))
+            header.u8(0);
+        if (login.body.size() != header.size() + static_cast<size_t>(RsaKeyPair::get().size()) ||
+            !std::equal(header.data().begin(), header.data().end(), login.body.begin()))
+            throw std::runtime_error("the login packet's header differs");
+        WireWriter block;
+        block.u8(0);
+        for (const uint32_t word : login.key)
+            block.u32(word);
+        block.u8(0);
+        if (road.accountNames)
+            block.string(kAccountName);
+        else
+            block.u32(static_cast<uint32_t>(std::atoi(kAccountNumber)));
+        block.string(kCharacter).string(kPassword);
+        if (road.challenge)
+            block.u32(kChallengeTime).u8(kChallengeRandom);
+        const Bytes& expected = block.data();
+        if (login.block.size() < expected.size() || !std::equal(expected.begin(), expected.end(), login.block.begin()))
+            throw std::runtime_error("the login block differs");
+        if (std::any_of(login.block.begin() + static_cast<std::ptrdiff_t>(expected.size()), login.block.end(),
+                        [](uint8_t b) { return b != 0; }))
+            throw std::runtime_error("the login block's padding is not zero");
+    }
+
+    static void expect(bool condition, const char* what)
+    {
+        if (!condition)
+            throw std::runtime_error(what);
+    }
+
+    // The server's whole side of the session.
+    static void serve(GameServerScript& s, const Road& road)
+    {
+        s.setTimeout(kTimeouts.step);
+        if (road.worldLine)
+            expect(s.expectWorldLine() == kWorld, "the world line differs");
+        if (road.challenge)
+            s.send(WireWriter().u8(0x1F).u32(kChallengeTime).u8(kChallengeRandom));
+        checkLogin(road, s.expectLogin(true));
+
+        WireWriter start;
+        writeLogin(start, road);
+        writeWorldLight(start, 255, 215);
+        s.send(start);
+        WireWriter description;
+        description.u8(0x64).u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y)).u8(kStart.z);
+        AreaWriter area(road, description);
+        area.put(Place{kStart.x, kStart.y, kStart.z}, CreatureLook{kPlayerId, kCharacter, 0, kPlayerLook});
+        area.put(Place{kMonsterAt.x, kMonsterAt.y, kMonsterAt.z}, CreatureLook{kMonsterId, "Rat", 1, kMonsterLook});
+        area.describe(kStart.x - kAwareLeft, kStart.y - kAwareTop, kAwareWidth, kAwareHeight, kStart.z);
+        s.send(description);
+
+        // Fight mode 2, chase mode 0, safe fight on (no PVP mode without feature 50).
+        expect(s.expectFrame() == Bytes{0xA0, 2, 0, 1}, "the combat modes did not follow the game start");
+
+        expect(s.expectFrame() == Bytes{0x65}, "the step north did not arrive");
+        WireWriter step;
+        step.u8(0x6D).u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y)).u8(kStart.z).u8(1);
+        step.u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y - 1)).u8(kStart.z);
+        step.u8(0x65);
+        AreaWriter slice(road, step);
+        slice.describe(kStart.x - kAwareLeft, kStart.y - 1 - kAwareTop, kAwareWidth, 1, kStart.z);
+        s.send(step);
+
+        // The monster speaks; the player answers.
+        WireWriter talk;
+        writeTalk(talk, road, "Rat", 12, Place{kMonsterAt.x, kMonsterAt.y, kMonsterAt.z}, kMonsterSays);
+        s.send(talk);
+        expect(s.expectFrame() == WireWriter().u8(0x96).u8(kSayByte).string(kPlayerSays).data(),
+               "the player's speech differs");
+
+        expect(s.expectFrame() == Bytes{0x14}, "the logout did not arrive");
+        s.drop();
+    }
+
+    UIMapPtr map;
+};
+
+TEST_P(MainRoadTest, LoginMapWalkLogoutAndReplay)
+{
+    const Road& road = GetParam();
+    const LogMark mark;
+    server.play({.integrity = road.integrity}, [road](GameServerScript& s) { serve(s, road); });
+    g_game.loginWorld(road.accountNames ? kAccountName : kAccountNumber, kPassword, kWorld, "127.0.0.1",
+                      server.port(), kCharacter, kToken, kSessionKey, kRecord);
+
+    // Logged in: the game started, the map arrived with the player on it.
+    ASSERT_TRUE(pollUntil([] { return g_game.isOnline() && hasEvent(events(), "onMapKnown()"); }, kTimeouts.step))
+        << server.failure();
+    std::vector<std::string> seen = events();
+    EXPECT_TRUE(hasEvent(seen, "onGameStart()")) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(hasEvent(seen, "onTeleport(100:100:7)")) << ::testing::PrintToString(seen);
+    expectFirstMap();
+    probe(kStart, "after login");
+
+    // A step north, confirmed by the server.
+    pollFor(kTimeouts.rest);
+    EXPECT_TRUE(g_game.walk(Vsk::North));
+    const Position north(kStart.x, kStart.y - 1, kStart.z);
+    ASSERT_TRUE(pollUntil([&] { return atRest(north); }, kTimeouts.step)) << server.failure();
+    expectStepTaken();
+    probe(north, "after the step");
+
+    // Talk both ways: the monster's speech arrives, the player's is checked by the server.
+    const std::string talkEvent = heardTalk(road);
+    ASSERT_TRUE(pollUntil([&] { return hasEvent(events(), talkEvent); }, kTimeouts.step))
+        << ::testing::PrintToString(events()) << server.failure();
+    g_game.talk(kPlayerSays);
+
+    // Logged out: the server sees the logout and closes the connection.
+    pollFor(kTimeouts.rest);
+    clearEvents();
+    std::weak_ptr<ProtocolGame> weakProtocol = g_game.getProtocolGame();
+    g_game.safeLogout();
+    finishScript(kTimeouts.step);
+    ASSERT_TRUE(pollUntil([] { return !g_game.getProtocolGame(); }, kTimeouts.step));
+    EXPECT_TRUE(hasEvent(events(), "onGameEnd()")) << ::testing::PrintToString(events());
+    EXPECT_FALSE(g_game.isOnline());
+    // Once the script values that held it are collected, nothing keeps the ended session's endpoint.
+    lua_gc(g_lua.getState(), LUA_GCCOLLECT, 0);
+    EXPECT_TRUE(weakProtocol.expired()) << weakProtocol.use_count();
+
+    // The recording holds neither the password nor the account, in the clear or as hex.
+    std::ifstream file(std::string(PacketRecorder::kRecordsDir) + "/" + kRecord, std::ios::binary);
+    ASSERT_TRUE(file);
+    std::stringstream recorded;
+    recorded << file.rdbuf();
+    const std::string record = recorded.str();
+    EXPECT_FALSE(record.empty());
+    const std::string account = road.accountNames ? kAccountName : kAccountNumber;
+    for (const std::string& secret : {std::string(kPassword), account, std::string(kSessionKey), std::string(kToken)}) {
+        EXPECT_EQ(record.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(record.find(hex(secret)), std::string::npos) << secret;
+    }
+
+    // The replay: the same map and the same probes, and no connection made to any server.
+    const Bytes receivedBefore = server.raw().received();
+    clearEvents();
+    g_game.playRecord(kRecord);
+    ASSERT_TRUE(pollUntil([] { return g_game.isOnline() && hasEvent(events(), "onMapKnown()"); }, kTimeouts.step))
+        << ::testing::PrintToString(events());
+    EXPECT_TRUE(hasEvent(events(), "onTeleport(100:100:7)")) << ::testing::PrintToString(events());
+    expectFirstMap();
+    probe(kStart, "replayed, after login");
+    ASSERT_TRUE(pollUntil([&] { return atRest(north); }, kTimeouts.step)) << ::testing::PrintToString(events());
+    expectStepTaken();
+    probe(north, "replayed, after the step");
+    ASSERT_TRUE(pollUntil([&] { return hasEvent(events(), talkEvent); }, kTimeouts.step))
+        << ::testing::PrintToString(events());
+    // Still replaying (the recorded session lasted until its logout): the forced logout ends it.
+    ASSERT_TRUE(g_game.isOnline());
+    clearEvents();
+    g_game.forceLogout();
+    EXPECT_EQ(events(), std::vector<std::string>{"onGameEnd()"});
+    EXPECT_FALSE(g_game.isOnline());
+    EXPECT_FALSE(g_game.getProtocolGame());
+    pollFor(kTimeouts.rest);
+    EXPECT_EQ(server.raw().acceptedCount(), 1);
+    EXPECT_EQ(server.raw().received(), receivedBefore);
+
+    // No log line of the whole road holds the password or the session key.
+    const auto logged = mark.entries();
+    for (const LogMessage& entry : logged)
+        for (const char* secret : {kPassword, kSessionKey, kToken}) {
+            EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.message;
+            EXPECT_EQ(entry.message.find(hex(secret)), std::string::npos) << entry.message;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, MainRoadTest, ::testing::ValuesIn(roads()),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace mainroad

@@ -232,6 +232,30 @@ protected:
         return protocol;
     }
 
+    // An endpoint without a connection at the version with the features, as a session is after its
+    // enter-game message (the tests' first message is not the session's first); the events cleared.
+    static ProtocolGamePtr attachEndpointAt(uint16_t version, const std::vector<uint8_t>& features)
+    {
+        // Through version 0, so that the version events and the feature defaults start afresh.
+        g_game.setProtocolVersion(0);
+        g_game.setClientVersion(0);
+        setVersion(version, {Vsk::GameEnterGameOnlyOnEnter});
+        for (const uint8_t feature : features)
+            g_game.enableFeature(feature);
+        auto protocol = attachEndpoint();
+        clearEvents();
+        return protocol;
+    }
+
+    // Lets the endpoint of attachEndpointAt go and turns every feature off again, for the next case.
+    static void detachEndpoint()
+    {
+        GameTestAccess::setProtocol(nullptr);
+        g_game.resetSessionState();
+        for (int f = 1; f < Game::kFeatureCount; ++f)
+            g_game.disableFeature(static_cast<uint8_t>(f));
+    }
+
     ScriptedGameServer server;
 
 private:

@@ -74,31 +74,13 @@ protected:
 
     void TearDown() override
     {
-        detach();
+        detachEndpoint();
         SessionTest::TearDown();
     }
 
-    ProtocolGamePtr prepare(uint16_t version, const std::vector<uint8_t>& features)
+    static ProtocolGamePtr prepare(uint16_t version, const std::vector<uint8_t>& features)
     {
-        g_game.setProtocolVersion(0);
-        g_game.setClientVersion(0);
-        g_game.setProtocolVersion(version);
-        g_game.setClientVersion(version);
-        // The session starts with its enter-game message, not with the first message of the test.
-        g_game.enableFeature(Vsk::GameEnterGameOnlyOnEnter);
-        for (const uint8_t feature : features)
-            g_game.enableFeature(feature);
-        auto protocol = attachEndpoint();
-        clearEvents();
-        return protocol;
-    }
-
-    void detach()
-    {
-        GameTestAccess::setProtocol(nullptr);
-        g_game.resetSessionState();
-        for (int f = 1; f < Game::kFeatureCount; ++f)
-            g_game.disableFeature(static_cast<uint8_t>(f));
+        return attachEndpointAt(version, features);
     }
 
     void runCases(const std::vector<Case>& cases)
@@ -116,7 +98,7 @@ protected:
             } else {
                 EXPECT_EQ(mark.count(Fw::LogError, c.error), 1) << c.error;
             }
-            detach();
+            detachEndpoint();
         }
     }
 };
@@ -367,7 +349,7 @@ TEST_F(TextMessagesTest, EachModeGroupReadsItsFieldsAndShowsItsNumbers)
         } else {
             EXPECT_EQ(mark.count(Fw::LogError, c.error), 1) << c.error;
         }
-        detach();
+        detachEndpoint();
     }
 }
 
@@ -424,7 +406,7 @@ TEST_F(TextMessagesTest, EveryMessageCutShortIsAParseErrorAndTheNextReadsNormall
             if (whole.bytes[0] != 0xAF || whole.version < 1200)
                 EXPECT_EQ(events().size(), 1u);
             shownTexts();
-            detach();
+            detachEndpoint();
         }
     }
 }
@@ -574,7 +556,7 @@ TEST_F(TextMessagesTest, FuzzSeedsReachEveryMessageOfEveryBand)
             if (messages[i][0] != 0xAF || band.version < 1200)
                 EXPECT_EQ(events().size(), 1u);
             shownTexts();
-            detach();
+            detachEndpoint();
         }
     }
 }

@@ -45,27 +45,9 @@ protected:
         run(kMoreEvents);
     }
 
-    ProtocolGamePtr prepare(uint16_t version, const std::vector<uint8_t>& features)
+    static ProtocolGamePtr prepare(uint16_t version, const std::vector<uint8_t>& features)
     {
-        g_game.setProtocolVersion(0);
-        g_game.setClientVersion(0);
-        g_game.setProtocolVersion(version);
-        g_game.setClientVersion(version);
-        // The session starts with its enter-game message, not with the first message of the test.
-        g_game.enableFeature(Vsk::GameEnterGameOnlyOnEnter);
-        for (const uint8_t feature : features)
-            g_game.enableFeature(feature);
-        auto protocol = attachEndpoint();
-        clearEvents();
-        return protocol;
-    }
-
-    void detach()
-    {
-        GameTestAccess::setProtocol(nullptr);
-        g_game.resetSessionState();
-        for (int f = 1; f < Game::kFeatureCount; ++f)
-            g_game.disableFeature(static_cast<uint8_t>(f));
+        return attachEndpointAt(version, features);
     }
 
     // Logs in at 1098 with the features, goes online and leaves the server waiting for the test's
@@ -147,7 +129,7 @@ TEST_F(CombatMessagesTest, MessagesReadTheirFieldsAndRaiseTheirEvents)
         protocol->dispatchMessage(msg);
         EXPECT_EQ(msg->getReadSize(), c.consumed);
         EXPECT_EQ(events(), c.events);
-        detach();
+        detachEndpoint();
     }
     EXPECT_EQ(g_game.getOpenPvpSituations(), 0);
     EXPECT_EQ(g_game.getUnjustifiedPoints(), UnjustifiedPoints{});
@@ -178,7 +160,7 @@ TEST_F(CombatMessagesTest, CancelTargetFollowsTheAttackSequence)
     EXPECT_EQ(g_game.getAttackingCreature(), nullptr);
     ASSERT_EQ(events().size(), 1u);
     EXPECT_EQ(events()[0].rfind("onAttackingCreatureChange(nil,", 0), 0u) << events()[0];
-    detach();
+    detachEndpoint();
 
     // With it, a stale sequence does nothing; the current one and 0 cancel.
     protocol = prepare(1098, {kAttackSequence});
@@ -203,7 +185,7 @@ TEST_F(CombatMessagesTest, CancelTargetFollowsTheAttackSequence)
     EXPECT_EQ(attacked.size(), 2u);
     EXPECT_EQ(g_game.getAttackingCreature(), removed);
     g_game.setAttackingCreature(nullptr);
-    detach();
+    detachEndpoint();
 }
 
 TEST_F(CombatMessagesTest, UnjustifiedPointsAndPvpSituationsOnAnOnlineSession)
@@ -278,7 +260,7 @@ TEST_F(CombatMessagesTest, EveryMessageCutShortIsAParseErrorAndTheNextReadsNorma
             const InputMessagePtr next = message(whole);
             protocol->dispatchMessage(next);
             EXPECT_EQ(next->getUnreadSize(), 0);
-            detach();
+            detachEndpoint();
         }
     }
 }

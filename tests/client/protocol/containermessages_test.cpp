@@ -144,16 +144,9 @@ protected:
         SessionTest::TearDown();
     }
 
-    ProtocolGamePtr prepare(uint16_t version = 1098, std::initializer_list<uint8_t> features = {})
+    static ProtocolGamePtr prepare(uint16_t version = 1098, std::initializer_list<uint8_t> features = {})
     {
-        g_game.setProtocolVersion(0);
-        g_game.setClientVersion(0);
-        setVersion(version, {Vsk::GameEnterGameOnlyOnEnter});
-        for (const uint8_t feature : features)
-            g_game.enableFeature(feature);
-        auto protocol = attachEndpoint();
-        clearEvents();
-        return protocol;
+        return attachEndpointAt(version, features);
     }
 
     // The session's local player, as a login makes it.

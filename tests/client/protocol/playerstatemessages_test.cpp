@@ -94,14 +94,7 @@ protected:
     // recorded (none with withPlayer false, as for an endpoint a script made).
     ProtocolGamePtr prepare(uint16_t version, const std::vector<uint8_t>& features, bool withPlayer = true)
     {
-        g_game.setProtocolVersion(0);
-        g_game.setClientVersion(0);
-        g_game.setProtocolVersion(version);
-        g_game.setClientVersion(version);
-        g_game.enableFeature(Vsk::GameEnterGameOnlyOnEnter);
-        for (const uint8_t feature : features)
-            g_game.enableFeature(feature);
-        auto protocol = attachEndpoint();
+        auto protocol = attachEndpointAt(version, features);
         player.reset();
         if (withPlayer) {
             player = std::make_shared<LocalPlayer>();
@@ -117,13 +110,10 @@ protected:
 
     void detach()
     {
-        GameTestAccess::setProtocol(nullptr);
         GameTestAccess::setLocalPlayer(nullptr);
         player.reset();
         run("player = nil");
-        g_game.resetSessionState();
-        for (int f = 1; f < Game::kFeatureCount; ++f)
-            g_game.disableFeature(static_cast<uint8_t>(f));
+        detachEndpoint();
     }
 
     LocalPlayerPtr player;

@@ -53,9 +53,31 @@ public:
 
 namespace sessiontest {
 
-// Every event raised on g_game, recorded as "name(arg,arg)"; tables as {a,b}.
+// Every event raised on g_game, recorded as "name(arg,arg)"; tables as {a,b}. Families with events of
+// their own record them through recorder(name), which shows every table in full: arrays as {a,b}, other
+// tables as {key=value} in key order.
 inline constexpr const char* kRecorder = R"lua(
 events = {}
+function describe(value)
+  if type(value) ~= 'table' then return tostring(value) end
+  local keys = {}
+  for k in pairs(value) do keys[#keys + 1] = k end
+  table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
+  local parts = {}
+  if #keys == #value then
+    for i = 1, #value do parts[#parts + 1] = describe(value[i]) end
+  else
+    for _, k in ipairs(keys) do parts[#parts + 1] = tostring(k) .. '=' .. describe(value[k]) end
+  end
+  return '{' .. table.concat(parts, ',') .. '}'
+end
+function recorder(name)
+  return function(...)
+    local parts = {}
+    for i = 1, select('#', ...) do parts[#parts + 1] = describe((select(i, ...))) end
+    events[#events + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
+  end
+end
 local function show(value)
   if type(value) == 'table' then
     local parts = {}

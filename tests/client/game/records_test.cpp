@@ -18,27 +18,6 @@ constexpr uint8_t kFeatureMounts = 12;
 // The record events, recorded with every table shown in full ({key=value} in key order, arrays as
 // {a,b}); the outfit window's arguments are kept in outfitArgs.
 constexpr const char* kRecordEvents = R"lua(
-function describe(value)
-  if type(value) ~= 'table' then return tostring(value) end
-  local keys = {}
-  for k in pairs(value) do keys[#keys + 1] = k end
-  table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
-  local parts = {}
-  local isArray = #keys == #value
-  if isArray then
-    for i = 1, #value do parts[#parts + 1] = describe(value[i]) end
-  else
-    for _, k in ipairs(keys) do parts[#parts + 1] = tostring(k) .. '=' .. describe(value[k]) end
-  end
-  return '{' .. table.concat(parts, ',') .. '}'
-end
-local function recorder(name)
-  return function(...)
-    local parts = {}
-    for i = 1, select('#', ...) do parts[#parts + 1] = describe((select(i, ...))) end
-    events[#events + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
-  end
-end
 g_game.onAddVip = recorder('onAddVip')
 g_game.onVipStateChange = recorder('onVipStateChange')
 g_game.onUpdateBestiaryMonsterData = recorder('onUpdateBestiaryMonsterData')

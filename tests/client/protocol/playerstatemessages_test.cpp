@@ -41,25 +41,6 @@ constexpr uint8_t kLevelPercent16 = 131;
 // Every event of the local player this family raises, and the balance event on g_game, recorded as
 // "name(arg,arg)". An array prints as {a,b}, any other table as {key=value} in key order.
 constexpr const char* kPlayerEvents = R"lua(
-local function show(value)
-  if type(value) ~= 'table' then return tostring(value) end
-  local keys = {}
-  for k in pairs(value) do keys[#keys + 1] = k end
-  table.sort(keys)
-  local parts = {}
-  local isArray = #keys == #value
-  for _, k in ipairs(keys) do
-    parts[#parts + 1] = isArray and show(value[k]) or (tostring(k) .. '=' .. show(value[k]))
-  end
-  return '{' .. table.concat(parts, ',') .. '}'
-end
-local function recorder(name)
-  return function(...)
-    local parts = {}
-    for i = 1, select('#', ...) do parts[#parts + 1] = show((select(i, ...))) end
-    events[#events + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
-  end
-end
 g_game.onResourcesBalanceChange = recorder('onResourcesBalanceChange')
 function recordPlayer(player)
   for _, name in ipairs({ 'onBlessingsChange', 'onPremiumChange', 'onVocationChange', 'onSpellsChange',

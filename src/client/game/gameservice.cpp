@@ -5,8 +5,12 @@
 #include "app/graphicalapplication.h"
 #include "client/client.h"
 #include "client/game/game.h"
+#include "client/protocol/protocolgame.h"
+#include "client/world/container.h"
+#include "client/world/creature.h"
 #include "client/world/position.h"
 #include "net/clientversion.h"
+#include "net/outputmessage.h"
 #include "net/protocol.h"
 
 bool GameSessionService::isOnline() const { return g_game.isOnline(); }
@@ -28,6 +32,41 @@ void GameSessionService::autoWalk(const std::vector<Vsk::Direction>& directions,
 }
 
 void GameSessionService::stop() { g_game.stop(); }
+
+uint16_t GameSessionService::getServerBeat() const { return g_game.getServerBeat(); }
+int GameSessionService::getPing() const { return g_game.getPing(); }
+bool GameSessionService::isDead() const { return g_game.isDead(); }
+bool GameSessionService::isProtocolConnected() const { return g_game.connectedProtocol() != nullptr; }
+bool GameSessionService::hasLocalPlayer() const { return g_game.getLocalPlayer() != nullptr; }
+std::shared_ptr<Creature> GameSessionService::getAttackingCreature() const { return g_game.getAttackingCreature(); }
+std::shared_ptr<Creature> GameSessionService::getFollowingCreature() const { return g_game.getFollowingCreature(); }
+void GameSessionService::attack(const std::shared_ptr<Creature>& creature) { g_game.attack(creature); }
+void GameSessionService::follow(const std::shared_ptr<Creature>& creature) { g_game.follow(creature); }
+
+void GameSessionService::sendMessage(const std::vector<uint8_t>& body)
+{
+    if (body.empty())
+        return;
+    if (const ProtocolGamePtr protocol = g_game.connectedProtocol()) {
+        const auto message = std::make_shared<OutputMessage>();
+        message->addBytes(body.data(), static_cast<uint32_t>(body.size()));
+        protocol->send(message);
+    }
+}
+
+int GameSessionService::getWalkMaxSteps() const { return g_game.getWalkMaxSteps(); }
+int GameSessionService::getWalkResponseTime() const { return m_walkResponseTime; }
+void GameSessionService::setWalkResponseTime(int millis) { m_walkResponseTime = millis; }
+
+std::vector<std::shared_ptr<Container>> GameSessionService::getContainers() const
+{
+    std::vector<std::shared_ptr<Container>> containers;
+    for (const auto& [id, container] : g_game.getContainers()) {
+        if (container)
+            containers.push_back(container);
+    }
+    return containers;
+}
 
 void installGameSession()
 {

@@ -15,4 +15,23 @@ public:
     bool isTileThingLuaCallbackEnabled() const override;
     void autoWalk(const std::vector<Vsk::Direction>& directions, const Position& start) override;
     void stop() override;
+
+    uint16_t getServerBeat() const override;
+    int getPing() const override;
+    bool isDead() const override;
+    bool isProtocolConnected() const override;
+    bool hasLocalPlayer() const override;
+    std::shared_ptr<Creature> getAttackingCreature() const override;
+    std::shared_ptr<Creature> getFollowingCreature() const override;
+    void attack(const std::shared_ptr<Creature>& creature) override;
+    void follow(const std::shared_ptr<Creature>& creature) override;
+    void sendMessage(const std::vector<uint8_t>& body) override;
+    int getWalkMaxSteps() const override;
+    int getWalkResponseTime() const override;
+    void setWalkResponseTime(int millis) override;
+    std::vector<std::shared_ptr<Container>> getContainers() const override;
+
+private:
+    // Only the local player's walking writes it, on the logic thread.
+    int m_walkResponseTime = 0;
 };

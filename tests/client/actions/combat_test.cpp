@@ -139,22 +139,22 @@ TEST_F(CombatTest, ALogoutInsideTheFollowCancelSendsNothingAfterIt)
 }
 
 // A creature that disappeared from the map but is still set is left in place by the other side's
-// cancel and by cancelling both.
+// cancel and by cancelling both. (Its disappearance cancels a target set before it, so these are set
+// after it.)
 TEST_F(CombatTest, ARemovedCreatureIsLeftInPlace)
 {
     goOnlineWithCombatEvents(1098);
     const CreaturePtr rat = creature(0x10);
     const CreaturePtr wolf = creature(0x20);
-    g_game.follow(rat);
     rat->onDisappear();
+    wolf->onDisappear();
     pollOnce();
     ASSERT_TRUE(rat->isRemoved());
+    ASSERT_TRUE(wolf->isRemoved());
+    g_game.follow(rat);
     clearEvents();
     g_game.attack(wolf);
     EXPECT_EQ(g_game.getFollowingCreature(), rat);
-    wolf->onDisappear();
-    pollOnce();
-    ASSERT_TRUE(wolf->isRemoved());
     g_game.cancelAttackAndFollow();
     EXPECT_EQ(g_game.getFollowingCreature(), rat);
     EXPECT_EQ(g_game.getAttackingCreature(), wolf);
@@ -165,6 +165,25 @@ TEST_F(CombatTest, ARemovedCreatureIsLeftInPlace)
     EXPECT_EQ(finishAfterStart(), (std::vector<Bytes>{u32Message(0xA2, 0x10), u32Message(0xA1, 0x20), {0xBE},
                                                       u32Message(0xA2, 0), u32Message(0xA1, 0x10)}));
     EXPECT_EQ(events(), (std::vector<std::string>{"follow(nil,16)", "attack(16,32)"}));
+}
+
+// The attacked creature leaving the map ends the attack, as the player's cancel does; so does the
+// followed one's.
+TEST_F(CombatTest, ATargetThatDisappearsIsCancelled)
+{
+    goOnlineWithCombatEvents(1098);
+    const CreaturePtr rat = creature(0x10);
+    const CreaturePtr wolf = creature(0x20);
+    g_game.attack(wolf);
+    wolf->onDisappear();
+    pollOnce();
+    EXPECT_FALSE(g_game.getAttackingCreature());
+    g_game.follow(rat);
+    rat->onDisappear();
+    pollOnce();
+    EXPECT_FALSE(g_game.getFollowingCreature());
+    EXPECT_EQ(finishAfterStart(), (std::vector<Bytes>{u32Message(0xA1, 0x20), u32Message(0xA1, 0),
+                                                      u32Message(0xA2, 0x10), u32Message(0xA2, 0)}));
 }
 
 TEST_F(CombatTest, AClosedGateStopsCombatActions)

@@ -121,11 +121,12 @@ TEST_F(WalkTest, StopCancelsAFollowOnTheMapFirst)
     g_game.follow(rat);
     g_game.stop();
     EXPECT_FALSE(g_game.getFollowingCreature());
-    g_game.follow(rat);
-    // Gone from the map: only the stop, and the follow stays set.
+    // Gone from the map while followed (its disappearance cancels a follow set before): only the stop,
+    // and the follow stays set.
     rat->onDisappear();
     pollOnce();
     ASSERT_TRUE(rat->isRemoved());
+    g_game.follow(rat);
     clearEvents();
     g_game.stop();
     EXPECT_EQ(g_game.getFollowingCreature(), rat);

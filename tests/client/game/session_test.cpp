@@ -247,6 +247,51 @@ TEST_F(GameSessionTest, ResetClosesContainersAndFreesTheirIds)
     EXPECT_TRUE(g_game.getContainers().empty());
 }
 
+// The world model reads the session through the game service: the server's beat times every step,
+// the typing mark goes out on the connection, the inventory counts sum the open containers.
+TEST_F(GameSessionTest, TheGameServiceAnswersWithTheSessionsState)
+{
+    GameService* service = g_client.getGame();
+    ASSERT_NE(service, nullptr);
+    EXPECT_FALSE(service->isProtocolConnected());
+    EXPECT_FALSE(service->hasLocalPlayer());
+
+    std::vector<Bytes> frames;
+    loginAndWait({}, [&](GameServerScript& s) {
+        s.send(WireWriter().u8(0x17).u32(5).u16(75).u8(0).u8(0).u8(0).u8(0x0F));
+        // The session may send its own messages first (combat modes); the typing mark ends the script.
+        for (int i = 0; i < 4; ++i) {
+            frames.push_back(s.expectFrame());
+            if (frames.back() == Bytes{0x38, 0x01})
+                break;
+        }
+    });
+    ASSERT_TRUE(pollUntil([] { return g_game.isOnline(); }));
+    EXPECT_EQ(service->getServerBeat(), 75);
+    EXPECT_TRUE(service->hasLocalPlayer());
+    EXPECT_TRUE(service->isProtocolConnected());
+    EXPECT_FALSE(service->isDead());
+    EXPECT_EQ(service->getWalkMaxSteps(), g_game.getWalkMaxSteps());
+    service->setWalkResponseTime(120);
+    EXPECT_EQ(service->getWalkResponseTime(), 120);
+
+    const auto bag = std::make_shared<Container>(1, 20, "bag", nullptr, false, true, false, 0, 0);
+    g_game.addContainer(1, bag);
+    g_game.addContainer(4, nullptr);
+    EXPECT_EQ(service->getContainers(), std::vector<std::shared_ptr<Container>>{bag});
+
+    service->sendMessage({});
+    service->sendMessage({0x38, 0x01});
+    finishScript();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back(), (Bytes{0x38, 0x01}));
+
+    g_game.forceLogout();
+    ASSERT_TRUE(pollUntil([] { return !g_game.getProtocolGame(); }));
+    EXPECT_FALSE(service->isProtocolConnected());
+    service->sendMessage({0x38, 0x00});
+}
+
 TEST_F(GameSessionTest, RecordingAndReplay)
 {
     const auto cwd = std::filesystem::current_path();

@@ -243,8 +243,9 @@ struct Gl
         g_renderDispatcher.init();
         g_painter = std::make_unique<Painter>(kViewRect.size());
         setUp();
-        // The pools as the application makes them: sprites packed into the map atlas of the default
-        // graphics settings, so that draws of different sprites can share one object.
+        // The pools as the application makes them (once: a texture keeps its place in an atlas):
+        // sprites packed into the map atlas of the default graphics settings, so that draws of
+        // different sprites share one object.
         const PublicConfig::Graphics graphics;
         TextureAtlas::setMaxAtlasSize(graphics.maxAtlasSize);
         DrawPoolManager::setAtlasFactory(&TextureAtlas::create);
@@ -252,7 +253,12 @@ struct Gl
         g_drawPool.createFrameBuffers();
         MapView::forgetPoolSettings();
         g_drawPool.resize(kViewRect.size());
+        mapAtlas = g_drawPool.get(DrawPoolType::MAP)->getAtlas();
     }
+    // Without the atlas the map pool records every sprite with its own texture, as a client without
+    // pools draws them.
+    void useMapAtlas(bool on) const { g_drawPool.get(DrawPoolType::MAP)->setAtlas(on ? mapAtlas : nullptr); }
+    DrawPoolAtlasPtr mapAtlas;
     GlContext context;
     bool valid = false;
 };
@@ -263,8 +269,8 @@ Gl& gl()
     return *instance;
 }
 
-// The same recorded objects, each sprite (each quad of an object's coordinates) set up and drawn on
-// its own, as a client without pools draws: one draw call per sprite.
+// The same recorded objects, each sprite (each quad of an object's coordinates) set up with its own
+// texture and drawn on its own, as a client without pools draws: one draw call per sprite.
 std::size_t replayOneCallEach(DrawPool& pool)
 {
     std::size_t draws = 0;
@@ -346,6 +352,7 @@ void drawnFrames(benchmark::State& state, bool oneCallEach)
         state.SkipWithError("no GL context");
         return;
     }
+    gl().useMapAtlas(!oneCallEach);
     const MapViewPtr view = makeView(Size(15, 11));
     view->setFloorViewMode(static_cast<Vsk::FloorViewMode>(state.range(0)));
     std::size_t draws = 0;

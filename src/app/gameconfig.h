@@ -97,6 +97,8 @@ public:
     // for them (null until then) and those fonts' names ("" while none is loaded).
     const std::string& getFontSetting(FontKind kind) const { return m_fontSettings[kind]; }
     const std::shared_ptr<BitmapFont>& getFont(FontKind kind) const { return m_fonts[kind]; }
+    // A font made in code (tests, tools) in place of the one loadFonts would take.
+    void setFont(FontKind kind, std::shared_ptr<BitmapFont> font) { m_fonts[kind] = std::move(font); }
     std::string getFontName(FontKind kind) const;
     const std::shared_ptr<BitmapFont>& getCreatureNameFont() const { return m_fonts[CreatureTextFont]; }
     const std::shared_ptr<BitmapFont>& getAnimatedTextFont() const { return m_fonts[AnimatedTextFont]; }

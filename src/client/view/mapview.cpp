@@ -498,8 +498,18 @@ void MapView::preLoad(const Rect& rect)
 
 void MapView::updateVisibleTiles()
 {
-    for (FloorViewCache& floor : m_floors)
-        floor.clear();
+    const bool banded = m_largeView && m_workerCount > 1;
+    // The previous lists. A banded refresh lets them go while its tasks run instead of before: over
+    // a large view, dropping a hundred thousand references one by one is a good part of the refresh.
+    std::vector<FloorViewCache> previous(banded ? m_floors.size() : 0);
+    for (size_t z = 0; z < m_floors.size(); ++z) {
+        if (banded) {
+            std::swap(previous[z].tiles, m_floors[z].tiles);
+            std::swap(previous[z].shades, m_floors[z].shades);
+            std::swap(previous[z].redraws, m_floors[z].redraws);
+        }
+        m_floors[z].clear();
+    }
 
     const int maxZ = g_gameConfig.getMapMaxZ();
     const uint8_t previousFirst = m_firstVisibleFloor;
@@ -567,20 +577,19 @@ void MapView::updateVisibleTiles()
     const int diagonals = m_drawDimension.width() - 1 + m_drawDimension.height();
 
     FloorBounds bounds;
-    if (m_largeView && m_workerCount > 1) {
-        const int n = static_cast<int>(m_workerCount);
-        const int band = (n - 1 + diagonals) / n;
+    if (banded) {
+        const std::vector<int> bands = collectionBands(m_drawDimension, m_workerCount);
         std::vector<FloorBounds> workerBounds(m_workerCount);
         std::vector<std::future<void>> tasks;
         tasks.reserve(m_workerCount);
-        for (int i = 0; i < n; ++i) {
-            for (FloorViewCache& floor : m_workerFloors[static_cast<size_t>(i)])
+        for (size_t i = 0; i < m_workerCount; ++i) {
+            for (FloorViewCache& floor : m_workerFloors[i])
                 floor.clear();
-            tasks.push_back(g_threadPool.submit([this, &context, &workerBounds, i, band, diagonals] {
-                collectVisibleTiles(context, m_workerFloors[static_cast<size_t>(i)], std::min(i * band, diagonals),
-                                    std::min(i * band + band, diagonals), workerBounds[static_cast<size_t>(i)]);
+            tasks.push_back(g_threadPool.submit([this, &context, &workerBounds, &bands, i] {
+                collectVisibleTiles(context, m_workerFloors[i], bands[i], bands[i + 1], workerBounds[i]);
             }));
         }
+        releaseSharedReferences(previous);
         // Every task is joined before any result (or failure) is looked at: they all read this view.
         for (std::future<void>& task : tasks)
             task.wait();
@@ -590,6 +599,9 @@ void MapView::updateVisibleTiles()
             FloorViewCache& floor = m_floors[z];
             for (std::vector<FloorViewCache>& worker : m_workerFloors) {
                 FloorViewCache& part = worker[z];
+                const auto offset = static_cast<uint32_t>(floor.tiles.size());
+                for (const uint32_t index : part.corpses)
+                    floor.corpses.push_back(index + offset);
                 // Moved, not copied: no reference count is touched for the tiles of the merge.
                 floor.tiles.insert(floor.tiles.end(), std::make_move_iterator(part.tiles.begin()),
                                    std::make_move_iterator(part.tiles.end()));
@@ -614,6 +626,58 @@ void MapView::updateVisibleTiles()
     m_refreshVisibleTiles = false;
     m_resetCoverCache = false;
     updateHighlightedTile(m_mousePosition);
+}
+
+void MapView::releaseSharedReferences(std::vector<FloorViewCache>& floors)
+{
+    // Only references that are not the last: a tile someone else holds (the map, another view) keeps
+    // living, so no destructor runs beside the tasks; the map holds its tiles for as long as they
+    // read it. The last references go when the caller's lists are destroyed, after the join.
+    auto release = [](std::vector<TilePtr>& tiles) {
+        for (TilePtr& tile : tiles)
+            if (tile.use_count() > 1)
+                tile.reset();
+    };
+    for (FloorViewCache& floor : floors) {
+        release(floor.tiles);
+        release(floor.shades);
+        for (std::vector<TilePtr>& redraw : floor.redraws)
+            release(redraw);
+    }
+}
+
+int MapView::diagonalLength(const Size& drawDimension, int i)
+{
+    // As the collection walks it: from column i - height (row height, just below the frame buffer)
+    // or from column 0, up and to the right until the top row or the last column.
+    const int width = drawDimension.width();
+    const int height = drawDimension.height();
+    const int x = i >= height ? i - height : 0;
+    const int y = i - x;
+    return std::max(0, std::min(y + 1, width - x));
+}
+
+std::vector<int> MapView::collectionBands(const Size& drawDimension, size_t count)
+{
+    const int diagonals = std::max(0, drawDimension.width() - 1 + drawDimension.height());
+    count = std::max<size_t>(1, count);
+    int64_t total = 0;
+    for (int i = 0; i < diagonals; ++i)
+        total += diagonalLength(drawDimension, i);
+    std::vector<int> bands;
+    bands.reserve(count + 1);
+    bands.push_back(0);
+    int64_t seen = 0;
+    int i = 0;
+    for (size_t band = 1; band < count; ++band) {
+        // A diagonal joins the band while it brings the tiles so far nearer to this band's end share.
+        const int64_t target = total * static_cast<int64_t>(band) / static_cast<int64_t>(count);
+        while (i < diagonals && 2 * seen + diagonalLength(drawDimension, i) <= 2 * target)
+            seen += diagonalLength(drawDimension, i++);
+        bands.push_back(i);
+    }
+    bands.push_back(diagonals);
+    return bands;
 }
 
 void MapView::collectVisibleTiles(const CollectContext& context, std::vector<FloorViewCache>& caches,
@@ -648,6 +712,8 @@ void MapView::collectVisibleTiles(const CollectContext& context, std::vector<Flo
                      (z < camera.z && tile->isCovered(m_firstVisibleFloor))))
                     kept = false;
                 if (kept) {
+                    if (tile->hasFlag(HAS_LYING_CORPSE))
+                        floor.corpses.push_back(static_cast<uint32_t>(floor.tiles.size()));
                     floor.tiles.push_back(tile);
                     floor.redraws.emplace_back();
                     tile->setDrawTopAndCreatures(true);
@@ -669,10 +735,8 @@ void MapView::collectVisibleTiles(const CollectContext& context, std::vector<Flo
 void MapView::collectLargeCorpseNeighbours()
 {
     for (FloorViewCache& floor : m_floors) {
-        for (size_t i = 0; i < floor.tiles.size(); ++i) {
+        for (const uint32_t i : floor.corpses) {
             const TilePtr& tile = floor.tiles[i];
-            if (!tile->hasFlag(HAS_LYING_CORPSE))
-                continue;
             int maxWidth = 0;
             int maxHeight = 0;
             for (const ThingPtr& thing : tile->getThings()) {

@@ -85,6 +85,9 @@ public:
         std::vector<TilePtr> tiles;
         // Parallel to tiles: the neighbours a large lying corpse redraws after itself (mostly empty).
         std::vector<std::vector<TilePtr>> redraws;
+        // Indices into tiles of those with a large lying corpse, ascending: the neighbour pass after
+        // the collection visits only these instead of every tile.
+        std::vector<uint32_t> corpses;
         int64_t fadeStart = 0;
         bool fadeDone = false;
 
@@ -93,6 +96,7 @@ public:
             shades.clear();
             tiles.clear();
             redraws.clear();
+            corpses.clear();
         }
     };
 
@@ -119,6 +123,13 @@ public:
     // worker count by default.
     void setCollectionTaskCount(size_t count) { m_workerCount = std::max<size_t>(1, count); resizeWorkerCaches(); }
     size_t getCollectionTaskCount() const { return m_workerCount; }
+    // The first diagonal of each of `count` collection bands over a draw dimension, then the end
+    // (count + 1 ascending values from 0 to the diagonal count). The bands hold about equal numbers of
+    // tiles: the diagonals near the corners are short, so equal numbers of diagonals would leave the
+    // middle band with twice the average work and the other tasks waiting on it.
+    static std::vector<int> collectionBands(const Size& drawDimension, size_t count);
+    // How many positions of the draw dimension the collection visits on diagonal i.
+    static int diagonalLength(const Size& drawDimension, int i);
     Rect getFramebufferSourceRect(const Size& destination) const;
     // Applies the scale, frame-buffer size, smoothing and grouping of this view to the map and light
     // pools: only the view that draws owns them.
@@ -318,6 +329,9 @@ private:
     void collectVisibleTiles(const CollectContext& context, std::vector<FloorViewCache>& caches, int firstDiagonal,
                              int endDiagonal, FloorBounds& bounds) const;
     void collectLargeCorpseNeighbours();
+    // Drops the references of earlier floor lists that are not the last ones (safe while the
+    // collection tasks run).
+    static void releaseSharedReferences(std::vector<FloorViewCache>& floors);
     void restartFade(int z, int64_t now);
     void resizeWorkerCaches();
     void drawTile(const TilePtr& tile, int flags, const std::vector<TilePtr>& redraws);

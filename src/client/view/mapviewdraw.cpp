@@ -340,7 +340,7 @@ std::vector<MapView::TileTextLine> MapView::tileTextLines(const Tile& tile, cons
     if (remaining > 0) {
         if (!text.empty())
             y -= 8;
-        lines.push_back({fmt::format("{:.1f}", remaining * 0.001), Point(point.x, y), Color::white});
+        lines.push_back({fmt::format("{:.1f}", remaining * 0.001), Point(point.x, y), tile.getTimerColor()});
         y += 16;
     }
     if (!text.empty())

@@ -102,6 +102,7 @@ public:
     const Color& getTextColor() const { return m_textColor; }
     void setTimer(int milliseconds, const Color& color);
     int getTimer() const;
+    const Color& getTimerColor() const { return m_timerColor; }
     void setFill(const Color& color) { m_fill = color; }
     const Color& getFill() const { return m_fill; }
 

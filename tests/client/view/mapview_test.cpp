@@ -316,6 +316,49 @@ TEST_F(MapViewTest, ALargeLyingCorpseRedrawsTheNeighboursItCovers)
     EXPECT_TRUE(g_map.getTile(camera)->drawsTopAndCreatures());
 }
 
+// The bands split the diagonals in order and share the tiles about equally, whatever the shape.
+TEST_F(MapViewTest, CollectionBandsShareTheTilesEvenly)
+{
+    struct Case
+    {
+        Size dimension;
+        size_t count;
+    };
+    const Case cases[] = {
+        {{124, 124}, 12}, // 121 x 121 and the pool's twelve workers
+        {{124, 124}, 5},
+        {{18, 14}, 3},
+        {{203, 12}, 7}, // wide and flat: most diagonals are equally long
+        {{5, 3}, 9},    // more bands than diagonals: some stay empty
+        {{18, 14}, 1},
+    };
+    for (const Case& c : cases) {
+        const int width = c.dimension.width();
+        const int height = c.dimension.height();
+        const int diagonals = width - 1 + height;
+        const std::vector<int> bands = MapView::collectionBands(c.dimension, c.count);
+        ASSERT_EQ(bands.size(), c.count + 1) << width << "x" << height;
+        EXPECT_EQ(bands.front(), 0);
+        EXPECT_EQ(bands.back(), diagonals);
+        EXPECT_TRUE(std::is_sorted(bands.begin(), bands.end()));
+        int64_t total = 0;
+        int longest = 0;
+        for (int i = 0; i < diagonals; ++i) {
+            total += MapView::diagonalLength(c.dimension, i);
+            longest = std::max(longest, MapView::diagonalLength(c.dimension, i));
+        }
+        // Every position of the draw dimension, plus the row below it but for its last column.
+        EXPECT_EQ(total, int64_t{width} * height + width - 1) << width << "x" << height;
+        for (size_t b = 0; b < c.count; ++b) {
+            int64_t tiles = 0;
+            for (int i = bands[b]; i < bands[b + 1]; ++i)
+                tiles += MapView::diagonalLength(c.dimension, i);
+            EXPECT_LE(tiles, total / static_cast<int64_t>(c.count) + longest)
+                << width << "x" << height << " band " << b << " of " << c.count;
+        }
+    }
+}
+
 // A 121 × 121 view collected in bands on the pool gives what one band on this thread gives.
 TEST_F(MapViewTest, BandedCollectionEqualsOneBand)
 {
@@ -340,6 +383,16 @@ TEST_F(MapViewTest, BandedCollectionEqualsOneBand)
     auto banded = collect(true);
     banded->preLoad(Rect(0, 0, 480, 352));
     ASSERT_TRUE(banded->isLargeView());
+    // Refreshed again over its own earlier lists, one of whose tiles only the view still holds (its
+    // last reference goes after the tasks).
+    std::weak_ptr<Tile> gone = g_map.getTile(Position(camera.x + 10, camera.y + 10, 7));
+    ASSERT_FALSE(gone.expired());
+    g_map.cleanTile(gone.lock()->getPosition());
+    g_dispatcher.poll();
+    ASSERT_FALSE(gone.expired()) << "the view's lists hold it";
+    banded->requestVisibleTilesCacheUpdate();
+    banded->preLoad(Rect(0, 0, 480, 352));
+    EXPECT_TRUE(gone.expired()) << "released with the earlier lists";
     std::vector<std::vector<TilePtr>> tiles(8);
     std::vector<std::vector<std::vector<TilePtr>>> redraws(8);
     std::vector<bool> marks;
@@ -365,6 +418,8 @@ TEST_F(MapViewTest, BandedCollectionEqualsOneBand)
     EXPECT_EQ(single->getLowestFloorWithTiles(), lowest);
     EXPECT_EQ(single->getHighestFloorWithTiles(), highest);
     EXPECT_EQ(lowest, 5);
+    const auto withRedraws = std::count_if(redraws[7].begin(), redraws[7].end(), [](const auto& r) { return !r.empty(); });
+    EXPECT_GT(withRedraws, 20) << "the corpses in view redraw their neighbours";
 }
 
 } // namespace

@@ -51,10 +51,11 @@ TEST_F(MapViewDrawTest, TimersAndTextsStackEightPixelsApart)
 {
     const Position pos(100, 100, 7);
     const TilePtr tile = ground(pos);
-    tile->setTimer(2040, Color::white);
+    tile->setTimer(2040, Color(0, 200, 0, 255));
     auto lines = MapView::tileTextLines(*tile, Point(50, 60));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "2.0");
+    EXPECT_EQ(lines[0].color.rgba(), Color(0, 200, 0, 255).rgba()) << "the timer keeps the colour it was set with";
     EXPECT_EQ(lines[0].point, Point(50, 65));
 
     tile->setText("hello", Color(255, 0, 0, 255));

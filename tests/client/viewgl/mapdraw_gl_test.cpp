@@ -2,9 +2,14 @@
 // a tile's fill colour, the light map over it, and the widget's transparent hole in the interface.
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "../view/mapviewfixture.h"
+#include "app/gameconfig.h"
 #include "client/view/uimap.h"
 #include "client/world/fontedtexts.h"
 #include "core/eventdispatcher.h"
@@ -181,6 +186,178 @@ TEST_F(MapDrawGlTest, ARisingNumberIsPaintedInItsColourAboveItsTile)
     EXPECT_FALSE(rgbNear(readPixel(above.x, above.y), {c.r(), c.g(), c.b(), 255})) << "nothing above it";
     g_map.cleanTexts();
     g_mapDrawDispatcher.shutdown();
+}
+
+// The upper floors of the always-transparent mode over the camera floor: the roof, white, shows at
+// 0.16 near the player and 0.7 further out over the black camera floor; the other modes hide it or
+// draw it whole.
+TEST_F(MapDrawGlTest, UpperFloorsAreDrawnTranslucentOnlyInTheTransparentMode)
+{
+    const Position camera(100, 100, 7);
+    groundSquare(camera, 6);
+    for (int x = 94; x <= 106; ++x)
+        for (int y = 94; y <= 106; ++y)
+            g_map.getTile(Position(x, y, 7))->setFill(Color(0, 0, 0, 255));
+    // A full-ground roof over the camera (floor 6 lies one tile up-left on screen): the first
+    // visible floor is the camera's own.
+    const Position roofCentre(101, 101, 6);
+    groundSquare(roofCentre, 4, kFullGround);
+    for (int x = 97; x <= 105; ++x)
+        for (int y = 97; y <= 105; ++y)
+            g_map.getTile(Position(x, y, 6))->setFill(Color(255, 255, 255, 255));
+    ASSERT_EQ(g_gameConfig.getTileTransparentFloorViewRange(), 2);
+
+    // Screen points: the camera tile is at (120, 88), one tile is 16 pixels on screen.
+    const Point nearRoof(120, 88);           // roof (101, 101): within the range
+    const Point edgeRoof(120 + 2 * 16, 88);  // roof (103, 101): dx 2, still within
+    const Point farRoof(120 + 3 * 16, 88);   // roof (104, 101): dx 3, outside
+    const Point farDiagonal(120 - 3 * 16, 88 - 3 * 16); // roof (98, 98)
+    const int near = static_cast<int>(255 * 0.16f + 0.5f);
+    const int far = static_cast<int>(255 * 0.7f + 0.5f);
+    struct Case
+    {
+        Vsk::FloorViewMode mode;
+        int nearGrey;
+        int farGrey;
+    };
+    const Case cases[] = {
+        {Vsk::FloorViewNormal, 0, 0},              // cut at the roof: the camera floor alone
+        {Vsk::FloorViewAlways, 255, 255},          // every floor, the roof opaque
+        {Vsk::FloorViewAlwaysTransparent, near, far},
+    };
+    for (const Case& c : cases) {
+        map->getMapView()->setFloorViewMode(c.mode);
+        drawFrame(camera);
+        const int mode = static_cast<int>(c.mode);
+        EXPECT_TRUE(rgbNear(readPixel(nearRoof.x, nearRoof.y), {c.nearGrey, c.nearGrey, c.nearGrey, 255}, 4)) << mode;
+        EXPECT_TRUE(rgbNear(readPixel(edgeRoof.x, edgeRoof.y), {c.nearGrey, c.nearGrey, c.nearGrey, 255}, 4)) << mode;
+        EXPECT_TRUE(rgbNear(readPixel(farRoof.x, farRoof.y), {c.farGrey, c.farGrey, c.farGrey, 255}, 4)) << mode;
+        EXPECT_TRUE(rgbNear(readPixel(farDiagonal.x, farDiagonal.y), {c.farGrey, c.farGrey, c.farGrey, 255}, 4))
+            << mode;
+    }
+    EXPECT_EQ(map->getMapView()->getFirstVisibleFloor(), 7) << "the roof still cuts in the transparent mode";
+}
+
+// A font whose glyphs are solid blocks except the full stop, which is empty: "2.0" shows as two
+// blocks with a gap, so the painted number can be told from "20" or "2.04".
+BitmapFontPtr blockFontWithHollowStop()
+{
+    constexpr int kAdvance = 5;
+    constexpr int kHeight = 10;
+    auto font = std::make_shared<BitmapFont>("hollow-stop");
+    font->setGlyphHeight(kHeight);
+    font->setFirstGlyph(32);
+    font->setGlyphSpacing(Size(1, 2));
+    for (int c = 32; c < 256; ++c)
+        font->setGlyph(static_cast<uint8_t>(c), Rect((c % 16) * kAdvance, (c / 16) * kHeight, kAdvance, kHeight),
+                       Size(kAdvance, kHeight), Point(), kAdvance);
+    font->applyFixedGlyphs();
+    const Size sheet(16 * kAdvance, 16 * kHeight);
+    std::vector<uint8_t> pixels(static_cast<size_t>(sheet.area()) * 4, 255);
+    const int stop = '.';
+    for (int y = (stop / 16) * kHeight; y < (stop / 16 + 1) * kHeight; ++y)
+        for (int x = (stop % 16) * kAdvance; x < (stop % 16 + 1) * kAdvance; ++x)
+            pixels[static_cast<size_t>(y * sheet.width() + x) * 4 + 3] = 0;
+    font->setTexture(std::make_shared<Texture>(std::make_shared<Image>(sheet, 4, pixels.data())));
+    return font;
+}
+
+// Where a colour was painted: its bounding box and, along the box's middle row, the runs of
+// painted pixels (start, length).
+struct Painted
+{
+    Rect box;
+    std::vector<std::pair<int, int>> runs;
+};
+
+Painted findPainted(const Rgba& colour)
+{
+    std::vector<uint8_t> frame(static_cast<size_t>(kSize * kSize) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    auto painted = [&](int x, int y) {
+        const uint8_t* p = &frame[static_cast<size_t>((kSize - 1 - y) * kSize + x) * 4];
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(p[i] - colour[i]) > 8)
+                return false;
+        return true;
+    };
+    int left = kSize, top = kSize, right = -1, bottom = -1;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (painted(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    Painted result;
+    if (right < 0)
+        return result;
+    result.box = Rect(Point(left, top), Point(right, bottom));
+    const int row = (top + bottom) / 2;
+    for (int x = left; x <= right; ++x) {
+        if (!painted(x, row))
+            continue;
+        if (result.runs.empty() || result.runs.back().first + result.runs.back().second != x)
+            result.runs.emplace_back(x, 0);
+        ++result.runs.back().second;
+    }
+    return result;
+}
+
+TEST_F(MapDrawGlTest, ATileTimerIsPaintedInItsColourAndMakesRoomForTheText)
+{
+    const auto previousFont = g_gameConfig.getFont(GameConfig::StaticTextFont);
+    g_gameConfig.setFont(GameConfig::StaticTextFont, blockFontWithHollowStop());
+    const Position camera(100, 100, 7);
+    groundSquare(camera, 10);
+    const TilePtr tile = g_map.getTile(camera);
+    map->getMapView()->addTextTile(tile);
+    const Rgba red{255, 0, 0, 255};
+    const Rgba green{0, 255, 0, 255};
+    tile->setTimer(2040, Color(255, 0, 0, 255));
+
+    auto drawWithTexts = [&] {
+        drawFrame(camera);
+        map->draw(DrawPoolType::FOREGROUND_MAP);
+        g_renderDispatcher.poll();
+        g_drawPool.draw();
+    };
+    drawWithTexts();
+    const Point at = map->getMapView()->mapPositionToWidgetPoint(camera);
+    const Painted alone = findPainted(red);
+    ASSERT_TRUE(alone.box.isValid()) << "the timer is painted in its own colour";
+    // "2.0": two glyph blocks 5 wide with the empty stop and the spacing (7 pixels) between them.
+    ASSERT_EQ(alone.runs.size(), 2u);
+    EXPECT_EQ(alone.runs[0].second, 5);
+    EXPECT_EQ(alone.runs[1].second, 5);
+    EXPECT_EQ(alone.runs[1].first - alone.runs[0].first, 12);
+    EXPECT_EQ(alone.box.height(), 10);
+    // Centred on the tile's widget point, 5 pixels down.
+    EXPECT_LE(std::abs((alone.box.left() + alone.box.right()) / 2 - at.x), 1);
+    EXPECT_LE(std::abs((alone.box.top() + alone.box.bottom()) / 2 - (at.y + 5)), 1);
+
+    tile->setText("ab", Color(0, 255, 0, 255));
+    drawWithTexts();
+    const Painted timer = findPainted(red);
+    const Painted text = findPainted(green);
+    ASSERT_TRUE(timer.box.isValid());
+    ASSERT_TRUE(text.box.isValid());
+    EXPECT_EQ(timer.box, alone.box.translated(0, -8)) << "the timer 8 pixels up";
+    EXPECT_EQ(text.box.top(), alone.box.top() + 8) << "the text 8 pixels down";
+    // "ab": two solid glyphs, one pixel of spacing between them.
+    ASSERT_EQ(text.runs.size(), 2u);
+    EXPECT_EQ(text.runs[1].first - text.runs[0].first, 6);
+    EXPECT_LE(std::abs((text.box.left() + text.box.right()) / 2 - at.x), 1) << "centred like the timer";
+
+    m_clock.advance(2040);
+    drawWithTexts();
+    EXPECT_FALSE(findPainted(red).box.isValid()) << "an ended timer is gone";
+    EXPECT_EQ(findPainted(green).box.top(), alone.box.top()) << "the text alone takes the timer's place";
+
+    map->getMapView()->clearTextTiles();
+    g_gameConfig.setFont(GameConfig::StaticTextFont, previousFont);
 }
 
 constexpr const char* kGreenMapShader = R"glsl(

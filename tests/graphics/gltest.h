@@ -19,35 +19,22 @@
 #include "graphics/image.h"
 #include "graphics/painter.h"
 #include "graphics/texture.h"
-#include "support/glcontext.h"
+#include "support/glstage.h"
 
-using Rgba = std::array<int, 4>;
+using Rgba = glstage::Rgba;
 
 class GlTest : public ::testing::Test
 {
 protected:
-    static constexpr int kSize = 256;
+    static constexpr int kSize = glstage::kSurfaceSize;
     static constexpr int kTolerance = 2;
 
-    static void SetUpTestSuite()
-    {
-        static bool initialized = false;
-        if (initialized || !GlContext::shared().isValid())
-            return;
-        initialized = true;
-        g_graphics.init();
-        g_renderDispatcher.init();
-    }
+    static void SetUpTestSuite() { glstage::initSharedGraphics(); }
 
     void SetUp() override
     {
         ASSERT_TRUE(GlContext::shared().isValid()) << GlContext::shared().error();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        g_graphics.setBoundFrameBuffer(0);
-        g_painter = std::make_unique<Painter>(Size(kSize, kSize));
-        g_painter->setAlphaWriting(true);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glstage::beginScreen();
     }
 
     void TearDown() override
@@ -58,13 +45,7 @@ protected:
     }
 
     // Pixel (x, y) counted from the top of a target of the given height.
-    static Rgba readPixel(int x, int y, int height = kSize)
-    {
-        std::array<uint8_t, 4> p{};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return {p[0], p[1], p[2], p[3]};
-    }
+    static Rgba readPixel(int x, int y, int height = kSize) { return glstage::readPixel(x, y, height); }
 
     static ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = kTolerance)
     {

@@ -13,22 +13,16 @@
 #include "client/game/game.h"
 #include "client/things/spritemanager.h"
 #include "client/things/thingtypemanager.h"
-#include "client/view/mapview.h"
-#include "client/view/uimap.h"
 #include "client/world/creature.h"
 #include "client/world/item.h"
 #include "client/world/localplayer.h"
 #include "client/world/map.h"
 #include "client/world/tile.h"
-#include "graphics/drawpoolmanager.h"
-#include "graphics/graphics.h"
-#include "graphics/painter.h"
 #include "net/packetrecorder.h"
 #include "roadwire.h"
-#include "script/bindings/uibindings.h"
 #include "support/datwriter.h"
 #include "support/gamesessionfixture.h"
-#include "support/glcontext.h"
+#include "support/mapwidgetstage.h"
 #include "support/logmark.h"
 #include "support/sprwriter.h"
 
@@ -37,7 +31,8 @@ namespace {
 
 using namespace sessiontest;
 using namespace std::chrono_literals;
-using Rgba = std::array<int, 4>;
+using glstage::readPixel;
+using glstage::Rgba;
 
 // How long the test waits for each step of the client and of the server, and how long the session
 // rests between its steps so that the replay, which keeps the recorded pace, leaves room to probe.
@@ -48,7 +43,6 @@ struct Timeouts
 };
 constexpr Timeouts kTimeouts;
 
-constexpr int kSize = 256;
 constexpr const char* kAccountNumber = "7301";
 constexpr const char* kAccountName = "hero.account";
 constexpr const char* kPassword = "pa55-w0rd!";
@@ -100,18 +94,10 @@ std::string hex(std::string_view bytes)
     return out;
 }
 
-class MainRoadTest : public SessionTest, public ::testing::WithParamInterface<Road>
+class MainRoadTest : public SessionTest, public ::testing::WithParamInterface<Road>, protected MapWidgetStage
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool initialized = false;
-        if (initialized || !GlContext::shared().isValid())
-            return;
-        initialized = true;
-        g_graphics.init();
-        g_renderDispatcher.init();
-    }
+    static void SetUpTestSuite() { glstage::initSharedGraphics(); }
 
     void SetUp() override
     {
@@ -132,31 +118,12 @@ protected:
         ASSERT_TRUE(g_things.loadDat("/things"));
         ASSERT_TRUE(g_sprites.loadSpr("/things"));
 
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        g_graphics.setBoundFrameBuffer(0);
-        g_painter = std::make_unique<Painter>(Size(kSize, kSize));
-        g_painter->setAlphaWriting(true);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        MapView::forgetPoolSettings();
-        g_drawPool.resize(Size(kSize, kSize));
-        uibindings::registerWidgets();
-        registerMapWidget();
-        map = UIMap::create();
+        openStage();
     }
 
     void TearDown() override
     {
-        if (map && !map->isDestroyed())
-            map->destroy();
-        map.reset();
-        g_dispatcher.poll();
-        g_renderDispatcher.poll();
-        g_drawPool.terminate();
-        g_painter.reset();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        closeStage();
         g_map.clean();
         g_sprites.unload();
         g_things.terminate();
@@ -190,25 +157,8 @@ protected:
         std::ofstream("things.spr", std::ios::binary) << sprites.bytes();
     }
 
-    // One frame of the map and its light, replayed on this (the main) thread.
-    void drawFrame()
-    {
-        const Rect rect(0, 0, 240, 176);
-        map->getMapView()->preLoad(rect);
-        map->draw(DrawPoolType::MAP);
-        map->draw(DrawPoolType::LIGHT);
-        g_renderDispatcher.poll();
-        glClear(GL_COLOR_BUFFER_BIT);
-        g_drawPool.draw();
-    }
-
-    static Rgba readPixel(int x, int y)
-    {
-        std::array<uint8_t, 4> p{};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, kSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return {p[0], p[1], p[2], p[3]};
-    }
+    // One frame of the map and its light.
+    void drawFrame() { drawMapFrame(Rect(0, 0, 240, 176), true); }
 
     // The colour at the middle of the tile dx, dy away from the camera's: tiles are 16 pixels on
     // screen (the 480 x 352 frame buffer shown at half size) and the camera tile's middle is (120, 88).
@@ -371,8 +321,6 @@ protected:
         expect(s.expectFrame() == Bytes{0x14}, "the logout did not arrive");
         s.drop();
     }
-
-    UIMapPtr map;
 };
 
 TEST_P(MainRoadTest, LoginMapWalkLogoutAndReplay)

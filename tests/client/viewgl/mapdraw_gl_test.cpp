@@ -18,79 +18,39 @@
 #include "graphics/graphics.h"
 #include "graphics/painter.h"
 #include "graphics/shadermanager.h"
-#include "support/glcontext.h"
+#include "support/mapwidgetstage.h"
 #include "script/bindings/uibindings.h"
 
 namespace viewtest {
 namespace {
 
-using Rgba = std::array<int, 4>;
-constexpr int kSize = 256;
+using glstage::readPixel;
+using glstage::Rgba;
+constexpr int kSize = glstage::kSurfaceSize;
 
-class MapDrawGlTest : public MapViewTest
+class MapDrawGlTest : public MapViewTest, protected MapWidgetStage
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool initialized = false;
-        if (initialized || !GlContext::shared().isValid())
-            return;
-        initialized = true;
-        g_graphics.init();
-        g_renderDispatcher.init();
-    }
+    static void SetUpTestSuite() { glstage::initSharedGraphics(); }
 
     void SetUp() override
     {
         ASSERT_TRUE(GlContext::shared().isValid()) << GlContext::shared().error();
         MapViewTest::SetUp();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        g_graphics.setBoundFrameBuffer(0);
-        g_painter = std::make_unique<Painter>(Size(kSize, kSize));
-        g_painter->setAlphaWriting(true);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        MapView::forgetPoolSettings();
-        g_drawPool.resize(Size(kSize, kSize));
-        uibindings::registerWidgets();
-        registerMapWidget();
-        map = UIMap::create();
+        openStage();
     }
 
     void TearDown() override
     {
-        if (map && !map->isDestroyed())
-            map->destroy();
-        map.reset();
-        g_dispatcher.poll();
-        g_renderDispatcher.poll();
-        g_drawPool.terminate();
-        g_painter.reset();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        closeStage();
         MapViewTest::TearDown();
     }
 
-    // One frame of the map pool (and the light pool when asked), replayed on this (the main) thread.
+    // The camera at the position, then one frame.
     void drawFrame(const Position& camera, bool lights = false, const Rect& rect = Rect(0, 0, 240, 176))
     {
         map->setCameraPosition(camera);
-        map->getMapView()->preLoad(rect);
-        map->draw(DrawPoolType::MAP);
-        if (lights)
-            map->draw(DrawPoolType::LIGHT);
-        g_renderDispatcher.poll();
-        glClear(GL_COLOR_BUFFER_BIT);
-        g_drawPool.draw();
-    }
-
-    static Rgba readPixel(int x, int y)
-    {
-        std::array<uint8_t, 4> p{};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, kSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return {p[0], p[1], p[2], p[3]};
+        drawMapFrame(rect, lights);
     }
 
     static ::testing::AssertionResult rgbNear(const Rgba& actual, const Rgba& expected, int tolerance = 3)
@@ -102,8 +62,6 @@ protected:
                                                      << expected[2] << ")";
         return ::testing::AssertionSuccess();
     }
-
-    UIMapPtr map;
 };
 
 TEST_F(MapDrawGlTest, TheSeaFloorIsClearedBlueAndTheFloorBelowBlack)

@@ -7,7 +7,7 @@
 #include "graphics/graphics.h"
 #include "graphics/painter.h"
 #include "graphics/paintershaderprogram.h"
-#include "support/glcontext.h"
+#include "support/glstage.h"
 
 namespace viewtest {
 namespace {
@@ -16,15 +16,7 @@ namespace {
 class MapShaderGlTest : public MapViewTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool initialized = false;
-        if (initialized || !GlContext::shared().isValid())
-            return;
-        initialized = true;
-        g_graphics.init();
-        g_renderDispatcher.init();
-    }
+    static void SetUpTestSuite() { glstage::initSharedGraphics(); }
 
     void SetUp() override
     {

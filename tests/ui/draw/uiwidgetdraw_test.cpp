@@ -19,7 +19,7 @@
 #include "markup/qxmldocument.h"
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
-#include "support/glcontext.h"
+#include "support/glstage.h"
 #include "support/pngwriter.h"
 #include "text/fontmanager.h"
 #include "text/textfixture.h"
@@ -28,8 +28,8 @@
 
 namespace {
 
-using Rgba = std::array<int, 4>;
-constexpr int kSize = 256;
+using glstage::Rgba;
+constexpr int kSize = glstage::kSurfaceSize;
 const Rgba kBlack{0, 0, 0, 0};
 const Rgba kRed{255, 0, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
@@ -42,18 +42,8 @@ protected:
     {
         UiTest::SetUp();
         ASSERT_TRUE(GlContext::shared().isValid()) << GlContext::shared().error();
-        static bool initialized = false;
-        if (!initialized) {
-            initialized = true;
-            g_graphics.init();
-            g_renderDispatcher.init();
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        g_graphics.setBoundFrameBuffer(0);
-        g_painter = std::make_unique<Painter>(Size(kSize, kSize));
-        g_painter->setAlphaWriting(true);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glstage::initSharedGraphics();
+        glstage::beginScreen();
         g_drawPool.createPools();
         g_drawPool.createFrameBuffers();
         g_drawPool.resize(Size(kSize, kSize));
@@ -84,13 +74,7 @@ protected:
         pool->replay();
     }
 
-    static Rgba pixel(int x, int y)
-    {
-        std::array<uint8_t, 4> p{};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, kSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return {p[0], p[1], p[2], p[3]};
-    }
+    static Rgba pixel(int x, int y) { return glstage::readPixel(x, y); }
 
     static ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = 2)
     {

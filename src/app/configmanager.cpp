@@ -100,10 +100,16 @@ void ConfigManager::loadPublicConfig(const std::string& file)
     try {
         const std::string text = g_resources.readFileContents(file);
         PublicConfig parsed = m_publicConfig;
-        if (parsed.parse(text) < 0) {
+        const int result = parsed.parse(text);
+        if (result < 0) {
             g_logger.error("Failed to read config qxml '{}''", file);
             return;
         }
+        // The parser reads past a line it cannot make sense of and keeps the rest; the user who edited
+        // the file learns which line was dropped.
+        if (result > 0)
+            g_logger.warning("Public config '{}': line {} is neither a section, a key nor a comment and was skipped",
+                             file, result);
         m_publicConfig = std::move(parsed);
     } catch (const std::exception& e) {
         // Whatever the reader or the parser throws: start-up goes on with the values as they were.

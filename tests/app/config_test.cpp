@@ -226,6 +226,20 @@ TEST_F(ConfigTest, PublicConfigReadsTheWorkDirectoryFile)
     EXPECT_EQ(manager.getPublicConfig().font.widget, "w");
 }
 
+TEST_F(ConfigTest, PublicConfigSkipsAnUnreadableLineWithAWarningAndKeepsTheRest)
+{
+    m_tmp.write("work/config.ini", "[graphics]\nmaxAtlasSize=4096\n[font\nwidget=w\n");
+    ConfigManager manager;
+    const LogMark mark;
+    manager.loadPublicConfig("config.ini");
+    const std::vector<LogMessage> logged = mark.entries();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].level, Fw::LogWarning);
+    EXPECT_EQ(logged[0].message,
+              "Public config 'config.ini': line 3 is neither a section, a key nor a comment and was skipped");
+    EXPECT_EQ(manager.getPublicConfig().graphics.maxAtlasSize, 4096);
+}
+
 TEST_F(ConfigTest, PublicConfigSurvivesAnyExceptionFromTheReader)
 {
     // The download lookup is the HTTP layer's: what it throws is not the project's own exception.

@@ -195,6 +195,43 @@ TEST_F(AutoWalkTest, RefusedStepsRetryFourTimesThenEnd)
     EXPECT_EQ(autoWalk().getRetries(), 1);
 }
 
+// The real player's cancellation of a refused step: while its auto-walk may retry, the step is
+// retried 200 ms later and nothing is announced; past the retries the player turns, "onCancelWalk"
+// is raised and the destination is dropped.
+TEST_F(AutoWalkTest, ThePlayersRefusedStepsRetryItsAutoWalkBeforeCancellingIt)
+{
+    g_lua.registerScriptClass<Creature, Thing>();
+    g_lua.registerScriptClass<LocalPlayer, Creature>();
+    const auto player = std::make_shared<LocalPlayer>();
+    player->setDirection(Vsk::South);
+    player->setPosition(kFar);
+    setGlobal("player", player);
+    runLua("events = ''\n"
+           "player.onCancelWalk = function(self, d) events = events .. 'cancel ' .. d .. ';' end");
+
+    ASSERT_TRUE(player->autoWalk(east(3)));
+    settle();
+    ASSERT_EQ(m_walkGame->walks.size(), 1u);
+    for (int retry = 1; retry <= 4; ++retry) {
+        player->cancelWalk(Vsk::West);
+        EXPECT_TRUE(player->isWalkLocked());
+        EXPECT_TRUE(player->isAutoWalking()) << retry;
+        advance(199);
+        EXPECT_EQ(m_walkGame->walks.size(), static_cast<size_t>(retry)) << "not before 200 ms";
+        advance(1);
+        EXPECT_EQ(m_walkGame->walks.size(), static_cast<size_t>(retry + 1));
+    }
+    EXPECT_EQ(player->getDirection(), Vsk::South);
+    EXPECT_EQ(luaGlobal("events"), "");
+
+    player->cancelWalk(Vsk::West);
+    EXPECT_FALSE(player->isAutoWalking());
+    EXPECT_EQ(player->getDirection(), Vsk::West);
+    EXPECT_EQ(luaGlobal("events"), "cancel 3;");
+    advance(1000);
+    EXPECT_EQ(m_walkGame->walks.size(), 5u) << "no retry after the destination was dropped";
+}
+
 TEST_F(AutoWalkTest, RefusalsFasterThanRetriesLeaveNoneBehind)
 {
     autoWalk().autoWalk(east(3));

@@ -35,6 +35,7 @@
 #include "net/inputmessage.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "support/offlinesession.h"
 
 // Every allocation of the program is counted, so each run can report its allocations per tile.
 namespace {
@@ -54,12 +55,6 @@ void* operator new(std::size_t size)
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
-
-class GameTestAccess
-{
-public:
-    static void setProtocol(const ProtocolGamePtr& protocol) { g_game.m_protocol = protocol; }
-};
 
 namespace {
 
@@ -177,40 +172,13 @@ struct Setup
 {
     Setup()
     {
-        const auto dir = std::filesystem::temp_directory_path() / ("bench_mapdescription_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-        // The creatures look for texture files the bench has none of: their errors would be timed too.
-        g_logger.setLevel(Fw::LogFatal);
-        LuaInterface::designateLuaThread(-1);
-        g_lua.init();
-        g_lua.registerScriptClass<Protocol, LuaObject>();
-        g_lua.registerScriptClass<ProtocolGame, Protocol>();
-        g_lua.registerScriptClass<InputMessage, LuaObject>();
-        g_dispatcher.init(2);
-        g_resources.init("bench_mapdescription");
-        g_resources.addSearchPath(dir.generic_string());
-        g_lua.registerScriptClass<AttachableObject, LuaObject>();
-        g_lua.registerScriptClass<Thing, AttachableObject>();
-        g_lua.registerScriptClass<Creature, Thing>();
-        g_lua.registerScriptClass<LocalPlayer, Creature>();
-        g_lua.registerScriptClass<Item, Thing>();
-        g_things.init();
-        for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature, ThingCategoryEffect, ThingCategoryMissile}) {
-            auto& types = g_things.editThingTypes(category);
-            for (uint16_t id = 0; id < 120; ++id) {
-                auto type = std::make_shared<ThingType>();
-                type->setIdentity(id, category);
-                if (category == ThingCategoryItem && (id == kGround || id == kGround + 1))
-                    type->setAttribute(ThingAttrGround);
-                if (category == ThingCategoryItem && id == kBorder)
-                    type->setAttribute(ThingAttrGroundBorder);
-                types.push_back(type);
-            }
-        }
-        g_map.init();
-        installGameSession();
-        g_gameConfig.setLastSupportedVersion(kVersion);
+        offlinesession::setUp("bench_mapdescription", 120, kVersion, [](ThingType& type) {
+            const uint16_t id = type.getId();
+            if (id == kGround || id == kGround + 1)
+                type.setAttribute(ThingAttrGround);
+            if (id == kBorder)
+                type.setAttribute(ThingAttrGroundBorder);
+        });
         g_game.setProtocolVersion(kVersion);
         g_game.setClientVersion(kVersion);
         g_game.enableFeature(Vsk::GameEnterGameOnlyOnEnter);

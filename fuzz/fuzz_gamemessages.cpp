@@ -26,20 +26,7 @@
 #include "net/inputmessage.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
-
-// The names the session types let reach their private parts.
-class GameTestAccess
-{
-public:
-    static void setProtocol(const ProtocolGamePtr& protocol) { g_game.m_protocol = protocol; }
-};
-
-class ProtocolGameTestAccess
-{
-public:
-    static void receive(ProtocolGame& protocol, const InputMessagePtr& message) { protocol.onRecv(message); }
-    static void setLocalPlayer(ProtocolGame& protocol, const LocalPlayerPtr& player) { protocol.m_localPlayer = player; }
-};
+#include "support/offlinesession.h"
 
 namespace {
 
@@ -50,38 +37,7 @@ constexpr size_t kFeatureBytes = 18;
 
 bool setUp()
 {
-    // Parse errors append to "packet.log" in the current directory: keep it out of the source tree.
-    const auto dir = std::filesystem::temp_directory_path() / ("fuzz_gamemessages_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    g_logger.setLevel(Fw::LogFatal);
-    LuaInterface::designateLuaThread(-1);
-    g_lua.init();
-    g_lua.registerScriptClass<Protocol, LuaObject>();
-    g_lua.registerScriptClass<ProtocolGame, Protocol>();
-    g_lua.registerScriptClass<InputMessage, LuaObject>();
-    g_dispatcher.init(2);
-    // The map handlers build creatures (which look up their texture files) and items of a small
-    // catalogue: a few item types, creature looks, effects and missiles.
-    g_resources.init("fuzz_gamemessages");
-    g_resources.addSearchPath(dir.generic_string());
-    g_lua.registerScriptClass<AttachableObject, LuaObject>();
-    g_lua.registerScriptClass<Thing, AttachableObject>();
-    g_lua.registerScriptClass<Creature, Thing>();
-    g_lua.registerScriptClass<LocalPlayer, Creature>();
-    g_lua.registerScriptClass<Item, Thing>();
-    g_things.init();
-    for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature, ThingCategoryEffect, ThingCategoryMissile}) {
-        auto& types = g_things.editThingTypes(category);
-        for (uint16_t id = 0; id < 120; ++id) {
-            auto type = std::make_shared<ThingType>();
-            type->setIdentity(id, category);
-            types.push_back(type);
-        }
-    }
-    g_map.init();
-    installGameSession();
-    g_gameConfig.setLastSupportedVersion(*std::max_element(kVersions.begin(), kVersions.end()));
+    offlinesession::setUp("fuzz_gamemessages", 120, *std::max_element(kVersions.begin(), kVersions.end()));
     return true;
 }
 

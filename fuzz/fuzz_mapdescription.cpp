@@ -34,14 +34,9 @@
 #include "net/inputmessage.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "support/offlinesession.h"
 
 // The name the session lets reach its endpoint.
-class GameTestAccess
-{
-public:
-    static void setProtocol(const ProtocolGamePtr& protocol) { g_game.m_protocol = protocol; }
-};
-
 namespace {
 
 using namespace ReaderFeature;
@@ -92,39 +87,11 @@ void addItemFlags(ThingType& type, uint16_t id)
 
 bool setUp()
 {
+    const auto dir = offlinesession::setUp("fuzz_mapdescription", kTypes, 1530,
+                                           [](ThingType& type) { addItemFlags(type, type.getId()); });
     // Parse errors append to "packet.log" in the current directory. A directory of that name stands in
     // its way, so the append cannot open it and the fuzzer writes nothing that grows.
-    const auto dir = std::filesystem::temp_directory_path() / ("fuzz_mapdescription_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "packet.log");
-    std::filesystem::current_path(dir);
-    g_logger.setLevel(Fw::LogFatal);
-    LuaInterface::designateLuaThread(-1);
-    g_lua.init();
-    g_lua.registerScriptClass<Protocol, LuaObject>();
-    g_lua.registerScriptClass<ProtocolGame, Protocol>();
-    g_lua.registerScriptClass<InputMessage, LuaObject>();
-    g_dispatcher.init(2);
-    g_resources.init("fuzz_mapdescription");
-    g_resources.addSearchPath(dir.generic_string());
-    g_lua.registerScriptClass<AttachableObject, LuaObject>();
-    g_lua.registerScriptClass<Thing, AttachableObject>();
-    g_lua.registerScriptClass<Creature, Thing>();
-    g_lua.registerScriptClass<LocalPlayer, Creature>();
-    g_lua.registerScriptClass<Item, Thing>();
-    g_things.init();
-    for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature, ThingCategoryEffect, ThingCategoryMissile}) {
-        auto& types = g_things.editThingTypes(category);
-        for (uint16_t id = 0; id < kTypes; ++id) {
-            auto type = std::make_shared<ThingType>();
-            type->setIdentity(id, category);
-            if (category == ThingCategoryItem)
-                addItemFlags(*type, id);
-            types.push_back(type);
-        }
-    }
-    g_map.init();
-    installGameSession();
-    g_gameConfig.setLastSupportedVersion(1530);
     return true;
 }
 

@@ -32,24 +32,9 @@
 #include "script/luainterface.h"
 #include "support/rsakeypair.h"
 #include "support/scriptedgameserver.h"
+#include "support/sessionaccess.h"
 #include "support/wirewriter.h"
 
-// Reaches the session's protocol slot: dispatcher tests give g_game an endpoint without a connection.
-class GameTestAccess
-{
-public:
-    static void setProtocol(const ProtocolGamePtr& protocol) { g_game.m_protocol = protocol; }
-    static void setLocalPlayer(const LocalPlayerPtr& player) { g_game.m_localPlayer = player; }
-};
-
-// Reaches the endpoint's receive path, as the framing hands it a message.
-class ProtocolGameTestAccess
-{
-public:
-    static void receive(ProtocolGame& protocol, const InputMessagePtr& message) { protocol.onRecv(message); }
-    static void connect(ProtocolGame& protocol) { protocol.onConnect(); }
-    static void setLocalPlayer(ProtocolGame& protocol, const LocalPlayerPtr& player) { protocol.m_localPlayer = player; }
-};
 
 namespace sessiontest {
 

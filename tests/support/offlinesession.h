@@ -1,0 +1,75 @@
+// The game session and its world without a connection, for the programs that hand server messages
+// straight to the dispatcher (fuzz targets, benchmarks), set up once per process.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/gameconfig.h"
+#include "client/game/game.h"
+#include "client/protocol/protocolgame.h"
+#include "client/things/thingtype.h"
+#include "client/things/thingtypemanager.h"
+#include "client/world/creature.h"
+#include "client/world/item.h"
+#include "client/world/localplayer.h"
+#include "client/world/map.h"
+#include "core/eventdispatcher.h"
+#include "core/logger.h"
+#include "net/inputmessage.h"
+#include "resources/resourcemanager.h"
+#include "script/luainterface.h"
+#include "support/sessionaccess.h"
+
+namespace offlinesession {
+
+// Each item type passes through it before it is stored (its id is set by then).
+using ItemFlagger = std::function<void(ThingType& type)>;
+
+// A work folder of the program's own becomes the current directory (parse errors append to
+// "packet.log" there, out of the source tree) and the resource search path; logging keeps to fatal
+// errors (creatures look for texture files these programs have none of, and a benchmark would time
+// the errors); scripts hold the classes the handlers push; the catalogue has typeCount plain types
+// per category; the session is installed and accepts versions up to lastVersion. Returns the folder.
+inline std::filesystem::path setUp(const std::string& name, uint16_t typeCount, uint16_t lastVersion,
+                                   const ItemFlagger& flagItem = nullptr)
+{
+    const auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    g_logger.setLevel(Fw::LogFatal);
+    LuaInterface::designateLuaThread(-1);
+    g_lua.init();
+    g_lua.registerScriptClass<Protocol, LuaObject>();
+    g_lua.registerScriptClass<ProtocolGame, Protocol>();
+    g_lua.registerScriptClass<InputMessage, LuaObject>();
+    g_dispatcher.init(2);
+    g_resources.init(name.c_str());
+    g_resources.addSearchPath(dir.generic_string());
+    g_lua.registerScriptClass<AttachableObject, LuaObject>();
+    g_lua.registerScriptClass<Thing, AttachableObject>();
+    g_lua.registerScriptClass<Creature, Thing>();
+    g_lua.registerScriptClass<LocalPlayer, Creature>();
+    g_lua.registerScriptClass<Item, Thing>();
+    g_things.init();
+    for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature, ThingCategoryEffect, ThingCategoryMissile}) {
+        auto& types = g_things.editThingTypes(category);
+        for (uint16_t id = 0; id < typeCount; ++id) {
+            auto type = std::make_shared<ThingType>();
+            type->setIdentity(id, category);
+            if (flagItem && category == ThingCategoryItem)
+                flagItem(*type);
+            types.push_back(type);
+        }
+    }
+    g_map.init();
+    installGameSession();
+    g_gameConfig.setLastSupportedVersion(lastVersion);
+    return dir;
+}
+
+} // namespace offlinesession

@@ -14,12 +14,7 @@
 #include "core/logger.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
-
-class GameTestAccess
-{
-public:
-    static void setProtocol(const ProtocolGamePtr& protocol) { g_game.m_protocol = protocol; }
-};
+#include "support/sessionaccess.h"
 
 namespace {
 

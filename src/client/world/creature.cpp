@@ -229,45 +229,19 @@ void Creature::setBaseSpeed(uint16_t speed)
     callLuaField("onBaseSpeedChange", speed, old);
 }
 
-void Creature::setType(uint8_t type)
+void Creature::changeMark(uint8_t& mark, uint8_t value, const char* event)
 {
-    if (type == m_type)
+    if (value == mark)
         return;
-    m_type = type;
-    callLuaField("onTypeChange", type);
+    mark = value;
+    callLuaField(event, value);
 }
 
-void Creature::setSkull(uint8_t skull)
-{
-    if (skull == m_skull)
-        return;
-    m_skull = skull;
-    callLuaField("onSkullChange", skull);
-}
-
-void Creature::setShield(uint8_t shield)
-{
-    if (shield == m_shield)
-        return;
-    m_shield = shield;
-    callLuaField("onShieldChange", shield);
-}
-
-void Creature::setEmblem(uint8_t emblem)
-{
-    if (emblem == m_emblem)
-        return;
-    m_emblem = emblem;
-    callLuaField("onEmblemChange", emblem);
-}
-
-void Creature::setIcon(uint8_t icon)
-{
-    if (icon == m_icon)
-        return;
-    m_icon = icon;
-    callLuaField("onIconChange", icon);
-}
+void Creature::setType(uint8_t type) { changeMark(m_type, type, "onTypeChange"); }
+void Creature::setSkull(uint8_t skull) { changeMark(m_skull, skull, "onSkullChange"); }
+void Creature::setShield(uint8_t shield) { changeMark(m_shield, shield, "onShieldChange"); }
+void Creature::setEmblem(uint8_t emblem) { changeMark(m_emblem, emblem, "onEmblemChange"); }
+void Creature::setIcon(uint8_t icon) { changeMark(m_icon, icon, "onIconChange"); }
 
 void Creature::setSkullTexture(const std::string& file) { m_skullTexture = g_textures.getTexture(file); }
 void Creature::setEmblemTexture(const std::string& file) { m_emblemTexture = g_textures.getTexture(file); }

@@ -253,6 +253,9 @@ protected:
     // The bars only the local player shows below its health bar.
     virtual void drawPlayerBars(const Rect& /*healthBar*/, int /*flags*/) {}
 
+    // Stores a changed mark (type, skull, shield, emblem, icon) and raises its event with the new value.
+    void changeMark(uint8_t& mark, uint8_t value, const char* event);
+
     void nextWalkUpdate();
     void updateWalk();
     void updateWalkAnimation();

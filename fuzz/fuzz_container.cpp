@@ -9,26 +9,9 @@
 #include "client/world/container.h"
 #include "client/world/item.h"
 #include "core/logger.h"
+#include "fuzzinput.h"
 
 namespace {
-
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool empty() const { return m_pos >= m_size; }
-    uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    uint16_t word()
-    {
-        const uint16_t low = byte();
-        return static_cast<uint16_t>(low | (byte() << 8));
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
-};
 
 void check(const Container& container)
 {
@@ -46,17 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    Reader in(data, size);
-    const uint8_t id = in.byte();
-    const uint8_t capacity = in.byte();
-    const bool paged = in.byte() & 1;
-    const uint16_t total = in.word();
-    const uint16_t firstIndex = in.word();
+    FuzzInput in(data, size);
+    const uint8_t id = in.u8();
+    const uint8_t capacity = in.u8();
+    const bool paged = in.u8() & 1;
+    const uint16_t total = in.u16();
+    const uint16_t firstIndex = in.u16();
     auto container = std::make_shared<Container>(id, capacity, "fuzz", nullptr, false, true, paged, total, firstIndex);
     int operations = 0;
     while (!in.empty() && ++operations < 2000) {
-        const uint8_t op = in.byte();
-        const int slot = static_cast<int16_t>(in.word());
+        const uint8_t op = in.u8();
+        const int slot = static_cast<int16_t>(in.u16());
         if (op & 1)
             container->addItem(std::make_shared<Item>(), slot);
         else

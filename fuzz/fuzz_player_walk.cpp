@@ -17,6 +17,7 @@
 #include "core/logger.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -34,24 +35,6 @@ public:
 
     int ping = -1;
     int maxSteps = 1;
-};
-
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool empty() const { return m_pos >= m_size; }
-    uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    uint16_t word()
-    {
-        const uint16_t low = byte();
-        return static_cast<uint16_t>(low | (byte() << 8));
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
 };
 
 int64_t g_now = 1'000'000;
@@ -89,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_map.init();
         return g;
     }();
-    Reader in(data, size);
+    FuzzInput in(data, size);
     auto player = std::make_shared<LocalPlayer>();
     Position server(100, 100, 7);
     Outfit outfit;
@@ -101,16 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     player->setSpeed(220);
     int operations = 0;
     while (!in.empty() && ++operations < 500) {
-        switch (in.byte() % 7) {
+        switch (in.u8() % 7) {
         case 0:
-            if (player->canWalk(in.byte() & 1))
-                player->preWalk(in.byte());
+            if (player->canWalk(in.u8() & 1))
+                player->preWalk(in.u8());
             else
-                player->preWalk(in.byte());
+                player->preWalk(in.u8());
             break;
         case 1: {
             // The server confirms the oldest prediction, or moves the player anywhere near.
-            const uint8_t how = in.byte();
+            const uint8_t how = in.u8();
             Position to = server.translatedToDirection(how % 8);
             if ((how & 0x80) && player->isPreWalking())
                 to = player->getPrewalkQueue().front();
@@ -121,20 +104,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 2:
-            player->cancelWalk(in.byte());
+            player->cancelWalk(in.u8());
             break;
         case 3:
-            player->setSpeed(in.word());
+            player->setSpeed(in.u16());
             break;
         case 4:
-            game->ping = static_cast<int16_t>(in.word());
-            game->maxSteps = in.byte() % 4;
+            game->ping = static_cast<int16_t>(in.u16());
+            game->maxSteps = in.u8() % 4;
             break;
         case 5:
-            advance(in.word() % 2000);
+            advance(in.u16() % 2000);
             break;
         default:
-            player->lockWalk(in.word());
+            player->lockWalk(in.u16());
             break;
         }
         const Position expected = player->isPreWalking() ? player->getPrewalkQueue().back() : server;

@@ -22,6 +22,7 @@
 #include "core/logger.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -39,38 +40,6 @@ public:
     uint16_t version = 1100;
     uint16_t beat = 50;
     uint8_t features[16] = {};
-};
-
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool empty() const { return m_pos >= m_size; }
-    uint8_t u8() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    uint16_t u16() { return static_cast<uint16_t>(u8() | u8() << 8); }
-    int32_t i32() { return static_cast<int32_t>(static_cast<uint32_t>(u16()) | static_cast<uint32_t>(u16()) << 16); }
-    double f64()
-    {
-        uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= static_cast<uint64_t>(u8()) << (8 * i);
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    std::string text()
-    {
-        const size_t length = u8() % 40;
-        std::string out;
-        for (size_t i = 0; i < length && !empty(); ++i)
-            out += static_cast<char>(u8());
-        return out;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
 };
 
 std::shared_ptr<FuzzGame> setUp()
@@ -122,7 +91,7 @@ std::shared_ptr<FuzzGame> setUp()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::shared_ptr<FuzzGame> game = setUp();
-    Reader in(data, size);
+    FuzzInput in(data, size);
     int64_t now = 1'000'000;
     g_clock.setMicros(now * 1000);
     game->version = in.u16();
@@ -176,9 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 missile->setPath(Position(in.i32(), in.i32(), 7), Position(in.i32(), in.i32(), 7));
                 break;
             }
-            case 10: speech->addMessage(in.text(), in.u8() % 60, in.text()); break;
+            case 10: speech->addMessage(in.text(40), in.u8() % 60, in.text(40)); break;
             case 11: {
-                auto next = std::make_shared<AnimatedText>(in.text(), in.u8());
+                auto next = std::make_shared<AnimatedText>(in.text(40), in.u8());
                 if (number)
                     number->merge(next);
                 next->onAppear();

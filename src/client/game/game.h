@@ -286,6 +286,9 @@ public:
     void setPVPMode(uint8_t mode);
 
 private:
+    // What a new attack or follow target (or its cancel) does before its message: the auto-walk stops
+    // and the sequence the message carries advances.
+    void advanceTargetSequence(const CreaturePtr& creature);
     // Walking ends following a creature still on the map.
     void cancelFollowingForWalk();
     // Whether the player can take the path's first step ahead of the server.

@@ -16,6 +16,16 @@ bool isSetAndPresent(const CreaturePtr& creature) { return creature && !creature
 
 } // namespace
 
+void Game::advanceTargetSequence(const CreaturePtr& creature)
+{
+    if (m_localPlayer)
+        m_localPlayer->stopAutoWalk();
+    if (m_protocolVersion < kFirstTargetIdSequenceProtocol)
+        ++m_attackSequence;
+    else if (creature)
+        m_attackSequence = creature->getId();
+}
+
 void Game::attack(const CreaturePtr& requested)
 {
     if (!isActionAllowed() || (requested && requested->isLocalPlayer()))
@@ -24,12 +34,7 @@ void Game::attack(const CreaturePtr& requested)
     if (creature && isSetAndPresent(m_followingCreature))
         follow(nullptr);
     setAttackingCreature(creature);
-    if (m_localPlayer)
-        m_localPlayer->stopAutoWalk();
-    if (m_protocolVersion < kFirstTargetIdSequenceProtocol)
-        ++m_attackSequence;
-    else if (creature)
-        m_attackSequence = creature->getId();
+    advanceTargetSequence(creature);
     if (const ProtocolGamePtr protocol = connectedProtocol())
         protocol->sendAttack(creature ? creature->getId() : 0, m_attackSequence);
 }
@@ -42,12 +47,7 @@ void Game::follow(const CreaturePtr& requested)
     if (creature && isSetAndPresent(m_attackingCreature))
         attack(nullptr);
     setFollowingCreature(creature);
-    if (m_localPlayer)
-        m_localPlayer->stopAutoWalk();
-    if (m_protocolVersion < kFirstTargetIdSequenceProtocol)
-        ++m_attackSequence;
-    else if (creature)
-        m_attackSequence = creature->getId();
+    advanceTargetSequence(creature);
     if (const ProtocolGamePtr protocol = connectedProtocol())
         protocol->sendFollow(creature ? creature->getId() : 0, m_attackSequence);
 }

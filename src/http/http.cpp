@@ -215,6 +215,7 @@ int Http::startRequest(Kind kind, const std::string& url, const std::string& dat
     options.transferTimeoutSeconds = m_readWriteTimeOut ? options.connectTimeoutSeconds : 0;
     options.headers = baseHeaders();
     options.caFile = m_caFile;
+    options.maxBodySize = m_maxBodySize;
     if (kind == Kind::Post) {
         options.body = data;
         setHeader(options.headers, "Accept", "*/*");
@@ -270,7 +271,12 @@ void Http::workerLoop()
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        runJob(job);
+        try {
+            runJob(job);
+        } catch (const std::exception& e) {
+            // Only posting the result can fail here (memory): the worker stays.
+            g_logger.error("Http: operation {} could not be finished: {}", job->result->operationId, e.what());
+        }
     }
 }
 
@@ -292,12 +298,13 @@ int32_t Http::rateOf(uint64_t bytes, int64_t elapsedMs)
     return static_cast<int32_t>(std::min<uint64_t>(rate, INT32_MAX));
 }
 
-bool Http::shouldReportProgress(std::atomic<int64_t>& lastReport, int percent)
+bool Http::ProgressThrottle::shouldReport(int64_t nowMs, int percent)
 {
-    const int64_t now = nowMs();
-    if (percent < 100 && lastReport.load() >= 0 && now - lastReport.load() < kProgressIntervalMs)
+    const bool firstFull = percent == 100 && lastPercent < 100;
+    if (lastReportMs >= 0 && nowMs - lastReportMs < kProgressIntervalMs && !firstFull)
         return false;
-    lastReport = now;
+    lastReportMs = nowMs;
+    lastPercent = percent;
     return true;
 }
 
@@ -325,7 +332,7 @@ void Http::runJob(const std::shared_ptr<Job>& job)
     // Rate and throttle state, owned by this callback.
     int64_t measuredAt = job->startMs;
     uint64_t measuredBytes = 0;
-    std::atomic<int64_t> lastReport{-1};
+    ProgressThrottle throttle;
 
     const auto progress = [&](uint64_t current, uint64_t total) {
         const int percent = percentOf(current, total);
@@ -341,7 +348,7 @@ void Http::runJob(const std::shared_ptr<Job>& job)
                 measuredBytes = current;
             }
         }
-        if (!shouldReportProgress(lastReport, percent))
+        if (!throttle.shouldReport(nowMs(), percent))
             return true;
         const char* event = kind == Kind::Get ? "onGetProgress" : kind == Kind::Post ? "onPostProgress" : "onDownloadProgress";
         g_dispatcher.addEvent([result, event, percent, speed, kind, id] {
@@ -355,7 +362,15 @@ void Http::runJob(const std::shared_ptr<Job>& job)
         return true;
     };
 
-    HttpTransfer::Outcome outcome = result->request->perform(progress);
+    HttpTransfer::Outcome outcome;
+    try {
+        outcome = result->request->perform(progress);
+    } catch (const std::exception& e) {
+        // Whatever failed, the operation ends with its result event and the worker goes on.
+        outcome = HttpTransfer::Outcome{};
+        outcome.errorCode = -1;
+        outcome.errorMessage = fmt::format("http_error::internal {}", e.what());
+    }
 
     result->finished = true;
     if (outcome.hasResponse)
@@ -380,9 +395,11 @@ void Http::runJob(const std::shared_ptr<Job>& job)
         });
     } else {
         const char* event = kind == Kind::Get ? "onGet" : "onPost";
-        g_dispatcher.addEvent([result, event, id, body = result->response] {
+        // The body goes to the handler straight from the result, which the event holds to the end:
+        // a copy here would hold a large body twice more while the event waits.
+        g_dispatcher.addEvent([result, event, id] {
             result->reported = true;
-            g_lua.callGlobalField(kTable, event, id, result->url, result->error, body);
+            g_lua.callGlobalField(kTable, event, id, result->url, result->error, result->response);
         });
     }
 }

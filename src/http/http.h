@@ -29,6 +29,7 @@ public:
     static constexpr int kDefaultTimeoutSeconds = 2;
     static constexpr int kWorkerCount = 4;
     static constexpr int64_t kProgressIntervalMs = 100;
+    static constexpr uint64_t kDefaultMaxBodySize = 256u * 1024 * 1024;
     static constexpr const char* kDefaultUserAgent =
         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 "
         "Safari/537.36";
@@ -53,6 +54,10 @@ public:
     void setUserAgent(const std::string& userAgent);
     void addCustomHeader(const std::string& name, const std::string& value);
     void setEnableTimeOutOnReadWrite(bool enable) { m_readWriteTimeOut = enable; }
+    // The longest body a request may receive; a longer one fails the request. Logic thread, read when
+    // an operation starts.
+    void setMaxBodySize(uint64_t bytes) { m_maxBodySize = bytes; }
+    uint64_t getMaxBodySize() const { return m_maxBodySize; }
 
     // The finished download stored under path (one leading "/" dropped), or null; any thread.
     HttpResultPtr getFile(std::string path);
@@ -66,6 +71,14 @@ public:
                                  bool canceled);
     // Percent of a progress report: 0 without a total, else clamped to 0..100.
     static int percentOf(uint64_t current, uint64_t total);
+    // The throttle of one operation's progress reports: at most one per interval, except that the
+    // first report of 100 percent always goes.
+    struct ProgressThrottle
+    {
+        int64_t lastReportMs = -1;
+        int lastPercent = -1;
+        bool shouldReport(int64_t nowMs, int percent);
+    };
     // Bytes per second over a measurement interval, clamped to the int32 range.
     static int32_t rateOf(uint64_t bytes, int64_t elapsedMs);
 
@@ -79,7 +92,6 @@ private:
     std::vector<std::pair<std::string, std::string>> baseHeaders() const;
     void runJob(const std::shared_ptr<Job>& job);
     void workerLoop();
-    bool shouldReportProgress(std::atomic<int64_t>& lastReport, int percent);
     HttpResultPtr newOperation(const std::string& url);
     void removeOperation(int32_t id);
     // Websocket thread: the socket closed or failed; files nothing, the event does the rest.
@@ -87,6 +99,7 @@ private:
 
     std::atomic<bool> m_working{false};
     bool m_readWriteTimeOut = false;
+    uint64_t m_maxBodySize = kDefaultMaxBodySize;
     std::atomic<int32_t> m_nextOperationId{1};
     std::string m_userAgent = kDefaultUserAgent;
     std::vector<std::pair<std::string, std::string>> m_customHeaders;

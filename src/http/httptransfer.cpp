@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -12,6 +14,7 @@
 
 #include "http/httpurl.h"
 #include "http/tlsverify.h"
+#include "http/transferwatch.h"
 
 namespace {
 
@@ -60,23 +63,43 @@ std::unique_ptr<httplib::Client> makeClient(const HttpUrl& url, const HttpReques
 HttpTransfer::Outcome HttpTransfer::perform(const Progress& progress)
 {
     Outcome outcome;
-    auto url = HttpUrl::parse(m_options.url, "http,https");
-    if (!url) {
-        outcome.errorCode = static_cast<int>(httplib::Error::Unknown);
-        outcome.errorMessage = "invalid url";
+    const auto fail = [&](httplib::Error code, std::string message) {
+        outcome = Outcome{};
+        outcome.errorCode = static_cast<int>(code);
+        outcome.errorMessage = std::move(message);
         return outcome;
-    }
+    };
+    auto url = HttpUrl::parse(m_options.url, "http,https");
+    if (!url)
+        return fail(httplib::Error::Unknown, "invalid url");
     std::string method = m_options.method;
     std::string body = m_options.body;
     auto headers = m_options.headers;
     const HttpUrl first = *url;
 
-    for (int hop = 0;; ++hop) {
-        if (m_canceled) {
-            outcome.errorCode = Canceled;
-            return outcome;
+    // Set by the receivers of this exchange when they stop it for a reason of their own.
+    std::atomic<const char*> refusal{nullptr};
+    TransferWatch::Limits limits;
+    if (m_options.transferTimeoutSeconds > 0)
+        limits.deadline = TransferWatch::Clock::now() + std::chrono::seconds(m_options.transferTimeoutSeconds);
+    TransferWatch watch(
+        limits, [this] { stopInFlight(); }, [this, &refusal] { return m_canceled.load() || refusal.load() != nullptr; });
+    const auto breachText = [&]() -> const char* {
+        switch (watch.breach()) {
+        case TransferWatch::Breach::TimedOut: return kTimedOut;
+        case TransferWatch::Breach::HeadTooLarge: return kHeadTooLarge;
+        case TransferWatch::Breach::None: break;
         }
+        return refusal.load();
+    };
+
+    for (int hop = 0;; ++hop) {
+        if (m_canceled)
+            return fail(httplib::Error::Canceled, {});
+        if (const char* text = breachText())
+            return fail(httplib::Error::Unknown, text);
         auto client = makeClient(*url, m_options);
+        client->set_socket_options([&watch](int sock) { watch.watchSocket(sock); });
         {
             const std::lock_guard lock(m_stopMutex);
             m_stop = [c = client.get()] { c->stop(); };
@@ -88,15 +111,46 @@ HttpTransfer::Outcome HttpTransfer::perform(const Progress& progress)
             request.headers.emplace(name, value);
         if (!body.empty() || method == "POST")
             request.body = body;
-        // The body is collected here rather than by the library: the cancel flag is checked with every
-        // chunk, also when the server sends no length (the library's progress needs one), and nothing is
-        // reserved from an announced length.
-        std::string received;
-        request.content_receiver = [&](const char* data, size_t length, uint64_t offset, uint64_t total) {
-            if (m_canceled)
+
+        // The head: a body that announces more than the limit is refused before any of it arrives. The library's own offsets restart with every chunk of a
+        // chunked body, so progress counts here, against the announced length of a plain body only.
+        uint64_t total = 0;
+        bool redirecting = false;
+        request.response_handler = [&](const httplib::Response& head) {
+            watch.headRead();
+            redirecting = isRedirect(head.status) && head.has_header("Location");
+            const std::string encoding = head.get_header_value("Content-Encoding");
+            const bool plain = !head.has_header("Transfer-Encoding") && (encoding.empty() || equalsNoCase(encoding, "identity"));
+            const std::string length = head.get_header_value("Content-Length");
+            uint64_t announced = 0;
+            const bool hasLength = !length.empty() &&
+                                   std::from_chars(length.data(), length.data() + length.size(), announced).ec == std::errc() &&
+                                   plain;
+            if (hasLength && announced > m_options.maxBodySize) {
+                refusal = kBodyTooLarge;
                 return false;
-            received.append(data, length);
-            return !progress || progress(offset + length, total);
+            }
+            total = hasLength ? announced : 0;
+            return !m_canceled.load();
+        };
+        // The body is collected here rather than by the library: the cancel flag and the limit are
+        // checked with every chunk, and nothing is reserved from an announced length. Nothing thrown
+        // here may cross the library.
+        std::string received;
+        request.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
+            if (m_canceled || refusal.load())
+                return false;
+            if (length > m_options.maxBodySize - std::min<uint64_t>(received.size(), m_options.maxBodySize)) {
+                refusal = kBodyTooLarge;
+                return false;
+            }
+            try {
+                received.append(data, length);
+            } catch (const std::exception&) {
+                refusal = kOutOfMemory;
+                return false;
+            }
+            return redirecting || !progress || progress(received.size(), total);
         };
         httplib::Response response;
         httplib::Error error = httplib::Error::Success;
@@ -105,31 +159,31 @@ HttpTransfer::Outcome HttpTransfer::perform(const Progress& progress)
             const std::lock_guard lock(m_stopMutex);
             m_stop = nullptr;
         }
+        if (m_canceled)
+            return fail(httplib::Error::Canceled, {});
+        if (const char* text = breachText())
+            return fail(httplib::Error::Unknown, text);
         if (!sent || error != httplib::Error::Success) {
-            outcome.errorCode = m_canceled ? static_cast<int>(Canceled) : static_cast<int>(error);
-            outcome.errorMessage = outcome.errorCode == Canceled ? std::string() : httplib::to_string(error);
-            return outcome;
+            if (error == httplib::Error::Read && watch.failedInLongHead())
+                return fail(httplib::Error::Unknown, kHeadTooLarge);
+            return fail(error, httplib::to_string(error));
         }
         const std::string location = response.get_header_value("Location");
         if (isRedirect(response.status) && !location.empty()) {
-            if (hop >= kMaxRedirects) {
-                outcome.errorCode = static_cast<int>(httplib::Error::ExceedRedirectCount);
-                outcome.errorMessage = httplib::to_string(httplib::Error::ExceedRedirectCount);
-                return outcome;
-            }
+            if (hop >= kMaxRedirects)
+                return fail(httplib::Error::ExceedRedirectCount, httplib::to_string(httplib::Error::ExceedRedirectCount));
             auto next = HttpUrl::resolve(*url, location);
-            if (!next) {
-                outcome.errorCode = static_cast<int>(httplib::Error::Unknown);
-                outcome.errorMessage = "invalid redirect location";
-                return outcome;
-            }
+            // A secure request never continues in the clear: what follows it (credentials, a login, a
+            // body the caller trusts) would travel readable by anyone on the way.
+            if (!next || (url->isSecure() && !next->isSecure()))
+                return fail(httplib::Error::Unknown, kRedirectFailed);
             if (response.status == 303 && method != "GET") {
                 method = "GET";
                 body.clear();
                 std::erase_if(headers, [](const auto& h) { return equalsNoCase(h.first, "content-type"); });
             }
             // Credentials belong to the origin the script named: a hop to another scheme, host or port
-            // (https to http included) goes without them, and so does every hop after it.
+            // goes without them, and so does every hop after it.
             if (!next->sameOrigin(first))
                 std::erase_if(headers, [](const auto& h) { return isCredentialHeader(h.first); });
             url = next;
@@ -142,10 +196,15 @@ HttpTransfer::Outcome HttpTransfer::perform(const Progress& progress)
     }
 }
 
-void HttpTransfer::cancel()
+void HttpTransfer::stopInFlight()
 {
-    m_canceled = true;
     const std::lock_guard lock(m_stopMutex);
     if (m_stop)
         m_stop();
+}
+
+void HttpTransfer::cancel()
+{
+    m_canceled = true;
+    stopInFlight();
 }

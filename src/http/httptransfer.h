@@ -1,6 +1,7 @@
 // One HTTP request of the g_http service carried out on a worker thread: redirects followed here (so
-// credentials never reach another origin), the TLS peer and host verified, the body received chunk by
-// chunk so that a cancel or a progress answer can stop it at any point.
+// credentials never reach another origin and https never falls back to http), the TLS peer and host
+// verified, the head and body kept within their limits and the whole transfer within its time-out, the
+// body received chunk by chunk so that a cancel or a progress answer can stop it at any point.
 #pragma once
 
 #include <atomic>
@@ -19,8 +20,11 @@ struct HttpRequestOptions
     // In order; names compared without regard to case by the builder, not here.
     std::vector<std::pair<std::string, std::string>> headers;
     int connectTimeoutSeconds = 2;
-    // 0 keeps the client library's own read and write time-outs.
+    // The time-out of the whole exchange, redirects included; 0 keeps the client library's own read
+    // and write time-outs and sets no deadline.
     int transferTimeoutSeconds = 0;
+    // A body longer than this (received, or announced by its length header) fails the request.
+    uint64_t maxBodySize = 256u * 1024 * 1024;
     // CA bundle the peer must chain to; empty means the system store.
     std::string caFile;
 };
@@ -30,6 +34,13 @@ class HttpTransfer
 {
 public:
     static constexpr int kMaxRedirects = 20;
+
+    // Error texts of the limits the transfer keeps.
+    static constexpr const char* kTimedOut = "http_error::timeout";
+    static constexpr const char* kHeadTooLarge = "http_error::header_too_large";
+    static constexpr const char* kBodyTooLarge = "http_error::body_too_large";
+    static constexpr const char* kOutOfMemory = "http_error::out_of_memory";
+    static constexpr const char* kRedirectFailed = "invalid redirect location";
 
     // The client library's error codes that the service distinguishes.
     enum ErrorCode : int {
@@ -45,7 +56,8 @@ public:
         std::string errorMessage;
         std::string body;
     };
-    // Bytes received so far and the announced total (0 when the server sent no length); false stops.
+    // Body bytes received so far and the announced total (0 when the server sent no length, or only
+    // that of an encoded or chunked body); false stops.
     using Progress = std::function<bool(uint64_t current, uint64_t total)>;
 
     explicit HttpTransfer(HttpRequestOptions options) : m_options(std::move(options)) {}
@@ -59,6 +71,9 @@ public:
     const HttpRequestOptions& options() const { return m_options; }
 
 private:
+    // Stops the client of the exchange in flight, if there is one.
+    void stopInFlight();
+
     HttpRequestOptions m_options;
     std::atomic<bool> m_canceled{false};
     std::mutex m_stopMutex;

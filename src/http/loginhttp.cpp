@@ -1,7 +1,10 @@
 // The login over HTTP(S) on cpp-httplib: one client per POST, verified against the CA file, the HTTP
-// log installed as its logger, and the answer read into a result the logic thread stores.
+// log installed as its logger, the exchange kept within its limits, and the answer read into a result
+// the logic thread stores.
 #include "http/loginhttp.h"
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <mutex>
 
@@ -16,6 +19,7 @@
 #include "http/httplog.h"
 #include "http/jsondepth.h"
 #include "http/tlsverify.h"
+#include "http/transferwatch.h"
 #include "script/luainterface.h"
 
 namespace {
@@ -79,8 +83,19 @@ LoginHttp::HttpResponse post(Client& client, bool https, const std::string& path
     request.headers.emplace("Content-Type", "application/json");
     request.body = LoginHttp::requestBody(email, password, token, https);
 
+    // The library's read time-out restarts with every byte and it grows a header line without bound:
+    // the watch ends an exchange that outlasts both time-outs together or whose head passes its cap.
+    std::atomic<bool> tooLarge{false};
+    TransferWatch::Limits limits;
+    limits.deadline = TransferWatch::Clock::now() +
+                      std::chrono::seconds(LoginHttp::kConnectTimeoutSeconds + LoginHttp::kTransferTimeoutSeconds);
+    TransferWatch watch(limits, [&client] { client.stop(); }, [&tooLarge] { return tooLarge.load(); });
+    client.set_socket_options([&watch](int sock) { watch.watchSocket(sock); });
+    request.response_handler = [&watch](const httplib::Response&) {
+        watch.headRead();
+        return true;
+    };
     std::string received;
-    bool tooLarge = false;
     request.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
         if (received.size() + length > LoginHttp::kMaxBodySize) {
             tooLarge = true;
@@ -116,9 +131,15 @@ LoginHttp::HttpResponse post(Client& client, bool https, const std::string& path
     LoginHttp::HttpResponse outcome;
     if (!sent || error != httplib::Error::Success) {
         result.errorMessage = fmt::format("Failed to connect to server ({}). Check the address and port.", scheme);
-        g_logger.warning("{} error: {}", scheme,
-                         tooLarge ? fmt::format("response body larger than {} bytes", LoginHttp::kMaxBodySize)
-                                  : httplib::to_string(error));
+        std::string reason = httplib::to_string(error);
+        if (tooLarge)
+            reason = fmt::format("response body larger than {} bytes", LoginHttp::kMaxBodySize);
+        else if (watch.breach() == TransferWatch::Breach::TimedOut)
+            reason = "no complete response in time";
+        else if (watch.breach() == TransferWatch::Breach::HeadTooLarge ||
+                 (error == httplib::Error::Read && watch.failedInLongHead()))
+            reason = "response head too large";
+        g_logger.warning("{} error: {}", scheme, reason);
         cleanse(received);
         return outcome;
     }

@@ -7,6 +7,7 @@
 #include "support/certwriter.h"
 #include "support/httptestserver.h"
 #include "support/logmark.h"
+#include "support/roguehttpserver.h"
 
 namespace {
 
@@ -184,6 +185,19 @@ TEST_F(LoginHttpTest, ResultTextsAreKeptOnTheObjectByTheLogicThread)
     ASSERT_TRUE(waitFor("loginFailed", 2, 15s));
     EXPECT_EQ(object->getErrorMessage(), "Missing session or playdata.");
     EXPECT_EQ(object->getSession(), "\"s\"") << "results stay until the next successful login";
+}
+
+TEST_F(LoginHttpTest, EndlessHeaderLineEndsTheLoginAtTheHeadCap)
+{
+    LogMark log;
+    RogueHttpServer rogue(RogueHttpServer::endlessHeaderLine(96ull * 1024 * 1024));
+    const auto start = std::chrono::steady_clock::now();
+    const Raised got = login(true, "", rogue.port());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the cap ends it, not the 30 s read time-out";
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], "loginFailed");
+    EXPECT_EQ(got[2], "Failed to connect to server (HTTP). Check the address and port.");
+    EXPECT_TRUE(log.has("HTTP error: response head too large"));
 }
 
 } // namespace

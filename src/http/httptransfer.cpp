@@ -12,6 +12,7 @@
 
 #include <httplib.h>
 
+#include "http/bodybuffer.h"
 #include "http/httpurl.h"
 #include "http/tlsverify.h"
 #include "http/transferwatch.h"
@@ -134,9 +135,9 @@ HttpTransfer::Outcome HttpTransfer::perform(const Progress& progress)
             return !m_canceled.load();
         };
         // The body is collected here rather than by the library: the cancel flag and the limit are
-        // checked with every chunk, and nothing is reserved from an announced length. Nothing thrown
-        // here may cross the library.
-        std::string received;
+        // checked with every chunk, nothing is reserved from an announced length, and nothing of it is
+        // copied while it grows. Nothing thrown here may cross the library.
+        BodyBuffer received;
         request.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
             if (m_canceled || refusal.load())
                 return false;
@@ -191,7 +192,7 @@ HttpTransfer::Outcome HttpTransfer::perform(const Progress& progress)
         }
         outcome.hasResponse = true;
         outcome.status = response.status;
-        outcome.body = std::move(received);
+        outcome.body = received.take();
         return outcome;
     }
 }

@@ -1,0 +1,1 @@
+target_link_libraries(bench_http PRIVATE http test_support_http)

@@ -113,8 +113,9 @@ HttpTransfer::Outcome HttpTransfer::perform(const Progress& progress)
         if (!body.empty() || method == "POST")
             request.body = body;
 
-        // The head: a body that announces more than the limit is refused before any of it arrives. The library's own offsets restart with every chunk of a
-        // chunked body, so progress counts here, against the announced length of a plain body only.
+        // The head: a body that announces more than the limit is refused before any of it arrives.
+        // The library's own offsets restart with every chunk of a chunked body, so progress counts
+        // here, against the announced length of a plain (unencoded, unchunked) body only.
         uint64_t total = 0;
         bool redirecting = false;
         request.response_handler = [&](const httplib::Response& head) {

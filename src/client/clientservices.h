@@ -125,6 +125,8 @@ public:
     virtual void stop() {}
     // The open containers by id (the inventory count sums their items).
     virtual std::vector<std::shared_ptr<Container>> getContainers() const { return {}; }
+    // The open container with the id, or none; looking an id up never opens an entry for it.
+    virtual std::shared_ptr<Container> findContainer(int /*id*/) const { return nullptr; }
 };
 
 // The map widget ("gameMapPanel") with its map view, as the client hooks reach it. updateMapView and

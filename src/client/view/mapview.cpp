@@ -53,7 +53,13 @@ MapView::MapView()
     setVisibleDimension(Size(15, 11));
 }
 
-MapView::~MapView() = default;
+MapView::~MapView()
+{
+    // A followed creature keeps the mark only while a view follows it: with the mark left on, its
+    // walk would keep steering a camera that is gone and step without its delay.
+    if (m_followingCreature)
+        m_followingCreature->setCameraFollowing(false);
+}
 
 void MapView::resizeWorkerCaches()
 {

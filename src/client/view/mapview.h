@@ -267,6 +267,8 @@ public:
     const TilePtr& getHighlightedTile() const { return m_highlightedTile; }
     void setModifierHeld(bool held) { m_modifierHeld = held; }
     bool isModifierHeld() const { return m_modifierHeld; }
+    // Stores a changed modifier state and chooses the cursor again for the last mouse position.
+    void updateModifierHeld(bool held) override;
 
     // ---- Spectators ----
     std::vector<CreaturePtr> getSpectators(bool multiFloor);
@@ -305,7 +307,6 @@ public:
     void onTileCleaned(const Tile* tile) override;
     void resetCoverageCache() override { m_resetCoverCache = true; }
     void stopFollowingCreature() override;
-    void updateCursor() override { updateCursor(m_mousePosition); }
     void addTextTile(const TilePtr& tile) override;
     void removeTextTile(const TilePtr& tile) override;
     void onWorldLightChange() override { updateLight(); }

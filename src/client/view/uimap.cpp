@@ -265,11 +265,7 @@ bool UIMap::onKeyUp(uint8_t keyCode, int32_t keyboardModifiers)
 
 void UIMap::updateModifierHeld(int32_t keyboardModifiers)
 {
-    const bool held = (keyboardModifiers & Fw::KeyboardShiftModifier) != 0;
-    if (held == m_mapView->isModifierHeld())
-        return;
-    m_mapView->setModifierHeld(held);
-    m_mapView->updateCursor(m_mapView->getMousePosition());
+    m_mapView->updateModifierHeld((keyboardModifiers & Fw::KeyboardShiftModifier) != 0);
 }
 
 bool UIMap::onMouseMove(const Point& mousePos, const Point& mouseMoved)

@@ -508,12 +508,11 @@ void Map::clearTileBlocks(int maxFloor)
 
 void Map::onKeyboardModifiers(int32_t modifiers)
 {
+    // The views remember the state, each its own; the copy survives a view that goes meanwhile.
     const bool shift = (modifiers & Fw::KeyboardShiftModifier) != 0;
-    if (shift == m_shiftHeld)
-        return;
-    m_shiftHeld = shift;
-    for (const auto& view : m_mapViews)
-        view->updateCursor();
+    const std::vector<MapViewRequestsPtr> views = m_mapViews;
+    for (const auto& view : views)
+        view->updateModifierHeld(shift);
 }
 
 uint8_t Map::getMinimapColor(const Position& pos)

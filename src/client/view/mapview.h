@@ -208,6 +208,8 @@ public:
     Point transformPositionTo2D(const Position& position) const;
     // A position's point in window pixels of the view rectangle.
     Point mapPositionToWidgetPoint(const Position& position) const;
+    // The same for a point `offset` sprite pixels (before the view's scale) from the tile's corner.
+    Point mapPositionToWidgetPoint(const Position& position, const Point& offset) const;
 
     // ---- Pool steps (each inside preDraw with its pool current) ----
     Color getClearColor() const;

@@ -1,9 +1,41 @@
-// The attached-widget table.
+// The attached-widget table and the placement of its widgets over the map.
 #include "client/world/attachedwidgets.h"
 
+#include <utility>
 #include <vector>
 
+#include "app/gameconfig.h"
+#include "client/clientservices.h"
 #include "client/world/attachableobject.h"
+#include "client/world/creature.h"
+#include "client/world/map.h"
+#include "client/world/tile.h"
+
+namespace {
+
+// The map position of the owner's tile and the point of it the widget centres on, in sprite pixels
+// from the tile's corner; false for an owner that is not on the map (an item in a container).
+bool anchorOf(AttachableObject& owner, Position& position, Point& offset)
+{
+    const int half = g_gameConfig.getSpriteSize() / 2;
+    offset = Point(half, half);
+    if (owner.isTile()) {
+        position = static_cast<Tile&>(owner).getPosition();
+    } else if (owner.isThing()) {
+        auto& thing = static_cast<Thing&>(owner);
+        position = thing.getPosition();
+        if (thing.isCreature()) {
+            auto& creature = static_cast<Creature&>(thing);
+            const int lift = creature.getDrawElevation();
+            offset += creature.getWalkOffset() - Point(lift, lift);
+        }
+    } else {
+        return false;
+    }
+    return Map::isOnMap(position);
+}
+
+} // namespace
 
 AttachedWidgets g_attachedWidgets;
 
@@ -39,4 +71,29 @@ void AttachedWidgets::clear()
     for (auto& [widget, object] : table)
         if (!widget->isDestroyed())
             widget->destroy();
+}
+
+bool AttachedWidgets::placeOverMap(MapWidget& mapWidget)
+{
+    if (m_table.empty())
+        return false;
+    // A copy: moving a widget runs its geometry handlers, which may attach or detach widgets.
+    const std::vector<std::pair<WorldWidgetPtr, AttachableObjectPtr>> entries(m_table.begin(), m_table.end());
+    bool moved = false;
+    for (const auto& [widget, owner] : entries) {
+        if (!owner || widget->isDestroyed() || !widget->isVisible())
+            continue;
+        Position position;
+        Point offset;
+        if (!anchorOf(*owner, position, offset))
+            continue;
+        Point centre;
+        if (!mapWidget.mapToInterface(position, offset, centre))
+            return moved;
+        const Rect current = widget->getRect();
+        const Rect placed(Point(centre.x - current.width() / 2, centre.y - current.height() / 2), current.size());
+        if (widget->setRect(placed))
+            moved = true;
+    }
+    return moved;
 }

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/gameconfig.h"
 #include "client/clientservices.h"
 #include "client/world/attachableobject.h"
 #include "client/world/creature.h"
@@ -13,12 +12,11 @@
 
 namespace {
 
-// The map position of the owner's tile and the point of it the widget centres on, in sprite pixels
-// from the tile's corner; false for an owner that is not on the map (an item in a container).
+// The map position of the owner's tile and how far the owner is drawn from the tile's corner, in
+// sprite pixels; false for an owner that is not on the map (an item in a container).
 bool anchorOf(AttachableObject& owner, Position& position, Point& offset)
 {
-    const int half = g_gameConfig.getSpriteSize() / 2;
-    offset = Point(half, half);
+    offset = Point(0, 0);
     if (owner.isTile()) {
         position = static_cast<Tile&>(owner).getPosition();
     } else if (owner.isThing()) {
@@ -87,12 +85,10 @@ bool AttachedWidgets::placeOverMap(MapWidget& mapWidget)
         Point offset;
         if (!anchorOf(*owner, position, offset))
             continue;
-        Point centre;
-        if (!mapWidget.mapToInterface(position, offset, centre))
+        Point corner;
+        if (!mapWidget.mapToInterface(position, offset, corner))
             return moved;
-        const Rect current = widget->getRect();
-        const Rect placed(Point(centre.x - current.width() / 2, centre.y - current.height() / 2), current.size());
-        if (widget->setRect(placed))
+        if (widget->setRect(Rect(corner, widget->getRect().size())))
             moved = true;
     }
     return moved;

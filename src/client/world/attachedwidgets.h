@@ -34,9 +34,10 @@ public:
     void clear();
     std::size_t size() const { return m_table.size(); }
 
-    // Centres every widget that is neither destroyed nor hidden on its owner's tile as the map widget
-    // shows it (a creature with its walk offset and elevation), keeping the widget's size; owners off
-    // the map stay where they are. True when any widget moved.
+    // Moves every widget that is neither destroyed nor hidden to its owner's tile as the map widget
+    // shows it: the widget's top-left corner on the tile's, a creature's moved by its walk offset
+    // and lifted by its elevation; the widget keeps its size. Widgets of owners off the map stay
+    // where they are. True when any widget moved.
     bool placeOverMap(MapWidget& mapWidget);
 
     void setMapWidgetFinder(MapWidgetFinder finder) { m_findMapWidget = std::move(finder); }

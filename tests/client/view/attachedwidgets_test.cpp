@@ -136,10 +136,10 @@ TEST_F(AttachedWidgetTest, EachFrameMovesTheWidgetsOverTheirOwnersAsTheViewShows
     handle.updateMapView();
     EXPECT_TRUE(m_world->updateAttachedWidgets(handle));
     // The camera tile spans x 225..256 and y 161..192 of the map rectangle that starts at (1, 1).
-    EXPECT_EQ(label->getRect(), Rect(231, 172, 20, 10)) << "centred on its item's tile";
-    EXPECT_EQ(badge->getRect(), Rect(273 - 4 - lift, 177 - 3 - lift, 8, 6))
-        << "centred on the creature's tile, lifted by its elevation";
-    EXPECT_EQ(marker->getRect(), Rect(225, 193, 32, 32)) << "a tile's widget covers the tile";
+    EXPECT_EQ(label->getRect(), Rect(225, 161, 20, 10)) << "on its item's tile";
+    EXPECT_EQ(badge->getRect(), Rect(257 - lift, 161 - lift, 8, 6))
+        << "on the creature's tile, lifted by its elevation";
+    EXPECT_EQ(marker->getRect(), Rect(225, 193, 32, 32)) << "a tile's widget of the tile's size covers it";
     EXPECT_EQ(hidden->getRect(), Rect(0, 0, 4, 4)) << "a hidden widget stays where it is";
     EXPECT_FALSE(m_world->updateAttachedWidgets(handle)) << "nothing moved since the last frame";
 
@@ -147,7 +147,7 @@ TEST_F(AttachedWidgetTest, EachFrameMovesTheWidgetsOverTheirOwnersAsTheViewShows
     map->setCameraPosition(east);
     handle.updateMapView();
     EXPECT_TRUE(m_world->updateAttachedWidgets(handle));
-    EXPECT_EQ(label->getRect(), Rect(199, 172, 20, 10));
+    EXPECT_EQ(label->getRect(), Rect(193, 161, 20, 10));
     EXPECT_EQ(marker->getRect(), Rect(193, 193, 32, 32));
 
     // A destroyed widget leaves the table; an item taken into a container is off the map.
@@ -157,8 +157,8 @@ TEST_F(AttachedWidgetTest, EachFrameMovesTheWidgetsOverTheirOwnersAsTheViewShows
     map->setCameraPosition(camera);
     handle.updateMapView();
     EXPECT_TRUE(m_world->updateAttachedWidgets(handle));
-    EXPECT_EQ(label->getRect(), Rect(199, 172, 20, 10)) << "an owner off the map leaves its widget";
-    EXPECT_EQ(badge->getRect(), Rect(273 - 4 - lift, 177 - 3 - lift, 8, 6));
+    EXPECT_EQ(label->getRect(), Rect(193, 161, 20, 10)) << "an owner off the map leaves its widget";
+    EXPECT_EQ(badge->getRect(), Rect(257 - lift, 161 - lift, 8, 6));
     g_client.terminate();
 }
 

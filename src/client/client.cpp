@@ -85,6 +85,8 @@ void Client::init()
                     world->onKeyEvent(event);
             });
         });
+        // Widgets attached to map objects go under the game map widget.
+        m_world->setMapWidgetFinder([this] { return findMapWidget(); });
         const Size& viewport = g_gameConfig.getMapViewPort();
         m_world->setFloorCount(floors);
         m_world->setAwareRange({viewport.width(), viewport.height(), viewport.width() + 1, viewport.height() + 1});
@@ -109,6 +111,7 @@ void Client::terminate()
     }
     if (m_world) {
         m_world->cleanDynamicThings();
+        m_world->setMapWidgetFinder(nullptr);
         m_world->clearTileBlocks(g_gameConfig.getMapMaxZ());
         m_world->cleanMinimap();
     }
@@ -127,6 +130,8 @@ void Client::terminate()
 void Client::resetServices()
 {
     setMapWidget(nullptr);
+    if (m_world)
+        m_world->setMapWidgetFinder(nullptr);
     m_assets.reset();
     m_world.reset();
     m_game.reset();
@@ -157,6 +162,13 @@ MapWidgetPtr Client::liveMapWidget()
     if (m_mapWidget && m_mapWidget->isDestroyed())
         released = std::move(m_mapWidget);
     return m_mapWidget;
+}
+
+MapWidgetPtr Client::findMapWidget()
+{
+    if (MapWidgetPtr widget = liveMapWidget())
+        return widget;
+    return m_ui ? m_ui->findMapWidget(kMapWidgetId) : nullptr;
 }
 
 // ---- Drawing ----

@@ -94,6 +94,8 @@ private:
     void setMapWidget(MapWidgetPtr widget);
     // The current handle, or empty; a destroyed widget is released first.
     MapWidgetPtr liveMapWidget();
+    // The handle the last map draw kept, else the widget tree's map widget (logic thread).
+    MapWidgetPtr findMapWidget();
 
     mutable SpinLock m_mapWidgetLock;
     MapWidgetPtr m_mapWidget;

@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/applicationservices.h"
+#include "core/point.h"
 #include "platform/inputevent.h"
 
 enum class DrawPoolType : uint8_t;
@@ -19,6 +21,7 @@ enum Direction : uint8_t;
 }
 class Creature;
 class Container;
+class WorldWidget;
 
 // Thing types, sprite files and protobuf sprite sheets. Start-up and shut-down run on the main
 // thread; openWorkerStreams runs on the logic thread.
@@ -40,6 +43,7 @@ public:
 };
 
 class MapWidget;
+using MapWidgetPtr = std::shared_ptr<MapWidget>;
 
 // Tiles the map keeps around the central position, counted from it.
 struct AwareRange
@@ -52,8 +56,10 @@ struct AwareRange
     bool operator==(const AwareRange&) const = default;
 };
 
-// The map, the minimap and the paper-doll registry. onKeyEvent runs on the main thread (a window key
-// listener); start-up and shut-down on the main thread; updateAttachedWidgets on the logic thread.
+// The map, the minimap and the paper-doll registry. onKeyEvent runs on the logic thread while the
+// loops run (the window's key listener posts it there) and on the main thread before and after them;
+// start-up and shut-down on the main thread; updateAttachedWidgets and the map widget finder on the
+// logic thread.
 class WorldService
 {
 public:
@@ -61,6 +67,9 @@ public:
     // Each map view compares the keyboard modifier state with the one it stored and chooses its
     // cursor again when it changed.
     virtual void onKeyEvent(const InputEvent& event) = 0;
+    // How the world finds the map widget that attached widgets are placed under (the game map
+    // widget); none uninstalls it.
+    virtual void setMapWidgetFinder(std::function<MapWidgetPtr()> finder) = 0;
     // One floor record per floor of the map.
     virtual void setFloorCount(std::size_t floors) = 0;
     virtual void setAwareRange(const AwareRange& range) = 0;
@@ -125,6 +134,8 @@ public:
     virtual void stop() {}
     // The open containers by id (the inventory count sums their items).
     virtual std::vector<std::shared_ptr<Container>> getContainers() const { return {}; }
+    // The open container with the id, or none; looking an id up never opens an entry for it.
+    virtual std::shared_ptr<Container> findContainer(int /*id*/) const { return nullptr; }
 };
 
 // The map widget ("gameMapPanel") with its map view, as the client hooks reach it. updateMapView and
@@ -141,8 +152,13 @@ public:
     // Whether the map view draws lights, and whether its light view is active.
     virtual bool isDrawingLights() const = 0;
     virtual bool isLightViewActive() const = 0;
+    // The widget as the world model's widget seam sees it, the parent of attached widgets.
+    virtual std::shared_ptr<WorldWidget> asWorldWidget() = 0;
+    // Where the map shows the point `offset` sprite pixels from the top-left corner of the
+    // position's tile, in interface coordinates, as the map view placed its last frame; false while
+    // the view has no frame to place it in (logic thread).
+    virtual bool mapToInterface(const Position& position, const Point& offset, Point& point) const = 0;
 };
-using MapWidgetPtr = std::shared_ptr<MapWidget>;
 
 // The widget tree as the client reaches it: the application's interface plus the lookup of the map
 // widget. findMapWidget runs on the logic thread.

@@ -137,7 +137,7 @@ public:
     // For the layers that own bits of the word (styles, states, HTML).
     void setFlag(uint64_t mask, bool on) { m_flags = on ? (m_flags | mask) : (m_flags & ~mask); }
 
-    // ---- Styles (filled in by the style layer; minimal here) ----
+    // ---- Styles (applied by the style layer, uiwidgetstyle.cpp) ----
     void setStyle(const std::string& styleName);
     void setStyleFromNode(const QXMLNodePtr& styleNode);
     void mergeStyle(const QXMLNodePtr& styleNode);
@@ -236,8 +236,8 @@ public:
     bool isChildHovered() const { return getHoveredChild() != nullptr; }
     UIWidgetPtr getHoveredChild() const;
     const Point& getLastClickPosition() const { return m_lastClickPosition; }
-    // The event text of the first clickable text span whose rectangle holds the point; empty when none
-    // (the text layer fills it in).
+    // The event text of the first clickable text span whose rectangle holds the point; always empty,
+    // as widgets build no text-event regions.
     std::string getTextEventAt(const Point& point) const;
 
     // Input walks: the deepest focused widget sees a key first; the mouse walks collect the widgets
@@ -594,7 +594,7 @@ private:
     std::string m_htmlId;
     UIWidgetPtr m_parent;
     UIWidgetList m_children;
-    // The HTML element the widget was built from; null until the HTML layer builds widgets.
+    // The HTML element the widget was built from; null for widgets built from markup or by scripts.
     std::shared_ptr<void> m_htmlNode;
     QXMLNodePtr m_style;
     std::string m_source;

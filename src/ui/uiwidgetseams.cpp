@@ -1,5 +1,5 @@
-// The widget operations that the tree calls but the style and text layers own: minimal bodies that
-// keep the tree's own bookkeeping right until those layers fill them in.
+// Operations the tree calls that sit between it and the style and text layers: a style taken by name
+// or node, and the event text under a point (always none: widgets build no text-event regions).
 #include "ui/uiwidget.h"
 
 #include "core/logger.h"

@@ -68,6 +68,7 @@ public:
         keyThread.store(stdext::getThreadId());
         ++keyEvents;
     }
+    void setMapWidgetFinder(std::function<MapWidgetPtr()> finder) override { mapWidgetFinder = std::move(finder); }
     void setFloorCount(std::size_t floors) override { m_log.add("map.floors " + std::to_string(floors)); }
     void setAwareRange(const AwareRange& r) override
     {
@@ -87,6 +88,7 @@ public:
     }
 
     bool attachedWidgetsMove = false;
+    std::function<MapWidgetPtr()> mapWidgetFinder;
     std::atomic<int> keyEvents{0};
     std::atomic<int16_t> keyThread{-1};
 
@@ -129,6 +131,8 @@ public:
     void updateMapView() override { m_log.add(m_name + ".updateMapView"); }
     bool isDrawingLights() const override { return drawsLights; }
     bool isLightViewActive() const override { return lightViewActive; }
+    std::shared_ptr<WorldWidget> asWorldWidget() override { return nullptr; }
+    bool mapToInterface(const Position&, const Point&, Point&) const override { return false; }
 
     std::atomic<bool> destroyed{false};
     bool drawsLights = false;

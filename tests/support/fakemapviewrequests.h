@@ -21,7 +21,14 @@ public:
     }
     void resetCoverageCache() override { calls.emplace_back("resetCoverage"); }
     void stopFollowingCreature() override { calls.emplace_back("stopFollowing"); }
-    void updateCursor() override { calls.emplace_back("updateCursor"); }
+    // As a real view: the cursor is chosen again only when the state changes.
+    void updateModifierHeld(bool held) override
+    {
+        if (held == modifierHeld)
+            return;
+        modifierHeld = held;
+        calls.emplace_back("updateCursor");
+    }
     void addTextTile(const TilePtr& tile) override
     {
         calls.emplace_back("addTextTile");
@@ -39,5 +46,6 @@ public:
 
     std::vector<std::string> calls;
     const Tile* highlightTile = nullptr;
+    bool modifierHeld = false;
     std::vector<TilePtr> textTiles;
 };

@@ -68,6 +68,8 @@ std::vector<std::shared_ptr<Container>> GameSessionService::getContainers() cons
     return containers;
 }
 
+std::shared_ptr<Container> GameSessionService::findContainer(int id) const { return g_game.findContainer(id); }
+
 void installGameSession()
 {
     const auto service = std::make_shared<GameSessionService>();

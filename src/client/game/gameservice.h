@@ -30,6 +30,7 @@ public:
     int getWalkResponseTime() const override;
     void setWalkResponseTime(int millis) override;
     std::vector<std::shared_ptr<Container>> getContainers() const override;
+    std::shared_ptr<Container> findContainer(int id) const override;
 
 private:
     // Only the local player's walking writes it, on the logic thread.

@@ -53,7 +53,13 @@ MapView::MapView()
     setVisibleDimension(Size(15, 11));
 }
 
-MapView::~MapView() = default;
+MapView::~MapView()
+{
+    // A followed creature keeps the mark only while a view follows it: with the mark left on, its
+    // walk would keep steering a camera that is gone and step without its delay.
+    if (m_followingCreature)
+        m_followingCreature->setCameraFollowing(false);
+}
 
 void MapView::resizeWorkerCaches()
 {
@@ -771,7 +777,13 @@ Point MapView::transformPositionTo2D(const Position& position) const
 
 Point MapView::mapPositionToWidgetPoint(const Position& position) const
 {
-    const Point p = transformPositionTo2D(position);
+    return mapPositionToWidgetPoint(position, Point(0, 0));
+}
+
+Point MapView::mapPositionToWidgetPoint(const Position& position, const Point& offset) const
+{
+    const Point p = transformPositionTo2D(position) +
+                    Point(static_cast<int>(offset.x * m_scaleFactor), static_cast<int>(offset.y * m_scaleFactor));
     return Point(m_rect.left() + static_cast<int>((p.x - m_posInfo.srcOffset.x) * m_posInfo.horizontalStretchFactor),
                  m_rect.top() + static_cast<int>((p.y - m_posInfo.srcOffset.y) * m_posInfo.verticalStretchFactor));
 }

@@ -208,6 +208,8 @@ public:
     Point transformPositionTo2D(const Position& position) const;
     // A position's point in window pixels of the view rectangle.
     Point mapPositionToWidgetPoint(const Position& position) const;
+    // The same for a point `offset` sprite pixels (before the view's scale) from the tile's corner.
+    Point mapPositionToWidgetPoint(const Position& position, const Point& offset) const;
 
     // ---- Pool steps (each inside preDraw with its pool current) ----
     Color getClearColor() const;
@@ -267,6 +269,8 @@ public:
     const TilePtr& getHighlightedTile() const { return m_highlightedTile; }
     void setModifierHeld(bool held) { m_modifierHeld = held; }
     bool isModifierHeld() const { return m_modifierHeld; }
+    // Stores a changed modifier state and chooses the cursor again for the last mouse position.
+    void updateModifierHeld(bool held) override;
 
     // ---- Spectators ----
     std::vector<CreaturePtr> getSpectators(bool multiFloor);
@@ -305,7 +309,6 @@ public:
     void onTileCleaned(const Tile* tile) override;
     void resetCoverageCache() override { m_resetCoverCache = true; }
     void stopFollowingCreature() override;
-    void updateCursor() override { updateCursor(m_mousePosition); }
     void addTextTile(const TilePtr& tile) override;
     void removeTextTile(const TilePtr& tile) override;
     void onWorldLightChange() override { updateLight(); }

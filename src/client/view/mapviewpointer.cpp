@@ -152,6 +152,14 @@ void MapView::updateCursor(const Position& position)
         g_mouse.backend().restoreMouseCursor();
 }
 
+void MapView::updateModifierHeld(bool held)
+{
+    if (held == m_modifierHeld)
+        return;
+    m_modifierHeld = held;
+    updateCursor(m_mousePosition);
+}
+
 void MapView::resetCursor()
 {
     if (!m_cursorAnimations || g_mouse.isCursorChanged())

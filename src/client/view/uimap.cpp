@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "client/view/lightview.h"
+#include "client/view/uiworldwidget.h"
 #include "client/world/map.h"
 #include "graphics/drawpoolmanager.h"
 #include "graphics/texturemanager.h"
@@ -265,11 +266,7 @@ bool UIMap::onKeyUp(uint8_t keyCode, int32_t keyboardModifiers)
 
 void UIMap::updateModifierHeld(int32_t keyboardModifiers)
 {
-    const bool held = (keyboardModifiers & Fw::KeyboardShiftModifier) != 0;
-    if (held == m_mapView->isModifierHeld())
-        return;
-    m_mapView->setModifierHeld(held);
-    m_mapView->updateCursor(m_mapView->getMousePosition());
+    m_mapView->updateModifierHeld((keyboardModifiers & Fw::KeyboardShiftModifier) != 0);
 }
 
 bool UIMap::onMouseMove(const Point& mousePos, const Point& mouseMoved)
@@ -297,4 +294,22 @@ void UIMap::resetCursor()
 bool UIMapHandle::isLightViewActive() const
 {
     return m_map->getMapView()->getLightView()->isEnabled();
+}
+
+std::shared_ptr<WorldWidget> UIMapHandle::asWorldWidget()
+{
+    return worldWidgetOf(m_map);
+}
+
+bool UIMapHandle::mapToInterface(const Position& position, const Point& offset, Point& point) const
+{
+    const MapView& view = *m_map->getMapView();
+    // Before its first frame the view has neither a rectangle nor a camera to place anything by.
+    if (!view.getRect().isValid() || !Map::isOnMap(view.getPosInfo().camera))
+        return false;
+    point = view.mapPositionToWidgetPoint(position, offset);
+    const float density = MapView::displayDensity();
+    if (density != 1.0f)
+        point = Point(static_cast<int>(point.x / density), static_cast<int>(point.y / density));
+    return true;
 }

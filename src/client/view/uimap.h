@@ -102,6 +102,8 @@ public:
     void updateMapView() override { m_map->getMapView()->preLoad(m_map->getMapRectInPixels()); }
     bool isDrawingLights() const override { return m_map->getMapView()->isDrawingLights(); }
     bool isLightViewActive() const override;
+    std::shared_ptr<WorldWidget> asWorldWidget() override;
+    bool mapToInterface(const Position& position, const Point& offset, Point& point) const override;
     const UIMapPtr& getMap() const { return m_map; }
 
 private:

@@ -1,5 +1,6 @@
-// Which world object holds each attached widget, so that a widget is attached to at most one; the map
-// owns the table and destroys every widget in it when it is cleaned.
+// Which world object holds each attached widget (and each creature's information widget), so that a
+// widget is attached to at most one; the map destroys every widget in it when it forgets its dynamic
+// things, and the client moves them over the map before every frame.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include "client/world/worldwidget.h"
 
 class AttachableObject;
+class MapWidget;
 using AttachableObjectPtr = std::shared_ptr<AttachableObject>;
 
 // Logic thread only.
@@ -32,6 +34,12 @@ public:
     void clear();
     std::size_t size() const { return m_table.size(); }
 
+    // Moves every widget that is neither destroyed nor hidden to its owner's tile as the map widget
+    // shows it: the widget's top-left corner on the tile's, a creature's moved by its walk offset
+    // and lifted by its elevation; the widget keeps its size. Widgets of owners off the map stay
+    // where they are. True when any widget moved.
+    bool placeOverMap(MapWidget& mapWidget);
+
     void setMapWidgetFinder(MapWidgetFinder finder) { m_findMapWidget = std::move(finder); }
     WorldWidgetPtr findMapWidget() const { return m_findMapWidget ? m_findMapWidget() : nullptr; }
 
@@ -40,5 +48,5 @@ private:
     MapWidgetFinder m_findMapWidget;
 };
 
-// Until the map lands this is the one table; the map will own it then.
+// The one table of the world model.
 extern AttachedWidgets g_attachedWidgets;

@@ -29,7 +29,8 @@ struct AnchorInput
     Point dest;
 };
 
-// The point the name and bar centre on (steps 3 and 6): view pixels, then the information scale.
+// The point the name and bar centre on: the creature's offsets and the view's source offset and
+// stretch give view pixels, which the information scale (when not 1) then divides.
 Point anchor(const MapPosInfo& info, const AnchorInput& in, float informationScale);
 
 // A usable information scale: at most finite and above 0, else 1.0.
@@ -39,7 +40,8 @@ struct LayoutInput
 {
     Point anchor;
     Size nameSize;
-    // H and a of step 5: the drawn height over the anchor and the bar's lift.
+    // How far above the anchor the name stands (12, or the creature's drawn height when the setup
+    // adjusts to the crop size) and how far the bar is lifted (0, or that height less the name's).
     int nameLift = 12;
     int barLift = 0;
     // Scaled information is not kept inside the view.

@@ -7,12 +7,14 @@
 #include "app/graphicalapplication.h"
 #include "client/client.h"
 #include "client/things/thingtype.h"
+#include "client/world/attachedwidgets.h"
 #include "client/world/minimap.h"
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "graphics/painter.h"
 #include "platform/keys.h"
+#include "script/luainterface.h"
 
 Map g_map;
 
@@ -419,14 +421,21 @@ void Map::cleanDynamicThings()
     std::vector<CreaturePtr> creatures;
     for (const auto& [id, creature] : m_knownCreatures)
         creatures.push_back(creature);
-    for (const CreaturePtr& creature : creatures)
+    for (const CreaturePtr& creature : creatures) {
+        creature->setWidgetInformation(nullptr);
         removeThing(creature);
+    }
     m_knownCreatures.clear();
+    // The table holds each widget's owner: creatures and items of the session would outlive it.
+    g_attachedWidgets.clear();
     for (Floor& floor : m_floors) {
         floor.missiles.clear();
         floor.blocks.clear();
     }
     cleanTexts();
+    // The session's widgets and creatures that scripts no longer reach are freed now, not at some
+    // later collection.
+    g_lua.collectGarbage();
 }
 
 void Map::cleanTexts()
@@ -508,12 +517,11 @@ void Map::clearTileBlocks(int maxFloor)
 
 void Map::onKeyboardModifiers(int32_t modifiers)
 {
+    // The views remember the state, each its own; the copy survives a view that goes meanwhile.
     const bool shift = (modifiers & Fw::KeyboardShiftModifier) != 0;
-    if (shift == m_shiftHeld)
-        return;
-    m_shiftHeld = shift;
-    for (const auto& view : m_mapViews)
-        view->updateCursor();
+    const std::vector<MapViewRequestsPtr> views = m_mapViews;
+    for (const auto& view : views)
+        view->updateModifierHeld(shift);
 }
 
 uint8_t Map::getMinimapColor(const Position& pos)

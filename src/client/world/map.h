@@ -132,7 +132,7 @@ public:
 
     void addMapView(const MapViewRequestsPtr& view) { m_mapViews.push_back(view); }
     const std::vector<MapViewRequestsPtr>& getMapViews() const { return m_mapViews; }
-    // Every view chooses its mouse cursor again when the shift state differs from the last one seen.
+    // Hands the shift state to every view, which chooses its mouse cursor again when it changed.
     void onKeyboardModifiers(int32_t modifiers);
     void removeMapView(const MapViewRequestsPtr& view);
     void repaint();
@@ -202,7 +202,6 @@ private:
     AwareRange m_awareRange;
     Light m_light{255, 215};
     bool m_floatingEffects = true;
-    bool m_shiftHeld = false;
 };
 
 extern Map g_map;

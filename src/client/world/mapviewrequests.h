@@ -25,8 +25,9 @@ public:
     virtual void resetCoverageCache() = 0;
     // The followed creature is dropped (the map forgets its dynamic things).
     virtual void stopFollowingCreature() = 0;
-    // Chooses the mouse cursor again for the view's last mouse position (keyboard modifier 4 changed).
-    virtual void updateCursor() = 0;
+    // Whether the keyboard modifier with value 4 (shift) is held: a view whose remembered state
+    // differs stores it and chooses the mouse cursor again for its last mouse position.
+    virtual void updateModifierHeld(bool held) = 0;
     // The main view's tiles that show a text or timer: added and removed one server beat after the
     // tile's text changed or it was cleaned.
     virtual void addTextTile(const TilePtr& tile) = 0;

@@ -112,7 +112,9 @@ public:
     void setShader(const std::string& name);
     const std::shared_ptr<PainterShaderProgram>& getShader() const { return m_shader; }
 
-    // The phase drawn for a given phase of 0 (step 5 of drawing), at `now`.
+    // The phase drawn when the caller asks for phase 0, at `now`: the type's animator (or idle
+    // animator for always-animated types) at the paper doll's speed, an always-animated creature
+    // look cycling through its phases, else 0.
     int getCurrentPhase(int64_t now) const;
 
 private:

@@ -8,6 +8,8 @@
 
 #include "client/client.h"
 #include "client/things/thingtype.h"
+#include "client/world/container.h"
+#include "client/world/map.h"
 #include "core/clock.h"
 #include "core/logger.h"
 #include "graphics/paintershaderprogram.h"
@@ -91,6 +93,18 @@ int Thing::getParentContainerId() const
     if (m_position.x == kNotOnMapX && (m_position.y & kContainerBit))
         return m_position.y & ~kContainerBit;
     return -1;
+}
+
+std::shared_ptr<Tile> Thing::getTile() const
+{
+    return g_map.getTile(m_position);
+}
+
+std::shared_ptr<Container> Thing::getParentContainer() const
+{
+    const int id = getParentContainerId();
+    const GameService* game = g_client.getGame();
+    return id >= 0 && game ? game->findContainer(id) : nullptr;
 }
 
 int Thing::getStackPos() const

@@ -14,8 +14,10 @@
 #include "core/color.h"
 #include "core/point.h"
 
+class Container;
 class LightView;
 class ThingType;
+class Tile;
 struct MarketData;
 struct NPCData;
 
@@ -69,8 +71,13 @@ public:
     // The type in the subclass's category; null when the id is out of its range.
     virtual ThingType* getThingType() const = 0;
 
+    // The map's tile at the thing's position; none off the map or where no tile is.
+    std::shared_ptr<Tile> getTile() const;
     // The open container holding this thing, by id; -1 when the position is no container place.
     int getParentContainerId() const;
+    // The open container of that id; none for other places, or when the session has no such
+    // container open.
+    std::shared_ptr<Container> getParentContainer() const;
     // The container slot of an item, else the tile stack position; −1 (an error logged) on no tile.
     int getStackPos() const;
     // 16 bits: a tile may hold up to 255 things (an 8-bit setting), more than a signed byte counts.

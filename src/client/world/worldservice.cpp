@@ -1,10 +1,23 @@
 #include "client/world/worldservice.h"
 
+#include "client/world/attachedwidgets.h"
 #include "client/world/map.h"
 #include "client/world/minimap.h"
 #include "client/world/paperdollmanager.h"
 
 void MapWorldService::onKeyEvent(const InputEvent& event) { g_map.onKeyboardModifiers(event.keyboardModifiers); }
+
+void MapWorldService::setMapWidgetFinder(std::function<MapWidgetPtr()> finder)
+{
+    if (!finder) {
+        g_attachedWidgets.setMapWidgetFinder(nullptr);
+        return;
+    }
+    g_attachedWidgets.setMapWidgetFinder([finder = std::move(finder)]() -> WorldWidgetPtr {
+        const MapWidgetPtr widget = finder();
+        return widget && !widget->isDestroyed() ? widget->asWorldWidget() : nullptr;
+    });
+}
 
 void MapWorldService::setFloorCount(std::size_t floors) { g_map.setFloorCount(floors); }
 
@@ -21,3 +34,5 @@ void MapWorldService::clearTileBlocks(uint8_t maxFloor) { g_map.clearTileBlocks(
 void MapWorldService::cleanMinimap() { g_minimap.clean(); }
 
 void MapWorldService::clearPaperdolls() { g_paperdolls.clear(); }
+
+bool MapWorldService::updateAttachedWidgets(MapWidget& mapWidget) { return g_attachedWidgets.placeOverMap(mapWidget); }

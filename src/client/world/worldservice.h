@@ -1,14 +1,15 @@
-// The world model behind the client's start-up and shut-down hooks: the map and the minimap.
+// The world model behind the client's start-up, shut-down and frame hooks: the map, the minimap, the
+// paper-doll registry and the widgets attached to map objects.
 #pragma once
 
 #include "client/clientservices.h"
 
-// The attached-widget placement is not part of the map and minimap: until that area fills it, it
-// does nothing here.
+// Thread rules of WorldService.
 class MapWorldService : public WorldService
 {
 public:
     void onKeyEvent(const InputEvent& event) override;
+    void setMapWidgetFinder(std::function<MapWidgetPtr()> finder) override;
     void setFloorCount(std::size_t floors) override;
     void setAwareRange(const AwareRange& range) override;
     void removeUnawareThings() override;
@@ -17,5 +18,5 @@ public:
     void clearTileBlocks(uint8_t maxFloor) override;
     void cleanMinimap() override;
     void clearPaperdolls() override;
-    bool updateAttachedWidgets(MapWidget& /*mapWidget*/) override { return false; }
+    bool updateAttachedWidgets(MapWidget& mapWidget) override;
 };

@@ -1,7 +1,8 @@
 // What the world model needs of a widget that scripts attach to a world object: its id, destroyed
-// flag, destruction, re-parenting, draggable flag and named destroy callbacks. Script events reach the
-// widget through its script object. The widget tree fills it in with an adapter, so this folder never
-// includes the widget tree itself.
+// flag, destruction, re-parenting, draggable flag, named destroy callbacks, and the visibility and
+// rectangle by which it is placed over the map. Script events reach the widget through its script
+// object. The map view's folder fills it in with an adapter, so this folder never includes the widget
+// tree itself.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "core/luaobject.h"
+#include "core/rect.h"
 
 class WorldWidget;
 using WorldWidgetPtr = std::shared_ptr<WorldWidget>;
@@ -32,4 +34,9 @@ public:
     virtual void removeOnDestroyCallback(const std::string& name) = 0;
     // The widget as a script object, for its "onAttached" and "onDetached" handlers.
     virtual LuaObjectPtr asLuaObject() = 0;
+    // Hidden widgets are not moved over the map.
+    virtual bool isVisible() const = 0;
+    // In interface coordinates; setRect is false when the rectangle did not change.
+    virtual Rect getRect() const = 0;
+    virtual bool setRect(const Rect& rect) = 0;
 };

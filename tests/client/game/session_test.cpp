@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "client/world/item.h"
+#include "client/world/map.h"
 #include "support/gamesessionfixture.h"
 #include "support/logmark.h"
 
@@ -245,6 +247,39 @@ TEST_F(GameSessionTest, ResetClosesContainersAndFreesTheirIds)
     EXPECT_TRUE(second->isClosed());
     EXPECT_EQ(events(), std::vector<std::string>{"onClose"});
     EXPECT_TRUE(g_game.getContainers().empty());
+}
+
+// A thing in a container place finds its open container through the game service; an id the session
+// has not opened gives none and opens no entry for it.
+TEST_F(GameSessionTest, AThingFindsItsContainerAndItsTileThroughTheSession)
+{
+    const auto bag = std::make_shared<Container>(3, 20, "bag", nullptr, false, true, false, 0, 0);
+    g_game.addContainer(3, bag);
+    const ItemPtr inBag = Item::create(100);
+    inBag->setPosition(Position(0xFFFF, 0x40 | 3, 5));
+    EXPECT_EQ(inBag->getParentContainer(), bag);
+    EXPECT_EQ(inBag->getStackPos(), 5);
+    EXPECT_EQ(inBag->getTile(), nullptr) << "a container place is no map position";
+
+    const ItemPtr inUnknown = Item::create(100);
+    inUnknown->setPosition(Position(0xFFFF, 0x40 | 7, 0));
+    EXPECT_EQ(inUnknown->getParentContainer(), nullptr);
+    EXPECT_EQ(g_game.getContainers().size(), 1u) << "looking up an unknown id opens no entry";
+    const ItemPtr inventory = Item::create(100);
+    inventory->setPosition(Position(0xFFFF, 3, 0));
+    EXPECT_EQ(inventory->getParentContainer(), nullptr) << "an inventory slot is no container place";
+
+    g_map.init();
+    const Position pos(100, 100, 7);
+    const auto onMap = std::make_shared<Creature>();
+    g_map.addThing(onMap, pos);
+    ASSERT_NE(g_map.getTile(pos), nullptr);
+    EXPECT_EQ(onMap->getTile(), g_map.getTile(pos));
+    EXPECT_EQ(onMap->getParentContainer(), nullptr);
+    const auto nowhere = std::make_shared<Creature>();
+    nowhere->setPosition(Position(100, 101, 7));
+    EXPECT_EQ(nowhere->getTile(), nullptr) << "no tile there";
+    g_map.clean();
 }
 
 // The world model reads the session through the game service: the server's beat times every step,

@@ -26,7 +26,7 @@ public:
     void onTileCleaned(const Tile*) override {}
     void resetCoverageCache() override {}
     void stopFollowingCreature() override {}
-    void updateCursor() override {}
+    void updateModifierHeld(bool) override {}
     void addTextTile(const TilePtr&) override {}
     void removeTextTile(const TilePtr&) override {}
     void onWorldLightChange() override { ++lightUpdates; }

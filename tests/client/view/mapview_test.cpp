@@ -147,6 +147,16 @@ TEST_F(MapViewTest, OnlyTheFollowedCreatureCarriesTheCameraMark)
     EXPECT_EQ(view->getCameraPosition(), Position(50, 60, 7));
 }
 
+TEST_F(MapViewTest, AViewThatGoesTakesTheCameraMarkWithIt)
+{
+    auto followed = creature(1);
+    g_map.addThing(followed, Position(50, 60, 7));
+    view->followCreature(followed);
+    ASSERT_TRUE(followed->isCameraFollowing());
+    view.reset();
+    EXPECT_FALSE(followed->isCameraFollowing()) << "no camera follows it: its steps keep their delay";
+}
+
 // ---- Floors ----
 
 TEST_F(MapViewTest, FirstAndLastVisibleFloors)

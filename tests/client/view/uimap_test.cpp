@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "client/view/uimap.h"
+#include "client/world/worldservice.h"
 #include "mapviewfixture.h"
 #include "markup/qxmlnode.h"
 #include "platform/keys.h"
@@ -165,6 +166,58 @@ TEST_F(UIMapTest, ShiftFromTheWidgetsKeysFlipsTheCursorChoice)
     EXPECT_EQ(view->getHighlightedTile(), g_map.getTile(pos));
     map->propagateOnKeyUp(Fw::KeyA, Fw::KeyboardNoModifier);
     EXPECT_FALSE(view->isModifierHeld());
+}
+
+TEST_F(UIMapTest, ADestroyedMapWidgetNoLongerMarksTheCreatureItFollowed)
+{
+    auto followed = creature(1);
+    g_map.addThing(followed, Position(100, 100, 7));
+    map->followCreature(followed);
+    ASSERT_TRUE(followed->isCameraFollowing());
+    const std::weak_ptr<MapView> view = map->getMapView();
+    map->destroy();
+    map.reset();
+    g_dispatcher.poll();
+    g_lua.collectGarbage();
+    ASSERT_TRUE(view.expired()) << "nothing holds the widget's view once the widget goes";
+    EXPECT_FALSE(followed->isCameraFollowing());
+    map = UIMap::create();
+}
+
+// Shift alone sends no key to the widgets: the window's key listener hands its modifiers to the map,
+// which passes them to every view.
+TEST_F(UIMapTest, ShiftAloneFromTheWindowFlipsTheHighlightChoice)
+{
+    const Position camera(100, 100, 7);
+    groundSquare(camera, 1);
+    // Under the pointer: the camera floor's tile, and a clickable one a floor up that only the
+    // look through upper floors finds.
+    const Position pointer(103, 100, 7);
+    const TilePtr top = ground(pointer);
+    const TilePtr upper = ground(Position(104, 101, 6));
+    map->setCameraPosition(camera);
+    const MapViewPtr& view = map->getMapView();
+    view->preLoad(Rect(0, 0, 480, 352));
+    ASSERT_EQ(view->getClickableTile(pointer), upper);
+    view->setDrawHighlightTarget(true);
+    view->setMousePosition(pointer);
+    view->clearHighlightedTile();
+
+    MapWorldService world;
+    InputEvent event;
+    event.keyCode = Fw::KeyShift;
+    event.keyboardModifiers = Fw::KeyboardShiftModifier;
+    world.onKeyEvent(event);
+    EXPECT_TRUE(view->isModifierHeld());
+    EXPECT_EQ(view->getHighlightedTile(), upper) << "with shift the clickable tile is highlighted";
+    world.onKeyEvent(event);
+    EXPECT_EQ(view->getHighlightedTile(), upper);
+
+    event.keyboardModifiers = Fw::KeyboardNoModifier;
+    world.onKeyEvent(event);
+    EXPECT_FALSE(view->isModifierHeld());
+    EXPECT_EQ(view->getHighlightedTile(), top) << "without it the top tile";
+    EXPECT_NE(view->getLastCursor(), "");
 }
 
 TEST_F(UIMapTest, TheDrawLightsStyleKeyReachesTheView)

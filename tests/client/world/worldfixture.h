@@ -88,8 +88,19 @@ public:
     }
     void removeOnDestroyCallback(const std::string& name) override { onDestroy.erase(name); }
     LuaObjectPtr asLuaObject() override { return LuaObject::shared_from_this(); }
+    bool isVisible() const override { return visible; }
+    Rect getRect() const override { return rect; }
+    bool setRect(const Rect& value) override
+    {
+        if (value == rect)
+            return false;
+        rect = value;
+        return true;
+    }
 
     bool destroyed = false;
+    bool visible = true;
+    Rect rect;
     int destroyCount = 0;
     bool draggable = true;
     WorldWidgetPtr parent;

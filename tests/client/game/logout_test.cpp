@@ -1,0 +1,130 @@
+// What a logout leaves of the session's map: the scripted server lets a character in, the world holds
+// creatures with widgets attached to them and to their tiles, the character logs out and the server
+// closes the connection.
+#include <memory>
+#include <string>
+
+#include "client/view/uimap.h"
+#include "client/view/uiworldwidget.h"
+#include "client/world/attachedwidgets.h"
+#include "client/world/map.h"
+#include "client/world/worldservice.h"
+#include "script/bindings/uibindings.h"
+#include "support/gamesessionfixture.h"
+
+namespace sessiontest {
+namespace {
+
+constexpr uint8_t kLogoutOpcode = 0x14;
+
+class LogoutTest : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        uibindings::registerWidgets();
+        g_map.init();
+        g_client.setWorld(m_world);
+        m_map = UIMap::create();
+        m_map->setId("gameMapPanel");
+        m_world->setMapWidgetFinder([this] { return std::make_shared<UIMapHandle>(m_map); });
+    }
+
+    void TearDown() override
+    {
+        m_world->setMapWidgetFinder(nullptr);
+        m_map->destroy();
+        m_map.reset();
+        g_map.clean();
+        SessionTest::TearDown();
+    }
+
+    // Logs in at 1098; the server lets the character in, waits for the logout and closes the connection.
+    void loginUntilOnline()
+    {
+        setVersion(1098);
+        server.play({}, [](GameServerScript& s) {
+            s.expectLogin(false);
+            s.send(WireWriter().u8(0x17).u32(5).u16(50).u8(0).u8(0).u8(0).u8(0x0F));
+            // The session may send its own messages first (combat modes).
+            for (int i = 0; i < 8; ++i)
+                if (s.expectFrame() == Bytes{kLogoutOpcode})
+                    break;
+            s.drop();
+        });
+        login(server.port());
+        ASSERT_TRUE(pollUntil([] { return g_game.isOnline(); }));
+    }
+
+    static UIWidgetPtr widget(const std::string& id)
+    {
+        const UIWidgetPtr w = UIWidget::create();
+        w->setId(id);
+        return w;
+    }
+
+    std::shared_ptr<MapWorldService> m_world = std::make_shared<MapWorldService>();
+    UIMapPtr m_map;
+};
+
+TEST_F(LogoutTest, ALogoutDestroysTheSessionsWidgetsAndLetsTheirCreaturesGo)
+{
+    loginUntilOnline();
+
+    const Position pos(100, 100, 7);
+    auto monster = std::make_shared<Creature>();
+    monster->setCreatureId(0x40000001);
+    g_map.addCreature(monster);
+    g_map.addThing(monster, pos);
+    const UIWidgetPtr information = widget("information");
+    const UIWidgetPtr tag = widget("tag");
+    const UIWidgetPtr floorMark = widget("floorMark");
+    monster->setWidgetInformation(worldWidgetOf(information));
+    monster->attachWidget(worldWidgetOf(tag));
+    g_map.getTile(pos)->attachWidget(worldWidgetOf(floorMark));
+    ASSERT_EQ(tag->getParent(), m_map);
+    // A widget that only the table and a script's forgotten value hold: the collection frees it.
+    std::weak_ptr<UIWidget> scriptOnly;
+    {
+        const UIWidgetPtr banner = widget("banner");
+        g_map.getTile(pos)->attachWidget(worldWidgetOf(banner));
+        g_lua.pushScriptObject(banner);
+        g_lua.setGlobal("banner");
+        run("banner = nil");
+        scriptOnly = banner;
+    }
+    // A creature that the test still holds after the logout.
+    const auto kept = std::make_shared<Creature>();
+    kept->setCreatureId(0x40000002);
+    g_map.addCreature(kept);
+    g_map.addThing(kept, Position(101, 100, 7));
+    const UIWidgetPtr keptInformation = widget("keptInformation");
+    kept->setWidgetInformation(worldWidgetOf(keptInformation));
+    ASSERT_EQ(g_attachedWidgets.size(), 5u);
+    const std::weak_ptr<Creature> held = monster;
+    monster.reset();
+
+    g_game.safeLogout();
+    ASSERT_TRUE(pollUntil([] { return !g_game.getProtocolGame(); }));
+    finishScript();
+    EXPECT_FALSE(g_game.isOnline());
+
+    EXPECT_TRUE(information->isDestroyed()) << "the creature's information widget";
+    EXPECT_TRUE(tag->isDestroyed()) << "the widget attached to the creature";
+    EXPECT_TRUE(floorMark->isDestroyed()) << "the widget attached to its tile";
+    EXPECT_FALSE(m_map->hasChildren());
+    EXPECT_EQ(kept->getWidgetInformation(), nullptr) << "a creature outliving the session shows no widget of it";
+    EXPECT_TRUE(keptInformation->isDestroyed());
+    EXPECT_EQ(g_attachedWidgets.size(), 0u);
+    EXPECT_EQ(g_map.getCreatureById(0x40000001), nullptr);
+    EXPECT_TRUE(scriptOnly.expired()) << "the logout's collection frees what scripts let go";
+    // The creature's deferred disappearance still runs its script event; after that and the next
+    // collection nothing holds it.
+    pollOnce();
+    g_lua.collectGarbage();
+    EXPECT_TRUE(held.expired()) << "nothing of the session holds the creature";
+}
+
+} // namespace
+} // namespace sessiontest

@@ -31,13 +31,15 @@ namespace {
 
 constexpr const char* kInitScript = "init.lua";
 
-// Before the constructors of the program's own objects, any of which might open a file: started with
-// standard output closed, the display connection would otherwise become descriptor 1 and the console
-// log would be written into it.
-[[gnu::constructor(101)]] void fillStandardDescriptors()
+// Before the constructors of the program's own objects, any of which might open a file or log: started
+// with standard output closed, the display connection would otherwise become descriptor 1 and the
+// console log would be written into it; and a standard output whose reader has gone must not end the
+// program at its next log line.
+[[gnu::constructor(101)]] void prepareStandardDescriptors()
 {
     if (!posix::openMissingStandardDescriptors())
         ::_exit(EXIT_FAILURE);
+    posix::ignoreBrokenPipes();
 }
 
 } // namespace

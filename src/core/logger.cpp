@@ -13,6 +13,7 @@
 
 #include "core/eventdispatcher.h"
 #include "core/processexit.h"
+#include "core/stdoutsink.h"
 #include "core/thread.h"
 
 Logger g_logger;
@@ -66,7 +67,7 @@ spdlog::logger* spdlogger()
     if (!state.creationTried) {
         state.creationTried = true;
         try {
-            auto console = std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>(spdlog::color_mode::always);
+            auto console = std::make_shared<StdoutSink>();
             console->set_pattern(std::string(kConsolePattern));
             auto logger = std::make_shared<spdlog::logger>(std::string(kSpdlogName), console);
             logger->set_level(spdlog::level::trace);

@@ -81,6 +81,7 @@ void Http::init()
     }
     for (int i = 0; i < kWorkerCount; ++i)
         m_workers.emplace_back([this] { workerLoop(); });
+    m_reaper.start();
     m_working = true;
 }
 
@@ -123,10 +124,12 @@ void Http::terminate()
         const std::lock_guard lock(m_threadsMutex);
         live.swap(m_liveSockets);
     }
+    // Every socket was stopped above, so each of these joins ends within the close time-out of them all.
     for (const auto& socket : live) {
         socket->stop();
         socket->join();
     }
+    m_reaper.stop();
 }
 
 std::vector<std::pair<std::string, std::string>> Http::baseHeaders() const
@@ -501,11 +504,12 @@ int Http::ws(const std::string& url, int timeout)
 
 void Http::websocketEnded(const HttpWebSocketPtr& socket)
 {
-    // Logic thread, inside the close or error event: the socket's thread has delivered its last
-    // callback and ends now.
-    socket->join();
-    const std::lock_guard lock(m_threadsMutex);
-    std::erase(m_liveSockets, socket);
+    // The socket's thread has delivered its last callback, but may still be unwinding its stream.
+    {
+        const std::lock_guard lock(m_threadsMutex);
+        std::erase(m_liveSockets, socket);
+    }
+    m_reaper.add(socket);
 }
 
 bool Http::wsSend(int operationId, const std::string& message)
@@ -518,6 +522,8 @@ bool Http::wsSend(int operationId, const std::string& message)
     }
     if (!socket)
         return false;
-    socket->send(message);
+    if (!socket->send(message))
+        g_logger.error("Http::wsSend refused a message of {} bytes on websocket {}: the limit is {} bytes", message.size(),
+                       operationId, HttpWebSocket::kMaxMessageBytes);
     return true;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "http/httpresult.h"
+#include "http/httpsocketreaper.h"
 
 class HttpWebSocket;
 using HttpWebSocketPtr = std::shared_ptr<HttpWebSocket>;
@@ -22,7 +23,8 @@ using HttpWebSocketPtr = std::shared_ptr<HttpWebSocket>;
 // Script operations, the user agent, custom headers and the time-out switch belong to the logic thread;
 // init and terminate to the main thread. Requests run on the service's own workers, each websocket on a
 // thread of its own; none of them calls scripts, they post to g_dispatcher. One mutex guards the three
-// maps and is never held while a transfer or socket is called or an event is posted.
+// maps and is never held while a transfer or socket is called or an event is posted. Ended sockets are
+// joined by the reaper's thread, never by the logic thread.
 class Http
 {
 public:
@@ -94,7 +96,7 @@ private:
     void workerLoop();
     HttpResultPtr newOperation(const std::string& url);
     void removeOperation(int32_t id);
-    // Websocket thread: the socket closed or failed; files nothing, the event does the rest.
+    // Logic thread, in the close or error event: hands the socket to the reaper.
     void websocketEnded(const HttpWebSocketPtr& socket);
 
     std::atomic<bool> m_working{false};
@@ -114,6 +116,7 @@ private:
     // events will never run.
     std::mutex m_threadsMutex;
     std::vector<HttpWebSocketPtr> m_liveSockets;
+    HttpSocketReaper m_reaper;
 
     // The request workers and their queue.
     std::mutex m_queueMutex;

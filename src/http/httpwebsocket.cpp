@@ -12,6 +12,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
@@ -49,8 +50,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
 public:
     Session(asio::io_context& io, HttpUrl url, HttpWebSocket::Options options, HttpWebSocket::Callbacks& callbacks)
-        : m_resolver(io), m_tls(ssl::context::tls_client), m_stream(makeStream(io)), m_url(std::move(url)),
-          m_options(std::move(options)), m_callbacks(callbacks)
+        : m_resolver(io), m_closeTimer(io), m_tls(ssl::context::tls_client), m_stream(makeStream(io)),
+          m_url(std::move(url)), m_options(std::move(options)), m_callbacks(callbacks)
     {}
 
     void run() override
@@ -67,7 +68,7 @@ public:
             if (!self->m_open || self->m_closing || self->m_ended)
                 return;
             self->m_writes.push_back(std::move(text));
-            if (self->m_writes.size() == 1)
+            if (!self->m_writing)
                 self->writeNext();
         });
     }
@@ -79,7 +80,7 @@ public:
                 return;
             self->m_closing = true;
             if (self->m_open) {
-                self->m_stream.async_close(websocket::close_code::normal, [self](beast::error_code) {});
+                self->closeOpenStream();
                 return;
             }
             // Not open yet: abandon the resolve, connect or hand-over in progress.
@@ -156,6 +157,9 @@ private:
         options.idle_timeout = kIdleTimeout;
         options.keep_alive_pings = true;
         m_stream.set_option(options);
+        // Incoming messages are bounded like outgoing ones; a message goes out as one frame.
+        m_stream.read_message_max(HttpWebSocket::kMaxMessageBytes);
+        m_stream.auto_fragment(false);
         m_stream.set_option(websocket::stream_base::decorator([headers = m_options.headers](websocket::request_type& request) {
             for (const auto& [name, value] : headers)
                 request.set(name, value);
@@ -170,13 +174,12 @@ private:
     {
         if (ec)
             return end(ec);
+        m_open = true;
         if (m_closing) {
-            m_open = true;
-            m_stream.async_close(websocket::close_code::normal, [self = this->shared_from_this()](beast::error_code) {});
+            closeOpenStream();
             readNext();
             return;
         }
-        m_open = true;
         m_callbacks.opened();
         readNext();
     }
@@ -195,13 +198,37 @@ private:
 
     void writeNext()
     {
+        m_writing = true;
         m_stream.text(true);
         m_stream.async_write(asio::buffer(m_writes.front()), [self = this->shared_from_this()](beast::error_code ec, size_t) {
+            self->m_writing = false;
             self->m_writes.pop_front();
             // A failed write also fails the read, which reports it.
-            if (!ec && !self->m_writes.empty() && !self->m_ended)
+            if (ec || self->m_ended || self->m_closing)
+                self->m_writes.clear();
+            else if (!self->m_writes.empty())
                 self->writeNext();
         });
+    }
+
+    // Drops every queued write but the one in flight, whose buffer the stream still reads.
+    void dropQueuedWrites()
+    {
+        m_writes.erase(m_writing ? m_writes.begin() + 1 : m_writes.begin(), m_writes.end());
+    }
+
+    // The close frame waits behind a write in flight, and the peer may never answer it: the timer ends
+    // the socket as closed either way.
+    void closeOpenStream()
+    {
+        dropQueuedWrites();
+        m_closeTimer.expires_after(HttpWebSocket::kCloseTimeout);
+        m_closeTimer.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+            if (!ec)
+                self->end(beast::error::timeout);
+        });
+        m_stream.async_close(websocket::close_code::normal,
+                             [self = this->shared_from_this()](beast::error_code) { self->end(websocket::error::closed); });
     }
 
     // The one end of the socket's life: a close we asked for, or one the peer made, is a close;
@@ -211,8 +238,12 @@ private:
         if (m_ended)
             return;
         m_ended = true;
-        m_writes.clear();
+        dropQueuedWrites();
+        m_closeTimer.cancel();
         m_resolver.cancel();
+        // The stream's own idle and close timer would otherwise stay armed after the failure and keep
+        // this thread alive for up to the idle time.
+        m_stream.set_option(websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(), false});
         beast::error_code ignored;
         beast::get_lowest_layer(m_stream).socket().close(ignored);
         if (m_closing || ec == websocket::error::closed)
@@ -222,6 +253,7 @@ private:
     }
 
     tcp::resolver m_resolver;
+    asio::steady_timer m_closeTimer;
     ssl::context m_tls;
     Stream m_stream;
     HttpUrl m_url;
@@ -229,6 +261,7 @@ private:
     HttpWebSocket::Callbacks& m_callbacks;
     beast::flat_buffer m_buffer;
     std::deque<std::string> m_writes;
+    bool m_writing = false; // the front of m_writes is in flight
     bool m_open = false;
     bool m_closing = false;
     bool m_ended = false;
@@ -288,10 +321,13 @@ void HttpWebSocket::start()
     });
 }
 
-void HttpWebSocket::send(std::string text)
+bool HttpWebSocket::send(std::string text)
 {
+    if (text.size() > kMaxMessageBytes)
+        return false;
     if (m_impl->session)
         m_impl->session->send(std::move(text));
+    return true;
 }
 
 void HttpWebSocket::stop()

@@ -39,6 +39,18 @@ bool LuaInterface::reserveEventStack(int arguments)
     return lua_checkstack(m_state, 2 * arguments + kEventBaseSlots) != 0;
 }
 
+bool LuaInterface::enterEvent(std::string_view owner, std::string_view field)
+{
+    if (m_eventDepth >= kMaxEventDepth) {
+        g_logger.error("Lua exception: stack overflow: event {}:{} raised inside {} events that are still running, "
+                       "it is dropped (a handler that calls back what raised it?)",
+                       owner, field, m_eventDepth);
+        return false;
+    }
+    ++m_eventDepth;
+    return true;
+}
+
 bool LuaInterface::pushGlobalHandler(std::string_view global, std::string_view field)
 {
     lua_State* L = m_state;

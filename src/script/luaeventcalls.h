@@ -63,6 +63,25 @@ private:
     bool m_restore = true;
 };
 
+// One level of running events for a scope; entered() is false when the event was refused as too deep.
+class EventDepthGuard
+{
+public:
+    EventDepthGuard(std::string_view owner, std::string_view field) : m_entered(g_lua.enterEvent(owner, field)) {}
+    ~EventDepthGuard()
+    {
+        if (m_entered)
+            g_lua.leaveEvent();
+    }
+    EventDepthGuard(const EventDepthGuard&) = delete;
+    EventDepthGuard& operator=(const EventDepthGuard&) = delete;
+
+    bool entered() const { return m_entered; }
+
+private:
+    bool m_entered;
+};
+
 template<class T>
 struct IsScriptObjectPointer : std::false_type
 {
@@ -102,6 +121,9 @@ R takeResult(int results)
 template<typename... T>
 int LuaInterface::luaCallGlobalField(std::string_view global, std::string_view field, const T&... args)
 {
+    const luabinder::EventDepthGuard depth(global, field);
+    if (!depth.entered()) [[unlikely]]
+        return 0;
     StatsTimer timer(Fw::StatsScriptCalls, g_stats.isPaused() ? std::string() : luabinder::statsKey(global, field));
     luabinder::StackTopGuard guard;
     if (!reserveEventStack(static_cast<int>(sizeof...(T)))) [[unlikely]] {
@@ -142,6 +164,9 @@ template<typename... T>
 int LuaObject::raiseScriptEvent(const LuaObjectPtr& self, std::string_view field, const T&... args)
 {
     if (!g_lua.isInitialized())
+        return luabinder::kEventNotRaised;
+    const luabinder::EventDepthGuard depth(getClassName(), field);
+    if (!depth.entered()) [[unlikely]]
         return luabinder::kEventNotRaised;
     StatsTimer timer(Fw::StatsScriptCalls,
                      g_stats.isPaused() ? std::string() : luabinder::statsKey(getClassName(), field));

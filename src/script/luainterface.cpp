@@ -35,6 +35,7 @@ void LuaInterface::init()
     ++m_generation;
     m_ownerThreadId.store(stdext::getThreadId(), std::memory_order_relaxed);
     m_nativeCallDepth = 0;
+    m_eventDepth = 0;
 
     luaL_openlibs(L);
 
@@ -124,7 +125,13 @@ int LuaInterface::protectedCall(int numArgs, int numRets)
     const int status = lua_pcall(m_state, numArgs, LUA_MULTRET, base + 1);
     remove(base + 1);
     if (status != 0) {
-        const std::string error = popString();
+        std::string error = popString();
+        // A failure that left no text (an error object that is no string, or one the engine could not
+        // build while out of stack or memory) still says what happened.
+        if (error.empty())
+            error = status == LUA_ERRMEM ? "not enough memory"
+                    : status == LUA_ERRERR ? "error in error handling (stack overflow?)"
+                                           : "error without a message (stack overflow?)";
         setTop(base);
         g_logger.error("Lua exception: {}", error);
         throw LuaException(error, -1);

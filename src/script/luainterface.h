@@ -130,6 +130,13 @@ public:
     // Makes room for an event's handler, its arguments and the copies a handler table needs; false
     // when the stack cannot grow that far.
     bool reserveEventStack(int arguments);
+    // Events raised inside one another's handlers (a handler whose native call raises an event, whose
+    // handler calls it again, ...). Past this depth an event is refused: endless recursion through a
+    // native call would otherwise run into a stack overflow that loses its own error.
+    static constexpr int kMaxEventDepth = 200;
+    // Counts one more event running, or logs the overflow naming owner:field and returns false.
+    bool enterEvent(std::string_view owner, std::string_view field);
+    void leaveEvent() { --m_eventDepth; }
     // Pushes global.field when it holds anything but nil and returns true; pushes nothing and returns
     // false otherwise. Never raises: a global that is not a table or userdata has no handler, and
     // reads that metamethods take part in (strict globals, userdata) run protected, a failure being
@@ -374,6 +381,7 @@ private:
     lua_State* m_mainState = nullptr;
     int m_weakTableRef = LUA_NOREF;
     int m_nativeCallDepth = 0;
+    int m_eventDepth = 0;
     int m_liveObjectCount = 0;
     int m_liveFunctionCount = 0;
     int m_globalEnvironmentRef = LUA_NOREF;

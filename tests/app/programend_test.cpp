@@ -136,6 +136,38 @@ TEST_F(ProgramEndTest, ClosedStandardDescriptorsDoNotCaptureTheDisplayConnection
     }
 }
 
+TEST_F(ProgramEndTest, AStandardOutputWhoseReaderHasGoneLosesNeitherTheRunNorTheSettings)
+{
+    // Far more than a pipe's buffer, logged before and after standard output is found gone, then a
+    // setting changed and a line from the running loops.
+    const fs::path work = workWith("work", R"(
+        g_logger.setLogFile("client.log")
+        assert(g_resources.setupUserWriteDir("veskar"))
+        g_resources.addSearchPath(g_resources.getWriteDir(), true)
+        local settings = assert(g_configs.loadSettings("settings.qxml"))
+        for i = 1, 2000 do g_logger.info("line " .. i .. " " .. string.rep("x", 60)) end
+        settings:setValue("survived", "yes")
+        g_app.onFps = function()
+            g_logger.warning("a second passed")
+            g_app.exit()
+        end
+    )");
+    const fs::path user = m_tmp.mkdir("user");
+    m_tmp.write("user/settings.qxml", "survived: no\n");
+    ProgramRun run = runner(work);
+    run.args = {"--user-dir=" + user.string()};
+    run.readerGoneDescriptors = {STDOUT_FILENO};
+    const ProgramResult result = run.run();
+    EXPECT_TRUE(result.exited) << "ended by a signal\n" << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(readRealFile(user / "settings.qxml").find("survived: yes"), std::string::npos)
+        << readRealFile(user / "settings.qxml");
+    const std::string log = readRealFile(work / "client.log");
+    EXPECT_NE(log.find("line 2000 "), std::string::npos);
+    EXPECT_NE(log.find("a second passed"), std::string::npos) << "the log file went on";
+    EXPECT_EQ(result.err.find("LOG ERROR"), std::string::npos) << result.err;
+}
+
 TEST_F(ProgramEndTest, StartUpAndSettingsFilesThatAreFifosDoNotBlock)
 {
     const fs::path work = workWith("work", R"(

@@ -43,6 +43,8 @@ struct ProgramRun
     std::vector<std::pair<std::string, std::function<void(pid_t)>>> actionsAfter;
     // Standard descriptors (0, 1, 2) the child starts without; nothing is collected from a closed one.
     std::vector<int> closedDescriptors;
+    // Standard descriptors the child gets as the write end of a pipe whose reader has already gone.
+    std::vector<int> readerGoneDescriptors;
     // "NAME=value" entries added to (or replacing in) the child's environment.
     std::vector<std::string> environment;
     // Generous bound after which the child is killed, so a hanging program fails the test instead of
@@ -72,6 +74,16 @@ struct ProgramRun
             posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
         else
             posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+        // Later than the collecting pipes, which these replace.
+        std::vector<int> widowed;
+        for (const int fd : readerGoneDescriptors) {
+            int ends[2];
+            if (pipe2(ends, O_CLOEXEC) != 0)
+                return result;
+            close(ends[0]);
+            widowed.push_back(ends[1]);
+            posix_spawn_file_actions_adddup2(&actions, ends[1], fd);
+        }
         if (!workingDir.empty())
             posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
 
@@ -101,6 +113,8 @@ struct ProgramRun
         pid_t pid = 0;
         const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
+        for (const int end : widowed)
+            close(end);
         close(outPipe[1]);
         close(errPipe[1]);
         if (rc != 0) {

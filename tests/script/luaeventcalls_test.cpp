@@ -571,6 +571,22 @@ TEST_F(EventCallTest, AnEventWithoutStackRoomIsDropped)
     EXPECT_EQ(eval<int>("calls"), 0);
 }
 
+TEST_F(EventCallTest, RecursionThroughANativeCallStopsAtTheEventDepthWithANamedOverflow)
+{
+    // A native function that raises a global event whose handler calls the function again.
+    g_lua.bindScriptGlobalFunction("raiseAgain", [] { g_lua.callGlobalField("g_game", "onAgain"); });
+    run("g_game = { onAgain = function() calls = calls + 1; raiseAgain() end }");
+    LogCapture log;
+    raise([] { g_lua.callGlobalField("g_game", "onAgain"); });
+    EXPECT_EQ(eval<int>("calls"), LuaInterface::kMaxEventDepth);
+    EXPECT_EQ(log.count(Fw::LogError, "Lua exception: stack overflow: event g_game:onAgain raised inside 200 events"), 1);
+    EXPECT_EQ(log.entries().size(), 1u) << "nothing else failed on the way back";
+    // Given back on the way out: a new raise runs again.
+    run("g_game.onAgain = function() calls = -1 end");
+    raise([] { g_lua.callGlobalField("g_game", "onAgain"); });
+    EXPECT_EQ(eval<int>("calls"), -1);
+}
+
 // ---- Handlers that change what is being raised ----
 
 TEST_F(EventCallTest, RandomisedHandlersThatRewireThemselves)

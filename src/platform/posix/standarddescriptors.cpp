@@ -2,6 +2,7 @@
 #include "platform/posix/standarddescriptors.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,14 @@ bool openMissingStandardDescriptors()
         }
     }
     return true;
+}
+
+void ignoreBrokenPipes()
+{
+    struct sigaction action{};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 } // namespace posix

@@ -8,4 +8,9 @@ namespace posix {
 // error would go into it. Call it before anything opens a file. False when one could not be filled.
 bool openMissingStandardDescriptors();
 
+// Ignores SIGPIPE, so that a write to a pipe whose reader has gone (standard output piped into a
+// pager that quit, a launcher that died) fails with EPIPE instead of ending the process unsaved.
+// Programs the client starts get the default back.
+void ignoreBrokenPipes();
+
 } // namespace posix

@@ -15,6 +15,7 @@
 #include "client/things/thingtype.h"
 #include "client/things/thingtypemanager.h"
 #include "client/world/creature.h"
+#include "client/world/creaturekinds.h"
 #include "client/world/item.h"
 #include "client/world/localplayer.h"
 #include "client/world/map.h"
@@ -53,7 +54,10 @@ inline std::filesystem::path setUp(const std::string& name, uint16_t typeCount, 
     g_lua.registerScriptClass<AttachableObject, LuaObject>();
     g_lua.registerScriptClass<Thing, AttachableObject>();
     g_lua.registerScriptClass<Creature, Thing>();
-    g_lua.registerScriptClass<LocalPlayer, Creature>();
+    g_lua.registerScriptClass<Player, Creature>();
+    g_lua.registerScriptClass<Npc, Creature>();
+    g_lua.registerScriptClass<Monster, Creature>();
+    g_lua.registerScriptClass<LocalPlayer, Player>();
     g_lua.registerScriptClass<Item, Thing>();
     g_things.init();
     for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature, ThingCategoryEffect, ThingCategoryMissile}) {

@@ -46,8 +46,6 @@ public:
     static bool hasSpeedFormula();
 
     bool isCreature() const override { return true; }
-    bool isPlayer() const override { return m_player; }
-    bool isLocalPlayer() const override { return m_localPlayer; }
     // The outfit's type (category creature) or auxType (other categories), in the outfit's category.
     ThingType* getThingType() const override;
     Point getDisplacement() const override;
@@ -71,8 +69,6 @@ public:
     void setMasterId(uint32_t id) { m_masterId = id; }
     bool isPassable() const { return m_passable; }
     void setPassable(bool passable) { m_passable = passable; }
-    void setPlayer(bool player) { m_player = player; }
-    void setLocalPlayer(bool local) { m_localPlayer = local; }
 
     // State setters: an equal value changes nothing; otherwise the named event follows (new, old).
     void setName(const std::string& name);                 // "onChangeName"
@@ -344,6 +340,4 @@ protected:
     bool m_drawOutfitColor = true;
     bool m_showShieldTexture = true;
     bool m_typing = false;
-    bool m_player = false;
-    bool m_localPlayer = false;
 };

@@ -3,6 +3,7 @@
 // and its steps from tile to tile (creaturewalking.cpp) and jumps. Drawing extends this class.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +30,9 @@ using StaticTextPtr = std::shared_ptr<StaticText>;
 class Texture;
 using TexturePtr = std::shared_ptr<Texture>;
 
-// Logic thread only. Every timer holds a shared pointer to its creature, so a pending timer keeps it
+// Logic thread only, but for drawing: within a frame the map (on the logic thread) and interface
+// widgets (on a frame worker) may draw one creature at once, and what drawing fills in (the drawn
+// size) is atomic. Every timer holds a shared pointer to its creature, so a pending timer keeps it
 // alive; a removed creature finishes its pending updates harmlessly.
 class Creature : public Thing
 {
@@ -167,8 +170,8 @@ public:
     // The direction the step in progress ends facing (the protocol's creature reader sets it).
     void setQueuedDirection(uint8_t direction);
     uint8_t getQueuedDirection() const { return m_queuedDirection; }
-    uint8_t getExactSizeCache() const { return m_exactSize; }
-    void setExactSizeCache(uint8_t size) { m_exactSize = size; }
+    uint8_t getExactSizeCache() const { return m_exactSize.load(std::memory_order_relaxed); }
+    void setExactSizeCache(uint8_t size) { m_exactSize.store(size, std::memory_order_relaxed); }
 
     bool isRemoved() const { return m_removed; }
     bool isInvisible() const;
@@ -323,7 +326,6 @@ protected:
     uint8_t m_emblem = 0;
     uint8_t m_walkAnimationPhase = 0;
     uint8_t m_walkedPixels = 0;
-    uint8_t m_exactSize = 0;
     uint8_t m_disableWalkAnimation = 0;
     uint8_t m_mountShaderId = 0;
     uint8_t m_queuedDirection = Vsk::InvalidDirection;
@@ -340,4 +342,8 @@ protected:
     bool m_drawOutfitColor = true;
     bool m_showShieldTexture = true;
     bool m_typing = false;
+    // The drawn size, measured by whichever drawing thread needs it first (the map on the logic thread,
+    // an interface widget on a frame worker, both in one frame) and emptied by the logic thread between
+    // frames. The value stands alone, so relaxed order is enough.
+    std::atomic<uint8_t> m_exactSize{0};
 };

@@ -19,6 +19,7 @@
 #include "client/world/item.h"
 #include "client/world/localplayer.h"
 #include "client/world/map.h"
+#include "client/world/tile.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "net/inputmessage.h"
@@ -74,6 +75,19 @@ inline std::filesystem::path setUp(const std::string& name, uint16_t typeCount, 
     installGameSession();
     g_gameConfig.setLastSupportedVersion(lastVersion);
     return dir;
+}
+
+// Every creature on the map's tiles is one kind, as the server named it: a player (the user's own
+// character among them), an NPC or a monster.
+inline bool everyCreatureHasOneKind()
+{
+    for (const TilePtr& tile : g_map.getTiles(-1)) {
+        for (const CreaturePtr& creature : tile->getCreatures()) {
+            if (creature->isPlayer() + creature->isNpc() + creature->isMonster() != 1)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace offlinesession

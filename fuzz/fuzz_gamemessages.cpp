@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
@@ -71,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ProtocolGameTestAccess::receive(*protocol, message);
         at += length;
     }
+    // The map's cursor and the creature drawing go by the kind the server named.
+    if (!offlinesession::everyCreatureHasOneKind())
+        std::abort();
 
     GameTestAccess::setProtocol(nullptr);
     g_game.processDisconnect();

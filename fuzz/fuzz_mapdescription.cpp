@@ -6,7 +6,8 @@
 // aware range), then messages, each a two-byte little-endian length and that many bytes (the last one
 // takes what is left): a full description of eight floors is larger than one byte can count. Every run
 // starts from an empty map; after it, every thing on a tile must stand at the tile's position, since
-// the views and the walk code find things by the position they carry.
+// the views and the walk code find things by the position they carry, and every creature there must be
+// the one kind its message named, since the map's cursor and the creature drawing go by the kind.
 #include <unistd.h>
 
 #include <array>
@@ -140,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += length;
     }
     checkPositions();
+    if (!offlinesession::everyCreatureHasOneKind())
+        std::abort();
 
     GameTestAccess::setProtocol(nullptr);
     g_game.processDisconnect();

@@ -21,6 +21,7 @@
 #include "client/protocol/messagemodes.h"
 #include "client/protocol/protocolgame.h"
 #include "client/world/container.h"
+#include "client/world/creaturekinds.h"
 #include "client/world/localplayer.h"
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
@@ -137,7 +138,10 @@ protected:
         g_lua.registerScriptClass<AttachableObject, LuaObject>();
         g_lua.registerScriptClass<Thing, AttachableObject>();
         g_lua.registerScriptClass<Creature, Thing>();
-        g_lua.registerScriptClass<LocalPlayer, Creature>();
+        g_lua.registerScriptClass<Player, Creature>();
+        g_lua.registerScriptClass<Npc, Creature>();
+        g_lua.registerScriptClass<Monster, Creature>();
+        g_lua.registerScriptClass<LocalPlayer, Player>();
         g_lua.registerScriptClass<Container, LuaObject>();
         run(kRecorder);
         g_gameConfig.setLastSupportedVersion(kLastVersion);

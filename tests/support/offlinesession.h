@@ -15,9 +15,11 @@
 #include "client/things/thingtype.h"
 #include "client/things/thingtypemanager.h"
 #include "client/world/creature.h"
+#include "client/world/creaturekinds.h"
 #include "client/world/item.h"
 #include "client/world/localplayer.h"
 #include "client/world/map.h"
+#include "client/world/tile.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "net/inputmessage.h"
@@ -53,7 +55,10 @@ inline std::filesystem::path setUp(const std::string& name, uint16_t typeCount, 
     g_lua.registerScriptClass<AttachableObject, LuaObject>();
     g_lua.registerScriptClass<Thing, AttachableObject>();
     g_lua.registerScriptClass<Creature, Thing>();
-    g_lua.registerScriptClass<LocalPlayer, Creature>();
+    g_lua.registerScriptClass<Player, Creature>();
+    g_lua.registerScriptClass<Npc, Creature>();
+    g_lua.registerScriptClass<Monster, Creature>();
+    g_lua.registerScriptClass<LocalPlayer, Player>();
     g_lua.registerScriptClass<Item, Thing>();
     g_things.init();
     for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature, ThingCategoryEffect, ThingCategoryMissile}) {
@@ -70,6 +75,19 @@ inline std::filesystem::path setUp(const std::string& name, uint16_t typeCount, 
     installGameSession();
     g_gameConfig.setLastSupportedVersion(lastVersion);
     return dir;
+}
+
+// Every creature on the map's tiles is one kind, as the server named it: a player (the user's own
+// character among them), an NPC or a monster.
+inline bool everyCreatureHasOneKind()
+{
+    for (const TilePtr& tile : g_map.getTiles(-1)) {
+        for (const CreaturePtr& creature : tile->getCreatures()) {
+            if (creature->isPlayer() + creature->isNpc() + creature->isMonster() != 1)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace offlinesession

@@ -1,6 +1,7 @@
-// Attack, follow and cancelling both. Attack and follow first cancel the other one (with its own
-// event and message), then change the creature, then send; the message goes out on the protocol
-// connected after those events, since a handler may have ended the session.
+// Attack, follow and cancelling both, and whether a target of either is still on the map. Attack and
+// follow first cancel the other one (with its own event and message), then change the creature, then
+// send; the message goes out on the protocol connected after those events, since a handler may have
+// ended the session.
 #include "client/game/game.h"
 #include "client/protocol/protocolgame.h"
 #include "client/world/creature.h"
@@ -12,9 +13,13 @@ namespace {
 // From this protocol version on the sequence carries the target's id instead of a counter.
 constexpr uint16_t kFirstTargetIdSequenceProtocol = 963;
 
+// A target that never stood on the map, or has left it, is held but no longer fought or followed.
 bool isSetAndPresent(const CreaturePtr& creature) { return creature && !creature->isRemoved(); }
 
 } // namespace
+
+bool Game::isAttacking() const { return isSetAndPresent(m_attackingCreature); }
+bool Game::isFollowing() const { return isSetAndPresent(m_followingCreature); }
 
 void Game::advanceTargetSequence(const CreaturePtr& creature)
 {
@@ -31,7 +36,7 @@ void Game::attack(const CreaturePtr& requested)
     if (!isActionAllowed() || (requested && requested->isLocalPlayer()))
         return;
     const CreaturePtr creature = requested == m_attackingCreature ? nullptr : requested;
-    if (creature && isSetAndPresent(m_followingCreature))
+    if (creature && isFollowing())
         follow(nullptr);
     setAttackingCreature(creature);
     advanceTargetSequence(creature);
@@ -44,7 +49,7 @@ void Game::follow(const CreaturePtr& requested)
     if (!isActionAllowed() || (requested && requested->isLocalPlayer()))
         return;
     const CreaturePtr creature = requested == m_followingCreature ? nullptr : requested;
-    if (creature && isSetAndPresent(m_attackingCreature))
+    if (creature && isAttacking())
         attack(nullptr);
     setFollowingCreature(creature);
     advanceTargetSequence(creature);
@@ -56,9 +61,9 @@ void Game::cancelAttackAndFollow()
 {
     if (!isActionAllowed())
         return;
-    if (isSetAndPresent(m_followingCreature))
+    if (isFollowing())
         setFollowingCreature(nullptr);
-    if (isSetAndPresent(m_attackingCreature))
+    if (isAttacking())
         setAttackingCreature(nullptr);
     if (m_localPlayer)
         m_localPlayer->stopAutoWalk();

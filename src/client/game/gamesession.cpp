@@ -277,17 +277,6 @@ void Game::changeMapAwareRange(uint8_t xRange, uint8_t yRange)
 
 // ---- creatures, modes, containers ----
 
-namespace {
-
-// Creatures do not record their removal from the map yet: until they do, a held creature counts as
-// present.
-bool isPresent(const CreaturePtr& creature) { return creature != nullptr; }
-
-} // namespace
-
-bool Game::isAttacking() const { return isPresent(m_attackingCreature); }
-bool Game::isFollowing() const { return isPresent(m_followingCreature); }
-
 void Game::setAttackingCreature(const CreaturePtr& creature)
 {
     if (creature == m_attackingCreature)

@@ -6,7 +6,6 @@
 #include "client/game/game.h"
 #include "client/game/gamefeatures.h"
 #include "client/script/gamevalues.h"
-#include "client/world/creature.h"
 #include "client/world/localplayer.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
@@ -48,8 +47,8 @@ void ProtocolGame::parseCancelTarget(InputMessage& msg)
     const uint32_t sequence = g_game.getFeature(Vsk::GameAttackSequence) ? msg.getU32() : 0;
     if (g_game.getClientVersion() >= kClientCancelTargetTrailer)
         msg.getU32();
-    const CreaturePtr attacking = g_game.getAttackingCreature();
-    if (!attacking || attacking->isRemoved())
+    // A target that has left the map is no attack to cancel.
+    if (!g_game.isAttacking())
         return;
     // A sequence other than the last one sent answers an attack the player has already replaced.
     if (sequence != 0 && sequence != g_game.getAttackSequence())

@@ -1,5 +1,6 @@
 // The creature reader: the new-creature, known-creature and creature-turn forms, who the creature is
 // (reused, new, or the local player) and the values applied once the whole form is read.
+#include <array>
 #include <stdexcept>
 
 #include "client/game/game.h"
@@ -8,6 +9,7 @@
 #include "client/world/attachedeffect.h"
 #include "client/world/attachedeffectmanager.h"
 #include "client/world/creature.h"
+#include "client/world/creaturekinds.h"
 #include "client/world/localplayer.h"
 #include "client/world/map.h"
 #include "client/world/outfit.h"
@@ -26,8 +28,21 @@ constexpr uint8_t kKindNpc = 2;
 constexpr uint8_t kKindMonster = 1;
 constexpr uint8_t kKindOwnSummon = 3;
 constexpr uint8_t kKindOtherSummon = 4;
-constexpr uint8_t kLastKind = 5;
 constexpr uint8_t kNoSquare = 255;
+
+template<class Kind>
+CreaturePtr make() { return std::make_shared<Kind>(); }
+
+// The object a new creature of each kind value is; summons, and the kind without further meaning,
+// are monsters. Values past the table are invalid.
+constexpr std::array<CreaturePtr (*)(), 6> kCreatureKinds = {
+    &make<Player>,  // player
+    &make<Monster>, // monster
+    &make<Npc>,     // NPC
+    &make<Monster>, // summon of the local player
+    &make<Monster>, // summon of another master
+    &make<Monster>, // valid, no further meaning
+};
 
 bool feature(uint8_t f) { return g_game.getFeature(f); }
 
@@ -102,11 +117,10 @@ CreaturePtr ProtocolGame::getCreature(InputMessage& msg, int tag)
             if (m_localPlayer &&
                 (id == localId || (kind == kKindPlayer && localId == 0 && name == m_localPlayer->getName()))) {
                 creature = m_localPlayer;
-            } else if (kind > kLastKind) {
+            } else if (kind >= kCreatureKinds.size()) {
                 g_logger.error("ProtocolGame::getCreature: creature type is invalid");
             } else {
-                creature = std::make_shared<Creature>();
-                creature->setPlayer(kind == kKindPlayer);
+                creature = kCreatureKinds[kind]();
                 creature->onCreate();
             }
         }

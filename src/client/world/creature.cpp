@@ -202,7 +202,7 @@ void Creature::setOutfit(const Outfit& outfit, bool raiseEvent)
         return;
     }
     m_numPatternZ = 0;
-    m_exactSize = 0;
+    m_exactSize.store(0, std::memory_order_relaxed);
     if (m_staticWalkInterval == 0)
         m_walkAnimationPhase = 0;
     m_clientId = type->getId();

@@ -3,6 +3,7 @@
 // and its steps from tile to tile (creaturewalking.cpp) and jumps. Drawing extends this class.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +30,9 @@ using StaticTextPtr = std::shared_ptr<StaticText>;
 class Texture;
 using TexturePtr = std::shared_ptr<Texture>;
 
-// Logic thread only. Every timer holds a shared pointer to its creature, so a pending timer keeps it
+// Logic thread only, but for drawing: within a frame the map (on the logic thread) and interface
+// widgets (on a frame worker) may draw one creature at once, and what drawing fills in (the drawn
+// size) is atomic. Every timer holds a shared pointer to its creature, so a pending timer keeps it
 // alive; a removed creature finishes its pending updates harmlessly.
 class Creature : public Thing
 {
@@ -46,8 +49,6 @@ public:
     static bool hasSpeedFormula();
 
     bool isCreature() const override { return true; }
-    bool isPlayer() const override { return m_player; }
-    bool isLocalPlayer() const override { return m_localPlayer; }
     // The outfit's type (category creature) or auxType (other categories), in the outfit's category.
     ThingType* getThingType() const override;
     Point getDisplacement() const override;
@@ -71,8 +72,6 @@ public:
     void setMasterId(uint32_t id) { m_masterId = id; }
     bool isPassable() const { return m_passable; }
     void setPassable(bool passable) { m_passable = passable; }
-    void setPlayer(bool player) { m_player = player; }
-    void setLocalPlayer(bool local) { m_localPlayer = local; }
 
     // State setters: an equal value changes nothing; otherwise the named event follows (new, old).
     void setName(const std::string& name);                 // "onChangeName"
@@ -171,8 +170,8 @@ public:
     // The direction the step in progress ends facing (the protocol's creature reader sets it).
     void setQueuedDirection(uint8_t direction);
     uint8_t getQueuedDirection() const { return m_queuedDirection; }
-    uint8_t getExactSizeCache() const { return m_exactSize; }
-    void setExactSizeCache(uint8_t size) { m_exactSize = size; }
+    uint8_t getExactSizeCache() const { return m_exactSize.load(std::memory_order_relaxed); }
+    void setExactSizeCache(uint8_t size) { m_exactSize.store(size, std::memory_order_relaxed); }
 
     bool isRemoved() const { return m_removed; }
     bool isInvisible() const;
@@ -327,7 +326,6 @@ protected:
     uint8_t m_emblem = 0;
     uint8_t m_walkAnimationPhase = 0;
     uint8_t m_walkedPixels = 0;
-    uint8_t m_exactSize = 0;
     uint8_t m_disableWalkAnimation = 0;
     uint8_t m_mountShaderId = 0;
     uint8_t m_queuedDirection = Vsk::InvalidDirection;
@@ -344,6 +342,8 @@ protected:
     bool m_drawOutfitColor = true;
     bool m_showShieldTexture = true;
     bool m_typing = false;
-    bool m_player = false;
-    bool m_localPlayer = false;
+    // The drawn size, measured by whichever drawing thread needs it first (the map on the logic thread,
+    // an interface widget on a frame worker, both in one frame) and emptied by the logic thread between
+    // frames. The value stands alone, so relaxed order is enough.
+    std::atomic<uint8_t> m_exactSize{0};
 };

@@ -219,8 +219,8 @@ int Creature::getAnimationPhase(bool mount) const
 
 int Creature::getExactSize(int /*layer*/, int /*xPattern*/, int /*yPattern*/, int /*zPattern*/, int /*phase*/)
 {
-    if (m_exactSize != 0)
-        return m_exactSize;
+    if (const uint8_t cached = m_exactSize.load(std::memory_order_relaxed); cached != 0)
+        return cached;
     ThingType* type = getThingType();
     int size = 0;
     if (type) {
@@ -233,8 +233,10 @@ int Creature::getExactSize(int /*layer*/, int /*xPattern*/, int /*yPattern*/, in
         }
     }
     size = std::max(size, static_cast<int>(g_gameConfig.getSpriteSize()));
-    m_exactSize = static_cast<uint8_t>(std::min(size, 255));
-    return m_exactSize;
+    // Two drawers measuring at once store the same value.
+    const auto measured = static_cast<uint8_t>(std::min(size, 255));
+    m_exactSize.store(measured, std::memory_order_relaxed);
+    return measured;
 }
 
 void Creature::drawLight(const Point& dest, LightView* lightView)

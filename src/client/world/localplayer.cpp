@@ -47,12 +47,6 @@ bool changePair(LuaObject& player, std::string_view event, T& field, U& companio
 
 } // namespace
 
-LocalPlayer::LocalPlayer()
-{
-    setPlayer(true);
-    setLocalPlayer(true);
-}
-
 const LocalPlayer::Skill& LocalPlayer::skillAt(int skill) const
 {
     static const Skill none;

@@ -13,7 +13,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "client/world/autowalk.h"
-#include "client/world/creature.h"
+#include "client/world/creaturekinds.h"
 #include "client/world/item.h"
 #include "client/world/playerextrastats.h"
 #include "core/scheduledevent.h"
@@ -22,7 +22,7 @@ class LocalPlayer;
 using LocalPlayerPtr = std::shared_ptr<LocalPlayer>;
 
 // Logic thread only; the correction event runs on g_dispatcher.
-class LocalPlayer : public Creature, public AutoWalkPlayer
+class LocalPlayer : public Player, public AutoWalkPlayer
 {
 public:
     static constexpr uint8_t kSkillCount = 17;
@@ -35,9 +35,6 @@ public:
         uint16_t percent = 0;
     };
 
-    LocalPlayer();
-
-    bool isPlayer() const override { return true; }
     bool isLocalPlayer() const override { return true; }
 
     // ---- Statistics (no event when unchanged) ----

@@ -8,6 +8,7 @@
 #include "client/world/map.h"
 #include "client/world/tile.h"
 #include "resources/resourcemanager.h"
+#include "creatureforms.h"
 #include "support/gamesessionfixture.h"
 
 namespace sessiontest {
@@ -104,122 +105,7 @@ protected:
     ProtocolGamePtr protocol;
 };
 
-// ---- writers of the forms ----
-
-struct OutfitForm
-{
-    uint16_t lookType = kLook;
-    uint16_t lookTypeEx = 0;
-    uint16_t mount = 0;
-};
-
-void writeOutfit(WireWriter& w, const OutfitForm& o, bool mountBlock)
-{
-    const uint16_t client = g_game.getClientVersion();
-    if (g_game.getFeature(LooktypeU16))
-        w.u16(o.lookType);
-    else
-        w.u8(static_cast<uint8_t>(o.lookType));
-    if (o.lookType != 0) {
-        w.u8(1).u8(2).u8(3).u8(4);
-        if (g_game.getFeature(PlayerAddons))
-            w.u8(3);
-    } else {
-        w.u16(o.lookTypeEx);
-    }
-    if (g_game.getFeature(Mounts) && mountBlock) {
-        w.u16(o.mount);
-        if (client >= 1281 && o.mount != 0)
-            w.u8(1).u8(2).u8(3).u8(4);
-    }
-    if (g_game.getFeature(OutfitExtensions) && mountBlock)
-        w.u16(1).u16(2).u16(3).string("glow");
-}
-
-struct CreatureForm
-{
-    uint16_t tag = 97;
-    uint32_t removeId = 0;
-    uint32_t id = 0x10000001;
-    uint8_t kind = 0;
-    uint32_t masterId = 0;
-    std::string name = "Rat";
-    uint8_t type = 0; // field 12
-    OutfitForm outfit;
-    uint8_t icons = 2;
-    uint8_t paperdolls = 1;
-    std::vector<uint16_t> effects = {7, 8};
-    uint8_t direction = 2;
-};
-
-void writeCreature(WireWriter& w, const CreatureForm& c)
-{
-    const uint16_t client = g_game.getClientVersion();
-    const auto on = [](uint8_t f) { return g_game.getFeature(f); };
-    w.u16(c.tag);
-    if (c.tag == 99) {
-        w.u32(c.id).u8(c.direction);
-        if (client >= 953)
-            w.u8(1);
-        return;
-    }
-    if (c.tag == 97) {
-        w.u32(c.removeId).u32(c.id);
-        if (client >= 910)
-            w.u8(c.kind);
-        if (client >= 1281 && c.kind == 3)
-            w.u32(c.masterId);
-        w.string(c.name);
-    } else {
-        w.u32(c.id);
-    }
-    w.u8(80).u8(c.direction);
-    writeOutfit(w, c.outfit, true);
-    w.u8(3).u8(215).u16(220);
-    if (client >= 1281) {
-        w.u8(c.icons);
-        for (uint8_t i = 0; i < c.icons; ++i) {
-            w.u8(i + 1).u8(1).u16(5);
-            if (client >= 1530)
-                w.u8(0);
-        }
-    }
-    if (client >= 1530)
-        w.u8(0);
-    w.u8(1).u8(2);
-    if (c.tag == 97 && on(CreatureEmblems))
-        w.u8(1);
-    const uint8_t type = on(ThingMarks) ? c.type : 0;
-    if (on(ThingMarks))
-        w.u8(type);
-    if (client >= 1281 && type == 3)
-        w.u32(c.masterId);
-    if (client >= 1281 && type == 0)
-        w.u8(4);
-    if (on(CreatureIcons))
-        w.u8(2);
-    if (on(ThingMarks)) {
-        w.u8(255);
-        if (client < 1281)
-            w.u16(0);
-    }
-    if (client >= 1281)
-        w.u8(0);
-    if (client >= 854)
-        w.u8(1);
-    if (on(CreaturePaperdolls)) {
-        w.u8(c.paperdolls);
-        for (uint8_t i = 0; i < c.paperdolls; ++i)
-            w.u16(9).u8(255).u8(0).u8(0).u8(0).u8(0).u8(0).string("");
-    }
-    if (on(CreatureShader))
-        w.string("outline");
-    if (on(CreatureAttachedEffects)) {
-        w.u8(static_cast<uint8_t>(c.effects.size()));
-        for (uint16_t id : c.effects)
-            w.u16(id);
-    }
-}
+// ---- writers of the forms (the outfit and creature forms are in creatureforms.h) ----
 
 struct ItemForm
 {
@@ -580,6 +466,90 @@ TEST_F(ReaderTest, KindBelow910FollowsTheId)
         ASSERT_TRUE(creature) << id;
         EXPECT_EQ(creature->isPlayer(), player) << std::hex << id;
     }
+}
+
+// A new creature is the kind its type byte names (derived from the id before 910), read from the
+// tile message that places it.
+TEST_F(ReaderTest, NewCreaturesAreTheKindTheirTypeByteNames)
+{
+    struct Case
+    {
+        uint16_t version;
+        uint32_t id;
+        uint8_t kind;
+        uint32_t masterId;
+        const char* className; // nullptr: no creature
+    };
+    constexpr uint32_t kLocalId = 0x10000001;
+    const Case cases[] = {
+        {1100, 0x10000010, 0, 0, "Player"},
+        {1100, 0x40000011, 1, 0, "Monster"},
+        {1100, 0x80000012, 2, 0, "Npc"},
+        {1100, 0x40000013, 3, 0, "Monster"},
+        {1281, 0x40000014, 3, kLocalId, "Monster"},
+        {1281, 0x40000015, 3, 0x10000077, "Monster"},
+        {1100, 0x40000016, 4, 0, "Monster"},
+        {1100, 0x40000017, 5, 0, "Monster"},
+        {1100, 0x40000018, 6, 0, nullptr},
+        {1100, 0x40000019, 255, 0, nullptr},
+        {860, 0x0FFFFFFF, 0, 0, "Npc"},
+        {860, 0x10000000, 0, 0, "Player"},
+        {860, 0x3FFFFFFF, 0, 0, "Player"},
+        {860, 0x40000000, 0, 0, "Monster"},
+        {860, 0x7FFFFFFF, 0, 0, "Monster"},
+        {860, 0x80000000, 0, 0, "Npc"},
+    };
+    auto local = std::make_shared<LocalPlayer>();
+    local->setCreatureId(kLocalId);
+    const Position here(1000, 1000, 7);
+    for (const Case& c : cases) {
+        // A session of its own per version: the first message starts the game.
+        ProtocolGamePtr session = attachEndpointAt(c.version, {});
+        ProtocolGameTestAccess::setLocalPlayer(*session, local);
+        CreatureForm form;
+        form.id = c.id;
+        form.kind = c.kind;
+        form.masterId = c.masterId;
+        form.name = "Someone";
+        WireWriter w;
+        w.u8(0x6A).u16(static_cast<uint16_t>(here.x)).u16(static_cast<uint16_t>(here.y)).u8(here.z);
+        if (g_game.getFeature(124))
+            w.u8(255);
+        writeCreature(w, form);
+        auto msg = message(w);
+        session->dispatchMessage(msg);
+        const std::string label = fmt::format("version {} id {:#x} kind {}", c.version, c.id, c.kind);
+        EXPECT_EQ(msg->getUnreadSize(), 0) << label;
+        const CreaturePtr creature = g_map.getCreatureById(c.id);
+        if (!c.className) {
+            EXPECT_EQ(creature, nullptr) << label;
+            detachEndpoint();
+            continue;
+        }
+        ASSERT_TRUE(creature) << label;
+        const std::string kind = c.className;
+        EXPECT_EQ(creature->getClassName(), kind) << label;
+        EXPECT_EQ(creature->isPlayer(), kind == "Player") << label;
+        EXPECT_EQ(creature->isNpc(), kind == "Npc") << label;
+        EXPECT_EQ(creature->isMonster(), kind == "Monster") << label;
+        EXPECT_FALSE(creature->isLocalPlayer()) << label;
+        EXPECT_EQ(creature->getPosition(), here) << label;
+        g_map.removeThing(creature);
+        detachEndpoint();
+    }
+    // The user's own character is a player too, and the reader hands it back rather than a new one.
+    use(1100, {});
+    ProtocolGameTestAccess::setLocalPlayer(*protocol, local);
+    CreatureForm own;
+    own.id = kLocalId;
+    own.kind = 0;
+    WireWriter w;
+    writeCreature(w, own);
+    auto msg = message(w);
+    EXPECT_EQ(protocol->getCreature(*msg), local);
+    EXPECT_TRUE(local->isPlayer());
+    EXPECT_FALSE(local->isNpc());
+    EXPECT_FALSE(local->isMonster());
 }
 
 TEST_F(ReaderTest, CreatureValuesApplied)

@@ -7,6 +7,7 @@
 
 #include "client/view/lightview.h"
 #include "client/world/creature.h"
+#include "client/world/creaturekinds.h"
 #include "client/world/localplayer.h"
 #include "fontedtexts.h"
 #include "lookfixture.h"
@@ -110,15 +111,14 @@ TEST_F(CreatureDrawingTest, InvisibleLooks)
         effects.resize(14, effects[0]);
     effects[13] = effect;
 
-    const auto monster = creature(kPlainLook);
+    const auto monster = creature<Monster>(kPlainLook);
     monster->setOutfit(invisible);
     monster->draw(Point(200, 200), true, nullptr);
     monster->drawInformation(m_info, Point(200, 200), 0x0C);
     EXPECT_TRUE(recordedRects(DrawPoolType::MAP).empty()) << "an invisible monster draws nothing";
     EXPECT_TRUE(recordedRects(DrawPoolType::CREATURE_INFORMATION).empty());
 
-    const auto player = creature(kPlainLook);
-    player->setPlayer(true);
+    const auto player = creature<Player>(kPlainLook);
     player->setOutfit(invisible);
     player->draw(Point(200, 200), true, nullptr);
     player->drawInformation(m_info, Point(200, 200), 0x0C);

@@ -66,4 +66,40 @@ TEST_F(CreatureDrawThreadsTest, TheMapAndAWidgetDrawOneCreatureAtOnce)
     EXPECT_GE(recordedRects(DrawPoolType::FOREGROUND).size(), static_cast<size_t>(5 * kDraws * 2));
 }
 
+// The frame cycle of the program: between frames the logic thread changes the look (which empties the
+// drawn-size cache); within a frame it draws the map while a worker draws the interface, both the same
+// creature, so both fill the emptied cache at once.
+TEST_F(CreatureDrawThreadsTest, ALookChangedBetweenFramesIsMeasuredByBothDrawers)
+{
+    constexpr int kFrames = 60;
+    const auto c = std::make_shared<Creature>();
+    c->setCreatureId(8);
+    c->setPosition(Position(100, 100, 7));
+    c->setHealthPercent(100);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        Outfit outfit;
+        outfit.setCategory(ThingCategoryCreature);
+        outfit.setId(frame % 2 == 0 ? kLook : kPlainLook);
+        outfit.setMount(frame % 3 == 0 ? kMount : 0);
+        c->setOutfit(outfit);
+        ASSERT_EQ(c->getExactSizeCache(), 0) << "frame " << frame << ": a changed look is measured again";
+
+        int widgetSize = 0;
+        std::thread widget([&c, &widgetSize] {
+            g_drawPool.select(DrawPoolType::FOREGROUND);
+            widgetSize = c->getExactSize();
+            c->draw(Point(40, 40), true, nullptr);
+            g_drawPool.select(DrawPoolType::LAST);
+        });
+        g_drawPool.select(DrawPoolType::MAP);
+        const int mapSize = c->getExactSize();
+        c->draw(Point(200, 200), true, nullptr);
+        widget.join();
+
+        EXPECT_EQ(mapSize, widgetSize) << "frame " << frame;
+        EXPECT_GE(mapSize, 32) << "frame " << frame;
+        EXPECT_EQ(c->getExactSizeCache(), mapSize) << "frame " << frame;
+    }
+}
+
 } // namespace

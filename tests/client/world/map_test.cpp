@@ -9,6 +9,7 @@
 namespace {
 
 using worldtest::MapTest;
+using worldtest::OwnCreature;
 
 TEST_F(MapTest, LookupsOffTheMapAreEmpty)
 {
@@ -211,8 +212,7 @@ TEST_F(MapTest, CanShootFromThePlayer)
     const Position target{103, 100, 7};
     const TilePtr& tile = g_map.getOrCreateTile(target);
     EXPECT_FALSE(tile->canShoot(5)) << "no local player";
-    auto player = creature(1);
-    player->setLocalPlayer(true);
+    auto player = creature<OwnCreature>(1);
     g_map.setLocalPlayer(player);
     g_map.addThing(player, {100, 100, 7}, -1);
     EXPECT_TRUE(tile->canShoot(5));
@@ -247,6 +247,7 @@ TEST_F(MapTest, FindItemsByIdGivesEveryTileThatHoldsOne)
 class CountingPlayer : public Creature
 {
 public:
+    bool isLocalPlayer() const override { return true; }
     Position getLastPrewalkingPosition() const override { return prewalkTo ? *prewalkTo : m_position; }
     void onAppear() override { ++appeared; }
     void onDisappear() override { ++disappeared; }
@@ -264,7 +265,6 @@ TEST_F(MapTest, CentralPositionForcesAStrayPlayerThere)
 
     auto player = std::make_shared<CountingPlayer>();
     player->setCreatureId(1);
-    player->setLocalPlayer(true);
     g_map.setLocalPlayer(player);
     g_map.addThing(player, {100, 100, 7}, -1);
     player->appeared = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "client/world/creature.h"
+#include "client/world/creaturekinds.h"
 #include "client/world/map.h"
 #include "client/world/minimap.h"
 #include "client/world/tile.h"
@@ -30,6 +31,14 @@ public:
 
 private:
     ThingCategory m_kind;
+};
+
+// Stands in for the user's own character where only its kind matters, without the local player's
+// walking and statistics.
+class OwnCreature : public Creature
+{
+public:
+    bool isLocalPlayer() const override { return true; }
 };
 
 class MapTest : public WorldTest
@@ -120,9 +129,12 @@ protected:
     static ThingPtr item(uint16_t id) { return std::make_shared<TestThing>(ThingCategoryItem, id); }
     static ThingPtr effect(uint16_t id) { return std::make_shared<KindThing>(ThingCategoryEffect, id); }
     static ThingPtr missile(uint16_t id) { return std::make_shared<KindThing>(ThingCategoryMissile, id); }
-    static CreaturePtr creature(uint32_t id, uint16_t look = kCreatureLook, ThingCategory category = ThingCategoryCreature)
+    // A creature of the kind (a plain one unless named) with the id and look.
+    template<class Kind = Creature>
+    static std::shared_ptr<Kind> creature(uint32_t id, uint16_t look = kCreatureLook,
+                                          ThingCategory category = ThingCategoryCreature)
     {
-        auto c = std::make_shared<Creature>();
+        auto c = std::make_shared<Kind>();
         c->setCreatureId(id);
         Outfit outfit;
         outfit.setCategory(category);

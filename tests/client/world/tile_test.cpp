@@ -9,6 +9,7 @@
 namespace {
 
 using worldtest::MapTest;
+using worldtest::OwnCreature;
 using TileTest = MapTest;
 
 const Position kPos{100, 100, 7};
@@ -192,8 +193,7 @@ TEST_F(TileTest, LocalPlayerAndWalkersAsTopCreature)
 {
     Tile tile(kPos);
     tile.addThing(item(kGroundItem), -1);
-    auto player = creature(1);
-    player->setLocalPlayer(true);
+    auto player = creature<OwnCreature>(1);
     tile.addThing(player, -1);
     EXPECT_EQ(tile.getTopCreature(), player);
     auto other = creature(2);
@@ -237,8 +237,10 @@ TEST_F(TileTest, Walkability)
     auto ghost = creature(2, kInvisibleLook, ThingCategoryEffect);
     invisible.addThing(ghost, -1);
     EXPECT_TRUE(invisible.isWalkable()) << "the invisible look does not block";
-    ghost->setPlayer(true);
-    EXPECT_FALSE(invisible.isWalkable()) << "except for players";
+    Tile invisiblePlayer(kPos);
+    invisiblePlayer.addThing(item(kGroundItem), -1);
+    invisiblePlayer.addThing(creature<Player>(3, kInvisibleLook, ThingCategoryEffect), -1);
+    EXPECT_FALSE(invisiblePlayer.isWalkable()) << "except for players";
 
     tile.addThing(item(kWall), -1);
     EXPECT_FALSE(tile.isWalkable(true));

@@ -49,7 +49,9 @@ public:
     }
     Position getLastPrewalkingPosition() const override { return prewalk ? *prewalk : m_position; }
     void drawInformation(const MapPosInfo&, const Point& dest, int) override { informationAt.push_back(dest); }
+    bool isLocalPlayer() const override { return local; }
 
+    bool local = false;
     std::optional<Position> prewalk;
     std::vector<Point> informationAt;
 
@@ -205,7 +207,7 @@ TEST_F(TileDrawingTest, LocalPlayerIsDrawnWhereItReallyIs)
     Tile& tile = *g_map.getOrCreateTile(here);
     Tile& nextTile = *g_map.getOrCreateTile(next);
     auto player = std::make_shared<DrawnCreature>(9, 9);
-    player->setLocalPlayer(true);
+    player->local = true;
     g_map.setLocalPlayer(player);
     g_map.addThing(player, here, -1);
     // The stack still holds it here while the pre-walk has already moved it on.

@@ -100,9 +100,9 @@ constexpr uint8_t kNoStep = 8;
 struct SearchCell
 {
     float g;
-    float f;
-    // The tile's speed: a position with a node was accepted once and is judged the same again.
-    float speed;
+    // The tile's speed (a whole number below 65,536 from any source): a position with a node was
+    // accepted once and is judged the same again.
+    uint16_t speed;
     CellState state;
     uint8_t step;
 };
@@ -183,13 +183,20 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         return !c.notWalkable || (flags & ALLOW_NOT_WALKABLE);
     };
 
+    const auto estimate = [&goal](float g, const Position& pos) {
+        return static_cast<float>(static_cast<double>(g) + distance(pos, goal));
+    };
+
     const size_t limit = static_cast<size_t>(std::clamp(maxComplexity, -1, pathfinding::kMaxSearchNodes) + 1);
     Grid grid;
     PathHeap<SearchEntry, SearchEntryKey> heap;
 
     SearchCell* current = &grid.at(start.x, start.y);
-    *current = {0.0f, 0.0f, 0.0f, kNode, kNoStep};
+    *current = {0.0f, 0, kNode, kNoStep};
     Position currentPos = start;
+    // The current node's f as it is now (a popped entry may be older): g plus the estimate, and 0
+    // for the start.
+    float currentF = 0.0f;
     size_t nodeCount = 1;
     SearchCell* found = nullptr;
     Position foundPos;
@@ -208,7 +215,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
             found = current;
             foundPos = currentPos;
         }
-        if (found && found->g <= current->f)
+        if (found && found->g <= currentF)
             break;
 
         ++expanded;
@@ -224,7 +231,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
                 continue;
             float speed;
             if (cell.state == kNode) {
-                speed = cell.speed;
+                speed = static_cast<float>(cell.speed);
             } else {
                 const Classified c = classify(page, pos);
                 if (!enters(pos, c)) {
@@ -238,13 +245,12 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
                 continue;
             if (cell.state != kNode) {
                 cell.state = kNode;
-                cell.speed = speed;
+                cell.speed = static_cast<uint16_t>(speed);
                 ++nodeCount;
             }
             cell.step = k;
             cell.g = g;
-            cell.f = static_cast<float>(static_cast<double>(g) + distance(pos, goal));
-            heap.push({&cell, cell.f, pos.x, pos.y});
+            heap.push({&cell, estimate(g, pos), pos.x, pos.y});
         }
 
         if (heap.empty())
@@ -252,6 +258,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         const SearchEntry next = heap.pop();
         current = next.cell;
         currentPos = Position(next.x, next.y, start.z);
+        currentF = estimate(current->g, currentPos);
     }
 
     pathfinding::t_findPathExpansions = expanded;

@@ -44,18 +44,10 @@ public:
     {
         const int32_t column = x >> kShift;
         const int32_t row = y >> kShift;
-        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32) | static_cast<uint32_t>(row);
         CacheSlot& slot = m_cache[static_cast<size_t>((column & (kCacheSide - 1)) | ((row & (kCacheSide - 1)) * kCacheSide))];
-        if (slot.key == key)
+        if (slot.key == keyOf(column, row)) [[likely]]
             return *slot.page;
-        std::unique_ptr<Page>& owned = m_pages[key];
-        if (!owned) {
-            owned = std::make_unique<Page>();
-            owned->column = column;
-            owned->row = row;
-        }
-        slot = {key, owned.get()};
-        return *owned;
+        return refill(slot, column, row);
     }
 
     Cell& at(int32_t x, int32_t y) { return pageOf(x, y).cell(x, y); }
@@ -63,6 +55,23 @@ public:
     size_t pageCount() const { return m_pages.size(); }
 
 private:
+    static uint64_t keyOf(int32_t column, int32_t row)
+    {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32) | static_cast<uint32_t>(row);
+    }
+
+    [[gnu::noinline]] Page& refill(auto& slot, int32_t column, int32_t row)
+    {
+        std::unique_ptr<Page>& owned = m_pages[keyOf(column, row)];
+        if (!owned) {
+            owned = std::make_unique<Page>();
+            owned->column = column;
+            owned->row = row;
+        }
+        slot = {keyOf(column, row), owned.get()};
+        return *owned;
+    }
+
     // Pages around a point never share a slot: 8 × 8 pages is a 256-tile square.
     static constexpr int32_t kCacheSide = 8;
     // No page has this key: a column is a coordinate shifted right, far below 2^31 - 1.

@@ -489,9 +489,17 @@ ThingPtr Tile::getGround() const
     return isNonCreatureGround(first) ? first : nullptr;
 }
 
+const Thing* Tile::groundThing() const
+{
+    if (m_things.empty())
+        return nullptr;
+    const ThingPtr& first = m_things.front();
+    return isNonCreatureGround(first) ? first.get() : nullptr;
+}
+
 bool Tile::isWalkable(bool ignoreCreatures) const
 {
-    if (hasFlag(NOT_WALKABLE) || !getGround())
+    if (hasFlag(NOT_WALKABLE) || !groundThing())
         return false;
     if (!ignoreCreatures && hasFlag(HAS_CREATURE)) {
         for (const ThingPtr& t : m_things) {
@@ -567,7 +575,7 @@ bool Tile::blocksUpperView(bool freeView) const
 
 uint16_t Tile::getGroundSpeed() const
 {
-    const ThingPtr ground = getGround();
+    const Thing* ground = groundThing();
     if (!ground)
         return 100;
     const ThingType* type = ground->getThingType();

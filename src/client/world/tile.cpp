@@ -111,7 +111,7 @@ void Tile::addThing(const ThingPtr& thing, int stackPos)
         return;
 
     if (m_highlightIndex >= 0 && m_highlightIndex < n)
-        m_things[m_highlightIndex]->setHighlight("white");
+        m_things[m_highlightIndex]->setHighlightColor(Color::white);
 
     m_things.insert(m_things.begin() + at, thing);
     if (m_firstCreature != -1 && m_firstCreature >= at)
@@ -185,11 +185,11 @@ bool Tile::removeThing(const ThingPtr& thing)
         return false;
 
     if (m_highlightIndex >= 0 && m_highlightIndex < static_cast<int>(m_things.size()))
-        m_things[m_highlightIndex]->setHighlight("white");
+        m_things[m_highlightIndex]->setHighlightColor(Color::white);
     m_things.erase(it);
     m_highlightIndex = -1;
     thing->setStackPos(-1);
-    thing->setHighlight("white");
+    thing->setHighlightColor(Color::white);
     updateFlags();
     renumber();
     updateHighlightThing(TileSelectType::FILTERED);
@@ -601,13 +601,13 @@ void Tile::select(TileSelectType type)
     if (type == TileSelectType::NO_FILTER && !m_things.empty())
         updateHighlightThing(type);
     if (m_highlightIndex >= 0 && m_highlightIndex < static_cast<int>(m_things.size()))
-        m_things[m_highlightIndex]->setHighlight("yellow");
+        m_things[m_highlightIndex]->setHighlightColor(Color::yellow);
 }
 
 void Tile::unselect()
 {
     if (m_highlightIndex >= 0 && m_highlightIndex < static_cast<int>(m_things.size()))
-        m_things[m_highlightIndex]->setHighlight("white");
+        m_things[m_highlightIndex]->setHighlightColor(Color::white);
     m_selectType = TileSelectType::NONE;
 }
 
@@ -666,7 +666,7 @@ void Tile::applyHighlightColor()
 {
     if (m_selectType == TileSelectType::NONE)
         return;
-    m_things[m_highlightIndex]->setHighlight("yellow");
+    m_things[m_highlightIndex]->setHighlightColor(Color::yellow);
 }
 
 void Tile::setText(const std::string& text, const Color& color)

@@ -2,8 +2,8 @@
 // connection's dispatcher into the real map, cold (every tile new) and warm (the same area described
 // again), against two figures of the same run: a memcpy of the same bytes (the floor no reader can
 // beat) and the same world-model calls without the wire (cleaning each tile, creating each item and
-// adding it: the peer). Two areas: floor 7 with ground, some borders and a few creatures, the floors
-// above skipped; and eight floors each fully grounded.
+// adding it: the peer); and warm against cold. Two areas: floor 7 with ground, some borders and a few
+// creatures, the floors above skipped; and eight floors each fully grounded.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -311,6 +311,8 @@ int main(int argc, char** argv)
             pairs.emplace_back(wire, "BM_Peer/" + area + temp + "/real_time");
             pairs.emplace_back(wire, "BM_Memcpy/" + area + "/real_time");
         }
+        // Describing a known area again must cost no more than describing a new one.
+        pairs.emplace_back("BM_Wire/" + area + "_warm/real_time", "BM_Wire/" + area + "_cold/real_time");
     }
     RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <exception>
 
 #include "app/gameconfig.h"
 #include "client/world/map.h"
 #include "client/world/minimap.h"
+#include "client/world/pathgrid.h"
 #include "client/world/pathheap.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
@@ -85,21 +85,41 @@ Classified fromMinimap(const MinimapTile& tile)
 
 // ---- findPath ----------------------------------------------------------------------------------
 
-struct SearchNode
+enum CellState : uint8_t
 {
-    float g = 0.0f;
-    float f = 0.0f;
-    Position position;
-    SearchNode* previous = nullptr;
-    Vsk::Direction direction = Vsk::InvalidDirection;
-    // The tile's speed: a position with a node was accepted once and is judged the same again.
-    float speed = 0.0f;
+    kUntouched = 0, // a new page's zero
+    kClosed = 1,    // refused (findPath) or an empty entry (the asynchronous search)
+    kNode = 2,
+};
+
+// Index into kNeighbours of the step that led to a node; the start has none.
+constexpr uint8_t kNoStep = 8;
+
+// A node of findPath, in place in its position's cell. The previous node is the cell one step back
+// along `step`, so the path is read from the steps alone.
+struct SearchCell
+{
+    float g;
+    // The tile's speed (a whole number below 65,536 from any source): a position with a node was
+    // accepted once and is judged the same again.
+    uint16_t speed;
+    CellState state;
+    uint8_t step;
+};
+
+// The map's tile block under a page, looked up the first time a tile of the page is.
+struct TileBlockRef
+{
+    TileBlock* block = nullptr;
+    bool looked = false;
 };
 
 struct SearchEntry
 {
-    SearchNode* node;
+    SearchCell* cell;
     float f;
+    int32_t x;
+    int32_t y;
 };
 
 struct SearchEntryKey
@@ -127,12 +147,18 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         return {directions, Vsk::NO_PATH};
     }
 
-    const auto classify = [&](const Position& pos) {
+    using Grid = pathfinding::PathGrid<SearchCell, TileBlockRef>;
+    const auto classify = [&](Grid::Page& page, const Position& pos) {
         if (!isAwareOfPosition(pos))
             return fromMinimap(g_minimap.getTile(pos));
         Classified c;
         c.seen = true;
-        const TilePtr& tile = getTile(pos);
+        // Every position of a page lies in one tile block: one block lookup serves them all.
+        if (!page.data.looked) {
+            page.data.block = findBlock(pos);
+            page.data.looked = true;
+        }
+        const Tile* tile = page.data.block ? page.data.block->slot(pos).get() : nullptr;
         if (!tile) {
             c.notWalkable = true;
             c.notPathable = true;
@@ -157,72 +183,93 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         return !c.notWalkable || (flags & ALLOW_NOT_WALKABLE);
     };
 
+    const auto estimate = [&goal](float g, const Position& pos) {
+        return static_cast<float>(static_cast<double>(g) + distance(pos, goal));
+    };
+
     const size_t limit = static_cast<size_t>(std::clamp(maxComplexity, -1, pathfinding::kMaxSearchNodes) + 1);
-    std::deque<SearchNode> arena;
-    absl::flat_hash_map<Position, SearchNode*, pathfinding::PositionHash> nodes;
+    Grid grid;
     PathHeap<SearchEntry, SearchEntryKey> heap;
 
-    SearchNode* current = &arena.emplace_back();
-    current->position = start;
-    nodes.emplace(start, current);
-    SearchNode* found = nullptr;
+    SearchCell* current = &grid.at(start.x, start.y);
+    *current = {0.0f, 0, kNode, kNoStep};
+    Position currentPos = start;
+    // The current node's f as it is now (a popped entry may be older): g plus the estimate, and 0
+    // for the start.
+    float currentF = 0.0f;
+    size_t nodeCount = 1;
+    SearchCell* found = nullptr;
+    Position foundPos;
     Vsk::PathFindResult status = Vsk::NO_PATH;
     size_t expanded = 0;
 
     for (;;) {
         // limit is max complexity + 1: more than that many nodes ends it.
-        if (nodes.size() >= limit) {
+        if (nodeCount >= limit) {
             if (maxComplexity > pathfinding::kMaxSearchNodes)
                 g_logger.warning("findPath: stopped at the limit of {} nodes", pathfinding::kMaxSearchNodes);
             status = Vsk::TOO_COMPLEX;
             break;
         }
-        if (current->position == goal && (!found || found->g > current->g))
+        if (currentPos == goal && (!found || found->g > current->g)) {
             found = current;
-        if (found && found->g <= current->f)
+            foundPos = currentPos;
+        }
+        if (found && found->g <= currentF)
             break;
 
         ++expanded;
-        for (const NeighbourStep& step : kNeighbours) {
+        for (uint8_t k = 0; k < 8; ++k) {
+            const NeighbourStep& step = kNeighbours[k];
             Position pos;
-            if (!neighbourOf(current->position, step, pos))
+            if (!neighbourOf(currentPos, step, pos))
                 continue;
+            Grid::Page& page = grid.pageOf(pos.x, pos.y);
+            SearchCell& cell = page.cell(pos.x, pos.y);
             // Nothing changes the map while the search runs, so a position keeps its verdict.
-            auto it = nodes.find(pos);
+            if (cell.state == kClosed)
+                continue;
             float speed;
-            if (it != nodes.end()) {
-                speed = it->second->speed;
+            if (cell.state == kNode) {
+                speed = static_cast<float>(cell.speed);
             } else {
-                const Classified c = classify(pos);
-                if (!enters(pos, c))
+                const Classified c = classify(page, pos);
+                if (!enters(pos, c)) {
+                    cell.state = kClosed;
                     continue;
+                }
                 speed = c.speed;
             }
             const float g = speed * (isDiagonal(step) ? 0.03f : 0.01f) + current->g;
-            if (it != nodes.end() && it->second->g <= g)
+            if (cell.state == kNode && cell.g <= g)
                 continue;
-            if (it == nodes.end()) {
-                it = nodes.emplace(pos, &arena.emplace_back()).first;
-                it->second->position = pos;
-                it->second->speed = speed;
+            if (cell.state != kNode) {
+                cell.state = kNode;
+                cell.speed = static_cast<uint16_t>(speed);
+                ++nodeCount;
             }
-            SearchNode* node = it->second;
-            node->previous = current;
-            node->g = g;
-            node->f = static_cast<float>(static_cast<double>(g) + distance(pos, goal));
-            node->direction = step.direction;
-            heap.push({node, node->f});
+            cell.step = k;
+            cell.g = g;
+            heap.push({&cell, estimate(g, pos), pos.x, pos.y});
         }
 
         if (heap.empty())
             break;
-        current = heap.pop().node;
+        const SearchEntry next = heap.pop();
+        current = next.cell;
+        currentPos = Position(next.x, next.y, start.z);
+        currentF = estimate(current->g, currentPos);
     }
 
     pathfinding::t_findPathExpansions = expanded;
     if (found) {
-        for (const SearchNode* node = found; node->previous; node = node->previous)
-            directions.push_back(node->direction);
+        Position pos = foundPos;
+        for (const SearchCell* cell = found; cell->step != kNoStep; cell = &grid.at(pos.x, pos.y)) {
+            const NeighbourStep& step = kNeighbours[cell->step];
+            directions.push_back(step.direction);
+            pos.x -= step.dx;
+            pos.y -= step.dy;
+        }
         std::reverse(directions.begin(), directions.end());
         status = Vsk::PATH_FOUND;
     }
@@ -233,18 +280,28 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
 
 namespace {
 
-struct AsyncNode
+// A node of the asynchronous search in its position's cell; the previous node is one step back along
+// `step`. A closed cell is the empty entry that shuts its position for the rest of the search.
+struct AsyncCell
 {
-    float cost = 0.0f;
-    float f = 0.0f;
-    Position position;
-    AsyncNode* previous = nullptr;
-    int unseenRun = 0;
+    float cost;
+    float f;
+    int32_t unseenRun;
+    CellState state;
+    uint8_t step;
 };
 
-struct AsyncNodeKey
+// Entries are the nodes themselves: the heap orders them by their f as it is now.
+struct AsyncEntry
 {
-    float operator()(const AsyncNode* node) const { return node->f; }
+    AsyncCell* cell;
+    int32_t x;
+    int32_t y;
+};
+
+struct AsyncEntryKey
+{
+    float operator()(const AsyncEntry& entry) const { return entry.cell->f; }
 };
 
 constexpr float kUnenteredF = 10000000.0f;
@@ -325,62 +382,71 @@ PathFindResultPtr Map::runPathSearch(const Position& start, const Position& goal
     const uint8_t maxZ = snapshot ? snapshot->maxZ : 15;
     const float diagonalFactor = snapshot ? snapshot->diagonalFactor : 1.0f;
 
-    std::deque<AsyncNode> arena;
-    // A null entry closes its position for the rest of the search.
-    absl::flat_hash_map<Position, AsyncNode*, pathfinding::PositionHash> nodes;
+    // Every node the search has is on the start's floor, so cells are keyed by x and y alone.
+    pathfinding::PathGrid<AsyncCell> grid;
+    // As many nodes as were ever made (a replaced one included): the longest chain there can be.
+    size_t nodeCount = 0;
     if (snapshot) {
-        nodes.reserve(snapshot->tiles.size() + 1024);
         for (const PathSnapshotTile& tile : snapshot->tiles) {
-            auto [it, inserted] = nodes.try_emplace(tile.position, nullptr);
-            if (inserted)
-                it->second = &arena.emplace_back(AsyncNode{tile.cost, tile.f, tile.position, nullptr, 0});
+            if (tile.position.z != start.z)
+                continue;
+            AsyncCell& cell = grid.at(tile.position.x, tile.position.y);
+            if (cell.state == kUntouched) {
+                cell = {tile.cost, tile.f, 0, kNode, kNoStep};
+                ++nodeCount;
+            }
         }
     }
-    AsyncNode* startNode = &arena.emplace_back(AsyncNode{1.0f, 0.0f, start, nullptr, 0});
-    nodes[start] = startNode;
+    AsyncCell& startCell = grid.at(start.x, start.y);
+    startCell = {1.0f, 0.0f, 0, kNode, kNoStep};
+    ++nodeCount;
 
-    PathHeap<AsyncNode*, AsyncNodeKey> heap;
-    heap.push(startNode);
+    PathHeap<AsyncEntry, AsyncEntryKey> heap;
+    heap.push({&startCell, start.x, start.y});
     const float reach = static_cast<float>(distance(start, goal)) + pathfinding::kAsyncDistanceSlack;
 
-    AsyncNode* reached = nullptr;
+    AsyncCell* reached = nullptr;
     int budget = pathfinding::kAsyncBudget;
     for (;;) {
         if (--budget == 0)
             break;
-        AsyncNode* current = heap.pop();
-        if (current->position == goal) {
+        const AsyncEntry entry = heap.pop();
+        AsyncCell* current = entry.cell;
+        const Position currentPos(entry.x, entry.y, start.z);
+        if (currentPos == goal) {
             reached = current;
             break;
         }
-        if (!(distance(current->position, goal) > reach)) {
-            for (const NeighbourStep& step : kNeighbours) {
+        if (!(distance(currentPos, goal) > reach)) {
+            for (uint8_t k = 0; k < 8; ++k) {
+                const NeighbourStep& step = kNeighbours[k];
                 Position pos;
-                if (!neighbourOf(current->position, step, pos))
+                if (!neighbourOf(currentPos, step, pos))
                     continue;
-                auto [it, inserted] = nodes.try_emplace(pos, nullptr);
-                if (inserted) {
+                AsyncCell& cell = grid.at(pos.x, pos.y);
+                if (cell.state == kUntouched) {
                     const MinimapTile tile = g_minimap.getTile(pos, maxZ);
                     constexpr uint8_t kClosing = MinimapTile::kNotPathable | MinimapTile::kNotWalkable | 8;
                     if (!(tile.flags & kClosing) || pos == goal) {
                         const bool seen = (tile.flags & MinimapTile::kSeen) != 0;
-                        it->second = &arena.emplace_back(AsyncNode{seen ? static_cast<float>(tile.speed) * 10.0f : kUnseenCost,
-                                                                   kUnenteredF, pos, current, seen ? 0 : 1});
+                        cell = {seen ? static_cast<float>(tile.speed) * 10.0f : kUnseenCost, kUnenteredF, seen ? 0 : 1, kNode, k};
+                        ++nodeCount;
+                    } else {
+                        cell.state = kClosed;
                     }
                 }
-                AsyncNode* node = it->second;
-                if (!node || node->unseenRun > kMaxUnseenRun)
+                if (cell.state != kNode || cell.unseenRun > kMaxUnseenRun)
                     continue;
                 const float m = isDiagonal(step) ? diagonalFactor : 1.0f;
                 const float h = std::max(static_cast<float>(distance(pos, goal)), 5.0f) * 50.0f;
-                const float p = (h + node->cost) * m + current->f;
-                if (p + 50.0f >= node->f)
+                const float p = (h + cell.cost) * m + current->f;
+                if (p + 50.0f >= cell.f)
                     continue;
-                node->f = p;
-                node->previous = current;
-                if (node->unseenRun != 0)
-                    node->unseenRun = current->unseenRun + 1;
-                heap.push(node);
+                cell.f = p;
+                cell.step = k;
+                if (cell.unseenRun != 0)
+                    cell.unseenRun = current->unseenRun + 1;
+                heap.push({&cell, pos.x, pos.y});
             }
         }
         if (heap.empty())
@@ -391,12 +457,17 @@ PathFindResultPtr Map::runPathSearch(const Position& start, const Position& goal
     if (reached) {
         // A chain never holds more links than there are nodes; the bound only guards against a setup
         // factor that would let f fall along a route.
-        size_t links = arena.size();
-        for (const AsyncNode* node = reached; node != startNode && node->previous && links-- > 0; node = node->previous) {
-            if (node->unseenRun > 0)
+        size_t links = nodeCount;
+        Position pos = goal;
+        for (const AsyncCell* cell = reached; pos != start && cell->step != kNoStep && links-- > 0;
+             cell = &grid.at(pos.x, pos.y)) {
+            const NeighbourStep& step = kNeighbours[cell->step];
+            if (cell->unseenRun > 0)
                 result->path.clear();
             else
-                result->path.push_back(pathfinding::unitStepDirection(node->previous->position, node->position));
+                result->path.push_back(step.direction);
+            pos.x -= step.dx;
+            pos.y -= step.dy;
         }
         std::reverse(result->path.begin(), result->path.end());
         result->status = Vsk::PATH_FOUND;

@@ -160,11 +160,12 @@ void Thing::setMarked(const std::string& color)
         m_markedColor = parsed;
 }
 
-void Thing::setHighlight(const std::string& color)
+void Thing::setHighlight(const std::string& color) { setHighlightColor(parseColor(color)); }
+
+void Thing::setHighlightColor(const Color& color)
 {
-    const Color parsed = parseColor(color);
-    if (parsed.rgba() != m_highlightColor.rgba())
-        m_highlightColor = parsed;
+    if (color.rgba() != m_highlightColor.rgba())
+        m_highlightColor = color;
 }
 
 Color Thing::pulsing(const Color& stored)

@@ -89,6 +89,8 @@ public:
 
     void setMarked(const std::string& color);
     void setHighlight(const std::string& color);
+    // The same for a colour already known: the tile moves its highlight on every change of its stack.
+    void setHighlightColor(const Color& color);
     bool isMarked() const { return m_markedColor.rgba() != Color::white.rgba(); }
     bool isHighlighted() const { return m_highlightColor.rgba() != Color::white.rgba(); }
     // White when off; otherwise the stored colour with a pulsing alpha (period 1000 ms).

@@ -111,7 +111,7 @@ void Tile::addThing(const ThingPtr& thing, int stackPos)
         return;
 
     if (m_highlightIndex >= 0 && m_highlightIndex < n)
-        m_things[m_highlightIndex]->setHighlight("white");
+        m_things[m_highlightIndex]->setHighlightColor(Color::white);
 
     m_things.insert(m_things.begin() + at, thing);
     if (m_firstCreature != -1 && m_firstCreature >= at)
@@ -185,11 +185,11 @@ bool Tile::removeThing(const ThingPtr& thing)
         return false;
 
     if (m_highlightIndex >= 0 && m_highlightIndex < static_cast<int>(m_things.size()))
-        m_things[m_highlightIndex]->setHighlight("white");
+        m_things[m_highlightIndex]->setHighlightColor(Color::white);
     m_things.erase(it);
     m_highlightIndex = -1;
     thing->setStackPos(-1);
-    thing->setHighlight("white");
+    thing->setHighlightColor(Color::white);
     updateFlags();
     renumber();
     updateHighlightThing(TileSelectType::FILTERED);
@@ -489,9 +489,17 @@ ThingPtr Tile::getGround() const
     return isNonCreatureGround(first) ? first : nullptr;
 }
 
+const Thing* Tile::groundThing() const
+{
+    if (m_things.empty())
+        return nullptr;
+    const ThingPtr& first = m_things.front();
+    return isNonCreatureGround(first) ? first.get() : nullptr;
+}
+
 bool Tile::isWalkable(bool ignoreCreatures) const
 {
-    if (hasFlag(NOT_WALKABLE) || !getGround())
+    if (hasFlag(NOT_WALKABLE) || !groundThing())
         return false;
     if (!ignoreCreatures && hasFlag(HAS_CREATURE)) {
         for (const ThingPtr& t : m_things) {
@@ -567,7 +575,7 @@ bool Tile::blocksUpperView(bool freeView) const
 
 uint16_t Tile::getGroundSpeed() const
 {
-    const ThingPtr ground = getGround();
+    const Thing* ground = groundThing();
     if (!ground)
         return 100;
     const ThingType* type = ground->getThingType();
@@ -593,13 +601,13 @@ void Tile::select(TileSelectType type)
     if (type == TileSelectType::NO_FILTER && !m_things.empty())
         updateHighlightThing(type);
     if (m_highlightIndex >= 0 && m_highlightIndex < static_cast<int>(m_things.size()))
-        m_things[m_highlightIndex]->setHighlight("yellow");
+        m_things[m_highlightIndex]->setHighlightColor(Color::yellow);
 }
 
 void Tile::unselect()
 {
     if (m_highlightIndex >= 0 && m_highlightIndex < static_cast<int>(m_things.size()))
-        m_things[m_highlightIndex]->setHighlight("white");
+        m_things[m_highlightIndex]->setHighlightColor(Color::white);
     m_selectType = TileSelectType::NONE;
 }
 
@@ -658,7 +666,7 @@ void Tile::applyHighlightColor()
 {
     if (m_selectType == TileSelectType::NONE)
         return;
-    m_things[m_highlightIndex]->setHighlight("yellow");
+    m_things[m_highlightIndex]->setHighlightColor(Color::yellow);
 }
 
 void Tile::setText(const std::string& text, const Color& color)

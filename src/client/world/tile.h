@@ -122,6 +122,9 @@ public:
     void setDrawTopAndCreatures(bool draws) { m_drawTopAndCreatures = draws; }
 
 private:
+    // The ground thing without a reference of its own: the walk questions of the path searches ask
+    // it for every tile they meet.
+    const Thing* groundThing() const;
     void insertEffect(const ThingPtr& effect);
     void applyHighlightColor();
     void renumber();

@@ -97,7 +97,7 @@ bool UIWidget::acceptsChild(const UIWidgetPtr& child, std::string_view operation
 
 // ---- Bookkeeping of the children ----
 
-void UIWidget::renumberChildren(size_t from)
+void UIWidget::renumberChildren(size_t from) const
 {
     for (size_t i = from; i < m_childSlots.size(); ++i)
         m_childSlots[i]->m_childSlot = m_childSlotBase + static_cast<int64_t>(i);
@@ -109,7 +109,7 @@ void UIWidget::closeChildHoles() const
         return;
     std::erase(m_childSlots, nullptr);
     m_childHoles = 0;
-    const_cast<UIWidget*>(this)->renumberChildren(0);
+    renumberChildren(0);
 }
 
 void UIWidget::trimChildHoles()
@@ -271,10 +271,11 @@ void UIWidget::removeChild(UIWidgetPtr child)
     if (isChildLocked(child))
         unlockChild(child);
 
-    // Asked again: the focus and lock handlers may have changed the children.
-    if (hasChild(child))
+    // Asked again: the focus and lock handlers may have removed it already, id entry and all.
+    if (hasChild(child)) {
         vacateChildSlot(*child);
-    dropChildId(child.get(), child->getId());
+        dropChildId(child.get(), child->getId());
+    }
     child->m_childSlot = -1;
     child->m_parent.reset();
 

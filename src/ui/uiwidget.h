@@ -593,7 +593,7 @@ private:
     // The child's place in the slots; meaningful for a child only (hasChild).
     size_t slotPosition(const UIWidget& child) const { return static_cast<size_t>(child.m_childSlot - m_childSlotBase); }
     // Gives the children from the position on their slot numbers again (no holes among them).
-    void renumberChildren(size_t from);
+    void renumberChildren(size_t from) const;
     // Leaves a hole where the child was; holes at the ends are dropped at once and the rest closed
     // once they outnumber the children, so a removal costs the same wherever the child stands.
     void vacateChildSlot(const UIWidget& child);

@@ -208,3 +208,22 @@ TEST_F(ChildListTest, FocusMovesOnWhenTheFocusedChildGoes)
     EXPECT_EQ(parent->getFocusedChild(), a) << "c cannot take it";
     EXPECT_TRUE(matchesModel(parent, {a, c}));
 }
+
+TEST_F(ChildListTest, AChildRemovedByItsOwnFocusHandlerLeavesItsNamesakeFindable)
+{
+    run(R"(
+        parent = UIWidget.create()
+        first = UIWidget.create() first:setId('twin') first.tag = 'first' parent:addChild(first)
+        second = UIWidget.create() second:setId('twin') parent:addChild(second)
+        parent:focusChild(second, 2)
+        function second:onFocusChange(focused)
+            if not focused then parent:removeChild(self) end
+        end
+        parent:removeChild(second)
+    )");
+    EXPECT_EQ(eval<int>("parent:getChildCount()"), 1);
+    EXPECT_EQ(eval<std::string>("parent:getChildById('twin') and parent:getChildById('twin').tag or 'none'"), "first")
+        << "the removal is counted once";
+    EXPECT_EQ(eval<int>("first:getChildIndex()"), 1);
+    EXPECT_EQ(eval<int>("second:getChildIndex()"), -1);
+}

@@ -482,9 +482,15 @@ void blendApngFrame(uint8_t* canvas, const uint8_t* frameRows, uint32_t canvasWi
                 std::memcpy(dst, src, kChannels);
                 continue;
             }
+            // Straight-alpha "over": each colour is weighted by the alpha it shows with and divided by
+            // the alpha of the result, so a transparent or semi-transparent canvas does not darken what
+            // is drawn over it. Over an opaque canvas this is (d * (255 - a) + s * a) / 255.
+            const uint32_t sourceWeight = a * kOpaque;
+            const uint32_t canvasWeight = (kOpaque - a) * dst[3];
+            const uint32_t total = sourceWeight + canvasWeight;
             for (int c = 0; c < 3; ++c)
-                dst[c] = static_cast<uint8_t>((dst[c] * (kOpaque - a) + src[c] * a) / kOpaque);
-            dst[3] = static_cast<uint8_t>(std::min<uint32_t>(kOpaque, dst[3] * (kOpaque - a) / kOpaque + a));
+                dst[c] = static_cast<uint8_t>((src[c] * sourceWeight + dst[c] * canvasWeight) / total);
+            dst[3] = static_cast<uint8_t>(total / kOpaque);
         }
     }
 }

@@ -109,6 +109,12 @@ public:
 
     AtlasRegion* getAtlasRegion(int atlasType) const { return m_atlasRegions[atlasType].load(std::memory_order_acquire); }
     void setAtlasRegion(int atlasType, AtlasRegion* region) { m_atlasRegions[atlasType].store(region, std::memory_order_release); }
+    // Forgets the region of the atlas type only while it is still the given one (an atlas that goes
+    // away must not take the region another atlas of its type has given since).
+    void dropAtlasRegion(int atlasType, AtlasRegion* region)
+    {
+        m_atlasRegions[atlasType].compare_exchange_strong(region, nullptr, std::memory_order_acq_rel);
+    }
 
     // The hash mix of a GL name or unique id: h = v * 0xFF51AFD7ED558CCD; h ^ (h >> 33).
     static constexpr uint64_t mixHash(uint64_t value)

@@ -249,7 +249,15 @@ TextureAtlas::TextureAtlas(int type, const Size& size)
 
 TextureAtlas::~TextureAtlas()
 {
+    // Out of the live list first: a texture whose last owner is dropped below releases its name in
+    // every live atlas, and this one's tables are no longer to be touched.
     std::erase(liveAtlases(), this);
+    const auto holders = std::move(m_holders);
+    m_holders.clear();
+    for (const auto& [textureId, holder] : holders)
+        if (const TexturePtr texture = holder.lock())
+            if (AtlasRegion* region = m_packer.find(textureId))
+                texture->dropAtlasRegion(m_type, region);
 }
 
 bool TextureAtlas::createLayer(int group)
@@ -279,25 +287,26 @@ bool TextureAtlas::getReadyPlacement(const Texture& texture, Placement& placemen
 
 void TextureAtlas::addTexture(const TexturePtr& texture)
 {
-    if (texture)
-        addTexture(*texture);
-}
-
-void TextureAtlas::addTexture(Texture& texture)
-{
-    if (!canAdd(texture) || texture.getId() == 0)
+    if (!texture || !canAdd(*texture) || texture->getId() == 0)
         return;
-    const int group = texture.isSmooth() ? AtlasPacker::Linear : AtlasPacker::Nearest;
-    AtlasRegion* region =
-        m_packer.place(texture.getId(), texture.getSize(), texture.getTextureMatrixIndex(), group);
+    const uint32_t id = texture->getId();
+    const int group = texture->isSmooth() ? AtlasPacker::Linear : AtlasPacker::Nearest;
+    AtlasRegion* region = m_packer.place(id, texture->getSize(), texture->getTextureMatrixIndex(), group);
     if (!region) {
         if (!createLayer(group)) {
-            g_logger.warning("texture atlas {} is full, texture {} is drawn on its own", m_type, texture.getId());
+            // The placement tried released any region the name had.
+            m_holders.erase(id);
+            g_logger.warning("texture atlas {} is full, texture {} is drawn on its own", m_type, id);
             return;
         }
-        region = m_packer.place(texture.getId(), texture.getSize(), texture.getTextureMatrixIndex(), group);
+        region = m_packer.place(id, texture->getSize(), texture->getTextureMatrixIndex(), group);
     }
-    texture.setAtlasRegion(m_type, region);
+    if (!region) {
+        m_holders.erase(id);
+        return;
+    }
+    m_holders[id] = texture;
+    texture->setAtlasRegion(m_type, region);
 }
 
 void TextureAtlas::removeTexture(uint32_t textureId, bool smooth)
@@ -308,7 +317,8 @@ void TextureAtlas::removeTexture(uint32_t textureId, bool smooth)
 
 void TextureAtlas::remove(uint32_t textureId, bool smooth)
 {
-    m_packer.release(textureId, smooth ? AtlasPacker::Linear : AtlasPacker::Nearest);
+    if (m_packer.release(textureId, smooth ? AtlasPacker::Linear : AtlasPacker::Nearest))
+        m_holders.erase(textureId);
 }
 
 void TextureAtlas::flush()

@@ -203,13 +203,15 @@ public:
     // Places the texture (it must have a GL name) and stores the region as the texture's region of
     // this atlas type; the pixels are copied at the next flush.
     void addTexture(const TexturePtr& texture) override;
-    void addTexture(Texture& texture);
     // Copies every pending region into its layer; after the replay of the pool owning the atlas.
     void flush() override;
     // Releases the GL name's region of the filter group (linear when smooth) in every atlas alive.
     static void removeTexture(uint32_t textureId, bool smooth);
     // This atlas only.
     void remove(uint32_t textureId, bool smooth);
+
+    // Textures that hold a region of this atlas, by GL name.
+    std::size_t getHolderCount() const { return m_holders.size(); }
 
     // "size=WxH cached=N | nearest:layers=L textures=P free=F inactive=I | linear:..."
     std::string getStats() const override;
@@ -227,4 +229,8 @@ private:
     int m_type;
     AtlasPacker m_packer;
     std::array<std::vector<FrameBufferPtr>, AtlasPacker::kGroups> m_layers;
+    // The textures given a region, so that the atlas takes its regions back from those still alive
+    // when it goes (a texture outlives the pools that drew it, and the next atlas of the type must
+    // neither see a freed region nor be refused the texture because it seems placed already).
+    absl::flat_hash_map<uint32_t, std::weak_ptr<Texture>> m_holders;
 };

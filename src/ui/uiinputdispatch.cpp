@@ -38,7 +38,7 @@ UIWidgetList focusedChildren(const UIWidgetList& children)
 
 bool UIWidget::propagateOnKeyText(const std::string& keyText)
 {
-    for (const UIWidgetPtr& child : focusedChildren(m_children))
+    for (const UIWidgetPtr& child : focusedChildren(children()))
         if (child->propagateOnKeyText(keyText))
             return true;
     return onKeyText(keyText);
@@ -46,7 +46,7 @@ bool UIWidget::propagateOnKeyText(const std::string& keyText)
 
 bool UIWidget::propagateOnKeyDown(uint8_t keyCode, int32_t keyboardModifiers)
 {
-    for (const UIWidgetPtr& child : focusedChildren(m_children))
+    for (const UIWidgetPtr& child : focusedChildren(children()))
         if (child->propagateOnKeyDown(keyCode, keyboardModifiers))
             return true;
     return onKeyDown(keyCode, keyboardModifiers);
@@ -54,7 +54,7 @@ bool UIWidget::propagateOnKeyDown(uint8_t keyCode, int32_t keyboardModifiers)
 
 bool UIWidget::propagateOnKeyPress(uint8_t keyCode, int32_t keyboardModifiers, int32_t autoRepeatTicks)
 {
-    for (const UIWidgetPtr& child : focusedChildren(m_children))
+    for (const UIWidgetPtr& child : focusedChildren(children()))
         if (child->propagateOnKeyPress(keyCode, keyboardModifiers, autoRepeatTicks))
             return true;
     // Each widget holds back repeats that come sooner than its own delay.
@@ -65,7 +65,7 @@ bool UIWidget::propagateOnKeyPress(uint8_t keyCode, int32_t keyboardModifiers, i
 
 bool UIWidget::propagateOnKeyUp(uint8_t keyCode, int32_t keyboardModifiers)
 {
-    for (const UIWidgetPtr& child : focusedChildren(m_children))
+    for (const UIWidgetPtr& child : focusedChildren(children()))
         if (child->propagateOnKeyUp(keyCode, keyboardModifiers))
             return true;
     return onKeyUp(keyCode, keyboardModifiers);
@@ -77,7 +77,7 @@ bool UIWidget::propagateOnMouseEvent(const Point& mousePos, UIWidgetList& widget
         return false;
 
     bool found = false;
-    const UIWidgetList children = m_children;
+    const UIWidgetList children = this->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const UIWidgetPtr& child = *it;
         if (!child->isExplicitlyEnabled() || !child->isExplicitlyVisible())
@@ -100,7 +100,7 @@ bool UIWidget::propagateOnMouseEvent(const Point& mousePos, UIWidgetList& widget
 bool UIWidget::propagateOnMouseMove(const Point& mousePos, const Point& mouseMoved, UIWidgetList& widgetList)
 {
     if (containsPaddingPoint(mousePos)) {
-        const UIWidgetList children = m_children;
+        const UIWidgetList children = this->children();
         for (const UIWidgetPtr& child : children)
             if (child->isExplicitlyEnabled() && child->isExplicitlyVisible() && child->containsPoint(mousePos))
                 child->propagateOnMouseMove(mousePos, mouseMoved, widgetList);

@@ -97,27 +97,64 @@ bool UIWidget::acceptsChild(const UIWidgetPtr& child, std::string_view operation
 
 // ---- Bookkeeping of the children ----
 
-void UIWidget::renumberChildren(size_t from)
+void UIWidget::renumberChildren(size_t from) const
 {
-    for (size_t i = from; i < m_children.size(); ++i)
-        m_children[i]->m_childIndex = static_cast<int16_t>(i + 1);
+    for (size_t i = from; i < m_childSlots.size(); ++i)
+        m_childSlots[i]->m_childSlot = m_childSlotBase + static_cast<int64_t>(i);
 }
 
-void UIWidget::enterChildId(const UIWidgetPtr& child) { m_childrenById[child->getId()] = child; }
+void UIWidget::closeChildHoles() const
+{
+    if (m_childHoles == 0)
+        return;
+    std::erase(m_childSlots, nullptr);
+    m_childHoles = 0;
+    renumberChildren(0);
+}
+
+void UIWidget::trimChildHoles()
+{
+    while (!m_childSlots.empty() && !m_childSlots.front()) {
+        m_childSlots.pop_front();
+        ++m_childSlotBase;
+        --m_childHoles;
+    }
+    while (!m_childSlots.empty() && !m_childSlots.back()) {
+        m_childSlots.pop_back();
+        --m_childHoles;
+    }
+}
+
+void UIWidget::vacateChildSlot(const UIWidget& child)
+{
+    m_childSlots[slotPosition(child)].reset();
+    ++m_childHoles;
+    trimChildHoles();
+    // Closed once they outnumber the children: each pass is paid for by the removals that made it.
+    constexpr size_t kHolesKept = 64;
+    if (m_childHoles > kHolesKept && m_childHoles > m_childSlots.size() - m_childHoles)
+        closeChildHoles();
+}
+
+void UIWidget::enterChildId(const UIWidgetPtr& child)
+{
+    ChildIdEntry& entry = m_childrenById[child->getId()];
+    entry.widget = child;
+    ++entry.count;
+}
 
 void UIWidget::dropChildId(const UIWidget* child, const std::string& id)
 {
     const auto it = m_childrenById.find(id);
-    if (it == m_childrenById.end() || it->second.get() != child)
+    if (it == m_childrenById.end())
         return;
-    m_childrenById.erase(it);
-    // A namesake stays findable: the entry goes to the last remaining child of that id.
-    for (auto rit = m_children.rbegin(); rit != m_children.rend(); ++rit) {
-        if (rit->get() != child && (*rit)->getId() == id) {
-            m_childrenById.emplace(id, *rit);
-            break;
-        }
+    if (--it->second.count == 0) {
+        m_childrenById.erase(it);
+        return;
     }
+    // A namesake stays findable: getChildById gives the entry to the last remaining child of that id.
+    if (it->second.widget.get() == child)
+        it->second.widget.reset();
 }
 
 bool UIWidget::hasScriptField(const std::string& key)
@@ -159,12 +196,9 @@ void UIWidget::ensureLayout()
 
 bool UIWidget::hasChild(const UIWidgetPtr& child) const
 {
-    // The stored index is the child's position, so membership needs no search of the children: the
-    // anchor layout asks this for every "prev" and "next" anchor of a pass.
-    if (!child || child->m_parent.get() != this || child->m_childIndex < 1 ||
-        static_cast<size_t>(child->m_childIndex) > m_children.size())
-        return false;
-    return m_children[static_cast<size_t>(child->m_childIndex - 1)] == child;
+    // The slot gives the child's place, so membership needs no search of the children: the anchor
+    // layout asks this for every "prev" and "next" anchor of a pass, and each removal asks it once.
+    return child && child->m_parent.get() == this && listsChild(*child);
 }
 
 void UIWidget::addChild(UIWidgetPtr child)
@@ -179,9 +213,9 @@ void UIWidget::addChild(UIWidgetPtr child)
         return;
 
     const UIWidgetPtr oldLastChild = getLastChild();
-    m_children.push_back(child);
+    m_childSlots.push_back(child);
     enterChildId(child);
-    child->m_childIndex = static_cast<int16_t>(m_children.size());
+    child->m_childSlot = m_childSlotBase + static_cast<int64_t>(m_childSlots.size() - 1);
     child->m_parent = static_self_cast();
 
     ensureLayout();
@@ -189,8 +223,11 @@ void UIWidget::addChild(UIWidgetPtr child)
 
     child->updateStates();
     publishChild(child);
-    if (oldLastChild)
-        oldLastChild->updateStates();
+    // Only these two of its states follow from the append: its index did not change.
+    if (oldLastChild) {
+        oldLastChild->updateState(Fw::MiddleState);
+        oldLastChild->updateState(Fw::LastState);
+    }
     g_ui.updateHoverForWidget(child);
 }
 
@@ -203,11 +240,12 @@ void UIWidget::insertChild(int index, UIWidgetPtr child)
     if (!acceptsChild(child, "insert"))
         return;
 
-    const int64_t count = static_cast<int64_t>(m_children.size());
+    closeChildHoles();
+    const int64_t count = static_cast<int64_t>(m_childSlots.size());
     int64_t position = index > 0 ? int64_t(index) - 1 : int64_t(index) + count;
     position = std::clamp<int64_t>(position, 0, count);
 
-    m_children.insert(m_children.begin() + position, child);
+    m_childSlots.insert(m_childSlots.begin() + position, child);
     enterChildId(child);
     renumberChildren(static_cast<size_t>(position));
     child->m_parent = static_self_cast();
@@ -222,8 +260,7 @@ void UIWidget::insertChild(int index, UIWidgetPtr child)
 
 void UIWidget::removeChild(UIWidgetPtr child)
 {
-    const auto it = child ? std::find(m_children.begin(), m_children.end(), child) : m_children.end();
-    if (it == m_children.end()) {
+    if (!hasChild(child)) {
         g_logger.traceError("attempt to remove an unknown child from a UIWidget");
         return;
     }
@@ -234,14 +271,12 @@ void UIWidget::removeChild(UIWidgetPtr child)
     if (isChildLocked(child))
         unlockChild(child);
 
-    const size_t position = static_cast<size_t>(it - m_children.begin());
-    // The position is found again: the focus and lock handlers may have changed the children.
-    const auto current = std::find(m_children.begin(), m_children.end(), child);
-    if (current != m_children.end())
-        m_children.erase(current);
-    dropChildId(child.get(), child->getId());
-    renumberChildren(std::min(position, m_children.size()));
-    child->m_childIndex = -1;
+    // Asked again: the focus and lock handlers may have removed it already, id entry and all.
+    if (hasChild(child)) {
+        vacateChildSlot(*child);
+        dropChildId(child.get(), child->getId());
+    }
+    child->m_childSlot = -1;
     child->m_parent.reset();
 
     if (m_layout)
@@ -258,11 +293,12 @@ void UIWidget::removeChild(UIWidgetPtr child)
 
 void UIWidget::removeChildByIndex(int index)
 {
-    const int64_t count = static_cast<int64_t>(m_children.size());
+    const UIWidgetList& list = children();
+    const int64_t count = static_cast<int64_t>(list.size());
     const int64_t position = index > 0 ? int64_t(index) - 1 : int64_t(index) + count;
     if (position < 0 || position >= count)
         return;
-    removeChild(m_children[static_cast<size_t>(position)]);
+    removeChild(list[static_cast<size_t>(position)]);
 }
 
 void UIWidget::setParent(UIWidgetPtr parent)
@@ -316,7 +352,7 @@ void UIWidget::setLayout(const UILayoutPtr& layout)
         oldLayout->disableUpdates();
     layout->setParent(static_self_cast());
     layout->disableUpdates();
-    const UIWidgetList children = m_children;
+    const UIWidgetList children = this->children();
     for (const UIWidgetPtr& child : children) {
         if (oldLayout)
             oldLayout->removeWidget(child);
@@ -369,15 +405,19 @@ void UIWidget::internalDestroy()
         m_layout.reset();
     }
     m_parent.reset();
-    m_childIndex = -1;
+    m_childSlot = -1;
     m_lockedChildren.clear();
     m_childrenById.clear();
 
-    // Copies taken out first: the callbacks and the children's handlers may edit the originals.
-    const UIWidgetList children = std::move(m_children);
-    m_children.clear();
-    for (const UIWidgetPtr& child : children)
-        child->internalDestroy();
+    // Copies taken out first: the callbacks and the children's handlers may edit the originals. A
+    // leaf (most widgets destroyed) makes no copy.
+    if (!m_childSlots.empty()) {
+        closeChildHoles();
+        const UIWidgetList children = std::move(m_childSlots);
+        m_childSlots.clear();
+        for (const UIWidgetPtr& child : children)
+            child->internalDestroy();
+    }
 
     auto callbacks = std::move(m_onDestroyCallbacks);
     m_onDestroyCallbacks.clear();
@@ -407,14 +447,16 @@ void UIWidget::destroyChildren()
     m_focusedChild.reset();
     m_lockedChildren.clear();
     m_childrenById.clear();
-    while (!m_children.empty()) {
-        const UIWidgetPtr child = m_children.front();
-        m_children.pop_front();
+    while (!m_childSlots.empty()) {
+        const UIWidgetPtr child = m_childSlots.front();
+        m_childSlots.pop_front();
+        ++m_childSlotBase;
+        trimChildHoles();
         child->m_parent.reset();
         if (layout)
             layout->removeWidget(child);
         child->destroy();
-        child->m_childIndex = -1;
+        child->m_childSlot = -1;
         withdrawChild(child);
     }
     if (layout)
@@ -428,22 +470,22 @@ void UIWidget::removeChildren()
         layout->disableUpdates();
     m_focusedChild.reset();
     m_lockedChildren.clear();
-    while (!m_children.empty())
-        removeChild(m_children.front());
+    while (!m_childSlots.empty())
+        removeChild(m_childSlots.front());
     if (layout)
         layout->enableUpdates();
 }
 
 void UIWidget::hideChildren()
 {
-    const UIWidgetList children = m_children;
+    const UIWidgetList children = this->children();
     for (const UIWidgetPtr& child : children)
         child->setVisible(false);
 }
 
 void UIWidget::showChildren()
 {
-    const UIWidgetList children = m_children;
+    const UIWidgetList children = this->children();
     for (const UIWidgetPtr& child : children)
         child->setVisible(true);
 }
@@ -453,22 +495,45 @@ void UIWidget::showChildren()
 int UIWidget::getChildIndex(const UIWidgetPtr& child) const
 {
     if (!child)
-        return m_childIndex;
-    return hasChild(child) ? child->m_childIndex : -1;
+        return m_parent && m_parent->listsChild(*this) ? m_parent->indexOfListed(*this) : -1;
+    return hasChild(child) ? indexOfListed(*child) : -1;
+}
+
+int UIWidget::indexOfListed(const UIWidget& child) const
+{
+    const size_t position = slotPosition(child);
+    if (position == 0)
+        return 1;
+    if (position + 1 == m_childSlots.size())
+        return getChildCount();
+    closeChildHoles();
+    return static_cast<int>(slotPosition(child) + 1);
+}
+
+bool UIWidget::listsChild(const UIWidget& child) const
+{
+    if (child.m_childSlot < m_childSlotBase)
+        return false;
+    const size_t position = slotPosition(child);
+    return position < m_childSlots.size() && m_childSlots[position].get() == &child;
 }
 
 UIWidgetPtr UIWidget::getNextWidget() const
 {
-    if (!m_parent || m_childIndex < 1 || m_childIndex >= m_parent->getChildCount())
+    if (!m_parent || !m_parent->listsChild(*this))
         return nullptr;
-    return m_parent->m_children[static_cast<size_t>(m_childIndex)];
+    const UIWidgetList& siblings = m_parent->children();
+    const size_t next = m_parent->slotPosition(*this) + 1;
+    return next < siblings.size() ? siblings[next] : nullptr;
 }
 
 UIWidgetPtr UIWidget::getPrevWidget() const
 {
-    if (!m_parent || m_childIndex <= 1 || m_childIndex > m_parent->getChildCount())
+    if (!m_parent || !m_parent->listsChild(*this))
         return nullptr;
-    return m_parent->m_children[static_cast<size_t>(m_childIndex - 2)];
+    const UIWidgetList& siblings = m_parent->children();
+    const size_t position = m_parent->slotPosition(*this);
+    return position > 0 ? siblings[position - 1] : nullptr;
 }
 
 std::string UIWidget::getStyleName() const { return m_style ? m_style->tag() : std::string(); }

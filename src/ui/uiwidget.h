@@ -118,11 +118,12 @@ public:
     std::string getStyleName() const;
     const UILayoutPtr& getLayout() const { return m_layout; }
     const UIWidgetPtr& getParent() const { return m_parent; }
-    const UIWidgetList& getChildren() const { return m_children; }
-    int getChildCount() const { return static_cast<int>(m_children.size()); }
-    bool hasChildren() const { return !m_children.empty(); }
-    UIWidgetPtr getLastChild() const { return m_children.empty() ? nullptr : m_children.back(); }
-    UIWidgetPtr getFirstChild() const { return m_children.empty() ? nullptr : m_children.front(); }
+    const UIWidgetList& getChildren() const { return children(); }
+    int getChildCount() const { return static_cast<int>(m_childSlots.size() - m_childHoles); }
+    bool hasChildren() const { return !m_childSlots.empty(); }
+    // The ends of the slots are never holes.
+    UIWidgetPtr getLastChild() const { return m_childSlots.empty() ? nullptr : m_childSlots.back(); }
+    UIWidgetPtr getFirstChild() const { return m_childSlots.empty() ? nullptr : m_childSlots.front(); }
     // The child's 1-based position, -1 when it is not a child; without a child, this widget's own.
     int getChildIndex(const UIWidgetPtr& child = nullptr) const;
     UIWidgetPtr getNextWidget() const;
@@ -279,8 +280,10 @@ public:
 
 private:
     bool isEligibleForFocus() const;
-    // Focuses the first eligible child after the focused one in the given order (wrapping if asked).
-    void focusFirstEligible(const UIWidgetList& ordered, uint8_t reason, bool rotate);
+    // Focuses the first eligible child after the focused one, walking the children backwards if
+    // asked (wrapping if asked). The walk stops at the first eligible child, so it costs no more than
+    // the children it passes.
+    void focusFirstEligible(bool backwards, uint8_t reason, bool rotate);
     // The visible descendants the hit test accepts, deepest first, topmost child first.
     UIWidgetList recursiveGetChildrenHit(const Point& childPos, bool (UIWidget::*hit)(const Point&) const) const;
     bool computeState(int32_t state, bool value) const;
@@ -514,7 +517,7 @@ public:
     bool intersectsMargin(const Rect& rect) const;
     bool intersectsPadding(const Rect& rect) const;
     // The children, the last first.
-    UIWidgetList getReverseChildren() const { return {m_children.rbegin(), m_children.rend()}; }
+    UIWidgetList getReverseChildren() const { return {children().rbegin(), children().rend()}; }
     void disable() { setEnabled(false); }
     void enable() { setEnabled(true); }
 
@@ -575,7 +578,26 @@ private:
     // Tree helpers. The refusals log with the operation's name and return false.
     bool acceptsChild(const UIWidgetPtr& child, std::string_view operation);
     bool isSelfOrAncestor(const UIWidget* widget) const;
-    void renumberChildren(size_t from);
+    // The children in order, the holes of removed children closed first.
+    const UIWidgetList& children() const
+    {
+        if (m_childHoles > 0)
+            closeChildHoles();
+        return m_childSlots;
+    }
+    void closeChildHoles() const;
+    // Whether the child stands in this widget's slots (its parent link aside).
+    bool listsChild(const UIWidget& child) const;
+    // The 1-based index of a listed child; the ends are known without closing the holes.
+    int indexOfListed(const UIWidget& child) const;
+    // The child's place in the slots; meaningful for a child only (hasChild).
+    size_t slotPosition(const UIWidget& child) const { return static_cast<size_t>(child.m_childSlot - m_childSlotBase); }
+    // Gives the children from the position on their slot numbers again (no holes among them).
+    void renumberChildren(size_t from) const;
+    // Leaves a hole where the child was; holes at the ends are dropped at once and the rest closed
+    // once they outnumber the children, so a removal costs the same wherever the child stands.
+    void vacateChildSlot(const UIWidget& child);
+    void trimChildHoles();
     void enterChildId(const UIWidgetPtr& child);
     void dropChildId(const UIWidget* child, const std::string& id);
     void publishChild(const UIWidgetPtr& child);
@@ -593,18 +615,32 @@ private:
     std::string m_id;
     std::string m_htmlId;
     UIWidgetPtr m_parent;
-    UIWidgetList m_children;
+    // The children in drawing order, with holes (null) where children were removed since the last
+    // pass that needed positions; a child's slot number less the base is its place here, so removing
+    // a child moves and renumbers none of the others. Every reader goes through children().
+    mutable UIWidgetList m_childSlots;
+    mutable size_t m_childHoles = 0;
+    mutable int64_t m_childSlotBase = 0;
     // The HTML element the widget was built from; null for widgets built from markup or by scripts.
     std::shared_ptr<void> m_htmlNode;
     QXMLNodePtr m_style;
     std::string m_source;
-    int16_t m_childIndex = -1;
+    // Slot number among the parent's children (see m_childSlots); the 1-based index is computed.
+    int64_t m_childSlot = -1;
     int32_t m_insertIndex = -1;
     uint8_t m_eventListeners = 0;
     UILayoutPtr m_layout;
     UIWidgetList m_lockedChildren;
     UIWidgetPtr m_focusedChild;
-    absl::flat_hash_map<std::string, UIWidgetPtr> m_childrenById;
+    // One entry per id: the child named, and how many children carry the id. When the named child
+    // leaves while namesakes stay, the entry is left empty and the next lookup names the last of
+    // them (a search of the children only then, not at each removal).
+    struct ChildIdEntry
+    {
+        UIWidgetPtr widget;
+        size_t count = 0;
+    };
+    mutable absl::flat_hash_map<std::string, ChildIdEntry> m_childrenById;
     std::map<std::string, std::function<void()>> m_onDestroyCallbacks;
 
     Rect m_rect;

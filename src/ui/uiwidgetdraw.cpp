@@ -43,7 +43,7 @@ void UIWidget::draw(const Rect& visibleRect, DrawPoolType drawPane)
 
     drawSelf(drawPane);
 
-    if (!m_children.empty()) {
+    if (!children().empty()) {
         if (clipping)
             g_drawPool.setClipRect(visibleRect.intersection(getPaddingRect()));
         drawChildren(visibleRect, drawPane);
@@ -69,7 +69,7 @@ void UIWidget::drawSelf(DrawPoolType drawPane)
 
 void UIWidget::drawChildren(const Rect& visibleRect, DrawPoolType drawPane)
 {
-    for (const UIWidgetPtr& child : m_children) {
+    for (const UIWidgetPtr& child : children()) {
         if (!child || !child->isExplicitlyVisible() || child->getOpacity() <= kInvisible)
             continue;
         if (child->getDisplay() == DisplayType::None || (!child->isOnHtml() && !child->getRect().isValid()))

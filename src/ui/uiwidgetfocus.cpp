@@ -47,33 +47,37 @@ void UIWidget::focusChild(const UIWidgetPtr& child, uint8_t reason)
 void UIWidget::focusNextChild(uint8_t reason, bool rotate)
 {
     if (!isDestroyed())
-        focusFirstEligible(m_children, reason, rotate);
+        focusFirstEligible(false, reason, rotate);
 }
 
 void UIWidget::focusPreviousChild(uint8_t reason, bool rotate)
 {
     if (!isDestroyed())
-        focusFirstEligible(UIWidgetList(m_children.rbegin(), m_children.rend()), reason, rotate);
+        focusFirstEligible(true, reason, rotate);
 }
 
-void UIWidget::focusFirstEligible(const UIWidgetList& ordered, uint8_t reason, bool rotate)
+void UIWidget::focusFirstEligible(bool backwards, uint8_t reason, bool rotate)
 {
-    // A copy: focus handlers may reorder or drop children.
-    const UIWidgetList children = ordered;
-    const auto focused = std::find(children.begin(), children.end(), m_focusedChild);
-    const bool hasFocused = m_focusedChild && focused != children.end();
-
-    std::vector<UIWidgetPtr> candidates;
-    if (!hasFocused) {
-        candidates.assign(children.begin(), children.end());
-    } else {
-        candidates.assign(focused + 1, children.end());
-        if (rotate)
-            candidates.insert(candidates.end(), children.begin(), focused);
+    // No handler runs before the choice is made, so the walk reads the children in place; the
+    // chosen child is held before its focus handlers may reorder or drop children.
+    const UIWidgetList& list = children();
+    const size_t count = list.size();
+    if (count == 0)
+        return;
+    const auto at = [&](size_t step) -> const UIWidgetPtr& { return list[backwards ? count - 1 - step : step]; };
+    size_t first = 0;
+    size_t steps = count;
+    if (hasChild(m_focusedChild)) {
+        const size_t position = slotPosition(*m_focusedChild);
+        const size_t focused = backwards ? count - 1 - position : position;
+        first = focused + 1;
+        steps = rotate ? count - 1 : count - 1 - focused;
     }
-    for (const UIWidgetPtr& candidate : candidates) {
+    for (size_t i = 0; i < steps; ++i) {
+        const UIWidgetPtr& candidate = at((first + i) % count);
         if (candidate != m_focusedChild && candidate->isEligibleForFocus()) {
-            focusChild(candidate, reason);
+            const UIWidgetPtr chosen = candidate;
+            focusChild(chosen, reason);
             return;
         }
     }
@@ -105,7 +109,7 @@ void UIWidget::focusByMouse()
 
 void UIWidget::enableChildrenForLock(const UIWidgetPtr& lock)
 {
-    const UIWidgetList children = m_children;
+    const UIWidgetList children = this->children();
     for (const UIWidgetPtr& child : children)
         child->setEnabled(!lock || child == lock);
 }

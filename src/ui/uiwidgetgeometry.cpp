@@ -324,7 +324,7 @@ void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
 {
     if (hasFlag(FlagTextWrap) && oldRect.size() != newRect.size())
         updateText();
-    const UIWidgetList children = m_children;
+    const UIWidgetList children = this->children();
     for (const UIWidgetPtr& child : children)
         if (!child->isAnchored() && !child->hasState(Fw::HiddenState))
             child->bindRectToParent();

@@ -12,15 +12,16 @@ void UIWidget::lowerChild(const UIWidgetPtr& child)
 {
     if (isDestroyed() || !child)
         return;
-    const auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it == m_children.begin())
+    closeChildHoles();
+    const auto it = std::find(m_childSlots.begin(), m_childSlots.end(), child);
+    if (it == m_childSlots.begin())
         return;
-    if (it == m_children.end()) {
+    if (it == m_childSlots.end()) {
         g_logger.traceError("cannot find child");
         return;
     }
-    m_children.erase(it);
-    m_children.push_front(child);
+    m_childSlots.erase(it);
+    m_childSlots.push_front(child);
     renumberChildren(0);
     updateChildrenIndexStates();
 }
@@ -29,14 +30,15 @@ void UIWidget::raiseChild(const UIWidgetPtr& child)
 {
     if (isDestroyed() || !child)
         return;
-    const auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it == m_children.end()) {
+    closeChildHoles();
+    const auto it = std::find(m_childSlots.begin(), m_childSlots.end(), child);
+    if (it == m_childSlots.end()) {
         g_logger.traceError("cannot find child");
         return;
     }
-    const size_t position = static_cast<size_t>(it - m_children.begin());
-    m_children.erase(it);
-    m_children.push_back(child);
+    const size_t position = static_cast<size_t>(it - m_childSlots.begin());
+    m_childSlots.erase(it);
+    m_childSlots.push_back(child);
     renumberChildren(position);
     updateChildrenIndexStates();
 }
@@ -59,21 +61,22 @@ void UIWidget::raise()
 
 void UIWidget::moveChildToIndex(const UIWidgetPtr& child, int index)
 {
-    if (isDestroyed() || !child || index == child->m_childIndex)
+    if (isDestroyed() || !child || index == getChildIndex(child))
         return;
     if (index < 1 || index > getChildCount()) {
         g_logger.traceError(fmt::format("moving {} to index {} on {}", child->getId(), index, m_id));
         return;
     }
-    const auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it == m_children.end()) {
+    closeChildHoles();
+    const auto it = std::find(m_childSlots.begin(), m_childSlots.end(), child);
+    if (it == m_childSlots.end()) {
         g_logger.traceError("cannot find child");
         return;
     }
-    const size_t oldPosition = static_cast<size_t>(it - m_children.begin());
+    const size_t oldPosition = static_cast<size_t>(it - m_childSlots.begin());
     const size_t newPosition = static_cast<size_t>(index - 1);
-    m_children.erase(it);
-    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(newPosition), child);
+    m_childSlots.erase(it);
+    m_childSlots.insert(m_childSlots.begin() + static_cast<std::ptrdiff_t>(newPosition), child);
     renumberChildren(std::min(oldPosition, newPosition));
     updateChildrenIndexStates();
     updateLayout();
@@ -81,21 +84,22 @@ void UIWidget::moveChildToIndex(const UIWidgetPtr& child, int index)
 
 void UIWidget::reorderChildren(const std::vector<UIWidgetPtr>& children)
 {
-    if (children.size() != m_children.size()) {
+    closeChildHoles();
+    if (children.size() != m_childSlots.size()) {
         g_logger.error("Invalid parameter for reorderChildren");
         return;
     }
     // The list must be exactly the current children: anything else would leave widgets in the list
     // whose parent is another widget, or children nobody lists.
     UIWidgetList sortedNew(children.begin(), children.end());
-    UIWidgetList sortedOld = m_children;
+    UIWidgetList sortedOld = m_childSlots;
     std::sort(sortedNew.begin(), sortedNew.end());
     std::sort(sortedOld.begin(), sortedOld.end());
     if (sortedNew != sortedOld) {
         g_logger.error("Invalid parameter for reorderChildren");
         return;
     }
-    m_children.assign(children.begin(), children.end());
+    m_childSlots.assign(children.begin(), children.end());
     // Renumbered, so that the index queries keep reading the positions.
     renumberChildren(0);
     updateChildrenIndexStates();

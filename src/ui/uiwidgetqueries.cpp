@@ -38,7 +38,7 @@ Rect UIWidget::getChildrenRect() const
     const Rect padding = getPaddingRect();
     Rect united;
     bool counted = false;
-    for (const UIWidgetPtr& child : m_children) {
+    for (const UIWidgetPtr& child : children()) {
         if (!child->isExplicitlyVisible() || !child->getRect().isValid())
             continue;
         const Rect margin = child->getMarginRect();
@@ -69,32 +69,45 @@ UIWidgetPtr UIWidget::getRootParent()
 
 UIWidgetPtr UIWidget::getChildAfter(const UIWidgetPtr& relativeChild) const
 {
-    // The stored index means something only for a child of this widget.
+    // The slot means something only for a child of this widget.
     if (!hasChild(relativeChild))
         return nullptr;
-    const size_t next = static_cast<size_t>(relativeChild->m_childIndex);
-    return next < m_children.size() ? m_children[next] : nullptr;
+    const UIWidgetList& list = children();
+    const size_t next = slotPosition(*relativeChild) + 1;
+    return next < list.size() ? list[next] : nullptr;
 }
 
 UIWidgetPtr UIWidget::getChildBefore(const UIWidgetPtr& relativeChild) const
 {
-    if (!hasChild(relativeChild) || relativeChild->m_childIndex < 2)
+    if (!hasChild(relativeChild))
         return nullptr;
-    const size_t previous = static_cast<size_t>(relativeChild->m_childIndex - 2);
-    return previous < m_children.size() ? m_children[previous] : nullptr;
+    const UIWidgetList& list = children();
+    const size_t position = slotPosition(*relativeChild);
+    return position > 0 ? list[position - 1] : nullptr;
 }
 
 UIWidgetPtr UIWidget::getChildById(const std::string& childId) const
 {
     const auto it = m_childrenById.find(childId);
-    return it == m_childrenById.end() ? nullptr : it->second;
+    if (it == m_childrenById.end())
+        return nullptr;
+    if (!it->second.widget) {
+        // The child the entry named left; the last namesake takes the entry.
+        const UIWidgetList& list = children();
+        for (auto rit = list.rbegin(); rit != list.rend(); ++rit)
+            if ((*rit)->getId() == childId) {
+                it->second.widget = *rit;
+                break;
+            }
+    }
+    return it->second.widget;
 }
 
 UIWidgetPtr UIWidget::getChildByPos(const Point& childPos) const
 {
     if (!containsPaddingPoint(childPos))
         return nullptr;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+    for (auto it = children().rbegin(); it != children().rend(); ++it)
         if ((*it)->isExplicitlyVisible() && (*it)->containsPoint(childPos))
             return *it;
     return nullptr;
@@ -102,16 +115,16 @@ UIWidgetPtr UIWidget::getChildByPos(const Point& childPos) const
 
 UIWidgetPtr UIWidget::getChildByIndex(int index) const
 {
-    const int64_t count = static_cast<int64_t>(m_children.size());
+    const int64_t count = static_cast<int64_t>(children().size());
     const int64_t position = index > 0 ? int64_t(index) - 1 : int64_t(index) + count;
     if (index == 0 || position < 0 || position >= count)
         return nullptr;
-    return m_children[static_cast<size_t>(position)];
+    return children()[static_cast<size_t>(position)];
 }
 
 UIWidgetPtr UIWidget::getChildByState(int32_t state) const
 {
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+    for (auto it = children().rbegin(); it != children().rend(); ++it)
         if ((*it)->hasState(state))
             return *it;
     return nullptr;
@@ -119,7 +132,7 @@ UIWidgetPtr UIWidget::getChildByState(int32_t state) const
 
 UIWidgetPtr UIWidget::getChildByStyleName(const std::string& styleName) const
 {
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+    for (auto it = children().rbegin(); it != children().rend(); ++it)
         if ((*it)->getStyleName() == styleName)
             return *it;
     return nullptr;
@@ -129,7 +142,7 @@ UIWidgetPtr UIWidget::getNearestChild(const Point& point) const
 {
     UIWidgetPtr nearest;
     float best = std::numeric_limits<float>::max();
-    for (const UIWidgetPtr& child : m_children) {
+    for (const UIWidgetPtr& child : children()) {
         if (!child->isExplicitlyVisible())
             continue;
         // In 64 bits: far-apart coordinates would overflow the squares in int.
@@ -149,7 +162,7 @@ UIWidgetPtr UIWidget::recursiveGetChildById(const std::string& id) const
 {
     if (UIWidgetPtr child = getChildById(id))
         return child;
-    for (const UIWidgetPtr& child : m_children)
+    for (const UIWidgetPtr& child : children())
         if (UIWidgetPtr found = child->recursiveGetChildById(id))
             return found;
     return nullptr;
@@ -159,7 +172,7 @@ UIWidgetPtr UIWidget::recursiveGetChildByPos(const Point& childPos, bool wantsPh
 {
     if (isClipping() && !containsPaddingPoint(childPos))
         return nullptr;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = children().rbegin(); it != children().rend(); ++it) {
         const UIWidgetPtr& child = *it;
         if (!child->isExplicitlyVisible())
             continue;
@@ -173,7 +186,7 @@ UIWidgetPtr UIWidget::recursiveGetChildByPos(const Point& childPos, bool wantsPh
 
 UIWidgetPtr UIWidget::recursiveGetChildByState(int32_t state, bool wantsPhantom) const
 {
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = children().rbegin(); it != children().rend(); ++it) {
         const UIWidgetPtr& child = *it;
         if (!child->hasState(state))
             continue;
@@ -196,7 +209,7 @@ UIWidgetPtr UIWidget::backwardsGetWidgetById(const std::string& id)
 UIWidgetList UIWidget::recursiveGetChildren() const
 {
     UIWidgetList result;
-    for (const UIWidgetPtr& child : m_children) {
+    for (const UIWidgetPtr& child : children()) {
         UIWidgetList below = child->recursiveGetChildren();
         result.insert(result.end(), below.begin(), below.end());
         result.push_back(child);
@@ -219,7 +232,7 @@ UIWidgetList UIWidget::recursiveGetChildrenHit(const Point& childPos, bool (UIWi
     UIWidgetList result;
     if (isClipping() && !containsPaddingPoint(childPos))
         return result;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = children().rbegin(); it != children().rend(); ++it) {
         const UIWidgetPtr& child = *it;
         if (!child->isExplicitlyVisible())
             continue;
@@ -234,7 +247,7 @@ UIWidgetList UIWidget::recursiveGetChildrenHit(const Point& childPos, bool (UIWi
 UIWidgetList UIWidget::recursiveGetChildrenByState(int32_t state) const
 {
     UIWidgetList result;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    for (auto it = children().rbegin(); it != children().rend(); ++it) {
         const UIWidgetPtr& child = *it;
         if (!child->hasState(state))
             continue;
@@ -248,7 +261,7 @@ UIWidgetList UIWidget::recursiveGetChildrenByState(int32_t state) const
 UIWidgetList UIWidget::recursiveGetChildrenByStyleName(const std::string& styleName) const
 {
     UIWidgetList result;
-    for (const UIWidgetPtr& child : m_children) {
+    for (const UIWidgetPtr& child : children()) {
         if (child->getStyleName() == styleName)
             result.push_back(child);
         UIWidgetList below = child->recursiveGetChildrenByStyleName(styleName);

@@ -107,14 +107,19 @@ bool UIWidget::computeState(int32_t state, bool value) const
                 return true;
         return false;
     case Fw::FirstState:
-        return m_parent && m_childIndex == 1;
-    case Fw::MiddleState:
-        return !m_parent || (m_childIndex != 1 && m_childIndex != m_parent->getChildCount());
+        return m_parent && getChildIndex() == 1;
+    case Fw::MiddleState: {
+        if (!m_parent)
+            return true;
+        const int index = getChildIndex();
+        return index != 1 && index != m_parent->getChildCount();
+    }
     case Fw::LastState:
-        return m_parent && m_childIndex == m_parent->getChildCount();
-    case Fw::AlternateState:
-        // The stored index is the position among the parent's children.
-        return m_parent && m_childIndex > 0 && m_childIndex % 2 == 1;
+        return m_parent && getChildIndex() == m_parent->getChildCount();
+    case Fw::AlternateState: {
+        const int index = getChildIndex();
+        return m_parent && index > 0 && index % 2 == 1;
+    }
     case Fw::DraggingState:
         return g_ui.getDraggingWidget().get() == this;
     case Fw::MobileState:
@@ -143,7 +148,7 @@ void UIWidget::updateState(int32_t state, bool value)
     // These bits depend on the ancestors, so the children follow a change.
     if ((state == Fw::ActiveState || state == Fw::DisabledState || state == Fw::HiddenState) &&
         newValue != oldValue) {
-        const UIWidgetList children = m_children;
+        const UIWidgetList children = this->children();
         for (const UIWidgetPtr& child : children)
             child->updateState(state, false);
     }
@@ -177,7 +182,7 @@ void UIWidget::updateChildrenIndexStates()
     setFlag(FlagIndexStatesPending, true);
     const UIWidgetPtr self = static_self_cast();
     g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName, [self] {
-        const UIWidgetList children = self->m_children;
+        const UIWidgetList children = self->children();
         for (const UIWidgetPtr& child : children) {
             child->updateState(Fw::FirstState);
             child->updateState(Fw::MiddleState);

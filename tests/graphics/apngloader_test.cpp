@@ -277,6 +277,103 @@ TEST(ApngDecode, DisposeAndBlendOps)
     EXPECT_EQ(framePixel(data, 3, 3, 3), (Rgba{127, 0, 128, 255}));
 }
 
+namespace {
+
+// The "over" of straight-alpha colours in real numbers: result alpha a + d(1 - a), colours weighted by
+// the alpha they show with and divided by the result alpha. The decoder's integer form may fall
+// below it by the truncation of its two divisions.
+std::array<double, 4> overInReals(const Rgba& source, const Rgba& canvas)
+{
+    const double a = source[3] / 255.0;
+    const double d = canvas[3] / 255.0;
+    const double alpha = a + d * (1 - a);
+    std::array<double, 4> result{0, 0, 0, alpha * 255};
+    for (int c = 0; c < 3 && alpha > 0; ++c)
+        result[c] = (source[c] * a + canvas[c] * d * (1 - a)) / alpha;
+    return result;
+}
+
+::testing::AssertionResult closeToReals(const Rgba& actual, const std::array<double, 4>& expected)
+{
+    for (int c = 0; c < 4; ++c)
+        if (actual[c] > expected[c] + 1e-9 || actual[c] < expected[c] - 1)
+            return ::testing::AssertionFailure() << "channel " << c << " is " << int(actual[c]) << ", the real-number over gives "
+                                                 << expected[c];
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<uint8_t> pixels(std::initializer_list<Rgba> list)
+{
+    std::vector<uint8_t> rgba;
+    for (const Rgba& p : list)
+        rgba.insert(rgba.end(), p.begin(), p.end());
+    return rgba;
+}
+
+} // namespace
+
+// Drawn over a canvas that is transparent or semi-transparent, a pixel keeps its colour; over an
+// opaque one the blend is the plain weighted mean.
+TEST(ApngDecode, OverBlendWeighsTheCanvasByItsAlpha)
+{
+    const Rgba semi{0, 200, 50, 128};
+    const Rgba mostly{250, 10, 100, 200};
+    const Rgba semiCanvas{40, 80, 120, 100};
+    const Rgba opaqueCanvas{10, 20, 30, 255};
+    const Rgba faintCanvas{255, 0, 0, 64};
+
+    // Frame 0 lays the canvas (source blend); frame 1 draws the two sources over all of it, then its
+    // rectangle is disposed to transparent; frame 2 draws over part of that cleared rectangle.
+    ApngFrame canvas{4, 2};
+    canvas.rgba = pixels({kClear, semiCanvas, opaqueCanvas, faintCanvas, kClear, semiCanvas, opaqueCanvas, faintCanvas});
+    ApngFrame over{4, 2};
+    over.dispose = 1;
+    over.blend = 1;
+    over.rgba = pixels({semi, semi, semi, semi, mostly, mostly, mostly, mostly});
+    ApngFrame afterDispose = frame(2, 1, 1, 0, semi, 0, 1);
+    // A hidden default image (stored as frame 0) and a first frame smaller than the canvas: the rest
+    // of the canvas starts transparent.
+    ApngFrame small = frame(1, 1, 0, 0, kRed, 0, 0);
+    ApngFrame aroundSmall = frame(2, 1, 0, 1, semi, 0, 1);
+
+    ApngData data;
+    ASSERT_EQ(decode(testpng::encodeApng(4, 2, {canvas, over, afterDispose}), data), 0);
+    ApngData hidden;
+    ASSERT_EQ(decode(testpng::encodeApng(4, 2, {small, aroundSmall}, 0, true, testpng::solid(4, 2, 9, 9, 9, 255)), hidden),
+              0);
+    ASSERT_EQ(hidden.firstFrameHidden, 1);
+
+    struct Case
+    {
+        const char* what;
+        const ApngData& file;
+        uint32_t frame;
+        uint32_t x;
+        uint32_t y;
+        Rgba source;
+        Rgba canvas;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"semi over transparent", data, 1, 0, 0, semi, kClear, semi},
+        {"mostly opaque over transparent", data, 1, 0, 1, mostly, kClear, mostly},
+        {"semi over semi", data, 1, 1, 0, semi, semiCanvas, {11, 166, 69, 177}},
+        {"mostly opaque over semi", data, 1, 1, 1, mostly, semiCanvas, {229, 16, 101, 221}},
+        {"semi over faint", data, 1, 3, 0, semi, faintCanvas, {50, 160, 40, 159}},
+        {"semi over opaque, as before", data, 1, 2, 0, semi, opaqueCanvas, {4, 110, 40, 255}},
+        {"mostly opaque over opaque, as before", data, 1, 2, 1, mostly, opaqueCanvas, {198, 12, 84, 255}},
+        {"semi over the rectangle disposed to background", data, 2, 1, 0, semi, kClear, semi},
+        {"semi over the canvas around a smaller first frame", hidden, 2, 1, 1, semi, kClear, semi},
+    };
+    for (const Case& c : cases) {
+        const Rgba actual = framePixel(c.file, c.frame, c.x, c.y);
+        EXPECT_EQ(actual, c.expected) << c.what;
+        EXPECT_TRUE(closeToReals(actual, overInReals(c.source, c.canvas))) << c.what;
+    }
+    EXPECT_EQ(framePixel(data, 2, 0, 0), kClear) << "disposed and not drawn again";
+    EXPECT_EQ(framePixel(hidden, 2, 0, 0), kRed) << "the first animation frame stays";
+}
+
 TEST(ApngDecode, FirstFrameDisposePreviousActsAsBackgroundAndBlendsAsSource)
 {
     const std::vector<ApngFrame> frames = {frame(2, 2, 0, 0, {0, 0, 255, 100}, 2, 1), frame(1, 1, 0, 0, kGreen, 0, 0)};

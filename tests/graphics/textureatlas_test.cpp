@@ -511,3 +511,74 @@ TEST_F(TextureAtlasTest, DrawPoolsGetTheirAtlasesFromTheInstalledFactory)
                                       "linear:layers=0 textures=0 free=0 inactive=0");
     pools.terminate();
 }
+
+namespace {
+
+// The atlas factory and a small atlas cap for the pools of one test, undone however it ends.
+struct InstalledAtlasFactory
+{
+    InstalledAtlasFactory() : previousMax(TextureAtlas::getMaxAtlasSize())
+    {
+        TextureAtlas::setMaxAtlasSize(TextureAtlas::kMinMaxAtlasSize);
+        DrawPoolManager::setAtlasFactory(&TextureAtlas::create);
+    }
+    ~InstalledAtlasFactory()
+    {
+        DrawPoolManager::setAtlasFactory({});
+        TextureAtlas::setMaxAtlasSize(previousMax);
+    }
+    int previousMax;
+};
+
+} // namespace
+
+TEST_F(TextureAtlasTest, PoolsMadeAgainPlaceTheTexturesTheFormerAtlasHeld)
+{
+    const InstalledAtlasFactory factory;
+    const TexturePtr texture = quadrantTexture(16, 16, {kRed, kGreen, kBlue, kWhite});
+    DrawPoolManager pools;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(::testing::Message() << "pools made for the " << round << ". time");
+        pools.createPools(128, 128);
+        const auto* atlas = dynamic_cast<const TextureAtlas*>(pools.get(DrawPoolType::FOREGROUND_MAP)->getAtlas().get());
+        ASSERT_NE(atlas, nullptr);
+        ASSERT_EQ(texture->getAtlasRegion(1), nullptr) << "the atlas that went took its region back";
+
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The first replay places the texture and copies it, the second draws it from the layer.
+        for (int frame = 0; frame < 2; ++frame) {
+            pools.preDraw(DrawPoolType::FOREGROUND_MAP,
+                          [&] { pools.addTexturedRect(Rect(40, 40, 16, 16), texture, Rect(0, 0, 16, 16)); });
+            pools.draw();
+        }
+        const AtlasRegion* region = texture->getAtlasRegion(1);
+        ASSERT_NE(region, nullptr) << "the new atlas takes the texture";
+        EXPECT_EQ(atlas->getPacker().find(texture->getId()), region);
+        EXPECT_TRUE(region->isReady());
+        EXPECT_EQ(region->layerTexture, atlas->getLayer(AtlasPacker::Nearest, 0)->getTexture().get());
+        EXPECT_TRUE(near(readPixel(41, 41), kRed));
+        EXPECT_TRUE(near(readPixel(54, 54), kWhite));
+        pools.terminate();
+    }
+}
+
+TEST_F(TextureAtlasTest, AtlasThatGoesLeavesTheRegionAnotherAtlasGaveSince)
+{
+    const TexturePtr texture = quadrantTexture(16, 16, {kRed, kGreen, kBlue, kWhite});
+    TexturePtr released = quadrantTexture(16, 16, {kRed, kRed, kRed, kRed});
+    auto former = std::make_unique<TextureAtlas>(1, Size(kLayerSize, kLayerSize));
+    TextureAtlas current(1, Size(kLayerSize, kLayerSize));
+    former->addTexture(texture);
+    former->addTexture(released);
+    current.addTexture(texture);
+    AtlasRegion* region = texture->getAtlasRegion(1);
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(current.getPacker().find(texture->getId()), region);
+    released.reset();
+    EXPECT_EQ(former->getHolderCount(), 1u) << "a destroyed texture is no longer held";
+
+    former.reset();
+    EXPECT_EQ(texture->getAtlasRegion(1), region);
+    current.flush();
+    EXPECT_TRUE(region->isReady());
+}

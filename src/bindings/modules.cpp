@@ -1,6 +1,6 @@
 // The script face of the modules: the table g_modules and the class Module, one line per binding.
 #include "resources/modulemanager.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 void frameworkbindings::registerModules()

@@ -1,5 +1,5 @@
 // Text forms of the geometry, colour and address values of the script globals.
-#include "script/bindings/textforms.h"
+#include "bindings/textforms.h"
 
 #include <array>
 #include <charconv>

@@ -1,5 +1,5 @@
 // Script face of the widget tree, one line per binding.
-#include "script/bindings/uibindings.h"
+#include "bindings/uibindings.h"
 
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"

@@ -1,6 +1,6 @@
 // The script's os.exit, replaced: the library's own calls exit() on the calling thread, which is the
 // logic thread while the loops run, and the exit handlers started there wait for that very thread.
-#include "app/appbindings.h"
+#include "bindings/appbindings.h"
 
 #include <cstdlib>
 

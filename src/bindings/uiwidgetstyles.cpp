@@ -2,7 +2,7 @@
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
 #include "ui/uilayout.h"
-#include "script/bindings/uibindings.h"
+#include "bindings/uibindings.h"
 #include "ui/uiwidget.h"
 
 void uibindings::registerWidgetStyles()

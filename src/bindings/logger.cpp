@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "core/logger.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 namespace {

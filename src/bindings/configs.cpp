@@ -1,5 +1,5 @@
 // Script interface of the settings files: the manager g_configs and the class Config.
-#include "app/appbindings.h"
+#include "bindings/appbindings.h"
 
 #include "app/configmanager.h"
 #include "script/luainterface.h"

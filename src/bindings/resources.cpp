@@ -5,7 +5,7 @@
 
 #include "resources/resourcemanager.h"
 #include "resources/updater.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 namespace {

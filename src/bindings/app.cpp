@@ -1,11 +1,11 @@
 // Script interface of the application object (g_app), and the order in which the application
 // registers the script interface of the framework.
-#include "app/appbindings.h"
+#include "bindings/appbindings.h"
 
 #include "app/application.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
-#include "script/bindings/uibindings.h"
+#include "bindings/uibindings.h"
 
 // The framework's owners in the order of the script interface (the inventory in
 // tests/script/bindings/framework_bindings.txt lists it whole): each table before its first binding,

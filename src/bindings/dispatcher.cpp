@@ -1,7 +1,7 @@
 // Script interface of the logic thread's dispatcher (g_dispatcher): scripts post callbacks and keep
 // the events the dispatcher made, to cancel them or read their state.
 #include "core/eventdispatcher.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 void frameworkbindings::registerDispatcher()

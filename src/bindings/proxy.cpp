@@ -1,6 +1,6 @@
 // Script interface of the relay proxies (g_proxy).
 #include "net/proxymanager.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 void frameworkbindings::registerProxy()

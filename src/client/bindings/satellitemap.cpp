@@ -1,5 +1,5 @@
 // Script interface of the satellite chunk index (g_satelliteMap).
-#include "client/script/clientbindings.h"
+#include "client/bindings/clientbindings.h"
 
 #include "client/world/satellitemap.h"
 #include "script/luainterface.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "script/bindings/uibindings.h"
+#include "bindings/uibindings.h"
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
 #include "ui/uiboxlayout.h"

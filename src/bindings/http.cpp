@@ -1,7 +1,7 @@
 // Script interface of the HTTP service (g_http) and of the login over HTTP (the class LoginHttp).
 #include "http/http.h"
 #include "http/loginhttp.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 void frameworkbindings::registerLoginHttp()

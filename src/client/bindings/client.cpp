@@ -1,6 +1,6 @@
 // The client half of the script interface: one list per owner, one line per binding.
 #include "client/client.h"
-#include "client/script/clientbindings.h"
+#include "client/bindings/clientbindings.h"
 #include "client/view/uimap.h"
 
 #include "script/luainterface.h"

@@ -1,5 +1,5 @@
 // Script interface of the sprite files (g_sprites) and the sprite sheets (g_spriteAppearances).
-#include "client/script/clientbindings.h"
+#include "client/bindings/clientbindings.h"
 
 #include "client/things/spriteappearances.h"
 #include "client/things/spritemanager.h"

@@ -1,6 +1,6 @@
 // Script interface of the statistics (g_stats): the timing reports and the pause switch.
 #include "core/stats.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 void frameworkbindings::registerStats()

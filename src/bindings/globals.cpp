@@ -5,8 +5,8 @@
 
 #include "core/exception.h"
 #include "core/regex.h"
-#include "script/bindings/frameworkbindings.h"
-#include "script/bindings/textforms.h"
+#include "bindings/frameworkbindings.h"
+#include "bindings/textforms.h"
 #include "script/luainterface.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // back to the script that posted them.
 #include "core/event.h"
 #include "core/scheduledevent.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 void frameworkbindings::registerEvent()

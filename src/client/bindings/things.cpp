@@ -1,5 +1,5 @@
 // Script interface of the thing-type catalogue (g_things) and of the class ThingType.
-#include "client/script/clientbindings.h"
+#include "client/bindings/clientbindings.h"
 
 #include "client/script/thingvalues.h"
 #include "client/things/thingtypemanager.h"

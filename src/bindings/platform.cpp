@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 namespace {

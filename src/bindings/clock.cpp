@@ -1,6 +1,6 @@
 // Script interface of the program's time base (g_clock).
 #include "core/clock.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 void frameworkbindings::registerClock()

@@ -1,4 +1,4 @@
-// The script interface registered by the application: one function per owner, each holding that
+// The script interface of the application's own owners: one function per owner, each holding that
 // owner's whole list of bindings.
 #pragma once
 

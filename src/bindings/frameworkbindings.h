@@ -1,10 +1,13 @@
 // The framework owners' script interfaces outside the application: one function per owner, each
-// holding that owner's whole list of bindings, run by Application::registerLuaFunctions in the order
-// of the interface (tests/script/bindings/framework_bindings.txt).
+// holding that owner's whole list of bindings, run by registerAll in the order of the interface
+// (tests/script/bindings/framework_bindings.txt).
 #pragma once
 
 namespace frameworkbindings {
 
+// Every framework owner's list in that order, the application's and the widget system's included:
+// what Application::registerLuaFunctions runs (framework.cpp).
+void registerAll();
 // The global helper functions (torect, iptostring, regexMatch, ...), before every owner.
 void registerGlobals();
 // g_platform.

@@ -1,1 +1,1 @@
-target_link_libraries(bench_scriptdispatcher PRIVATE app)
+target_link_libraries(bench_scriptdispatcher PRIVATE app bindings)

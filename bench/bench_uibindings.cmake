@@ -1,1 +1,1 @@
-target_link_libraries(bench_uibindings PRIVATE app)
+target_link_libraries(bench_uibindings PRIVATE app bindings)

@@ -17,9 +17,9 @@
 #include "core/logger.h"
 #include "markup/qxmldocument.h"
 #include "resources/resourcemanager.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
-#include "script/bindings/uibindings.h"
+#include "bindings/uibindings.h"
 #include "ui/uimanager.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/logger.h"
-#include "script/bindings/textforms.h"
+#include "bindings/textforms.h"
 
 namespace {
 

@@ -106,6 +106,15 @@ void Application::init(const std::vector<std::string>& args, std::unique_ptr<App
     RelayRoute::install(&g_proxy);
 }
 
+void Application::registerLuaFunctions()
+{
+    if (!s_scriptInterface) {
+        g_logger.error("No script interface is linked into this program: scripts see no framework names");
+        return;
+    }
+    s_scriptInterface();
+}
+
 std::string Application::makeStartupOptions(const std::vector<std::string>& args)
 {
     std::string options;

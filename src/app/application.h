@@ -55,8 +55,12 @@ public:
     // Raises onRestart, starts the executable again with the same arguments, then exits.
     virtual void restart();
 
-    // Registers the script interface of the framework services that exist so far.
+    // Registers the script interface of the framework services that exist so far: the lists of the
+    // bindings library, which sits above the application and hands them over with setScriptInterface.
+    // A program that links no script interface logs an error and registers nothing.
     void registerLuaFunctions();
+    // Called before main in every program that links the bindings library (its hook file).
+    static void setScriptInterface(void (*registerInterface)()) { s_scriptInterface = registerInterface; }
 
     // Views: names reach C interfaces (paths, window titles) that stop at a zero byte.
     void setName(std::string_view name) { m_name = name; }
@@ -124,6 +128,8 @@ private:
     std::atomic<bool> m_stopping{false};
     std::unique_ptr<ApplicationContext> m_context;
     bool m_signalsInstalled = false;
+    // Constant-initialised, so the hook may fill it from any static initialiser.
+    static inline void (*s_scriptInterface)() = nullptr;
 };
 
 // The one application object of the process, g_app, is the graphical application.

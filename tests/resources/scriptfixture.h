@@ -14,7 +14,7 @@
 #include "resources/modulemanager.h"
 #include "resources/resourcemanager.h"
 #include "resources/scriptloader.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 #include "support/logmark.h"
 

@@ -7,7 +7,7 @@
 #include "client/view/mapview.h"
 #include "client/view/uimap.h"
 #include "graphics/drawpoolmanager.h"
-#include "script/bindings/uibindings.h"
+#include "bindings/uibindings.h"
 #include "support/glstage.h"
 
 class MapWidgetStage

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/eventdispatcher.h"
-#include "script/bindings/frameworkbindings.h"
+#include "bindings/frameworkbindings.h"
 #include "script/luatest.h"
 #include "ui/uianchorlayout.h"
-#include "script/bindings/uibindings.h"
+#include "bindings/uibindings.h"
 #include "ui/uiwidget.h"
 
 // Every widget of the subtree: its children's indexes are their 1-based positions, each child links

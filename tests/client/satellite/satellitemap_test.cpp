@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "client/script/clientbindings.h"
+#include "client/bindings/clientbindings.h"
 #include "client/world/satellitechunk.h"
 #include "client/world/satellitemap.h"
 #include "core/logger.h"

@@ -6,7 +6,7 @@
 #include "mapviewfixture.h"
 #include "markup/qxmlnode.h"
 #include "platform/keys.h"
-#include "script/bindings/uibindings.h"
+#include "bindings/uibindings.h"
 
 namespace viewtest {
 namespace {

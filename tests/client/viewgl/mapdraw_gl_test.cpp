@@ -19,7 +19,7 @@
 #include "graphics/painter.h"
 #include "graphics/shadermanager.h"
 #include "support/mapwidgetstage.h"
-#include "script/bindings/uibindings.h"
+#include "bindings/uibindings.h"
 
 namespace viewtest {
 namespace {

@@ -1,0 +1,36 @@
+// The order in which the framework's owners register their script interface: the whole interface
+// that Application::registerLuaFunctions runs through the hook the bindings fill.
+#include "bindings/frameworkbindings.h"
+
+#include "bindings/appbindings.h"
+#include "bindings/uibindings.h"
+
+// The framework's owners in the order of the script interface (the inventory in
+// tests/script/bindings/framework_bindings.txt lists it whole): each table before its first binding,
+// each class after its base. An owner not built yet is absent; it goes in at its place in that order.
+void frameworkbindings::registerAll()
+{
+    frameworkbindings::registerGlobals();
+    frameworkbindings::registerPlatform();
+    appbindings::registerApplication();
+    frameworkbindings::registerCrypt();
+    frameworkbindings::registerClock();
+    appbindings::registerConfigs();
+    frameworkbindings::registerLogger();
+    frameworkbindings::registerLoginHttp();
+    frameworkbindings::registerHttp();
+    frameworkbindings::registerModules();
+    frameworkbindings::registerDispatcher();
+    frameworkbindings::registerResources();
+    frameworkbindings::registerStats();
+    frameworkbindings::registerProxy();
+    appbindings::registerConfig();
+    frameworkbindings::registerModule();
+    frameworkbindings::registerEvent();
+    frameworkbindings::registerScheduledEvent();
+    appbindings::registerGraphicalApplication();
+    uibindings::registerUIManager();
+    uibindings::registerWidgets();
+    // Not part of the framework's interface: the application's own os.exit.
+    appbindings::registerOs();
+}

@@ -1,0 +1,35 @@
+// The client half of the script interface: one list per owner, one line per binding.
+#include "client/client.h"
+#include "client/bindings/clientbindings.h"
+#include "client/view/uimap.h"
+
+#include "script/luainterface.h"
+
+namespace {
+
+void registerClient()
+{
+    constexpr std::string_view t = "g_client";
+    Client* const client = &g_client;
+    g_lua.createGlobalTable(t);
+    g_lua.bindScriptSingletonMethod(t, "setEffectAlpha", &Client::setEffectAlpha, client);
+    g_lua.bindScriptSingletonMethod(t, "setOwnSpellEffectAlpha", &Client::setEffectAlpha, client);
+    g_lua.bindScriptSingletonMethod(t, "setOtherPlayerSpellEffectAlpha", &Client::setOtherPlayerSpellEffectAlpha, client);
+    g_lua.bindScriptSingletonMethod(t, "setCreatureSpellEffectAlpha", &Client::setCreatureSpellEffectAlpha, client);
+    g_lua.bindScriptSingletonMethod(t, "setBossAreaCreatureEffectAlpha", &Client::setBossAreaCreatureEffectAlpha, client);
+    g_lua.bindScriptSingletonMethod(t, "setMissileAlpha", &Client::setMissileAlpha, client);
+}
+
+} // namespace
+
+// Tables first, then classes, each group in its fixed order.
+void Client::registerLuaFunctions()
+{
+    clientbindings::registerThings();
+    clientbindings::registerSprites();
+    clientbindings::registerSpriteAppearances();
+    clientbindings::registerSatelliteMap();
+    registerClient();
+    clientbindings::registerThingType();
+    registerMapWidget();
+}

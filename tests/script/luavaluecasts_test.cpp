@@ -238,9 +238,10 @@ TEST_F(LuaCastTest, MarkupNodesBecomeTables)
     decimal->write("-0.5");
     node->addChild(decimal);
 
-    EXPECT_EQ(shown(node, "function(t) return type(t.a) .. t.a .. tostring(t.b) .. t.c .. t[1] .. t[2] .. "
-                          "tostring(t.d) .. tostring(t[3]) .. t.e end"),
-              "number1truex56nilnil-0.5");
+    // Unkeyed children from index 2; the one that gives nil (d is unique and stays a key) is not here.
+    EXPECT_EQ(shown(node, "function(t) return type(t.a) .. t.a .. tostring(t.b) .. t.c .. tostring(t[1]) .. t[2] .. "
+                          "t[3] .. tostring(t.d) .. tostring(t[4]) .. t.e end"),
+              "number1truexnil56nilnil-0.5");
     EXPECT_EQ(shown(QXMLNodePtr(), "function(t) return tostring(t) end"), "nil");
 }
 

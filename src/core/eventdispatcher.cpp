@@ -394,11 +394,23 @@ void EventDispatcher::shutdown()
             bool& flag;
             ~PollingReset() { flag = false; }
         } pollingReset{m_polling};
-        // Immediate events posted by these events run too.
-        do {
+        // Immediate events posted by these events run too. An event that posts itself again would
+        // keep the process from ever ending, so the rounds are bounded; what is left is dropped with
+        // the scheduled events.
+        mergeEvents();
+        for (int rounds = 0; hasImmediateEvents(); ++rounds) {
+            if (rounds == kMaxShutdownRounds) {
+                try {
+                    g_logger.warning("{}: immediate events still posting more after {} rounds at shutdown; the "
+                                     "rest is dropped",
+                                     m_name, kMaxShutdownRounds);
+                } catch (const std::exception&) {
+                }
+                break;
+            }
             executeEvents();
             mergeEvents();
-        } while (hasImmediateEvents());
+        }
     }
 
     // Disabled before anything is dropped: a callback destroyed below that posts again is refused
@@ -406,6 +418,8 @@ void EventDispatcher::shutdown()
     m_disabled.store(true, std::memory_order_release);
     m_scheduledEvents.clear();
     m_deferredEvents.clear();
+    for (auto& batch : m_immediateEvents)
+        batch.clear();
 
     // The queue records stay allocated until the dispatcher itself goes, so a poster that passed the
     // disabled check just before it was set still appends into valid memory.

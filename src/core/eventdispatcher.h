@@ -61,6 +61,8 @@ public:
     static constexpr std::string_view kCycleEventName = "CycleEvent";
     // Rounds of deferred events (those posted by the round before) that one poll runs at most.
     static constexpr int kMaxDeferredRounds = 1000;
+    // Rounds of immediate events (those posted by the round before) that a shutdown runs at most.
+    static constexpr int kMaxShutdownRounds = 1000;
 
     // name: how the dispatcher is named in log messages. pollStatsKind: the statistics kind of the
     // "PollDispatcher" zone. runsMainThreadPostsAtOnce: an immediate post made on the main thread runs
@@ -83,7 +85,8 @@ public:
     // dispatcher's own events does nothing.
     void poll();
 
-    // Runs the remaining immediate events (and those they post), drops everything else, disables.
+    // Runs the remaining immediate events (and those they post, for at most kMaxShutdownRounds
+    // rounds), drops everything else, disables.
     // Owner thread only. Called from inside one of the dispatcher's own events (while a poll or a
     // shutdown runs them) it is refused with an error logged, and nothing changes.
     void shutdown();

@@ -2,6 +2,7 @@
 // history, script callback and the fatal stop.
 #include "core/logger.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -101,8 +102,10 @@ int64_t wallClockSeconds()
 
 bool Logger::isDropped(Fw::LogLevel level) const
 {
-    // Trace and debug are never handled, whatever level is stored.
-    return level < Fw::LogInfo || level < getLevel() || (shared().fatal.load() && level <= Fw::LogInfo);
+    // Trace and debug are never handled, whatever level is stored. No stored level silences a fatal:
+    // its callers count on the process ending.
+    const Fw::LogLevel lowest = std::min(getLevel(), Fw::LogFatal);
+    return level < Fw::LogInfo || level < lowest || (shared().fatal.load() && level <= Fw::LogInfo);
 }
 
 bool Logger::isOffScriptThread() const
@@ -113,19 +116,30 @@ bool Logger::isOffScriptThread() const
 
 void Logger::log(Fw::LogLevel level, std::string_view message)
 {
+    if (level == Fw::LogFatal)
+        logFatal(message);
     if (isDropped(level))
         return;
     if (isOffScriptThread()) {
         g_dispatcher.post([this, level, text = std::string(message)] { log(level, text); });
         return;
     }
-    {
+    const std::lock_guard lock(shared().mutex);
+    handle(level, message);
+}
+
+void Logger::logFatal(std::string_view message)
+{
+    if (isOffScriptThread()) {
+        // The history and the script callback belong to the script thread, which will not poll them
+        // again: the process ends here.
+        logNow(Fw::LogFatal, message);
+    } else {
         const std::lock_guard lock(shared().mutex);
-        handle(level, message);
+        handle(Fw::LogFatal, message);
     }
     // The lock is released first: exit handlers may wait for threads that are about to log.
-    if (level == Fw::LogFatal)
-        endProcessOnFatal(message);
+    endProcessOnFatal(message);
 }
 
 void Logger::handle(Fw::LogLevel level, std::string_view message)
@@ -208,6 +222,11 @@ void Logger::logNow(Fw::LogLevel level, std::string_view message)
         // without the lock the logger is only read, and the first message of the run made it.
         const std::unique_lock lock(state.mutex, std::try_to_lock);
         logger = lock.owns_lock() ? spdlogger() : state.spdlogger.get();
+        if (lock.owns_lock() && m_outFile.is_open() && m_outFile.good()) {
+            // Written only while no other thread can be writing the same stream.
+            m_outFile << (logger ? std::string_view() : fallbackPrefix(level)) << message << '\n';
+            m_outFile.flush();
+        }
     }
     if (logger) {
         logger->log(spdlogLevel(level), "{}", message);
@@ -239,7 +258,8 @@ void Logger::logFunc(Fw::LogLevel level, std::string_view message, std::string_v
     // Nothing to build for a message the filter drops (every trace debug message).
     if (isDropped(level))
         return;
-    if (isOffScriptThread()) {
+    const bool offScriptThread = isOffScriptThread();
+    if (offScriptThread && level != Fw::LogFatal) {
         g_dispatcher.post([this, level, text = std::string(message), function = std::string(prettyFunction)] {
             logFunc(level, text, function);
         });
@@ -249,7 +269,8 @@ void Logger::logFunc(Fw::LogLevel level, std::string_view message, std::string_v
     const std::string_view name = extractFunctionName(prettyFunction);
     std::string text(message);
     if (!name.empty()) {
-        if (m_tracebackProvider)
+        // The script state may be read on its own thread only.
+        if (m_tracebackProvider && !offScriptThread)
             text += m_tracebackProvider();
         text += "\nat:";
         text += "\n\t[C++]: ";

@@ -36,8 +36,9 @@ struct LogMessage
 };
 
 // Owned by the designated script thread (the logic thread): history, callback, own stream and level are
-// touched there only, and messages logged on any other thread are re-posted to g_dispatcher. Until a
-// script thread is designated, messages are handled at once on the calling thread, one at a time.
+// touched there only, and messages logged on any other thread are re-posted to g_dispatcher, fatal ones
+// excepted (they are written at once where they are logged and end the process). Until a script thread
+// is designated, messages are handled at once on the calling thread, one at a time.
 class Logger
 {
 public:
@@ -60,7 +61,9 @@ public:
     void info(std::string_view message) { log(Fw::LogInfo, message); }
     void warning(std::string_view message) { log(Fw::LogWarning, message); }
     void error(std::string_view message) { log(Fw::LogError, message); }
-    void fatal(std::string_view message) { log(Fw::LogFatal, message); }
+    // Never returns: the message is written at once on the calling thread, whichever it is, and the
+    // process ends with -1. Callers may rely on it, e.g. never going on with a failed GPU object.
+    [[noreturn]] void fatal(std::string_view message) { logFatal(message); }
 
     void traceWarning(std::string_view message) { logFunc(Fw::LogWarning, message, __PRETTY_FUNCTION__); }
     void traceError(std::string_view message) { logFunc(Fw::LogError, message, __PRETTY_FUNCTION__); }
@@ -92,9 +95,9 @@ public:
     }
     template<typename... Args>
         requires(sizeof...(Args) > 0)
-    void fatal(fmt::format_string<Args...> format, Args&&... args)
+    [[noreturn]] void fatal(fmt::format_string<Args...> format, Args&&... args)
     {
-        log(Fw::LogFatal, fmt::format(format, std::forward<Args>(args)...));
+        logFatal(fmt::format(format, std::forward<Args>(args)...));
     }
     template<typename... Args>
         requires(sizeof...(Args) > 0)
@@ -110,8 +113,8 @@ public:
     }
 
     // Writes a message at once on the calling thread, whichever it is, to spdlog's sinks (console and
-    // log file) or the standard-error fallback only: no hand-over to the script thread, no history,
-    // no script callback. For the last words of a process that ends without polling again.
+    // log file) or the standard-error fallback and the own log file: no hand-over to the script
+    // thread, no history, no script callback. For the last words of a process that ends without polling again.
     void logNow(Fw::LogLevel level, std::string_view message);
     // Pushes what the output sinks hold to their files (any thread).
     void flushOutput();
@@ -143,6 +146,9 @@ private:
     bool isDropped(Fw::LogLevel level) const;
     bool isOffScriptThread() const;
     void handle(Fw::LogLevel level, std::string_view message);
+    // Off the script thread a fatal is not handed over: that thread may be the one the caller waits
+    // for, or the dispatcher may no longer take posts, and the message would be lost with the exit.
+    [[noreturn]] void logFatal(std::string_view message);
     void postToCallback(Fw::LogLevel level, std::string text, int64_t when);
     void runCallback(Fw::LogLevel level, std::string_view text, int64_t when);
     [[noreturn]] void endProcessOnFatal(std::string_view message);

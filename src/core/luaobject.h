@@ -68,8 +68,9 @@ public:
     template<typename... T>
     int luaCallLuaField(std::string_view field, const T&... args);
     // Raises field(self, args...) and removes the results. Without a result type the handler-presence
-    // cache decides whether the script is called at all; with one (R not void), the last result is
-    // read as R (R's default without result) and the cache is not used.
+    // cache decides whether the script is called at all; with one (R not void) the cache is not used
+    // and R's default stands for no result: a bool is the truth of the first result (the answer of
+    // an input event), any other R is read from the last.
     template<typename R = void, typename... T>
     R callLuaField(std::string_view field, const T&... args);
 

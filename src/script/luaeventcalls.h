@@ -116,6 +116,17 @@ R takeResult(int results)
     return result;
 }
 
+// A widget's answer to an input event: the truth of the handler's first result, as a script reads
+// `local handled = handler(...)` (false without one); all of `results` values are popped.
+inline bool takeFirstTruth(int results)
+{
+    if (results <= 0)
+        return false;
+    const bool handled = g_lua.toBoolean(-results);
+    g_lua.pop(results);
+    return handled;
+}
+
 } // namespace luabinder
 
 template<typename... T>
@@ -238,6 +249,8 @@ R LuaObject::callLuaField(std::string_view field, const T&... args)
         // A handler may have assigned the field meanwhile; the entry it made stays as it is.
         if (!known)
             m_fieldPresence.try_emplace(std::string(field), results >= 0);
+    } else if constexpr (std::is_same_v<R, bool>) {
+        return luabinder::takeFirstTruth(luaCallLuaField(field, args...));
     } else {
         const int results = luaCallLuaField(field, args...);
         return luabinder::takeResult<R>(results);

@@ -16,8 +16,9 @@ void LuaException::generateLuaErrorMessage(std::string_view error, int traceLeve
         m_what = fmt::format("LUA ERROR:\n{}", error);
         return;
     }
-    // The traceback belongs to the running script thread; elsewhere the error stands alone.
-    const bool canTrace = g_lua.isInitialized() && LuaInterface::isOnLuaThread();
+    // The traceback belongs to the thread that may run scripts; elsewhere (a markup cast failing on a
+    // pool thread) the error stands alone.
+    const bool canTrace = g_lua.isInitialized() && g_lua.isOwnerThread();
     m_what = fmt::format("LUA ERROR: {}", canTrace ? g_lua.traceback(error, traceLevel) : std::string(error));
 }
 

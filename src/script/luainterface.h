@@ -54,7 +54,7 @@ const std::string& classDisplayName()
 }
 
 // Owned by the Lua thread: every member runs there (or on the main thread while no Lua thread is
-// designated), except isOnLuaThread and releaseReference, which any thread may call. Script calls off
+// designated), except isOwnerThread and releaseReference, which any thread may call. Script calls off
 // the Lua thread are refused by the event calls with a warning.
 class LuaInterface
 {
@@ -100,13 +100,6 @@ public:
         // stops the call.
         const int16_t owner = m_ownerThreadId.load(std::memory_order_relaxed);
         return owner < 0 || stdext::getThreadId() == owner;
-    }
-
-    // True on the designated Lua thread, and on every thread while none is designated.
-    static bool isOnLuaThread()
-    {
-        const int16_t id = luaThreadId.load(std::memory_order_relaxed);
-        return id < 0 || id == stdext::getThreadId();
     }
 
     // ---- Calls ----

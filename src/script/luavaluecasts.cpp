@@ -464,7 +464,9 @@ int pushScriptValue(const QXMLNodePtr& node)
         return 1;
     }
     g_lua.newTable();
-    int nextIndex = 0;
+    // The scripts read a node's unkeyed children from index 2 on: index 1 is never written. A child
+    // that gives nil still takes its index, so the indices follow the markup's lines.
+    int nextIndex = 1;
     // Collected first, so a handler that changes the children cannot disturb the walk.
     for (const QXMLNodePtr& child : node->children()) {
         luabinder::checkDepth(1);

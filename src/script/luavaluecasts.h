@@ -692,7 +692,7 @@ R LuaFunctionRef::call(const A&... args) const
 {
     using Result = std::conditional_t<std::is_void_v<R>, int, R>;
     [[maybe_unused]] Result result{};
-    if (!LuaInterface::isOnLuaThread() || !g_lua.isInitialized()) {
+    if (!g_lua.isOwnerThread() || !g_lua.isInitialized()) {
         logCallbackFailure("attempt to call a lua function outside the context of the lua call");
     } else {
         const int top = g_lua.getTop();

@@ -289,6 +289,46 @@ TEST_F(Dispatcher, ShutdownRunsOnlyPendingImmediateEvents)
     }
 }
 
+TEST_F(Dispatcher, ShutdownEndsAnImmediateEventThatKeepsPostingItselfAfterTheBound)
+{
+    int runs = 0;
+    // Gives up far past the bound, so that a shutdown without one fails here instead of hanging.
+    constexpr int kGivesUpAfter = 10 * EventDispatcher::kMaxShutdownRounds;
+    std::function<void()> again = [&] {
+        if (++runs < kGivesUpAfter)
+            dispatcher.addEvent(again);
+    };
+    auto first = dispatcher.addEvent(again);
+    auto due = dispatcher.scheduleEvent(trace.add("due scheduled"), 0);
+    const LogMark mark;
+    dispatcher.shutdown();
+    EXPECT_EQ(runs, EventDispatcher::kMaxShutdownRounds);
+    EXPECT_TRUE(first->isExecuted());
+    EXPECT_FALSE(due->isExecuted());
+    EXPECT_TRUE(dispatcher.isDisabled());
+    EXPECT_EQ(mark.count(Fw::LogWarning, "immediate events still posting more after 1000 rounds at shutdown"), 1);
+
+    // What was left is dropped, not run by a later shutdown or poll.
+    dispatcher.poll();
+    dispatcher.shutdown();
+    EXPECT_EQ(runs, EventDispatcher::kMaxShutdownRounds);
+    EXPECT_TRUE(trace.entries.empty());
+}
+
+TEST_F(Dispatcher, ShutdownRunsChainsOfImmediateEventsBelowTheBound)
+{
+    int left = EventDispatcher::kMaxShutdownRounds;
+    std::function<void()> chain = [&] {
+        if (--left > 0)
+            dispatcher.addEvent(chain);
+    };
+    dispatcher.addEvent(chain);
+    const LogMark mark;
+    dispatcher.shutdown();
+    EXPECT_EQ(left, 0);
+    EXPECT_FALSE(mark.has("at shutdown"));
+}
+
 TEST_F(Dispatcher, AfterShutdownPostsAreAcceptedAndNeverRun)
 {
     dispatcher.shutdown();

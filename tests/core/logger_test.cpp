@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -333,6 +334,51 @@ TEST_F(LoggerDeathTest, FatalShowsTheMessageAndEndsTheProcessWithMinusOne)
             logger.fatal("code {}", 9);
         },
         testing::ExitedWithCode(255), "box says <code 9>");
+}
+
+namespace {
+// The index of a thread that has ended, to stand for a script thread other than the caller's.
+int16_t anotherThreadsId()
+{
+    int16_t id = -1;
+    std::thread([&id] { id = stdext::getThreadId(); }).join();
+    return id;
+}
+
+struct FatalOffTheScriptThread
+{
+    const char* what;
+    bool dispatcherShutDown;
+    std::function<void(Logger&)> logFatal;
+};
+} // namespace
+
+TEST_F(LoggerDeathTest, FatalOffTheScriptThreadIsWrittenAtOnceAndEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FatalOffTheScriptThread cases[] = {
+        {"while the dispatcher takes posts", false, [](Logger& l) { l.fatal("the end"); }},
+        {"once the dispatcher refuses posts", true, [](Logger& l) { l.fatal("the {}", "end"); }},
+        {"through logFunc", true, [](Logger& l) { l.logFunc(Fw::LogFatal, "the end", "void Shader::create()"); }},
+        {"through log, with a stored level above fatal", true,
+         [](Logger& l) {
+             l.setLevel(static_cast<Fw::LogLevel>(Fw::LogFatal + 1));
+             l.log(Fw::LogFatal, "the end");
+         }},
+    };
+    for (const FatalOffTheScriptThread& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                logger.setLuaThreadId(anotherThreadsId());
+                if (c.dispatcherShutDown)
+                    g_dispatcher.shutdown();
+                c.logFatal(logger);
+                std::fprintf(stderr, "the caller went on\n");
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(255), "FATAL ERROR: the end");
+    }
 }
 
 namespace {

@@ -337,8 +337,6 @@ TEST_F(InputTest, ButtonsAndWheel)
     };
     const Case cases[] = {{1, Fw::MouseLeftButton}, {3, Fw::MouseRightButton}, {2, Fw::MouseMidButton},
                           {8, Fw::MouseXButton1},   {9, Fw::MouseXButton2}};
-    if (g_dispatcher.isDisabled())
-        GTEST_SKIP() << "g_dispatcher was shut down by an earlier test; button releases go through it";
     for (const Case& c : cases) {
         m_events.clear();
         m_client.sendButton(m_id, c.xButton, true, 5, 5);
@@ -376,8 +374,6 @@ TEST_F(InputTest, ButtonsAndWheel)
 
 TEST_F(InputTest, ReleasedButtonStaysDownUntilTheLogicThreadRuns)
 {
-    if (g_dispatcher.isDisabled())
-        GTEST_SKIP() << "g_dispatcher was shut down by an earlier test";
     m_client.sendButton(m_id, 3, true);
     m_client.sendButton(m_id, 3, false);
     m_client.sync();

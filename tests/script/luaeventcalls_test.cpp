@@ -470,30 +470,33 @@ TEST_F(EventCallTest, NativeHandlerWritesMarkTheHandlerPresent)
 
 // ---- Results ----
 
-TEST_F(EventCallTest, BooleanEventsReadTheLastResultAndLeaveNothing)
+TEST_F(EventCallTest, BooleanEventsReadTheirAnswerAndLeaveNothing)
 {
+    // An object's input event answers with its first result, a global event with its last.
     struct Case
     {
         const char* handler;
-        bool expected;
+        bool objectExpected;
+        bool globalExpected;
     };
     const Case cases[] = {
-        {"function() return false, true end", true},
-        {"function() return true, false end", false},
-        {"function() return 1 end", true},
-        {"function() return '' end", true},
-        {"function() return 0 end", true},
-        {"function() end", false},
-        {"function() return nil end", false},
-        {"{ function() return false end, function() return true end }", true},
-        {"{ function() end }", false},
-        {"function() error('no') end", false},
+        {"function() return false, true end", false, true},
+        {"function() return true, false end", true, false},
+        {"function() return nil, 1 end", false, true},
+        {"function() return 1 end", true, true},
+        {"function() return '' end", true, true},
+        {"function() return 0 end", true, true},
+        {"function() end", false, false},
+        {"function() return nil end", false, false},
+        {"{ function() return false end, function() return true end }", true, true},
+        {"{ function() end }", false, false},
+        {"function() error('no') end", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handler);
         run(std::string("widget.onKeyDown = ") + c.handler + " g_app = { onClose = " + c.handler + " }");
-        raise([&] { EXPECT_EQ(widget->callLuaField<bool>("onKeyDown", uint8_t(1), 0), c.expected); });
-        raise([&] { EXPECT_EQ(g_lua.callGlobalField<bool>("g_app", "onClose"), c.expected); });
+        raise([&] { EXPECT_EQ(widget->callLuaField<bool>("onKeyDown", uint8_t(1), 0), c.objectExpected); });
+        raise([&] { EXPECT_EQ(g_lua.callGlobalField<bool>("g_app", "onClose"), c.globalExpected); });
     }
     run("widget.onKeyDown = nil");
     raise([&] { EXPECT_FALSE(widget->callLuaField<bool>("onKeyDown", uint8_t(1), 0)); });

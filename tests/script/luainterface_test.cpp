@@ -307,4 +307,13 @@ TEST_F(LuaStateTest, ExceptionsNameTheirTexts)
     EXPECT_EQ(g_lua.getTop(), 0);
 }
 
+TEST_F(LuaStateTest, ExceptionsMadeOnAWorkerDuringStartUpCarryNoTraceback)
+{
+    // No Lua thread is designated yet; a markup cast failing on a pool thread must not run the
+    // traceback beside the thread that opened the state.
+    std::string what;
+    std::thread([&what] { what = LuaBadValueCastException("string", "int").what(); }).join();
+    EXPECT_EQ(what, "LUA ERROR: attempt to cast a 'string' lua value to 'int'");
+}
+
 } // namespace

@@ -238,9 +238,10 @@ TEST_F(LuaCastTest, MarkupNodesBecomeTables)
     decimal->write("-0.5");
     node->addChild(decimal);
 
-    EXPECT_EQ(shown(node, "function(t) return type(t.a) .. t.a .. tostring(t.b) .. t.c .. t[1] .. t[2] .. "
-                          "tostring(t.d) .. tostring(t[3]) .. t.e end"),
-              "number1truex56nilnil-0.5");
+    // Unkeyed children from index 2; the one that gives nil (d is unique and stays a key) is not here.
+    EXPECT_EQ(shown(node, "function(t) return type(t.a) .. t.a .. tostring(t.b) .. t.c .. tostring(t[1]) .. t[2] .. "
+                          "t[3] .. tostring(t.d) .. tostring(t[4]) .. t.e end"),
+              "number1truexnil56nilnil-0.5");
     EXPECT_EQ(shown(QXMLNodePtr(), "function(t) return tostring(t) end"), "nil");
 }
 
@@ -438,6 +439,30 @@ TEST_F(LuaCastTest, HeldFunctionsReleasedOnAnotherThreadWaitForTheLuaThread)
     EXPECT_EQ(g_lua.getWeakEntryCount(), before + 1);
     g_dispatcher.poll();
     EXPECT_EQ(g_lua.getWeakEntryCount(), before);
+}
+
+TEST_F(LuaCastTest, HeldFunctionsRunOnlyOnTheThreadThatMayRunScripts)
+{
+    run("calls = 0 function keep() calls = calls + 1 return true end");
+    std::function<bool()> held;
+    ASSERT_TRUE(read("keep", held));
+    // Start-up (no Lua thread designated) and the logic loop's time: a worker never runs the state.
+    for (const bool designated : {false, true}) {
+        SCOPED_TRACE(designated ? "the logic thread designated" : "no Lua thread designated");
+        designateLuaThread(designated ? stdext::getThreadId() : int16_t{-1});
+        const LogCapture log;
+        bool result = true;
+        std::thread([&] { result = held(); }).join();
+        g_dispatcher.poll(); // the worker's message, when it was handed over
+        EXPECT_FALSE(result);
+        EXPECT_EQ(eval<int>("calls"), 0);
+        EXPECT_TRUE(log.has(Fw::LogError, "Lua function callback failed: attempt to call a lua function outside the "
+                                          "context of the lua call"));
+        EXPECT_EQ(g_lua.getTop(), 0);
+    }
+    designateLuaThread(-1);
+    EXPECT_TRUE(held());
+    EXPECT_EQ(eval<int>("calls"), 1);
 }
 
 TEST_F(LuaCastTest, ExpiredOrFailingCallbacksAreLogged)

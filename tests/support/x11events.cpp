@@ -19,12 +19,12 @@ namespace x11test {
 
 void initDispatchers()
 {
-    static const bool initialised = [] {
-        g_renderDispatcher.init();
-        g_dispatcher.init();
-        return true;
-    }();
-    (void)initialised;
+    // Another test of the same process may have shut one down (as the program does at its end); a
+    // dispatcher that still takes posts keeps what is queued in it.
+    for (EventDispatcher* dispatcher : {&g_renderDispatcher, &g_dispatcher}) {
+        if (dispatcher->getQueueCount() == 0 || dispatcher->isDisabled())
+            dispatcher->init();
+    }
 }
 
 bool pumpUntil(PlatformWindow& window, const std::function<bool()>& done, int maxPolls)

@@ -15,7 +15,8 @@ struct _XDisplay;
 
 namespace x11test {
 
-// Lets g_renderDispatcher and g_dispatcher take posts; on the main thread the render posts run at once.
+// Lets g_renderDispatcher and g_dispatcher take posts, setting up again one that an earlier test shut
+// down; on the main thread the render posts run at once.
 void initDispatchers();
 
 // Polls the window (and runs what it posted to g_dispatcher) until done() holds; false when it still

@@ -71,6 +71,23 @@ TEST_F(WidgetStyleTest, EmptyStyleRaisesNothing)
     EXPECT_EQ(eval<int>("applied"), 1);
 }
 
+TEST_F(WidgetStyleTest, StyleNodesGiveScriptsTheirUnkeyedLinesFromIndexTwo)
+{
+    // An empty "-" line gives nil and still takes its index.
+    g_ui.importStyleFromNode(styleOf("Listed < UIWidget\n  - first\n  -\n  - third\n  mark: 5\n"));
+    run("function describe(t) return tostring(t[1]) .. ',' .. tostring(t[2]) .. ',' .. tostring(t[3]) .. ',' .. "
+        "tostring(t[4]) .. ',' .. tostring(t[5]) .. ',' .. tostring(t.mark) end");
+    constexpr const char* expected = "nil,first,nil,third,nil,5";
+    EXPECT_EQ(eval<std::string>("describe(g_ui.getStyle('Listed'))"), expected);
+
+    const UIWidgetPtr widget = makeWidget("w");
+    setGlobal("w", widget);
+    run("function w:onStyleApply(name, node) applied = name .. ':' .. describe(node) end");
+    run("w:setStyle('Listed')");
+    EXPECT_EQ(eval<std::string>("applied"), std::string("Listed:") + expected);
+    EXPECT_EQ(eval<std::string>("describe(w:getStyle())"), expected);
+}
+
 TEST_F(WidgetStyleTest, ABadValueStopsTheStyleAndKeepsFirstOnStyle)
 {
     const UIWidgetPtr parent = makeWidget("parent");

@@ -30,7 +30,7 @@ constexpr float kVisibleOpacity = 100.0f;
 // Copies the string-keyed fields of one object's table into a new table of another (Lua thread).
 void copyScriptFields(const LuaObject& from, LuaObject& to)
 {
-    if (from.getFieldsTableRef() < 0 || !LuaInterface::isOnLuaThread() || !g_lua.isInitialized())
+    if (from.getFieldsTableRef() < 0 || !g_lua.isOwnerThread() || !g_lua.isInitialized())
         return;
     lua_State* state = g_lua.getState();
     const_cast<LuaObject&>(from).pushFieldsTable();

@@ -114,6 +114,26 @@ TEST_F(AttachedEffectTest, HandlersOfATemplateReachEveryCopy)
     EXPECT_EQ(luaGlobal("result"), "xy");
 }
 
+TEST_F(AttachedEffectTest, ACopyMadeOnAWorkerDuringStartUpLeavesTheScriptStateAlone)
+{
+    // No Lua thread is designated yet: only the thread that opened the state may read the template's
+    // fields, so a copy made on a worker starts without them.
+    const AttachedEffectPtr templ = g_attachedEffects.registerByThing(1, "aura", kFourPhaseEffect, ThingCategoryEffect);
+    setGlobal("template", templ);
+    runLua("template.tag = 'x'");
+    AttachedEffectPtr copy;
+    std::thread([&copy] { copy = g_attachedEffects.getById(1); }).join();
+    ASSERT_TRUE(copy);
+    setGlobal("copy", copy);
+    runLua("result = tostring(copy.tag)");
+    EXPECT_EQ(luaGlobal("result"), "nil");
+
+    // The owner's copy still takes them.
+    setGlobal("copy", g_attachedEffects.getById(1));
+    runLua("result = tostring(copy.tag)");
+    EXPECT_EQ(luaGlobal("result"), "x");
+}
+
 TEST_F(AttachedEffectTest, SettingsClampBadValues)
 {
     const AttachedEffectPtr e = AttachedEffect::create(kFourPhaseEffect, ThingCategoryEffect);

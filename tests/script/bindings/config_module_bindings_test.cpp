@@ -88,6 +88,15 @@ TEST_F(ConfigModuleBindingsTest, ConfigKeysAndNodesThroughTheScript)
     EXPECT_EQ(eval<int>("cfg:getOrCreateNode('made', { x = 5 }).x"), 5);
     EXPECT_EQ(eval<int>("cfg:getNode('made').x"), 5);
 
+    // A list's items are unkeyed children, which scripts read from index 2.
+    run("cfg:setList('names', { 'c', 'a' })");
+    for (const char* node : {"cfg:getNode('names')", "cfg:getOrCreateNode('names')"}) {
+        SCOPED_TRACE(node);
+        EXPECT_EQ(eval<std::string>(std::string("(function(t) return tostring(t[1]) .. t[2] .. t[3] .. tostring(t[4]) "
+                                                "end)(") + node + ")"),
+                  "nilcanil");
+    }
+
     for (const char* statement : {"cfg:setList('k', 5)", "cfg:setNode('k', 'text')", "cfg:getOrCreateNode('k', 7)"})
         expectCastError(statement);
     EXPECT_EQ(eval<std::string>("cfg:getValue('k')"), "v");

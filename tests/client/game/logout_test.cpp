@@ -9,7 +9,7 @@
 #include "client/world/attachedwidgets.h"
 #include "client/world/map.h"
 #include "client/world/worldservice.h"
-#include "script/bindings/uibindings.h"
+#include "bindings/uibindings.h"
 #include "support/gamesessionfixture.h"
 
 namespace sessiontest {

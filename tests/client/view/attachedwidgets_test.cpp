@@ -11,7 +11,7 @@
 #include "client/world/attachedwidgets.h"
 #include "client/world/worldservice.h"
 #include "mapviewfixture.h"
-#include "script/bindings/uibindings.h"
+#include "bindings/uibindings.h"
 #include "ui/uimanager.h"
 
 namespace viewtest {

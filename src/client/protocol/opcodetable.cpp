@@ -90,6 +90,8 @@ constexpr OpcodeRow kRows[] = {
     {0x93, always, "parseCreaturesMark", &PG::parseCreaturesMark},
     {0x94, always, "parsePlayerHelpers", &PG::parsePlayerHelpers},
     {0x95, always, "parseCreatureType", &PG::parseCreatureType},
+    {0x96, always, "parseEditText", &PG::parseEditText},
+    {0x97, always, "parseEditList", &PG::parseEditList},
     {0x98, always, "skipOpcode98", &PG::skipOpcode98},
     {0x9A, always, "skipNothing", &PG::skipNothing},
     {0x9C, always, "parseBlessings", &PG::parseBlessings},
@@ -123,6 +125,10 @@ constexpr OpcodeRow kRows[] = {
     {0xB8, always, "parsePvpSituations", &PG::parsePvpSituations},
     {0xBE, always, "parseFloorChangeUp", &PG::parseFloorChangeUp},
     {0xBF, always, "parseFloorChangeDown", &PG::parseFloorChangeDown},
+    {0xC8, always, "parseOpenOutfitWindow", &PG::parseOpenOutfitWindow},
+    {0xD2, always, "parseVipAdd", &PG::parseVipAdd},
+    {0xD3, always, "parseVipState", &PG::parseVipState},
+    {0xD4, always, "parseVipGroups", &PG::parseVipGroups},
     {0xD9, always, "parseIgnoredValue", &PG::parseIgnoredValue},
     {0xDC, always, "parseTutorialHint", &PG::parseTutorialHint},
     {0xE1, always, "skipOpcode98", &PG::skipOpcode98},
@@ -131,8 +137,12 @@ constexpr OpcodeRow kRows[] = {
     {0xED, always, "parseServerError", &PG::parseServerError},
     {0xEE, always, "parseResourceBalance", &PG::parseResourceBalance},
     {0xEF, always, "parseWorldTime", &PG::parseWorldTime},
+    {0xF0, always, "parseQuestLog", &PG::parseQuestLog},
+    {0xF1, always, "parseQuestLine", &PG::parseQuestLine},
     {0xF3, always, "parseChannelEvent", &PG::parseChannelEvent},
+    {0xF4, always, "parseItemInfo", &PG::parseItemInfo},
     {0xF5, always, "parsePlayerInventory", &PG::parsePlayerInventory},
+    {0xFA, always, "parseModalDialog", &PG::parseModalDialog},
 };
 
 // For each opcode, the first row and the number of its rows.

@@ -9,11 +9,13 @@
 #include "client/world/tile.h"
 #include "resources/resourcemanager.h"
 #include "support/gamesessionfixture.h"
+#include "support/thingwirewriters.h"
 
 namespace sessiontest {
 namespace {
 
 using namespace ReaderFeature;
+using namespace thingwire;
 
 // Item types, one per flag the item form tests, and a few creature looks.
 constexpr uint16_t kPlain = 100;
@@ -106,36 +108,6 @@ protected:
 
 // ---- writers of the forms ----
 
-struct OutfitForm
-{
-    uint16_t lookType = kLook;
-    uint16_t lookTypeEx = 0;
-    uint16_t mount = 0;
-};
-
-void writeOutfit(WireWriter& w, const OutfitForm& o, bool mountBlock)
-{
-    const uint16_t client = g_game.getClientVersion();
-    if (g_game.getFeature(LooktypeU16))
-        w.u16(o.lookType);
-    else
-        w.u8(static_cast<uint8_t>(o.lookType));
-    if (o.lookType != 0) {
-        w.u8(1).u8(2).u8(3).u8(4);
-        if (g_game.getFeature(PlayerAddons))
-            w.u8(3);
-    } else {
-        w.u16(o.lookTypeEx);
-    }
-    if (g_game.getFeature(Mounts) && mountBlock) {
-        w.u16(o.mount);
-        if (client >= 1281 && o.mount != 0)
-            w.u8(1).u8(2).u8(3).u8(4);
-    }
-    if (g_game.getFeature(OutfitExtensions) && mountBlock)
-        w.u16(1).u16(2).u16(3).string("glow");
-}
-
 struct CreatureForm
 {
     uint16_t tag = 97;
@@ -219,73 +191,6 @@ void writeCreature(WireWriter& w, const CreatureForm& c)
         for (uint16_t id : c.effects)
             w.u16(id);
     }
-}
-
-struct ItemForm
-{
-    uint16_t id = kPlain;
-    uint8_t containerKind = 0;
-    uint16_t podiumLook = 0;
-    uint16_t podiumMount = 0;
-};
-
-void writeItem(WireWriter& w, const ItemForm& it)
-{
-    const uint16_t client = g_game.getClientVersion();
-    const auto on = [](uint8_t f) { return g_game.getFeature(f); };
-    const ThingTypePtr& type = g_things.getThingType(it.id, ThingCategoryItem);
-    w.u16(it.id);
-    if (client < 1281 && on(ThingMarks))
-        w.u8(0);
-    if (type->isStackable() || type->isFluidContainer() || type->isSplash() || type->isChargeable()) {
-        if (on(CountU16))
-            w.u16(7);
-        else
-            w.u8(7);
-    }
-    if (on(ItemAnimationPhase) && it.id == kAnimated)
-        w.u8(0);
-    if (type->isContainer()) {
-        if (on(ContainerKinds)) {
-            w.u8(it.containerKind);
-            const bool third = client >= 1332;
-            switch (it.containerKind) {
-            case 1: case 2: case 8: w.u32(1); break;
-            case 3: w.u32(1).u32(2); break;
-            case 9: w.u32(1); if (third) w.u32(2); break;
-            case 11: w.u32(1).u32(2); if (third) w.u32(3); break;
-            default: break;
-            }
-        } else {
-            if (on(ContainerTypes))
-                w.u8(1).u32(5);
-            if (on(ContainerQuickLoot))
-                w.u8(1).u32(6);
-        }
-    }
-    if (on(ItemPodium) && type->isPodium()) {
-        w.u16(it.podiumLook);
-        if (it.podiumLook != 0)
-            w.u8(1).u8(2).u8(3).u8(4).u8(0);
-        else if (on(PodiumLooktypeEx))
-            w.u16(kPlain);
-        w.u16(it.podiumMount);
-        if (it.podiumMount != 0)
-            w.u8(1).u8(2).u8(3).u8(4);
-        w.u8(1).u8(1);
-    }
-    if (on(ItemTier) && type->getClassification() != 0)
-        w.u8(3);
-    if (on(ExpiringItems) && type->hasExpire())
-        w.u32(60).u8(0);
-    if (on(WearOutItems) && type->hasWearOut())
-        w.u32(12).u8(0);
-    if (on(DecoKitItems) && type->hasAttribute(ThingAttrDecoKit))
-        w.u16(9);
-    if (on(ItemShader))
-        w.string("shine");
-    if (on(ItemTooltip))
-        w.string("a tip");
 }
 
 // ---- byte-exact consumption ----

@@ -293,6 +293,14 @@ public:
     void parseItemInfo(InputMessage& msg);
     void parseModalDialog(InputMessage& msg);
 
+    // ---- NPC trade and player trade messages (protocolgametrade.cpp) ----
+    void parseOpenNpcTrade(InputMessage& msg);
+    void parsePlayerGoods(InputMessage& msg);
+    void parseCloseNpcTrade(InputMessage& msg);
+    void parseOwnTrade(InputMessage& msg);
+    void parseCounterTrade(InputMessage& msg);
+    void parseCloseTrade(InputMessage& msg);
+
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);
     void skipOpcode98(InputMessage& msg);

@@ -157,7 +157,7 @@ void ProtocolGame::parseOpenOutfitWindow(InputMessage& msg)
 {
     const Outfit currentOutfit = getOutfit(msg, true);
     if (newOutfitWindow()) {
-        // The mount's colours stand here when the outfit has no mount to carry them.
+        // Without a mount four bytes the client does not use stand here; with one the outfit form read them.
         if (currentOutfit.getMount() == 0)
             msg.skipBytes(4);
         msg.getU16();

@@ -107,7 +107,8 @@ std::vector<MessageCase> cases()
              w.u16(2).u16(kMountLook).string("Horse").u8(0).u16(8).string("Bear").u8(1).u32(5);
              w.u8(0).u8(0).u8(0);
          },
-         {"onOpenOutfitWindow(creature:5,{{5,Citizen,3,1},{6,Hunter,1,0}},creature:0,{{7,Horse,0},{8,Bear,1}},{},{},{},{},{})"}},
+         {"onOpenOutfitWindow(creature:5,{{5,Citizen,3,1},{6,Hunter,1,0}},creature:0,"
+          "{{7,Horse,0},{8,Bear,1}},{},{},{},{},{})"}},
         {"0xC8 at 1281 with a mount: only the u16", 1281, {GameOutfitList, GameMounts, GameLooktypeU16},
          [](WireWriter& w) {
              outfitHead(w, kMountLook);

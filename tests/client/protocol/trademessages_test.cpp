@@ -110,6 +110,8 @@ std::vector<MessageCase> cases()
          [](WireWriter& w) { w.u8(0x7B).u8(0); }, {"onPlayerGoods(0,{})"}},
         {"0x7B at 1333: a u8 count", 1333, {},
          [](WireWriter& w) { w.u8(0x7B).u8(1).u16(kLastItem + 1).u8(1); }, {"onPlayerGoods(0,{{item:0:0,1}})"}},
+        {"0x7B at 1334: a u16 count", 1334, {},
+         [](WireWriter& w) { w.u8(0x7B).u16(1).u16(kStackable).u8(2); }, {"onPlayerGoods(0,{{item:101:0,2}})"}},
         {"0x7B at 1334: a u16 count, 300 entries", 1334, {GameTradeAmountsU16},
          [](WireWriter& w) {
              w.u8(0x7B).u16(300);
@@ -156,7 +158,7 @@ TEST_F(TradeMessagesTest, EveryMessageCutAtEveryByteIsAParseErrorAndTheNextReads
     std::vector<MessageCase> cut;
     for (MessageCase& c : cases()) {
         // The shorter goods messages cut the same fields as the one of 300 entries.
-        if (c.version != 1334)
+        if (bytesOf(c).size() < 300)
             cut.push_back(std::move(c));
     }
     expectEveryCutFails(cut);

@@ -234,6 +234,26 @@ public:
     void follow(const CreaturePtr& creature);
     void cancelAttackAndFollow();
 
+    // NPC shop, player trade and market; each does nothing for a nil argument or a closed gate.
+    void inspectNpcTrade(const ItemPtr& item);
+    void buyItem(const ItemPtr& item, uint16_t amount, bool firstFlag, bool secondFlag);
+    void sellItem(const ItemPtr& item, uint16_t amount, bool flag);
+    void closeNpcTrade();
+    void requestTrade(const ItemPtr& item, const CreaturePtr& creature);
+    void inspectTrade(bool counterOffer, uint8_t index);
+    void acceptTrade();
+    void rejectTrade();
+    // Raises "onMarketLeave" once the message went out.
+    void leaveMarket();
+    void browseMarket(uint8_t browseKind, uint16_t itemId, uint8_t tier);
+    void createMarketOffer(uint8_t offerKind, uint16_t itemId, uint8_t tier, uint16_t amount, uint64_t price,
+                           uint8_t lastFlag);
+    void cancelMarketOffer(uint32_t firstKey, uint16_t secondKey);
+    void acceptMarketOffer(uint32_t firstKey, uint16_t secondKey, uint16_t amount);
+    // Whether the item type of the id is upgradable (carries a tier); an id the catalogue lacks is
+    // logged and is not.
+    static bool isClassifiedItemType(uint16_t itemId);
+
     // Walking. walk is false when the gate fails or for the invalid direction; other directions past
     // 7 raise the events but send no step. A path of more than 127 steps is refused (logged).
     bool walk(uint8_t direction);

@@ -1,5 +1,6 @@
-// The numbered optional features of the game protocol that the session, the login packet and the
-// dispatcher test. Other numbers may be set and tested too; they switch nothing here.
+// The numbered optional features of the game protocol that the session, the login packet, the
+// dispatcher and the message families test. Other numbers may be set and tested too; they switch
+// nothing here.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@ enum GameFeature : uint8_t
     GameAccountNames = 2,
     GameChallengeOnLogin = 3,
     GamePenalityOnDeath = 4,
+    GameNpcTradeHeader = 5,
+    GameMounts = 12,
     GameFormatCreatureName = 22,
     GameClientPing = 24,
     GameExtendedClientPing = 25,
@@ -19,7 +22,12 @@ enum GameFeature : uint8_t
     GameAttackSequence = 32,
     GameEnterGameOnlyOnEnter = 35,
     GameNewSpeedLaw = 36,
+    GameTradeAmountsU16 = 39,
+    GameLooktypeU16 = 42,
+    GameOutfitList = 49,
     GamePVPMode = 50,
+    GameEditTextDate = 51,
+    GameVipDetails = 52,
     GameMessageSizeCheck = 61,
     GameLoginPacketZeroByte = 62,
     GameLoginPacketEncryption = 63,
@@ -34,9 +42,13 @@ enum GameFeature : uint8_t
     GameIgnoredDistanceMissile = 95,
     GameVipGroups = 96,
     GameDroppedPreyRerolls = 97,
+    GameGoodsMoney64 = 98,
     GameNoProtobuf = 100,
+    GameItemShader = 101,
     GameCountU16 = 104,
     GameNoBugReport = 111,
+    GameOutfitExtensions = 118,
+    GameFamiliars = 123,
     GameCombatModesWithoutFightMode = 136,
     LastGameFeature = 137,
 };

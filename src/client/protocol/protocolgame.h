@@ -281,6 +281,26 @@ public:
     void parseTutorialHint(InputMessage& msg);
     void parseChannelEvent(InputMessage& msg);
 
+    // ---- text windows, outfit window, VIP, quest-log and dialog messages (protocolgamewindows.cpp) ----
+    void parseEditText(InputMessage& msg);
+    void parseEditList(InputMessage& msg);
+    void parseOpenOutfitWindow(InputMessage& msg);
+    void parseVipAdd(InputMessage& msg);
+    void parseVipState(InputMessage& msg);
+    void parseVipGroups(InputMessage& msg);
+    void parseQuestLog(InputMessage& msg);
+    void parseQuestLine(InputMessage& msg);
+    void parseItemInfo(InputMessage& msg);
+    void parseModalDialog(InputMessage& msg);
+
+    // ---- NPC trade and player trade messages (protocolgametrade.cpp) ----
+    void parseOpenNpcTrade(InputMessage& msg);
+    void parsePlayerGoods(InputMessage& msg);
+    void parseCloseNpcTrade(InputMessage& msg);
+    void parseOwnTrade(InputMessage& msg);
+    void parseCounterTrade(InputMessage& msg);
+    void parseCloseTrade(InputMessage& msg);
+
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);
     void skipOpcode98(InputMessage& msg);

@@ -1,5 +1,6 @@
-// The server's side of the outfit and creature wire forms, written field by field at the client
-// version and features the game holds, for the tests that read creatures from the wire.
+// The server's side of the creature wire form, written field by field at the client version and
+// features the game holds, for the tests that read creatures from the wire; the outfit inside it is
+// the form every message family shares.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "client/game/game.h"
 #include "client/protocol/readerfeatures.h"
+#include "support/thingwirewriters.h"
 #include "support/wirewriter.h"
 
 namespace sessiontest {
@@ -15,36 +17,9 @@ namespace sessiontest {
 // The look the forms carry unless a test names another: the creature catalogues of these tests hold it.
 inline constexpr uint16_t kCreatureFormLook = 5;
 
-struct OutfitForm
-{
-    uint16_t lookType = kCreatureFormLook;
-    uint16_t lookTypeEx = 0;
-    uint16_t mount = 0;
-};
-
-inline void writeOutfit(WireWriter& w, const OutfitForm& o, bool mountBlock)
-{
-    using namespace ReaderFeature;
-    const uint16_t client = g_game.getClientVersion();
-    if (g_game.getFeature(LooktypeU16))
-        w.u16(o.lookType);
-    else
-        w.u8(static_cast<uint8_t>(o.lookType));
-    if (o.lookType != 0) {
-        w.u8(1).u8(2).u8(3).u8(4);
-        if (g_game.getFeature(PlayerAddons))
-            w.u8(3);
-    } else {
-        w.u16(o.lookTypeEx);
-    }
-    if (g_game.getFeature(Mounts) && mountBlock) {
-        w.u16(o.mount);
-        if (client >= 1281 && o.mount != 0)
-            w.u8(1).u8(2).u8(3).u8(4);
-    }
-    if (g_game.getFeature(OutfitExtensions) && mountBlock)
-        w.u16(1).u16(2).u16(3).string("glow");
-}
+using thingwire::OutfitForm;
+using thingwire::writeOutfit;
+static_assert(OutfitForm{}.lookType == kCreatureFormLook, "the creature catalogues hold the shared outfit's look");
 
 struct CreatureForm
 {

@@ -10,11 +10,13 @@
 #include "resources/resourcemanager.h"
 #include "creatureforms.h"
 #include "support/gamesessionfixture.h"
+#include "support/thingwirewriters.h"
 
 namespace sessiontest {
 namespace {
 
 using namespace ReaderFeature;
+using namespace thingwire;
 
 // Item types, one per flag the item form tests, and a few creature looks.
 constexpr uint16_t kPlain = 100;
@@ -105,74 +107,7 @@ protected:
     ProtocolGamePtr protocol;
 };
 
-// ---- writers of the forms (the outfit and creature forms are in creatureforms.h) ----
-
-struct ItemForm
-{
-    uint16_t id = kPlain;
-    uint8_t containerKind = 0;
-    uint16_t podiumLook = 0;
-    uint16_t podiumMount = 0;
-};
-
-void writeItem(WireWriter& w, const ItemForm& it)
-{
-    const uint16_t client = g_game.getClientVersion();
-    const auto on = [](uint8_t f) { return g_game.getFeature(f); };
-    const ThingTypePtr& type = g_things.getThingType(it.id, ThingCategoryItem);
-    w.u16(it.id);
-    if (client < 1281 && on(ThingMarks))
-        w.u8(0);
-    if (type->isStackable() || type->isFluidContainer() || type->isSplash() || type->isChargeable()) {
-        if (on(CountU16))
-            w.u16(7);
-        else
-            w.u8(7);
-    }
-    if (on(ItemAnimationPhase) && it.id == kAnimated)
-        w.u8(0);
-    if (type->isContainer()) {
-        if (on(ContainerKinds)) {
-            w.u8(it.containerKind);
-            const bool third = client >= 1332;
-            switch (it.containerKind) {
-            case 1: case 2: case 8: w.u32(1); break;
-            case 3: w.u32(1).u32(2); break;
-            case 9: w.u32(1); if (third) w.u32(2); break;
-            case 11: w.u32(1).u32(2); if (third) w.u32(3); break;
-            default: break;
-            }
-        } else {
-            if (on(ContainerTypes))
-                w.u8(1).u32(5);
-            if (on(ContainerQuickLoot))
-                w.u8(1).u32(6);
-        }
-    }
-    if (on(ItemPodium) && type->isPodium()) {
-        w.u16(it.podiumLook);
-        if (it.podiumLook != 0)
-            w.u8(1).u8(2).u8(3).u8(4).u8(0);
-        else if (on(PodiumLooktypeEx))
-            w.u16(kPlain);
-        w.u16(it.podiumMount);
-        if (it.podiumMount != 0)
-            w.u8(1).u8(2).u8(3).u8(4);
-        w.u8(1).u8(1);
-    }
-    if (on(ItemTier) && type->getClassification() != 0)
-        w.u8(3);
-    if (on(ExpiringItems) && type->hasExpire())
-        w.u32(60).u8(0);
-    if (on(WearOutItems) && type->hasWearOut())
-        w.u32(12).u8(0);
-    if (on(DecoKitItems) && type->hasAttribute(ThingAttrDecoKit))
-        w.u16(9);
-    if (on(ItemShader))
-        w.string("shine");
-    if (on(ItemTooltip))
-        w.string("a tip");
-}
+// ---- writers of the forms (items and outfits in support/thingwirewriters.h, creatures in creatureforms.h) ----
 
 // ---- byte-exact consumption ----
 

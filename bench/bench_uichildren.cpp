@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/eventdispatcher.h"
-#include "script/bindings/frameworkbindings.h"
-#include "script/bindings/uibindings.h"
+#include "bindings/frameworkbindings.h"
+#include "bindings/uibindings.h"
 #include "script/luainterface.h"
 #include "ui/uimanager.h"
 #include "ui/uiwidget.h"

@@ -142,6 +142,9 @@ public:
     // reads that metamethods take part in (strict globals, userdata) run protected, a failure being
     // logged ("Protected lua call failed: {}") and counting as no handler.
     bool pushGlobalHandler(std::string_view global, std::string_view field);
+    // The C function global.field holds, read as an event raise reads it; null for anything else
+    // (nothing, a script function, a table ...).
+    lua_CFunction getGlobalNativeFunction(std::string_view global, std::string_view field);
 
     // ---- References held by native code ----
     // Pops the top value into the weak table under a new id and returns the id: one released before,

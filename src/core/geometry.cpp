@@ -15,8 +15,6 @@
 
 namespace {
 
-// Reads N white-space separated numbers by stream extraction; true when all were read and the text
-// was consumed to its end. Numbers that were not read stay 0.
 // The form styles write most, decimal integers apart by blanks with nothing after the last, read
 // without a stream; false for anything else (a sign '+', tabs, a number out of range ...), which the
 // stream then reads as it always did.
@@ -41,6 +39,8 @@ bool readPlainIntegers(std::string_view text, std::array<int, N>& values)
     return at == end;
 }
 
+// Reads N white-space separated numbers by stream extraction; true when all were read and the text
+// was consumed to its end. Numbers that were not read stay 0.
 template<class T, std::size_t N>
 bool readNumbers(std::string_view text, std::array<T, N>& values)
 {

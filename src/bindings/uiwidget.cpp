@@ -4,6 +4,7 @@
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
 #include "ui/uilayout.h"
+#include "ui/uimanager.h"
 #include "ui/uiwidget.h"
 
 namespace {
@@ -21,6 +22,7 @@ void uibindings::registerWidgets()
 {
     g_lua.registerScriptClass<UIWidget>();
     g_lua.bindScriptStaticFunction<UIWidget>("create", [] { return UIWidget::create(); });
+    g_ui.setNativeWidgetMaker("UIWidget", [] { return UIWidget::create(); });
     // Tree
     g_lua.bindScriptMethod<UIWidget>("addChild", &UIWidget::addChild);
     g_lua.bindScriptMethod<UIWidget>("insertChild", &UIWidget::insertChild);

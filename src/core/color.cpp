@@ -321,12 +321,35 @@ uint8_t hexPair(const std::string& word, std::size_t at)
     return static_cast<uint8_t>(stdext::hexToDec(std::string_view(word).substr(at, 2)));
 }
 
+// The form styles write most, "#" and six or eight hexadecimal digits and nothing else, read without
+// a stream; false leaves the colour as it was, for the stream to read.
+bool readPlainHex(std::string_view text, Color& color)
+{
+    if ((text.size() != 1 + kHex && text.size() != 1 + kHexAlpha) || text.front() != '#')
+        return false;
+    std::array<uint8_t, 4> channels{0, 0, 0, kOpaque};
+    for (std::size_t i = 1, channel = 0; i < text.size(); i += 2, ++channel) {
+        const int high = stdext::hexDigitValue(text[i]);
+        const int low = stdext::hexDigitValue(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        channels[channel] = static_cast<uint8_t>(high << 4 | low);
+    }
+    color.setRed(channels[0]);
+    color.setGreen(channels[1]);
+    color.setBlue(channels[2]);
+    color.setAlpha(channels[3]);
+    return true;
+}
+
 } // namespace
 
 Color::Color(std::string_view text)
 {
-    std::istringstream in{std::string(text)};
-    parse(in, *this);
+    if (!readPlainHex(text, *this)) {
+        std::istringstream in{std::string(text)};
+        parse(in, *this);
+    }
     repack();
 }
 
@@ -425,6 +448,8 @@ namespace stdext {
 
 bool toColor(std::string_view text, Color& color)
 {
+    if (readPlainHex(text, color))
+        return true;
     std::istringstream in{std::string(text)};
     Color::parse(in, color);
     return !in.fail() && !in.bad() && in.eof();

@@ -2,9 +2,12 @@
 #include "core/geometry.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <sstream>
+#include <system_error>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -12,11 +15,38 @@
 
 namespace {
 
+// The form styles write most, decimal integers apart by blanks with nothing after the last, read
+// without a stream; false for anything else (a sign '+', tabs, a number out of range ...), which the
+// stream then reads as it always did.
+template<std::size_t N>
+bool readPlainIntegers(std::string_view text, std::array<int, N>& values)
+{
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    for (std::size_t i = 0; i < N; ++i) {
+        const char* const before = at;
+        while (at != end && *at == ' ')
+            ++at;
+        if (i > 0 && at == before)
+            return false;
+        if (at == end || !(*at == '-' || (*at >= '0' && *at <= '9')))
+            return false;
+        const auto [next, error] = std::from_chars(at, end, values[i]);
+        if (error != std::errc())
+            return false;
+        at = next;
+    }
+    return at == end;
+}
+
 // Reads N white-space separated numbers by stream extraction; true when all were read and the text
 // was consumed to its end. Numbers that were not read stay 0.
 template<class T, std::size_t N>
 bool readNumbers(std::string_view text, std::array<T, N>& values)
 {
+    if constexpr (std::is_same_v<T, int>)
+        if (readPlainIntegers(text, values))
+            return true;
     values.fill(T{});
     std::istringstream in{std::string(text)};
     for (auto& value : values) {

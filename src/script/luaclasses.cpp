@@ -70,6 +70,7 @@ void LuaInterface::defineClass(std::string_view className, std::string_view base
     // Stack: class table, field methods, metatable.
     pushObjectIndex(getTop());
     setField(-2, "__index");
+    rememberClassIndex(getTop());
     pushNativeFunction(&LuaInterface::objectNewIndexHandler);
     setField(-2, "__newindex");
     pushNativeFunction(&LuaInterface::objectEqualHandler);
@@ -167,6 +168,51 @@ void LuaInterface::pushScriptObject(const LuaObjectPtr& object, const std::type_
     ++m_liveObjectCount;
     insert(-2);
     setMetatable(-2);
+}
+
+void LuaInterface::rememberClassIndex(int metatableIndex)
+{
+    rawGeti(m_classIndexesRef, LUA_REGISTRYINDEX);
+    pushValue(metatableIndex);
+    pushCString("__index");
+    rawGet(metatableIndex);
+    rawSet(-3);
+    pop();
+}
+
+bool LuaInterface::isObjectFieldAbsent(const LuaObject& object, std::string_view field)
+{
+    if (fieldsTableRefOf(&object) >= 0)
+        return false;
+    const int top = getTop();
+    // An unregistered class goes the long way, which logs it.
+    if (!pushRegisteredMetatable(typeid(object)))
+        return false;
+    const int metatable = getTop();
+    rawGeti(m_classIndexesRef, LUA_REGISTRYINDEX);
+    pushValue(metatable);
+    rawGet(-2);
+    pushCString("__index");
+    rawGet(metatable);
+    const bool ownIndex = !isNil() && lua_rawequal(m_state, -1, -2);
+    setTop(metatable);
+    bool absent = false;
+    if (ownIndex) {
+        // The lookup of the index function itself, in its order, less the object's own fields.
+        pushFieldMethod(metatable, kGetterPrefix, field);
+        if (isNil()) {
+            pop();
+            rawGeti(m_methodsKeyRef, LUA_REGISTRYINDEX);
+            rawGet(metatable);
+            if (isTable()) {
+                pushString(field);
+                getTable(-2);
+            }
+            absent = isNil();
+        }
+    }
+    setTop(top);
+    return absent;
 }
 
 int LuaInterface::fieldsTableRefOf(const LuaObject* object) const

@@ -51,6 +51,16 @@ bool LuaInterface::enterEvent(std::string_view owner, std::string_view field)
     return true;
 }
 
+lua_CFunction LuaInterface::getGlobalNativeFunction(std::string_view global, std::string_view field)
+{
+    const int top = getTop();
+    lua_CFunction function = nullptr;
+    if (pushGlobalHandler(global, field))
+        function = lua_tocfunction(m_state, -1);
+    setTop(top);
+    return function;
+}
+
 bool LuaInterface::pushGlobalHandler(std::string_view global, std::string_view field)
 {
     lua_State* L = m_state;

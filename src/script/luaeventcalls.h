@@ -187,6 +187,9 @@ int LuaObject::raiseScriptEvent(const LuaObjectPtr& self, std::string_view field
         g_logger.error(luabinder::kNoStackRoom, getClassName(), field);
         return luabinder::kEventNotRaised;
     }
+    // Most objects have no handler for most events: that is found out without a userdata to collect.
+    if (g_lua.isObjectFieldAbsent(*self, field))
+        return -1;
     g_lua.pushScriptObject(self);
     g_lua.pushString(field);
     g_lua.getTable(-2);

@@ -54,6 +54,8 @@ void LuaInterface::init()
     m_methodsKeyRef = ref();
     pushCString("fieldmethods");
     m_fieldMethodsKeyRef = ref();
+    newTable();
+    m_classIndexesRef = ref();
 
     lua_pushthread(L);
     lua_getfenv(L, -1);
@@ -90,7 +92,7 @@ void LuaInterface::terminate()
     lua_close(L);
     m_state = m_mainState = nullptr;
     m_weakTableRef = m_globalEnvironmentRef = m_methodsKeyRef = m_fieldMethodsKeyRef = LUA_NOREF;
-    m_objectIndexMakerRef = LUA_NOREF;
+    m_objectIndexMakerRef = m_classIndexesRef = LUA_NOREF;
     m_metatableRefs.clear();
     m_classNames.clear();
     m_unboundTypes.clear();

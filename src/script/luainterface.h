@@ -135,6 +135,9 @@ public:
     // reads that metamethods take part in (strict globals, userdata) run protected, a failure being
     // logged ("Protected lua call failed: {}") and counting as no handler.
     bool pushGlobalHandler(std::string_view global, std::string_view field);
+    // The C function global.field holds, read as an event raise reads it; null for anything else
+    // (nothing, a script function, a table ...).
+    lua_CFunction getGlobalNativeFunction(std::string_view global, std::string_view field);
 
     // ---- References held by native code ----
     // Pops the top value into the weak table under a new id and returns the id: one released before,
@@ -206,6 +209,11 @@ public:
     // and the object gets the metatable of the static class it was pushed as (or of LuaObject): a
     // script keeps running with the methods it can reach rather than the process ending.
     void pushScriptObject(const LuaObjectPtr& object, const std::type_info& staticType = typeid(LuaObject));
+    // True when reading the field on the object is sure to give nil, found without making a userdata
+    // for it: the object has no fields table of its own, its class still reads fields with the index
+    // function it was given, and neither a getter nor a class member has that name. Any doubt answers
+    // false, and the caller reads the field on the object.
+    bool isObjectFieldAbsent(const LuaObject& object, std::string_view field);
     // The object held by an object userdata at an index: null for anything else (other userdata
     // included) and for a userdata whose object was released.
     LuaObject* toScriptObject(int index) const
@@ -349,6 +357,8 @@ private:
     void loadObjectIndexMaker();
     // Pushes the "__index" function for the class metatable at an index.
     void pushObjectIndex(int metatableIndex);
+    // Remembers the "__index" the class metatable at an index has now as the one its class was given.
+    void rememberClassIndex(int metatableIndex);
     // The object's fields table reference in this state (created on first use).
     int ensureFieldsTable(LuaObject* object);
     // The object's fields table reference in this state; -1 when it has none here.
@@ -384,6 +394,8 @@ private:
     int m_fieldMethodsKeyRef = LUA_NOREF;
     // The maker of traced "__index" functions; LUA_NOREF when classes use the native handler alone.
     int m_objectIndexMakerRef = LUA_NOREF;
+    // Class metatable -> the "__index" it was given: a script may replace it later.
+    int m_classIndexesRef = LUA_NOREF;
     uint32_t m_generation = 0;
     // Thread that ran init: stands for the Lua thread while none is designated.
     // Read by other threads (the event calls' thread check, releases): atomic.

@@ -72,6 +72,11 @@ public:
     UIWidgetPtr createWidgetFromQXML(const QXMLNodePtr& widgetNode, const UIWidgetPtr& parent);
     // ==== End of the style table ====
 
+    // The native maker behind a class's bound "create": while the script's className.create is still
+    // that bound function, styles make their widgets with it directly, so that a widget only native
+    // code holds has no script object left for the collector. Called once the binding is made.
+    void setNativeWidgetMaker(const std::string& className, UIWidgetPtr (*maker)());
+
     const UIWidgetPtr& getRootWidget() const { return m_rootWidget; }
     const UIWidgetPtr& getMouseReceiver() const { return m_mouseReceiver; }
     const UIWidgetPtr& getKeyboardReceiver() const { return m_keyboardReceiver; }
@@ -97,7 +102,16 @@ private:
     // The styles being expanded on the current creation path, so a style that declares itself as a
     // child is refused instead of recursing without end.
     std::vector<const QXMLNode*> m_expandingStyles;
+    struct NativeWidgetMaker
+    {
+        // The bound function as the script sees it.
+        int (*scriptForm)(struct lua_State*) = nullptr;
+        UIWidgetPtr (*make)() = nullptr;
+    };
+    std::unordered_map<std::string, NativeWidgetMaker> m_nativeMakers;
     UIWidgetPtr createWidgetTree(const QXMLNodePtr& widgetNode, const UIWidgetPtr& parent);
+    // A widget of the style's class, made by the class's script "create".
+    UIWidgetPtr makeWidgetOfClass(const std::string& className);
 
     // While modules reload themselves, destroyed widgets are checked a second later for owners that
     // keep them alive (uimanagerdestroy.cpp).

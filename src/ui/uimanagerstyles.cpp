@@ -5,6 +5,8 @@
 
 #include "core/exception.h"
 #include "core/logger.h"
+#include "core/stats.h"
+#include "core/statstimer.h"
 #include "core/stringutils.h"
 #include "markup/qxmldocument.h"
 #include "markup/qxmlexception.h"
@@ -270,6 +272,25 @@ UIWidgetPtr UIManager::createWidgetFromQXML(const QXMLNodePtr& widgetNode, const
     return createWidgetTree(widgetNode, parent);
 }
 
+void UIManager::setNativeWidgetMaker(const std::string& className, UIWidgetPtr (*maker)())
+{
+    m_nativeMakers[className] = {g_lua.getGlobalNativeFunction(className, "create"), maker};
+}
+
+UIWidgetPtr UIManager::makeWidgetOfClass(const std::string& className)
+{
+    const auto native = m_nativeMakers.find(className);
+    if (native == m_nativeMakers.end() || !native->second.scriptForm || !g_lua.isOwnerThread() ||
+        !g_lua.isInitialized() || g_lua.getGlobalNativeFunction(className, "create") != native->second.scriptForm)
+        return g_lua.callGlobalField<UIWidgetPtr>(className, "create");
+    // As the script call would: one event level, timed under the same name.
+    const luabinder::EventDepthGuard depth(className, "create");
+    if (!depth.entered())
+        return nullptr;
+    StatsTimer timer(Fw::StatsScriptCalls, g_stats.isPaused() ? std::string() : luabinder::statsKey(className, "create"));
+    return native->second.make();
+}
+
 UIWidgetPtr UIManager::createWidgetTree(const QXMLNodePtr& widgetNode, const UIWidgetPtr& parent)
 {
     const QXMLNodePtr found = getStyle(widgetNode->tag());
@@ -289,7 +310,7 @@ UIWidgetPtr UIManager::createWidgetTree(const QXMLNodePtr& widgetNode, const UIW
     style->merge(widgetNode);
 
     const std::string className = style->at("__class")->value();
-    UIWidgetPtr widget = g_lua.callGlobalField<UIWidgetPtr>(className, "create");
+    UIWidgetPtr widget = makeWidgetOfClass(className);
     if (!widget)
         throw stdext::exception("unable to create widget of type '{}'", className);
 

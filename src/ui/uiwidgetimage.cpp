@@ -1,6 +1,7 @@
 // The widget's image: its properties and style keys, the source loading, and the drawing with
 // clip, fixed ratio, tiling and nine-slice borders, cached per screen rectangle.
 #include <algorithm>
+#include <string_view>
 
 #include <absl/strings/escaping.h>
 
@@ -172,11 +173,12 @@ void UIWidget::parseImageStyle(const QXMLNodePtr& styleNode)
 {
     // Smoothness first, so an "image-source" of the same node already loads with it.
     for (const QXMLNodePtr& node : styleNode->children())
-        if (node->tag() == "image-smooth")
+        if (std::string_view(node->tag()) == "image-smooth")
             setImageSmooth(node->value<bool>());
 
     for (const QXMLNodePtr& node : styleNode->children()) {
-        const std::string& tag = node->tag();
+        // A view compares lengths before bytes: most keys of a node are for another parser.
+        const std::string_view tag = node->tag();
         if (tag == "image-source") {
             const std::vector<std::string> items = stdext::splitString(node->value(), ":");
             std::string source = items.empty() ? "none" : items.size() >= 2 ? items[1] : items[0];

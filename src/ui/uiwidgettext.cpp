@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -291,7 +292,8 @@ void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
     Color strokeColor = Color::black;
     std::string ttfFile;
     for (const QXMLNodePtr& node : styleNode->children()) {
-        const std::string& tag = node->tag();
+        // A view compares lengths before bytes: most keys of a node are for another parser.
+        const std::string_view tag = node->tag();
         if (tag == "ttf-font-size")
             ttfSize = node->value<int>();
         else if (tag == "ttf-stroke-width")
@@ -318,7 +320,8 @@ void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
     }
 
     for (const QXMLNodePtr& node : styleNode->children()) {
-        const std::string& tag = node->tag();
+        // A view compares lengths before bytes: most keys of a node are for another parser.
+        const std::string_view tag = node->tag();
         if (tag == "text")
             setText(node->value());
         else if (tag == "text-align")

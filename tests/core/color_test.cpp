@@ -195,6 +195,43 @@ TEST(ColorToColor, SucceedsOnlyWhenTheWholeTextIsOneColour)
     EXPECT_EQ(color, Color::red) << "the colour is read even though the trailing blank fails the cast";
 }
 
+TEST(ColorToColor, TheHexFormsAgreeWithTheStreamReading)
+{
+    // toColor reads the plain "#" forms without a stream: every text near them must still read as the
+    // extraction reads it, whole text or not.
+    for (const char* text : {"#204060", "#20406080", "#A0b0C0", "#a0b0c0d0", "#204060 ", " #204060", "#20406",
+                             "#2040601", "#20406g", "#g04060", "#-10203", "##204060", "#204060\n", "#000000"}) {
+        SCOPED_TRACE(text);
+        std::istringstream in{std::string(text)};
+        Color streamed = kSentinel;
+        bool streamOk = false;
+        bool streamThrew = false;
+        try {
+            Color::parse(in, streamed);
+            streamOk = !in.fail() && !in.bad() && in.eof();
+        } catch (const stdext::string_error&) {
+            streamThrew = true;
+        }
+        Color read = kSentinel;
+        bool ok = false;
+        bool threw = false;
+        try {
+            ok = stdext::toColor(text, read);
+        } catch (const stdext::string_error&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, streamThrew);
+        EXPECT_EQ(ok, streamOk);
+        EXPECT_EQ(describe(read), describe(streamed));
+        if (!threw && !streamThrew) {
+            std::istringstream again{std::string(text)};
+            Color constructed;
+            Color::parse(again, constructed);
+            EXPECT_EQ(describe(Color(std::string_view(text))), describe(constructed));
+        }
+    }
+}
+
 TEST(ColorToColor, ThrowingCastUsesTheCastException)
 {
     EXPECT_EQ(stdext::textToColor("#0000ff"), Color::blue);

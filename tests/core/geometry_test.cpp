@@ -104,6 +104,11 @@ TEST(GeometryText, PairCastsNeedTheWholeText)
         {"3 4", true, 3, 4},    {"  3   4", true, 3, 4}, {"3\t4", true, 3, 4},  {"-3 +4", true, -3, 4},
         {"3 4 ", false, 3, 4},  {"3 4 x", false, 3, 4},  {"3", false, 3, 0},    {"", false, 0, 0},
         {"x 4", false, 0, 0},   {"3.5 4", false, 3, 0},  {"3 99999999999", false, 3, 0},
+        // Near the plain form that is read without a stream.
+        {"100 20", true, 100, 20}, {"-3 -4", true, -3, -4}, {"007 08", true, 7, 8},  {"3  4", true, 3, 4},
+        {"34", false, 34, 0},      {"3 -", false, 3, 0},     {"- 3", false, 0, 0},   {"3-4", true, 3, -4},
+        {"3 4\n", false, 3, 4},    {"2147483647 -2147483648", true, 2147483647, -2147483648},
+        {"2147483648 1", false, 0, 0}, {"3 4x", false, 3, 4},
     };
     for (const Case& c : cases) {
         Size size(-7, -7);

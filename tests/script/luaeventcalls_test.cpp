@@ -217,6 +217,44 @@ TEST_F(EventCallTest, AnObjectsOwnHandlerWinsOverItsClassMethod)
     run("TestWidget.onEvent = nil");
 }
 
+TEST_F(EventCallTest, AnObjectWithoutOwnFieldsFindsEveryHandlerItsClassGives)
+{
+    struct Case
+    {
+        const char* setup;
+        const char* undo;
+        int calls;
+    };
+    const Case cases[] = {
+        {"", "", 0},
+        {"function TestWidget:onEvent() calls = calls + 1 end", "TestWidget.onEvent = nil", 1},
+        {"TestButton_fieldmethods.get_onEvent = function() return function() calls = calls + 10 end end",
+         "TestButton_fieldmethods.get_onEvent = nil", 10},
+        {"saved = TestButton_mt.__index "
+         "TestButton_mt.__index = function(o, k) if k == 'onEvent' then return function() calls = calls + 100 end end "
+         "return saved(o, k) end",
+         "TestButton_mt.__index = saved", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        run("calls = 0");
+        run(c.setup);
+        const auto button = std::make_shared<TestButton>();
+        raise([&] { button->callLuaField("onEvent"); });
+        EXPECT_EQ(eval<int>("calls"), c.calls);
+        run(c.undo);
+    }
+}
+
+TEST_F(EventCallTest, AMissingHandlerOnAnObjectWithoutOwnFieldsLeavesNoUserdataToCollect)
+{
+    const auto plain = std::make_shared<TestWidget>();
+    const int live = g_lua.getLiveObjectCount();
+    raise([&] { plain->callLuaField("onEvent"); });
+    raise([&] { EXPECT_EQ(plain->luaCallLuaField("onOther", 1), -1); });
+    EXPECT_EQ(g_lua.getLiveObjectCount(), live);
+}
+
 // ---- Handlers ----
 
 TEST_F(EventCallTest, AllResultsOfAFunctionStayForTheCaller)

@@ -300,3 +300,33 @@ TEST_F(StylesTest, ScriptsLoadAndCreateThroughGui)
     run("w = UIWidget.create() w:setStyle('Panel')");
     EXPECT_EQ(eval<std::string>("w:getStyleName() .. w.kind"), "Panelpanel");
 }
+
+TEST_F(StylesTest, ARootClassWidgetIsMadeByWhatTheScriptCreateIsNow)
+{
+    ASSERT_TRUE(importText("Plain < UIWidget\n  width: 7\n"));
+    // The bound create leaves no script object behind for a widget only native code holds.
+    run("collectgarbage()");
+    const int live = g_lua.getLiveObjectCount();
+    const UIWidgetPtr plain = g_ui.createWidget("Plain", g_ui.getRootWidget());
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->getWidth(), 7);
+    EXPECT_EQ(g_lua.getLiveObjectCount(), live);
+
+    // A create the script put in its place is the one called, and a nil from it is an error.
+    run("made = 0 bound = UIWidget.create "
+        "UIWidget.create = function() made = made + 1 local w = bound() w:setId('scripted') return w end");
+    const UIWidgetPtr scripted = g_ui.createWidget("Plain", g_ui.getRootWidget());
+    ASSERT_TRUE(scripted);
+    EXPECT_EQ(scripted->getId(), "scripted");
+    EXPECT_EQ(eval<int>("made"), 1);
+    run("UIWidget.create = function() return nil end");
+    {
+        const LogMark mark;
+        EXPECT_FALSE(g_ui.createWidget("Plain", g_ui.getRootWidget()));
+        EXPECT_EQ(mark.count(Fw::LogError, "unable to create widget of type 'UIWidget'"), 1);
+    }
+    run("UIWidget.create = bound");
+    const UIWidgetPtr again = g_ui.createWidget("Plain", g_ui.getRootWidget());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getId().rfind("widget", 0), 0u) << again->getId();
+}

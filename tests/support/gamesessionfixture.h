@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +36,7 @@
 #include "support/rsakeypair.h"
 #include "support/scriptedgameserver.h"
 #include "support/sessionaccess.h"
+#include "support/logmark.h"
 #include "support/wirewriter.h"
 
 
@@ -233,6 +236,26 @@ protected:
         auto msg = std::make_shared<InputMessage>();
         msg->setBuffer(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
         return msg;
+    }
+
+    // Dispatches the bytes as one message: the bytes it left unread, or -1 when it was a parse error.
+    static int dispatch(const ProtocolGamePtr& protocol, const Bytes& bytes)
+    {
+        const InputMessagePtr msg = message(bytes);
+        LogMark mark;
+        protocol->dispatchMessage(msg);
+        return mark.has(Fw::LogError, "parse message exception") ? -1 : msg->getUnreadSize();
+    }
+
+    // The parse errors recorded in this test's "packet.log".
+    static int packetLogRecords()
+    {
+        std::ifstream in("packet.log");
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        int count = 0;
+        for (size_t at = text.find("[EXCEPTION]"); at != std::string::npos; at = text.find("[EXCEPTION]", at + 1))
+            ++count;
+        return count;
     }
 
     // A session endpoint without a connection, for feeding messages straight to the dispatcher.

@@ -120,24 +120,6 @@ protected:
         SessionTest::TearDown();
     }
 
-    // Dispatches the bytes as one message: the bytes it left unread, or -1 when it was a parse error.
-    static int dispatch(const ProtocolGamePtr& protocol, const Bytes& bytes)
-    {
-        const InputMessagePtr msg = message(bytes);
-        LogMark mark;
-        protocol->dispatchMessage(msg);
-        return mark.has(Fw::LogError, "parse message exception") ? -1 : msg->getUnreadSize();
-    }
-
-    static int packetLogRecords()
-    {
-        std::ifstream in("packet.log");
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        int count = 0;
-        for (size_t at = text.find("[EXCEPTION]"); at != std::string::npos; at = text.find("[EXCEPTION]", at + 1))
-            ++count;
-        return count;
-    }
 
     static ProtocolGamePtr prepare(const MessageCase& c)
     {

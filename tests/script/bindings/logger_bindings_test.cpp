@@ -137,9 +137,11 @@ TEST_F(LoggerBindingsTest, CallbackGetsLevelTextAndWallClockAtThePoll)
 
 TEST_F(LoggerBindingsTest, FireOldMessagesReplaysTheLastThousandOldestFirst)
 {
+    // The callback is held in a global as a script holds it: the logger keeps only a weak reference,
+    // and the replay runs in a later chunk, after a collection may have run.
     run("for i = 1, 1200 do g_logger.info('old-' .. i) end "
-        "replayed = {} g_logger.setOnLog(function(level, text) replayed[#replayed + 1] = text "
-        "  if #replayed == 1 then g_logger.info('during replay') end end)");
+        "replayed = {} onLog = function(level, text) replayed[#replayed + 1] = text "
+        "  if #replayed == 1 then g_logger.info('during replay') end end g_logger.setOnLog(onLog)");
     run("g_logger.fireOldMessages()");
     EXPECT_EQ(eval<int>("#replayed"), 1000);
     EXPECT_TRUE(eval<std::string>("replayed[1]").ends_with("old-201"));

@@ -9,6 +9,7 @@
 #include "client/world/creature.h"
 #include "client/world/item.h"
 #include "support/logmark.h"
+#include "support/thingcatalogue.h"
 
 using namespace actiontest;
 
@@ -31,13 +32,7 @@ protected:
     {
         ActionCaseTest::SetUp();
         g_things.init();
-        auto& items = g_things.editThingTypes(ThingCategoryItem);
-        items.clear();
-        for (uint16_t id = 0; id <= kLastItem; ++id) {
-            auto type = std::make_shared<ThingType>();
-            type->setIdentity(id, ThingCategoryItem);
-            items.push_back(type);
-        }
+        auto& items = fillThingTypes(ThingCategoryItem, kLastItem);
         items[kStackable]->setBit(ThingBitStackable);
         items[kFluid]->setBit(ThingBitFluidContainer);
         items[kClassified]->setClassification(2);

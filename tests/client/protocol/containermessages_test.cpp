@@ -12,6 +12,7 @@
 #include "client/world/item.h"
 #include "support/gamesessionfixture.h"
 #include "support/logmark.h"
+#include "support/thingcatalogue.h"
 
 using namespace sessiontest;
 
@@ -118,13 +119,7 @@ protected:
     {
         SessionTest::SetUp();
         g_things.init();
-        auto& items = g_things.editThingTypes(ThingCategoryItem);
-        items.clear();
-        for (uint16_t id = 0; id <= kLastItem; ++id) {
-            auto type = std::make_shared<ThingType>();
-            type->setIdentity(id, ThingCategoryItem);
-            items.push_back(type);
-        }
+        auto& items = fillThingTypes(ThingCategoryItem, kLastItem);
         items[kStackable]->setBit(ThingBitStackable);
         items[kBag]->setBit(ThingBitContainer);
         items[kClassified]->setClassification(1);

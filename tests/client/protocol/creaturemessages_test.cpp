@@ -6,6 +6,7 @@
 #include "client/world/map.h"
 #include "client/world/paperdollmanager.h"
 #include "support/gamesessionfixture.h"
+#include "support/thingcatalogue.h"
 
 namespace sessiontest {
 namespace {
@@ -20,13 +21,7 @@ protected:
     {
         SessionTest::SetUp();
         g_things.init();
-        auto& creatures = g_things.editThingTypes(ThingCategoryCreature);
-        creatures.clear();
-        for (uint16_t id = 0; id <= 5; ++id) {
-            auto type = std::make_shared<ThingType>();
-            type->setIdentity(id, ThingCategoryCreature);
-            creatures.push_back(type);
-        }
+        fillThingTypes(ThingCategoryCreature, 5);
         g_map.init();
         run("function g_game.onPlayerHelpersUpdate(n) events[#events + 1] = 'helpers(' .. n .. ')' end");
         setVersion(1100);

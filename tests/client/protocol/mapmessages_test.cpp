@@ -7,6 +7,7 @@
 #include "client/world/map.h"
 #include "client/world/tile.h"
 #include "support/gamesessionfixture.h"
+#include "support/thingcatalogue.h"
 
 namespace sessiontest {
 namespace {
@@ -22,13 +23,7 @@ protected:
         SessionTest::SetUp();
         g_things.init();
         g_lua.registerScriptClass<Item, Thing>();
-        auto& items = g_things.editThingTypes(ThingCategoryItem);
-        items.clear();
-        for (uint16_t id = 0; id <= kOther; ++id) {
-            auto type = std::make_shared<ThingType>();
-            type->setIdentity(id, ThingCategoryItem);
-            items.push_back(type);
-        }
+        auto& items = fillThingTypes(ThingCategoryItem, kOther);
         items[kGround]->setBit(ThingBitGround);
         g_map.init();
         run(R"lua(

@@ -21,6 +21,7 @@
 #include "client/world/item.h"
 #include "support/gamesessionfixture.h"
 #include "support/logmark.h"
+#include "support/thingcatalogue.h"
 
 namespace familytest {
 
@@ -82,24 +83,12 @@ protected:
     {
         SessionTest::SetUp();
         g_things.init();
-        auto& items = g_things.editThingTypes(ThingCategoryItem);
-        items.clear();
-        for (uint16_t id = 0; id <= kLastItem; ++id) {
-            auto type = std::make_shared<ThingType>();
-            type->setIdentity(id, ThingCategoryItem);
-            items.push_back(type);
-        }
+        auto& items = fillThingTypes(ThingCategoryItem, kLastItem);
         items[kStackable]->setBit(ThingBitStackable);
         items[kFluid]->setBit(ThingBitFluidContainer);
         items[kBag]->setBit(ThingBitContainer);
         items[kClassified]->setClassification(1);
-        auto& creatures = g_things.editThingTypes(ThingCategoryCreature);
-        creatures.clear();
-        for (uint16_t id = 0; id <= kLastLook; ++id) {
-            auto type = std::make_shared<ThingType>();
-            type->setIdentity(id, ThingCategoryCreature);
-            creatures.push_back(type);
-        }
+        fillThingTypes(ThingCategoryCreature, kLastLook);
         g_lua.registerScriptClass<Item, Thing>();
         g_lua.bindScriptGlobalFunction("thingText", [](const ThingPtr& thing) -> std::string {
             if (const auto item = std::dynamic_pointer_cast<Item>(thing))

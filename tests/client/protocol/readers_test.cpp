@@ -11,6 +11,7 @@
 #include "creatureforms.h"
 #include "support/gamesessionfixture.h"
 #include "support/thingwirewriters.h"
+#include "support/thingcatalogue.h"
 
 namespace sessiontest {
 namespace {
@@ -60,13 +61,7 @@ protected:
         items[kExpiring]->setBit(ThingBitExpire);
         items[kWearOut]->setBit(ThingBitWearOut);
         items[kDecoKit]->setBit(ThingBitDecoKit);
-        auto& creatures = g_things.editThingTypes(ThingCategoryCreature);
-        creatures.clear();
-        for (uint16_t id = 0; id <= kLook; ++id) {
-            auto type = std::make_shared<ThingType>();
-            type->setIdentity(id, ThingCategoryCreature);
-            creatures.push_back(type);
-        }
+        fillThingTypes(ThingCategoryCreature, kLook);
         g_map.init();
         protocol = attachEndpoint();
     }

@@ -13,6 +13,7 @@
 #include "client/world/map.h"
 #include "creatureforms.h"
 #include "support/gamesessionfixture.h"
+#include "support/thingcatalogue.h"
 
 namespace sessiontest {
 namespace {
@@ -34,13 +35,7 @@ protected:
     {
         SessionTest::SetUp();
         g_things.init();
-        auto& creatures = g_things.editThingTypes(ThingCategoryCreature);
-        creatures.clear();
-        for (uint16_t id = 0; id <= kCreatureFormLook; ++id) {
-            auto type = std::make_shared<ThingType>();
-            type->setIdentity(id, ThingCategoryCreature);
-            creatures.push_back(type);
-        }
+        fillThingTypes(ThingCategoryCreature, kCreatureFormLook);
         g_map.init();
         run("g_game.onChangeWorldTime = recorder('onChangeWorldTime')");
     }

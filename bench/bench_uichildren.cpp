@@ -9,34 +9,12 @@
 #include <random>
 #include <vector>
 
-#include "core/eventdispatcher.h"
-#include "bindings/frameworkbindings.h"
-#include "bindings/uibindings.h"
+#include "uistage.h"
 #include "script/luainterface.h"
 #include "ui/uimanager.h"
 #include "ui/uiwidget.h"
 
 namespace {
-
-struct UiState
-{
-    UiState()
-    {
-        g_lua.init();
-        g_dispatcher.init(1);
-        frameworkbindings::registerEvent();
-        uibindings::registerWidgets();
-        g_ui.init();
-    }
-
-    ~UiState()
-    {
-        g_ui.terminate();
-        g_dispatcher.poll();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
-    }
-};
 
 enum Order : int64_t
 {
@@ -102,7 +80,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 void BM_RootChildrenRemovedAgainstAdded(benchmark::State& state)
 {
-    UiState ui;
+    UiStage ui;
     const auto count = static_cast<size_t>(state.range(0));
     const auto order = static_cast<Order>(state.range(1));
     const bool destroy = state.range(2) != 0;

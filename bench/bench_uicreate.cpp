@@ -7,9 +7,8 @@
 #include "core/eventdispatcher.h"
 #include "markup/qxmldocument.h"
 #include "ratioreporter.h"
-#include "bindings/frameworkbindings.h"
+#include "uistage.h"
 #include "script/luainterface.h"
-#include "bindings/uibindings.h"
 #include "ui/uiboxlayout.h"
 #include "ui/uimanager.h"
 #include "ui/uiwidget.h"
@@ -25,26 +24,10 @@ constexpr const char* kRowStyle = R"(Row < UIWidget
   background: #204060
 )";
 
-struct UiState
+// The stage with the row style imported.
+struct UiState : UiStage
 {
-    UiState()
-    {
-        g_lua.init();
-        g_dispatcher.init(1);
-        frameworkbindings::registerEvent();
-        uibindings::registerWidgets();
-        g_ui.init();
-        g_ui.importDocumentStyles(QXMLDocument::parseText(kRowStyle, "/bench/rows.qxui"));
-    }
-
-    ~UiState()
-    {
-        g_ui.clearStyles();
-        g_ui.terminate();
-        g_dispatcher.poll();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
-    }
+    UiState() { g_ui.importDocumentStyles(QXMLDocument::parseText(kRowStyle, "/bench/rows.qxui")); }
 };
 
 UIWidgetPtr makeColumn()

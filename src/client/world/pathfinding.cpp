@@ -90,6 +90,7 @@ enum CellState : uint8_t
     kUntouched = 0, // a new page's zero
     kClosed = 1,    // refused (findPath) or an empty entry (the asynchronous search)
     kNode = 2,
+    kEnterable = 3, // findPath: judged enterable, no node yet
 };
 
 // Index into kNeighbours of the step that led to a node; the start has none.
@@ -105,13 +106,6 @@ struct SearchCell
     uint16_t speed;
     CellState state;
     uint8_t step;
-};
-
-// The map's tile block under a page, looked up the first time a tile of the page is.
-struct TileBlockRef
-{
-    TileBlock* block = nullptr;
-    bool looked = false;
 };
 
 struct SearchEntry
@@ -147,18 +141,10 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         return {directions, Vsk::NO_PATH};
     }
 
-    using Grid = pathfinding::PathGrid<SearchCell, TileBlockRef>;
-    const auto classify = [&](Grid::Page& page, const Position& pos) {
-        if (!isAwareOfPosition(pos))
-            return fromMinimap(g_minimap.getTile(pos));
+    using Grid = pathfinding::PathGrid<SearchCell>;
+    const auto classifyTile = [&](const Tile* tile) {
         Classified c;
         c.seen = true;
-        // Every position of a page lies in one tile block: one block lookup serves them all.
-        if (!page.data.looked) {
-            page.data.block = findBlock(pos);
-            page.data.looked = true;
-        }
-        const Tile* tile = page.data.block ? page.data.block->slot(pos).get() : nullptr;
         if (!tile) {
             c.notWalkable = true;
             c.notPathable = true;
@@ -182,6 +168,43 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
             return false;
         return !c.notWalkable || (flags & ALLOW_NOT_WALKABLE);
     };
+    const auto judge = [&](SearchCell& cell, const Position& pos, const Classified& c) {
+        if (enters(pos, c)) {
+            cell.state = kEnterable;
+            cell.speed = static_cast<uint16_t>(c.speed);
+        } else {
+            cell.state = kClosed;
+        }
+    };
+    // Nothing changes the map while the search runs, so a position keeps its verdict, and a page is
+    // judged whole when the search first reaches it. The sweep walks the page's tile block in memory
+    // order and asks for each tile a few steps ahead of the one it reads: the tiles are apart on the
+    // heap, and waiting for each in turn is what a search over known tiles would otherwise spend most
+    // of its time on.
+    const auto fillPage = [&](Grid::Page& page) {
+        constexpr int kSide = Grid::kSize;
+        const int32_t left = page.column * kSide;
+        const int32_t top = page.row * kSide;
+        const Position corner(left, top, start.z);
+        // The aware area is a rectangle on every floor, so two aware corners make a whole page aware.
+        const bool wholeAware = isAwareOfPosition(corner) &&
+                                isAwareOfPosition(Position(left + kSide - 1, top + kSide - 1, start.z));
+        // A page lies on exactly one tile block: both are 32-tile squares on the same grid.
+        const TileBlock* block = findBlock(corner);
+        const auto* tiles = block ? &block->tiles() : nullptr;
+        constexpr int kAhead = 8;
+        for (int i = 0; i < kSide * kSide; ++i) {
+            if (tiles && i + kAhead < kSide * kSide)
+                if (const Tile* ahead = (*tiles)[static_cast<size_t>(i + kAhead)].get())
+                    __builtin_prefetch(ahead);
+            const Position pos(left + (i & (kSide - 1)), top + (i >> Grid::kShift), start.z);
+            SearchCell& cell = page.cells[static_cast<size_t>(i)];
+            if (wholeAware || isAwareOfPosition(pos))
+                judge(cell, pos, classifyTile(tiles ? (*tiles)[static_cast<size_t>(i)].get() : nullptr));
+            else
+                judge(cell, pos, fromMinimap(g_minimap.getTile(pos)));
+        }
+    };
 
     const auto estimate = [&goal](float g, const Position& pos) {
         return static_cast<float>(static_cast<double>(g) + distance(pos, goal));
@@ -191,7 +214,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
     Grid grid;
     PathHeap<SearchEntry, SearchEntryKey> heap;
 
-    SearchCell* current = &grid.at(start.x, start.y);
+    SearchCell* current = &grid.at(start.x, start.y, fillPage);
     *current = {0.0f, 0, kNode, kNoStep};
     Position currentPos = start;
     // The current node's f as it is now (a popped entry may be older): g plus the estimate, and 0
@@ -224,22 +247,10 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
             Position pos;
             if (!neighbourOf(currentPos, step, pos))
                 continue;
-            Grid::Page& page = grid.pageOf(pos.x, pos.y);
-            SearchCell& cell = page.cell(pos.x, pos.y);
-            // Nothing changes the map while the search runs, so a position keeps its verdict.
+            SearchCell& cell = grid.at(pos.x, pos.y, fillPage);
             if (cell.state == kClosed)
                 continue;
-            float speed;
-            if (cell.state == kNode) {
-                speed = static_cast<float>(cell.speed);
-            } else {
-                const Classified c = classify(page, pos);
-                if (!enters(pos, c)) {
-                    cell.state = kClosed;
-                    continue;
-                }
-                speed = c.speed;
-            }
+            const float speed = static_cast<float>(cell.speed);
             const float g = speed * (isDiagonal(step) ? 0.03f : 0.01f) + current->g;
             if (cell.state == kNode && cell.g <= g)
                 continue;

@@ -42,15 +42,28 @@ public:
     // The page of (x, y), made on first use. Pages keep their address for the grid's life.
     Page& pageOf(int32_t x, int32_t y)
     {
+        return pageOf(x, y, [](Page&) {});
+    }
+
+    // As above; a page made by this call is first given to fill(Page&), which may set every cell at
+    // once (a search that judges a whole page in one sweep over memory laid out the same way).
+    template <class Fill>
+    Page& pageOf(int32_t x, int32_t y, Fill&& fill)
+    {
         const int32_t column = x >> kShift;
         const int32_t row = y >> kShift;
         CacheSlot& slot = m_cache[static_cast<size_t>((column & (kCacheSide - 1)) | ((row & (kCacheSide - 1)) * kCacheSide))];
         if (slot.key == keyOf(column, row)) [[likely]]
             return *slot.page;
-        return refill(slot, column, row);
+        return refill(slot, column, row, fill);
     }
 
     Cell& at(int32_t x, int32_t y) { return pageOf(x, y).cell(x, y); }
+    template <class Fill>
+    Cell& at(int32_t x, int32_t y, Fill&& fill)
+    {
+        return pageOf(x, y, fill).cell(x, y);
+    }
 
     size_t pageCount() const { return m_pages.size(); }
 
@@ -60,13 +73,15 @@ private:
         return (static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32) | static_cast<uint32_t>(row);
     }
 
-    [[gnu::noinline]] Page& refill(auto& slot, int32_t column, int32_t row)
+    template <class Fill>
+    [[gnu::noinline]] Page& refill(auto& slot, int32_t column, int32_t row, Fill& fill)
     {
         std::unique_ptr<Page>& owned = m_pages[keyOf(column, row)];
         if (!owned) {
             owned = std::make_unique<Page>();
             owned->column = column;
             owned->row = row;
+            fill(*owned);
         }
         slot = {keyOf(column, row), owned.get()};
         return *owned;

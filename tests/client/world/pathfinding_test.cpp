@@ -191,6 +191,25 @@ TEST_F(FindPathTest, MinimapBeyondTheAwareTiles)
     EXPECT_EQ(g_map.findPath(start, goal, 1000, ALLOW_NOT_PATHABLE).second, Vsk::PATH_FOUND);
 }
 
+TEST_F(FindPathTest, AnAreaHalfAwareAndHalfMinimapIsJudgedByEachSide)
+{
+    // The aware area ends at x 109, inside a stretch of 32 tiles the search judges at once: tiles
+    // speak to the west of the edge, minimap records to the east of it.
+    g_map.setAwareRange({8, 6, 9, 7});
+    drawFloor({105, 100, 7}, {"....."});
+    drawMinimap({110, 100, 7}, "....");
+    // A record under an aware tile says nothing: the tile is ground.
+    drawMinimap({107, 100, 7}, "x");
+    const Path east(8, Vsk::East);
+    EXPECT_EQ(g_map.findPath({105, 100, 7}, {113, 100, 7}, 1000, 0).first, east);
+    // A wall record past the edge blocks; so does a wall tile before it.
+    drawMinimap({111, 100, 7}, "x");
+    EXPECT_EQ(g_map.findPath({105, 100, 7}, {113, 100, 7}, 1000, 0).second, Vsk::NO_PATH);
+    drawMinimap({111, 100, 7}, ".");
+    drawFloor({108, 100, 7}, {"#"});
+    EXPECT_EQ(g_map.findPath({105, 100, 7}, {113, 100, 7}, 1000, 0).second, Vsk::NO_PATH);
+}
+
 TEST_F(FindPathTest, NoNeighbourBelowZeroOrAboveTheLastCoordinate)
 {
     // Over the unseen plane at the corners of the coordinate range: no step leaves 0..0xFFFE.

@@ -3,6 +3,8 @@
 #include "client/world/creature.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
 
 #include "app/gameconfig.h"
 #include "client/client.h"
@@ -53,13 +55,34 @@ bool directedCategory(const ThingType* type)
     return type && (type->getCategory() == ThingCategoryCreature || type->getCategory() == ThingCategoryMissile);
 }
 
+// Every creature starts with the same typing icon, which the texture cache serves after its first
+// load. A path that failed to load is not tried again: a map description brings creatures by the
+// dozen, and a missing icon file would otherwise be read, fail and be logged for each of them.
+TexturePtr configuredTypingIcon()
+{
+    static std::mutex lock;
+    static std::string failedPath;
+    const std::string& path = g_gameConfig.getTypingIcon();
+    {
+        std::lock_guard guard(lock);
+        if (path == failedPath)
+            return nullptr;
+    }
+    TexturePtr texture = g_textures.getTexture(path);
+    if (!texture) {
+        std::lock_guard guard(lock);
+        failedPath = path;
+    }
+    return texture;
+}
+
 } // namespace
 
 Creature::Creature()
 {
     m_nameText.setFont(g_gameConfig.getCreatureNameFont());
     m_nameText.setAlign(Fw::AlignTopCenter);
-    m_typingIconTexture = g_textures.getTexture(g_gameConfig.getTypingIcon());
+    m_typingIconTexture = configuredTypingIcon();
 }
 
 // The widget table holds a shared pointer to its creature, so no entry of this one is left here.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mapfixture.h"
+#include "support/logmark.h"
 
 namespace worldtest {
 namespace {
@@ -68,6 +69,15 @@ protected:
     std::shared_ptr<WalkGame> m_walkGame = std::make_shared<WalkGame>(m_log);
     bool m_setupChanged = false;
 };
+
+TEST_F(CreatureTest, AMissingTypingIconIsReportedOnceNotForEveryCreature)
+{
+    setup("game\n  typing-icon: /images/no-such-typing-icon\n");
+    LogMark mark;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(std::make_shared<Creature>()->getTypingIconTexture());
+    EXPECT_EQ(mark.count(Fw::LogError, "Unable to load texture"), 1);
+}
 
 TEST_F(CreatureTest, HealthRaisesChangeThenDeathAndPicksTheInformationColour)
 {

@@ -40,19 +40,69 @@ size_t findBlockEnd(std::string_view text, size_t pos)
     return std::string_view::npos;
 }
 
-void walkBlocks(const std::vector<RawBlock>& blocks, int depth, int32_t& counter, StyleSheet& sheet)
+struct RawBlockView
 {
-    for (const RawBlock& block : blocks) {
+    std::string_view selectorText;
+    std::string_view body;
+    bool isAtRule = false;
+    std::string_view prelude;
+};
+
+// The raw blocks as views into the text, so that nested at-rule bodies are not copied level by level.
+std::vector<RawBlockView> splitRawBlockViews(std::string_view text)
+{
+    std::vector<RawBlockView> blocks;
+    size_t pos = 0;
+    for (;;) {
+        while (pos < text.size() && isBlank(text[pos]))
+            ++pos;
+        if (pos >= text.size())
+            break;
+        RawBlockView block;
+        size_t open;
+        if (text[pos] == '@') {
+            open = text.find_first_of("{;", pos);
+            if (open == std::string_view::npos)
+                break;
+            if (text[open] == ';') {
+                pos = open + 1;
+                continue;
+            }
+            block.isAtRule = true;
+            block.prelude = text.substr(pos, open - pos);
+        } else {
+            open = text.find('{', pos);
+            if (open == std::string_view::npos)
+                break;
+            block.selectorText = text.substr(pos, open - pos);
+        }
+        const size_t close = findBlockEnd(text, open + 1);
+        if (close == std::string_view::npos) {
+            block.body = text.substr(open + 1);
+            blocks.push_back(block);
+            break;
+        }
+        block.body = text.substr(open + 1, close - open - 1);
+        blocks.push_back(block);
+        pos = close + 1;
+    }
+    return blocks;
+}
+
+void walkBlocks(const std::vector<RawBlockView>& blocks, int depth, int32_t& counter, StyleSheet& sheet)
+{
+    for (const RawBlockView& block : blocks) {
         if (block.isAtRule) {
             if (depth + 1 < kMaxNesting)
-                walkBlocks(splitRawBlocks(block.body), depth + 1, counter, sheet);
+                walkBlocks(splitRawBlockViews(block.body), depth + 1, counter, sheet);
             continue;
         }
-        std::vector<std::string> selectors = splitSelectorList(block.selectorText);
+        const std::vector<std::string_view> selectors = splitSelectorListViews(block.selectorText);
         if (selectors.empty())
             continue;
         Rule rule;
-        for (const std::string& selector : selectors) {
+        for (const std::string_view written : selectors) {
+            const std::string selector = dropDeepNesting(written);
             rule.stateSelectors.emplace_back();
             extractStatePseudoClasses(selector, false, rule.stateSelectors.back());
             std::string structural = trimBlanks(stripStatePseudoClasses(selector));
@@ -65,6 +115,33 @@ void walkBlocks(const std::vector<RawBlock>& blocks, int depth, int32_t& counter
 }
 
 } // namespace
+
+std::string dropDeepNesting(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    int depth = 0;
+    char quote = 0;
+    for (const char c : text) {
+        bool kept;
+        if (quote) {
+            kept = depth <= kMaxNesting;
+            if (c == quote)
+                quote = 0;
+        } else if (c == '(') {
+            kept = ++depth <= kMaxNesting;
+        } else if (c == ')') {
+            kept = depth-- <= kMaxNesting;
+        } else {
+            if (isQuote(c))
+                quote = c;
+            kept = depth <= kMaxNesting;
+        }
+        if (kept)
+            out += c;
+    }
+    return out;
+}
 
 std::string trimBlanks(std::string_view text)
 {
@@ -98,62 +175,35 @@ std::string stripComments(std::string_view text)
 std::vector<RawBlock> splitRawBlocks(std::string_view text)
 {
     std::vector<RawBlock> blocks;
-    size_t pos = 0;
-    for (;;) {
-        while (pos < text.size() && isBlank(text[pos]))
-            ++pos;
-        if (pos >= text.size())
-            break;
-        RawBlock block;
-        size_t open;
-        if (text[pos] == '@') {
-            open = text.find_first_of("{;", pos);
-            if (open == std::string_view::npos)
-                break;
-            if (text[open] == ';') {
-                pos = open + 1;
-                continue;
-            }
-            block.isAtRule = true;
-            block.prelude = trimBlanks(text.substr(pos, open - pos));
-        } else {
-            open = text.find('{', pos);
-            if (open == std::string_view::npos)
-                break;
-            block.selectorText = text.substr(pos, open - pos);
-        }
-        const size_t close = findBlockEnd(text, open + 1);
-        if (close == std::string_view::npos) {
-            block.body = text.substr(open + 1);
-            blocks.push_back(std::move(block));
-            break;
-        }
-        block.body = text.substr(open + 1, close - open - 1);
-        blocks.push_back(std::move(block));
-        pos = close + 1;
-    }
+    for (const RawBlockView& view : splitRawBlockViews(text))
+        blocks.push_back({std::string(view.selectorText), std::string(view.body), view.isAtRule,
+                          trimBlanks(view.prelude)});
     return blocks;
 }
 
-std::vector<std::string> splitSelectorList(std::string_view text)
+std::vector<std::string_view> splitSelectorListViews(std::string_view text)
 {
-    std::vector<std::string> pieces;
-    std::string piece;
+    // Every piece is the contiguous text between two top-level commas, so views serve.
+    std::vector<std::string_view> pieces;
     char quote = 0;
     int parens = 0;
     int brackets = 0;
     int braces = 0;
-    const auto keep = [&pieces](const std::string& raw) {
-        std::string trimmed = trimBlanks(raw);
-        if (!trimmed.empty())
-            pieces.push_back(std::move(trimmed));
+    size_t start = 0;
+    const auto keep = [&](size_t end) {
+        std::string_view piece = text.substr(start, end - start);
+        while (!piece.empty() && isBlank(piece.front()))
+            piece.remove_prefix(1);
+        while (!piece.empty() && isBlank(piece.back()))
+            piece.remove_suffix(1);
+        if (!piece.empty())
+            pieces.push_back(piece);
     };
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quote) {
-            piece += c;
-            if (c == '\\' && i + 1 < text.size())
-                piece += text[++i];
+            if (c == '\\')
+                ++i;
             else if (c == quote)
                 quote = 0;
             continue;
@@ -183,18 +233,22 @@ std::vector<std::string> splitSelectorList(std::string_view text)
             break;
         case ',':
             if (parens == 0 && brackets == 0 && braces == 0) {
-                keep(piece);
-                piece.clear();
-                continue;
+                keep(i);
+                start = i + 1;
             }
             break;
         default:
             break;
         }
-        piece += c;
     }
-    keep(piece);
+    keep(text.size());
     return pieces;
+}
+
+std::vector<std::string> splitSelectorList(std::string_view text)
+{
+    const std::vector<std::string_view> views = splitSelectorListViews(text);
+    return {views.begin(), views.end()};
 }
 
 std::vector<Declaration> parseDeclarations(std::string_view body)
@@ -284,7 +338,8 @@ StyleSheet parse(const std::string& text)
 {
     StyleSheet sheet;
     int32_t counter = 0;
-    detail::walkBlocks(detail::splitRawBlocks(detail::stripComments(text)), 0, counter, sheet);
+    const std::string uncommented = detail::stripComments(text);
+    detail::walkBlocks(detail::splitRawBlockViews(uncommented), 0, counter, sheet);
     return sheet;
 }
 

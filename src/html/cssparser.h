@@ -59,11 +59,17 @@ bool isStateName(std::string_view name);
 std::string stripComments(std::string_view text);
 std::vector<RawBlock> splitRawBlocks(std::string_view text);
 std::vector<std::string> splitSelectorList(std::string_view text);
+// The same pieces as views into the text.
+std::vector<std::string_view> splitSelectorListViews(std::string_view text);
 void extractStatePseudoClasses(std::string_view selector, bool negated, std::vector<StatePseudoClass>& out,
                                int depth = 0);
 std::string stripStatePseudoClasses(std::string_view selector, int depth = 0);
 bool isNthPseudoClass(std::string_view name);
 std::vector<Declaration> parseDeclarations(std::string_view body);
+
+// The text without what lies more than kMaxNesting parentheses deep (quoted strings not counted),
+// so that every nested reading of a selector stays within the limit and short.
+std::string dropDeepNesting(std::string_view text);
 
 // Blanks are the bytes 0x00 to 0x20.
 std::string trimBlanks(std::string_view text);

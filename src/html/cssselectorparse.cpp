@@ -2,6 +2,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "html/cssparser.h"
 #include "html/cssselector.h"
 
 namespace css::detail {
@@ -240,7 +241,9 @@ const ParsedSelector& getParsedSelector(const std::string& text)
         return it->second;
     if (cache.holders == 0 && entries.size() >= kParseCacheLimit)
         entries.clear();
-    return entries.emplace(text, parseSelector(text)).first->second;
+    // Nested pseudo-class arguments are parsed level by level; too deep a text would be read (and
+    // cached) once per level.
+    return entries.emplace(text, parseSelector(dropDeepNesting(text))).first->second;
 }
 
 size_t parseCacheSize()

@@ -127,7 +127,7 @@ void extractStatePseudoClasses(std::string_view selector, bool negated, std::vec
                 if (depth + 1 >= kMaxNesting)
                     continue;
                 const bool inner = negated || pseudo.name == "not";
-                for (const std::string& piece : splitSelectorList(pseudo.argument))
+                for (const std::string_view piece : splitSelectorListViews(pseudo.argument))
                     extractStatePseudoClasses(piece, inner, out, depth + 1);
             } else if (isStateName(pseudo.name)) {
                 out.push_back({pseudo.name, negated});
@@ -159,7 +159,7 @@ std::string stripStatePseudoClasses(std::string_view selector, int depth)
                     if (depth + 1 >= kMaxNesting)
                         continue;
                     std::string joined;
-                    for (const std::string& piece : splitSelectorList(pseudo.argument)) {
+                    for (const std::string_view piece : splitSelectorListViews(pseudo.argument)) {
                         const std::string rewritten = trimBlanks(stripStatePseudoClasses(piece, depth + 1));
                         if (rewritten.empty() || rewritten == "*")
                             continue;

@@ -69,6 +69,8 @@ bool SelectorMatcher::matches(const HtmlNodePtr& start, size_t startIndex)
 {
     if (!start || startIndex >= m_steps.size())
         return false;
+    if (startIndex + 1 == m_steps.size())
+        return matchCompound(start, m_steps[startIndex].compound);
     // The answer is whether some chain of choices reaches the last step, so the searches can run in
     // any order from an explicit stack; each (node, step, search) is tried once.
     struct Pending

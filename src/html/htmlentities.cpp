@@ -110,7 +110,12 @@ std::string HtmlParser::decodeEntities(std::string_view text)
         }
         out.append(text.substr(i, amp - i));
         const size_t end = semicolon.next(amp + 1);
-        if (end != std::string_view::npos && appendReference(out, text.substr(amp + 1, end - amp - 1))) {
+        if (end == std::string_view::npos) {
+            // No ";" after this "&" means no reference in the rest either.
+            out.append(text.substr(amp));
+            break;
+        }
+        if (appendReference(out, text.substr(amp + 1, end - amp - 1))) {
             i = end + 1;
         } else {
             out += '&';

@@ -111,6 +111,8 @@ public:
 
 private:
     bool isSelfOrAncestorOf(const HtmlNode* node) const;
+    // One pass over each touched index list for all the subtrees together.
+    void unindexSubtrees(const std::vector<HtmlNodePtr>& tops);
     void unlinkChildAt(size_t position);
 };
 

@@ -118,6 +118,11 @@ void HtmlNode::insertChild(const HtmlNodePtr& given, size_t index)
             children[index]->prevSibling = child;
         }
     }
+    // A former top (a detached subtree, a parsed fragment) gives its indexes up: its subtree is
+    // indexed on the new root below, and indexes live on the topmost node only.
+    child->idIndex.clear();
+    child->classIndex.clear();
+    child->tagIndex.clear();
     child->parent = weak_from_this();
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), child);
 
@@ -151,8 +156,8 @@ void HtmlNode::clear()
 {
     if (children.empty())
         return;
+    unindexSubtrees(children);
     for (const HtmlNodePtr& child : children) {
-        unindexSubtree(child);
         child->parent.reset();
         child->prevSibling.reset();
         child->nextSibling.reset();
@@ -163,14 +168,18 @@ void HtmlNode::clear()
 
 void HtmlNode::unindexSubtree(const HtmlNodePtr& node)
 {
-    if (!node)
-        return;
+    if (node)
+        unindexSubtrees({node});
+}
+
+void HtmlNode::unindexSubtrees(const std::vector<HtmlNodePtr>& tops)
+{
     const HtmlNodePtr root = getRoot();
     // One pass per touched list instead of one per element keeps a large subtree linear; a list
     // loses exactly the references an element-by-element removal would take from it.
     std::unordered_map<std::string, std::unordered_set<const HtmlNode*>> byTag;
     std::unordered_map<std::string, std::unordered_set<const HtmlNode*>> byClass;
-    walkSubtree(node, [&](HtmlNode& element) {
+    const auto collect = [&](HtmlNode& element) {
         if (!element.isElement())
             return;
         const std::string lowerTag = htmlLowered(element.tag);
@@ -183,12 +192,15 @@ void HtmlNode::unindexSubtree(const HtmlNodePtr& node)
         }
         for (const std::string& name : element.classes)
             byClass[name].insert(&element);
-    });
+    };
+    for (const HtmlNodePtr& top : tops)
+        walkSubtree(top, collect);
     const auto prune = [](std::unordered_map<std::string, HtmlIndexList>& index, const auto& members) {
-        for (const auto& [key, nodes] : members) {
-            const auto list = index.find(key);
+        for (const auto& entry : members) {
+            const auto list = index.find(entry.first);
             if (list == index.end())
                 continue;
+            const auto& nodes = entry.second;
             std::erase_if(list->second, [&nodes](const HtmlNodeWeakPtr& ref) {
                 const HtmlNodePtr live = ref.lock();
                 return !live || nodes.count(live.get()) != 0;

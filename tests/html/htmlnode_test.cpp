@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
+#include "html/cssselector.h"
 #include "html/htmlparser.h"
 #include "htmltrees.h"
 #include "ui/uiwidget.h"
@@ -301,5 +303,50 @@ TEST(HtmlNode, WriterTreesReadBackUnchanged)
         const HtmlNodePtr again = HtmlParser::parse(parsed->outerHTML());
         ASSERT_EQ(dumpDocument(again), dumpDocument(parsed)) << "seed " << seed << ": " << parsed->outerHTML();
         ASSERT_EQ(checkTree(again), "");
+    }
+}
+
+TEST(HtmlNode, RandomEditsKeepLinksAndIndexesSound)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        htmltest::RandomTrees trees(seed);
+        const HtmlNodePtr root = HtmlParser::parse(htmltest::writeHtml(trees.document(60)));
+        std::vector<HtmlNodePtr> nodes;
+        std::vector<HtmlNodePtr> pending{root};
+        while (!pending.empty()) {
+            HtmlNodePtr node = pending.back();
+            pending.pop_back();
+            nodes.push_back(node);
+            pending.insert(pending.end(), node->children.begin(), node->children.end());
+        }
+        std::mt19937 random(seed);
+        const auto any = [&] { return nodes[random() % nodes.size()]; };
+        for (int step = 0; step < 300; ++step) {
+            const HtmlNodePtr target = any();
+            const HtmlNodePtr child = any();
+            switch (random() % 10) {
+            case 0:
+                target->removeChild(target->children.empty() ? child
+                                                             : target->children[random() % target->children.size()]);
+                break;
+            case 1:
+                if (random() % 4 == 0)
+                    target->clear();
+                break;
+            case 2:
+                target->unindexSubtree(child);
+                break;
+            default:
+                target->insertChildAt(child, random() % (target->children.size() + 2));
+                break;
+            }
+            for (const HtmlNodePtr& node : nodes) {
+                if (!node->getParent()) {
+                    ASSERT_EQ(checkTree(node), "") << "seed " << seed << " step " << step;
+                }
+            }
+            for (const HtmlNodePtr& found : root->querySelectorAll("*, .alpha, #x, div"))
+                ASSERT_TRUE(css::detail::isInsideScope(found.get(), root.get())) << "found outside the queried node";
+        }
     }
 }

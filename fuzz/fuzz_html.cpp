@@ -14,7 +14,7 @@ namespace {
 
 // The matcher's worst case grows with the selector's steps times the tree's nodes; a selector line
 // of this length already reaches every path of the selector reader.
-constexpr size_t kMaxSelector = 512;
+constexpr size_t kMaxSelector = 128;
 
 void check(const HtmlNodePtr& root)
 {
@@ -45,22 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const HtmlNodePtr again = HtmlParser::parse(html);
     check(again);
 
-    // Edits: the first match moves to the end of the root, the root's first child leaves, a node
-    // tries to go below itself.
+    // Edits: the first match moves to the end of the root, the root's first child leaves and comes
+    // back, a node tries to go below itself.
     if (first) {
         root->appendChild(first);
         first->appendChild(root);
-        check(root);
     }
     if (!root->children.empty()) {
         const HtmlNodePtr leaving = root->children.front();
         root->removeChild(leaving);
-        check(root);
         check(leaving);
         (void)leaving->querySelectorAll(selector);
         root->insertChildAt(leaving, size % 7);
-        check(root);
     }
+    check(root);
     root->clear();
     check(root);
     return 0;

@@ -65,12 +65,34 @@ size_t SelectorMatcher::KeyHash::operator()(const Key& key) const
     return h;
 }
 
+SelectorMatcher::SelectorMatcher(const ParsedSelector& steps) : m_steps(steps)
+{
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        if (steps[i].combinator == Combinator::Descendant || steps[i].combinator == Combinator::Sibling)
+            m_branches = true;
+    }
+}
+
 bool SelectorMatcher::matches(const HtmlNodePtr& start, size_t startIndex)
 {
     if (!start || startIndex >= m_steps.size())
         return false;
     if (startIndex + 1 == m_steps.size())
         return matchCompound(start, m_steps[startIndex].compound);
+    if (!m_branches) {
+        // Only child and adjacent combinators: one path, nothing to remember.
+        HtmlNodePtr node = start;
+        for (size_t i = startIndex;; ++i) {
+            if (!matchCompound(node, m_steps[i].compound))
+                return false;
+            if (i + 1 == m_steps.size())
+                return true;
+            HtmlNodePtr parent = node->parent.lock();
+            if (!parent)
+                return false;
+            node = m_steps[i].combinator == Combinator::Child ? std::move(parent) : previousElement(*node);
+        }
+    }
     // The answer is whether some chain of choices reaches the last step, so the searches can run in
     // any order from an explicit stack; each (node, step, search) is tried once.
     struct Pending
@@ -79,6 +101,9 @@ bool SelectorMatcher::matches(const HtmlNodePtr& start, size_t startIndex)
         size_t index;
         Search search;
     };
+    // Most candidates fail their own compound: they cost no memory.
+    if (!matchCompound(start, m_steps[startIndex].compound))
+        return false;
     std::vector<Pending> pending{{start, startIndex, Search::Node}};
     const auto push = [&](HtmlNodePtr node, size_t index, Search search) {
         if (!node)
@@ -106,8 +131,9 @@ bool SelectorMatcher::matches(const HtmlNodePtr& start, size_t startIndex)
         if (!matchCompound(item.node, step.compound))
             continue;
         if (item.index + 1 == m_steps.size()) {
-            // The searches still open are unfinished, not failed.
-            m_failed.clear();
+            // The searches still open are unfinished, not failed. A fresh set costs its entries,
+            // where clearing would also wipe every bucket it ever grew.
+            std::unordered_set<Key, KeyHash>().swap(m_failed);
             return true;
         }
         const size_t next = item.index + 1;

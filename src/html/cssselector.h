@@ -114,7 +114,7 @@ bool hasNodeTypePseudoClass(const CompoundSelector& compound);
 class SelectorMatcher
 {
 public:
-    explicit SelectorMatcher(const ParsedSelector& steps) : m_steps(steps) {}
+    explicit SelectorMatcher(const ParsedSelector& steps);
     bool matches(const HtmlNodePtr& node, size_t index = 0);
 
 private:
@@ -137,6 +137,8 @@ private:
     };
 
     const ParsedSelector& m_steps;
+    // Some combinator (descendant, sibling) offers more than one node to go on with.
+    bool m_branches = false;
     // Every search here has failed (it is emptied after a success, whose open searches are unfinished).
     std::unordered_set<Key, KeyHash> m_failed;
 };

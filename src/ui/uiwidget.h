@@ -111,6 +111,9 @@ public:
     const std::string& getId() const { return m_id; }
     const std::string& getSource() const { return m_source; }
     const std::string& getHtmlId() const { return m_htmlId; }
+    // Keeps the HTML id unique among the document's widgets once a node joins this widget's element;
+    // the HTML id layer fills it in.
+    void ensureUniqueHtmlId() {}
     const QXMLNodePtr& getStyle() const { return m_style; }
     // The position where the next created child goes (the HTML layer sets it); -1 appends.
     int32_t getInsertIndex() const { return m_insertIndex; }

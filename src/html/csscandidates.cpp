@@ -1,0 +1,139 @@
+// The nodes a query matches in full: from the root's id, class or tag index when the subject names
+// one, else from a walk of the queried subtree.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "html/cssselector.h"
+
+namespace css::detail {
+namespace {
+
+// Children pushed in order and the last pushed taken first: later siblings come out before earlier.
+template<typename Take>
+void walkSubtree(const HtmlNodePtr& top, Take&& take)
+{
+    std::vector<HtmlNodePtr> pending{top};
+    while (!pending.empty()) {
+        HtmlNodePtr node = std::move(pending.back());
+        pending.pop_back();
+        for (const HtmlNodePtr& child : node->children)
+            pending.push_back(child);
+        take(std::move(node));
+    }
+}
+
+// isInsideScope for many nodes of one tree: every node met on the way up is remembered, so the
+// candidates of a deep tree cost one walk in all instead of one walk each.
+class ScopeTest
+{
+public:
+    explicit ScopeTest(const HtmlNode* scope) : m_scope(scope) {}
+
+    bool inside(const HtmlNode* node)
+    {
+        if (!m_scope)
+            return true;
+        std::vector<const HtmlNode*> path;
+        bool result = false;
+        HtmlNodePtr keep;
+        while (node) {
+            if (node == m_scope) {
+                result = true;
+                break;
+            }
+            if (const auto known = m_known.find(node); known != m_known.end()) {
+                result = known->second;
+                break;
+            }
+            path.push_back(node);
+            keep = node->parent.lock();
+            node = keep.get();
+        }
+        for (const HtmlNode* seen : path)
+            m_known.emplace(seen, result);
+        return result;
+    }
+
+private:
+    const HtmlNode* m_scope;
+    std::unordered_map<const HtmlNode*, bool> m_known;
+};
+
+// The live elements of an index list inside the scope, each once, in list order.
+void takeIndexed(const HtmlIndexList& list, std::vector<HtmlNodePtr>& out)
+{
+    std::unordered_set<const HtmlNode*> seen;
+    ScopeTest scope(queryScope);
+    for (const HtmlNodeWeakPtr& ref : list) {
+        HtmlNodePtr node = ref.lock();
+        if (node && node->isElement() && seen.insert(node.get()).second && scope.inside(node.get()))
+            out.push_back(std::move(node));
+    }
+}
+
+} // namespace
+
+bool isInsideScope(const HtmlNode* node, const HtmlNode* scope)
+{
+    if (!scope)
+        return true;
+    HtmlNodePtr keep;
+    while (node) {
+        if (node == scope)
+            return true;
+        keep = node->parent.lock();
+        node = keep.get();
+    }
+    return false;
+}
+
+void collectCandidates(const HtmlNodePtr& node, const ParsedSelector& steps, std::vector<HtmlNodePtr>& out)
+{
+    if (!node || steps.empty())
+        return;
+    const CompoundSelector& subject = steps.front().compound;
+    if (hasNodeTypePseudoClass(subject)) {
+        walkSubtree(node, [&out](HtmlNodePtr found) {
+            if ((found->isElement() || found->type == HtmlNodeType::Text) && isInsideScope(found.get(), queryScope))
+                out.push_back(std::move(found));
+        });
+        return;
+    }
+    if (!subject.id.empty()) {
+        HtmlNodePtr found = node->getElementById(subject.id);
+        if (found && isInsideScope(found.get(), queryScope))
+            out.push_back(std::move(found));
+        return;
+    }
+    const bool typed = !subject.tag.empty() && subject.tag != "*";
+    const HtmlNodePtr root = node->getRoot();
+    if (!subject.classes.empty()) {
+        if (const auto it = root->classIndex.find(subject.classes.front()); it != root->classIndex.end()) {
+            const size_t first = out.size();
+            takeIndexed(it->second, out);
+            if (out.size() > first) {
+                if (typed) {
+                    const auto kept = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                                                     [&subject](const HtmlNodePtr& found) { return found->tag != subject.tag; });
+                    out.erase(kept, out.end());
+                }
+                return;
+            }
+        }
+    }
+    if (typed) {
+        if (const auto it = root->tagIndex.find(htmlLowered(subject.tag)); it != root->tagIndex.end()) {
+            const size_t first = out.size();
+            takeIndexed(it->second, out);
+            if (out.size() > first)
+                return;
+        }
+    }
+    walkSubtree(node, [&out](HtmlNodePtr found) {
+        if (found->isElement())
+            out.push_back(std::move(found));
+    });
+}
+
+} // namespace css::detail

@@ -1,0 +1,121 @@
+// The node of a parsed HTML tree: elements, text runs, template expressions, comments and markup
+// declarations, with the tree edits that keep the root's id, class and tag indexes current.
+//
+// Thread ownership: a tree belongs to the thread that parsed it (the logic thread in the client);
+// nothing is locked. Children are owned by their parent; every other link is weak, so a detached
+// subtree goes away with its last owner. Trees are torn down and walked with explicit stacks, so
+// depth costs heap, never the call stack.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "html/htmlstylevalue.h"
+
+class UIWidget;
+class HtmlNode;
+using HtmlNodePtr = std::shared_ptr<HtmlNode>;
+using HtmlNodeWeakPtr = std::weak_ptr<HtmlNode>;
+// An index list may hold expired references and repeats of a node that moved; readers lock each
+// reference, skip the expired and keep the first live entry of each node.
+using HtmlIndexList = std::vector<HtmlNodeWeakPtr>;
+
+enum class HtmlNodeType : int32_t
+{
+    Element = 0,
+    Text = 1,
+    Comment = 2,
+    Declaration = 3,
+};
+
+class HtmlNode : public std::enable_shared_from_this<HtmlNode>
+{
+public:
+    // Nodes are meant to live in shared pointers: queries and edits need one to themselves and throw
+    // std::bad_weak_ptr on a node that has none.
+    static HtmlNodePtr create(HtmlNodeType type = HtmlNodeType::Element, std::string tag = {});
+
+    HtmlNode() = default;
+    HtmlNode(const HtmlNode&) = delete;
+    HtmlNode& operator=(const HtmlNode&) = delete;
+    ~HtmlNode();
+
+    // Names are lower-cased (ASCII letters only) before the lookup.
+    std::string getAttr(std::string_view name) const;
+    bool hasAttr(std::string_view name) const;
+    // Leaves the classes and the root's indexes as they are.
+    bool removeAttr(std::string_view name);
+
+    HtmlNodePtr getParent() const { return parent.lock(); }
+    HtmlNodePtr getRoot();
+    HtmlNodePtr getElementById(const std::string& id);
+    std::string getText() const { return text; }
+    // 1-based position among the parent's elements of the same tag, cached; 0 without a parent.
+    int32_t getTypeIndex();
+    // The inline value, else the first state map (in the map's order) that holds the property.
+    std::string getStyle(const std::string& property) const;
+    std::string textContent() const;
+    std::string outerHTML() const;
+
+    // Results in selector order, then candidate order; the node itself is never among them.
+    std::vector<HtmlNodePtr> querySelectorAll(const std::string& selectors);
+    HtmlNodePtr querySelector(const std::string& selectors);
+
+    void appendChild(const HtmlNodePtr& child);
+    void insertChildAt(const HtmlNodePtr& child, size_t index);
+    // Moving the node itself or one of its ancestors below it is refused: nothing changes. An index
+    // past the end appends.
+    void insertChild(const HtmlNodePtr& child, size_t index);
+    void removeChild(const HtmlNodePtr& child);
+    void clear();
+    // Removes the index entries of node's subtree from the root of this node's tree.
+    void unindexSubtree(const HtmlNodePtr& node);
+    void resetPositions();
+
+    // Enters one element in this (topmost) node's indexes; the parser and the edits share it.
+    void indexElement(const HtmlNodePtr& element);
+
+    bool hovered = false;
+    bool focused = false;
+    bool active = false;
+    HtmlNodeType type = HtmlNodeType::Element;
+    std::string tag;
+    std::unordered_map<std::string, std::string> attributes;
+    std::vector<std::string> classes;
+    std::vector<HtmlNodePtr> children;
+    std::string text;
+    HtmlNodeWeakPtr parent;
+    HtmlNodeWeakPtr prevSibling;
+    HtmlNodeWeakPtr nextSibling;
+    std::unordered_map<std::string, HtmlNodeWeakPtr> idIndex;
+    std::unordered_map<std::string, HtmlIndexList> classIndex;
+    std::unordered_map<std::string, HtmlIndexList> tagIndex;
+    std::unordered_map<std::string, std::map<std::string, HtmlStyleValue>> styles;
+    std::unordered_map<std::string, std::map<std::string, std::string>> inheritedStyles;
+    std::map<std::string, std::string> inlineStyle;
+    // Weak: the widget's own parent owns it, and the widget holds its node strongly, so a strong link
+    // here would keep a widget that scripts dropped (and its node) alive forever.
+    std::weak_ptr<UIWidget> widget;
+    int32_t elementPosition = -1;
+    int32_t typePosition = -1;
+    bool isExpression = false;
+    bool processed = false;
+
+    bool isElement() const { return type == HtmlNodeType::Element; }
+    bool isPlainText() const { return type == HtmlNodeType::Text && !isExpression; }
+
+private:
+    bool isSelfOrAncestorOf(const HtmlNode* node) const;
+    // One pass over each touched index list for all the subtrees together.
+    void unindexSubtrees(const std::vector<HtmlNodePtr>& tops);
+    void unlinkChildAt(size_t position);
+};
+
+// ASCII-only lower-casing, the one case rule of HTML and CSS text.
+void htmlToLower(std::string& text);
+std::string htmlLowered(std::string_view text);

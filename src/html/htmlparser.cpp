@@ -1,0 +1,306 @@
+// The single forward pass of the HTML reader with its stack of open elements.
+#include "html/htmlparser.h"
+
+#include <algorithm>
+
+#include "html/htmlnames.h"
+
+namespace {
+
+constexpr size_t kMaxImpliedEnds = 32;
+
+class TreeBuilder
+{
+public:
+    explicit TreeBuilder(std::string_view text) : m_text(text), m_closeBracket(text, '>')
+    {
+        m_root = HtmlNode::create(HtmlNodeType::Element, "root");
+        m_open.push_back(m_root.get());
+    }
+
+    HtmlNodePtr run()
+    {
+        while (m_pos < m_text.size()) {
+            if (m_text[m_pos] != '<')
+                readTextRun();
+            else if (startsWith("<!--"))
+                readComment();
+            else if (m_text.size() - m_pos >= 3 && startsWith("<!"))
+                readDeclaration();
+            else if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '/')
+                readEndTag();
+            else
+                readStartTag();
+        }
+        hoistDeferred();
+        return m_root;
+    }
+
+private:
+    bool startsWith(std::string_view prefix) const { return m_text.substr(m_pos).starts_with(prefix); }
+    HtmlNode& current() const { return *m_open.back(); }
+
+    void skipSpace()
+    {
+        while (m_pos < m_text.size() && html::isHtmlSpace(m_text[m_pos]))
+            ++m_pos;
+    }
+
+    template<typename Pred>
+    std::string_view readRun(Pred pred)
+    {
+        const size_t start = m_pos;
+        while (m_pos < m_text.size() && pred(m_text[m_pos]))
+            ++m_pos;
+        return m_text.substr(start, m_pos - start);
+    }
+
+    // Moves past the next ">" or to the end.
+    void skipPastCloseBracket()
+    {
+        const size_t end = m_closeBracket.next(m_pos);
+        m_pos = end == std::string_view::npos ? m_text.size() : end + 1;
+    }
+
+    void readComment()
+    {
+        const size_t end = m_text.find("-->", m_pos + 4);
+        const size_t bodyEnd = end == std::string_view::npos ? m_text.size() : end;
+        HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Comment);
+        node->text = m_text.substr(m_pos + 4, bodyEnd - m_pos - 4);
+        m_pos = end == std::string_view::npos ? m_text.size() : end + 3;
+        appendToCurrent(node);
+    }
+
+    void readDeclaration()
+    {
+        const size_t end = m_closeBracket.next(m_pos + 2);
+        const size_t bodyEnd = end == std::string_view::npos ? m_text.size() : end;
+        HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Declaration);
+        node->text = m_text.substr(m_pos + 2, bodyEnd - m_pos - 2);
+        m_pos = end == std::string_view::npos ? m_text.size() : end + 1;
+        appendToCurrent(node);
+    }
+
+    void readEndTag()
+    {
+        m_pos += 2;
+        const std::string name = htmlLowered(readRun(html::isTagNameChar));
+        skipPastCloseBracket();
+        while (m_open.size() > 1) {
+            const bool matches = current().isElement() && current().tag == name;
+            m_open.pop_back();
+            if (matches)
+                break;
+        }
+    }
+
+    void readStartTag()
+    {
+        ++m_pos;
+        const std::string name = htmlLowered(readRun(html::isTagNameChar));
+        for (size_t n = 0; n < kMaxImpliedEnds && m_open.size() > 1 && current().isElement() &&
+                           html::impliesEndOf(current().tag, name);
+             ++n)
+            m_open.pop_back();
+
+        HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Element, name);
+        const bool selfClosing = readAttributes(*node);
+        if (selfClosing) {
+            m_pos = std::min(m_pos + 2, m_text.size());
+        } else if (m_pos < m_text.size() && m_text[m_pos] == '>') {
+            ++m_pos;
+        }
+
+        if (selfClosing || html::isVoidElement(name)) {
+            appendToCurrent(node);
+        } else if (name == "script" || name == "style") {
+            readRawText(*node);
+            if (m_open.size() == 1)
+                appendToCurrent(node);
+            else
+                m_deferred.push_back(std::move(node));
+        } else {
+            appendToCurrent(node);
+            m_open.push_back(node.get());
+        }
+    }
+
+    // True when the tag ended in "/>"; the position is then on the "/".
+    bool readAttributes(HtmlNode& node)
+    {
+        for (;;) {
+            skipSpace();
+            if (m_pos >= m_text.size() || m_text[m_pos] == '>')
+                return false;
+            if (m_text[m_pos] == '/' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '>')
+                return true;
+            const std::string name = htmlLowered(readRun(html::isAttributeNameChar));
+            if (name.empty()) {
+                ++m_pos;
+                continue;
+            }
+            skipSpace();
+            std::string_view raw;
+            if (m_pos < m_text.size() && m_text[m_pos] == '=') {
+                ++m_pos;
+                skipSpace();
+                raw = readAttributeValue();
+            }
+            std::string value = HtmlParser::decodeEntities(raw);
+            if (name == "class") {
+                size_t i = 0;
+                while (i < value.size()) {
+                    while (i < value.size() && html::isHtmlSpace(value[i]))
+                        ++i;
+                    const size_t start = i;
+                    while (i < value.size() && !html::isHtmlSpace(value[i]))
+                        ++i;
+                    if (i > start)
+                        node.classes.emplace_back(value.substr(start, i - start));
+                }
+            }
+            node.attributes[name] = std::move(value);
+        }
+    }
+
+    std::string_view readAttributeValue()
+    {
+        if (m_pos >= m_text.size())
+            return {};
+        const char quote = m_text[m_pos];
+        if (quote == '"' || quote == '\'') {
+            const size_t start = m_pos + 1;
+            const size_t end = m_text.find(quote, start);
+            if (end == std::string_view::npos) {
+                m_pos = m_text.size();
+                return m_text.substr(start);
+            }
+            m_pos = end + 1;
+            return m_text.substr(start, end - start);
+        }
+        return readRun([](char c) { return !html::isHtmlSpace(c) && c != '>' && c != '/'; });
+    }
+
+    void readRawText(HtmlNode& node)
+    {
+        const std::string endTag = "</" + node.tag + ">";
+        const size_t end = m_text.find(endTag, m_pos);
+        if (end == std::string_view::npos) {
+            node.text = m_text.substr(m_pos);
+            m_pos = m_text.size();
+            return;
+        }
+        node.text = m_text.substr(m_pos, end - m_pos);
+        m_pos = end + endTag.size();
+    }
+
+    void readTextRun()
+    {
+        const size_t end = std::min(m_text.find('<', m_pos), m_text.size());
+        const std::string decoded = HtmlParser::decodeEntities(m_text.substr(m_pos, end - m_pos));
+        m_pos = end;
+        if (current().isElement() && html::isTextContainer(current().tag)) {
+            current().text += decoded;
+            return;
+        }
+        // Templates are split after decoding, so braces written as references open one too.
+        const std::string_view run = decoded;
+        size_t i = 0;
+        for (;;) {
+            const size_t open = run.find("{{", i);
+            if (open == std::string_view::npos) {
+                addText(run.substr(i));
+                return;
+            }
+            addText(run.substr(i, open - i));
+            const size_t close = run.find("}}", open + 2);
+            if (close == std::string_view::npos) {
+                addText(run.substr(open));
+                return;
+            }
+            std::string_view expression = run.substr(open + 2, close - open - 2);
+            while (!expression.empty() && static_cast<unsigned char>(expression.front()) <= 0x20)
+                expression.remove_prefix(1);
+            while (!expression.empty() && static_cast<unsigned char>(expression.back()) <= 0x20)
+                expression.remove_suffix(1);
+            if (!expression.empty()) {
+                HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Text);
+                node->text = expression;
+                node->isExpression = true;
+                appendToCurrent(node);
+            }
+            i = close + 2;
+        }
+    }
+
+    void addText(std::string_view literal)
+    {
+        if (literal.empty())
+            return;
+        if (std::all_of(literal.begin(), literal.end(), html::isHtmlSpace)) {
+            HtmlNode& parent = current();
+            if (!parent.children.empty() && parent.children.back()->isPlainText())
+                parent.children.back()->text += literal;
+            return;
+        }
+        HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Text);
+        node->text = literal;
+        appendToCurrent(node);
+    }
+
+    void appendToCurrent(const HtmlNodePtr& node)
+    {
+        HtmlNode& parent = current();
+        if (!parent.children.empty()) {
+            const HtmlNodePtr& last = parent.children.back();
+            if (node->isPlainText() && last->isPlainText()) {
+                last->text += node->text;
+                return;
+            }
+            last->nextSibling = node;
+            node->prevSibling = last;
+        }
+        node->parent = parent.weak_from_this();
+        parent.children.push_back(node);
+        if (node->isElement())
+            m_root->indexElement(node);
+    }
+
+    // Raw-text elements met below the top level go to the front of the root, in document order.
+    void hoistDeferred()
+    {
+        if (m_deferred.empty())
+            return;
+        std::vector<HtmlNodePtr>& children = m_root->children;
+        if (!children.empty()) {
+            m_deferred.back()->nextSibling = children.front();
+            children.front()->prevSibling = m_deferred.back();
+        }
+        for (size_t i = 0; i < m_deferred.size(); ++i) {
+            m_deferred[i]->parent = m_root;
+            if (i > 0) {
+                m_deferred[i]->prevSibling = m_deferred[i - 1];
+                m_deferred[i - 1]->nextSibling = m_deferred[i];
+            }
+        }
+        children.insert(children.begin(), m_deferred.begin(), m_deferred.end());
+        for (const HtmlNodePtr& node : m_deferred)
+            m_root->indexElement(node);
+    }
+
+    std::string_view m_text;
+    size_t m_pos = 0;
+    html::ForwardFinder m_closeBracket;
+    HtmlNodePtr m_root;
+    // Raw pointers: every open element is already owned by the tree.
+    std::vector<HtmlNode*> m_open;
+    std::vector<HtmlNodePtr> m_deferred;
+};
+
+} // namespace
+
+HtmlNodePtr HtmlParser::parse(std::string_view text)
+{
+    return TreeBuilder(text).run();
+}

@@ -30,8 +30,11 @@ uint8_t* scratchBuffer()
 
 StreamSoundSource::StreamSoundSource()
 {
-    for (SoundBufferPtr& buffer : m_buffers)
+    for (SoundBufferPtr& buffer : m_buffers) {
         buffer = std::make_shared<SoundBuffer>();
+        if (buffer->getBufferId() != 0)
+            m_freeBuffers.push_back(buffer->getBufferId());
+    }
 }
 
 StreamSoundSource::~StreamSoundSource()
@@ -85,11 +88,9 @@ void StreamSoundSource::startWithFile()
         m_soundFile->reset();
         m_eof = false;
     }
-    const int queued = queryBuffers(AL_BUFFERS_QUEUED);
-    for (int i = 0; i < kStreamBufferCount - queued; ++i) {
-        if (!fillBuffer(m_buffers[static_cast<size_t>(i)]->getBufferId()))
-            break;
-    }
+    // What a stopped source still holds has been played; it must not come first again.
+    unqueueProcessed();
+    refillFreeBuffers();
     alSourcePlay(m_sourceId);
 }
 
@@ -102,11 +103,32 @@ void StreamSoundSource::stop()
         return;
     }
     stopSource();
-    const int queued = queryBuffers(AL_BUFFERS_QUEUED);
-    for (int i = 0; i < queued; ++i) {
+    unqueueProcessed();
+}
+
+void StreamSoundSource::unqueueProcessed()
+{
+    // A stopped source counts every queued buffer processed.
+    const int processed = queryBuffers(AL_BUFFERS_PROCESSED);
+    for (int i = 0; i < processed; ++i) {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(m_sourceId, 1, &buffer);
+        if (buffer != 0 && std::find(m_freeBuffers.begin(), m_freeBuffers.end(), buffer) == m_freeBuffers.end())
+            m_freeBuffers.push_back(buffer);
     }
+}
+
+bool StreamSoundSource::refillFreeBuffers()
+{
+    bool queuedAny = false;
+    // Oldest free buffer first; fillBuffer takes a queued one off the list.
+    while (!m_freeBuffers.empty()) {
+        const bool more = fillBuffer(m_freeBuffers.front());
+        queuedAny = queuedAny || m_lastFillQueued;
+        if (!m_lastFillQueued || !more)
+            break;
+    }
+    return queuedAny;
 }
 
 void StreamSoundSource::setLooping(bool looping) { m_looping = looping; }
@@ -153,8 +175,10 @@ bool StreamSoundSource::fillBuffer(uint32_t buffer)
         alSourceQueueBuffers(m_sourceId, 1, &id);
         if (const ALenum error = alGetError(); error != AL_NO_ERROR)
             g_logger.error("Unable to queue audio buffer for '{}': {}", name, al::errorText(error));
-        else
+        else {
             m_lastFillQueued = true;
+            m_freeBuffers.erase(std::remove(m_freeBuffers.begin(), m_freeBuffers.end(), buffer), m_freeBuffers.end());
+        }
     }
     return bytes >= kStreamChunkSize && !m_eof;
 }
@@ -175,16 +199,10 @@ void StreamSoundSource::update()
         return;
     }
 
-    const int processed = queryBuffers(AL_BUFFERS_PROCESSED);
-    bool queuedFresh = false;
-    for (int i = 0; i < processed; ++i) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(m_sourceId, 1, &buffer);
-        const bool more = fillBuffer(buffer);
-        queuedFresh = queuedFresh || m_lastFillQueued;
-        if (!more)
-            break;
-    }
+    // Every processed buffer leaves the queue, also those the end of the file leaves unfilled: a
+    // restarted source would play again whatever is still queued.
+    unqueueProcessed();
+    const bool queuedFresh = refillFreeBuffers();
 
     // It may also have run dry between the check and the refill: what was just queued must play.
     if (stoppedBefore || (queuedFresh && sourceState() == AL_STOPPED)) {

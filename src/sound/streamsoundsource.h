@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sound/soundfile.h"
 #include "sound/soundsource.h"
@@ -46,9 +47,15 @@ private:
     // Reads up to one chunk into the shared scratch buffer, rewinding a looping file at its end.
     uint32_t readChunk();
     int queryBuffers(int what) const;
+    // Takes the processed buffers off the source's queue.
+    void unqueueProcessed();
+    // Fills and queues free buffers until the file ends or none is free; true when any was queued.
+    bool refillFreeBuffers();
 
     SoundFilePtr m_soundFile;
     std::array<SoundBufferPtr, kStreamBufferCount> m_buffers;
+    // Buffer names not on the source's queue, oldest first.
+    std::vector<uint32_t> m_freeBuffers;
     bool m_playing = false;
     bool m_eof = false;
     bool m_waitingFile = false;

@@ -22,6 +22,7 @@
 #include "sound/soundmanager.h"
 #include "support/fixedtime.h"
 #include "support/logmark.h"
+#include "support/luarun.h"
 #include "support/manualclock.h"
 #include "support/oggwriter.h"
 

@@ -245,7 +245,13 @@ void SoundManager::attachLoadedFiles()
             ++it;
             continue;
         }
-        const SoundFilePtr file = future.get();
+        SoundFilePtr file;
+        try {
+            file = future.get();
+        } catch (const std::exception& e) {
+            // The task catches what opening throws; this is only what escaped around it.
+            g_logger.error("Failed to load sound source: '{}'", e.what());
+        }
         if (file)
             source->setSoundFile(file);
         else

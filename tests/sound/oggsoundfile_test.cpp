@@ -1,11 +1,13 @@
 // Ogg Vorbis files of our own writer, opened over the virtual file system and decoded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/exception.h"
 #include "sound/oggsoundfile.h"
+#include "sound/streamsoundsource.h"
 #include "soundfixture.h"
 
 namespace {
@@ -105,6 +107,49 @@ TEST_F(OggSoundFileTest, ReadsPastTheEndGiveTheRestThenNothingUntilReset)
     std::vector<char> again(5000);
     ASSERT_EQ(file->read(again.data(), 5000), 5000u);
     EXPECT_EQ(again, head) << "after reset the same bytes come again";
+}
+
+// Damage inside a real stream: the decoder steps over holes and stops at what it cannot read, and a
+// read never reports more than it was given room for.
+TEST_F(OggSoundFileTest, DamagedStreamsDecodeWhatTheyHaveAndEnd)
+{
+    const std::string whole = testogg::encode({2, 44'100, 20'000, 440.0, 0.5});
+    std::string flipped = whole;
+    for (size_t i = whole.size() / 2; i < whole.size() / 2 + 64; ++i)
+        flipped[i] = static_cast<char>(~flipped[i]);
+    std::string zeroed = whole;
+    std::fill(zeroed.begin() + static_cast<long>(whole.size() / 3), zeroed.begin() + static_cast<long>(whole.size() / 2), '\0');
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut at 60 %", whole.substr(0, whole.size() * 6 / 10)},
+        {"cut after the headers", whole.substr(0, 4096)},
+        {"bytes flipped in the middle", flipped},
+        {"a third zeroed", zeroed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("damaged.ogg", c.bytes);
+        SoundFilePtr file;
+        ASSERT_NO_THROW(file = OggSoundFile::open("/damaged.ogg"));
+        if (!file)
+            continue;
+        std::vector<char> chunk(StreamSoundSource::kStreamChunkSize);
+        uint64_t total = 0;
+        for (int reads = 0; reads < 100; ++reads) {
+            const uint32_t got = file->read(chunk.data(), static_cast<int>(chunk.size()));
+            ASSERT_LE(got, chunk.size());
+            if (got == 0)
+                break;
+            total += got;
+        }
+        EXPECT_LE(total, 4u * 20'000u) << "more samples than were written";
+        EXPECT_EQ(file->read(chunk.data(), static_cast<int>(chunk.size())), 0u) << "the end stays the end";
+        file->reset();
+    }
 }
 
 } // namespace

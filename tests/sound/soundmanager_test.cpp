@@ -27,8 +27,8 @@ TEST_F(SoundManagerNoDeviceTest, PlaysAnswerEmptyAndLeaveNothingBehind)
     writeTone("beep.ogg", 1, 1000);
     const LogMark mark;
     for (int i = 0; i < 100; ++i) {
-        EXPECT_FALSE(g_sounds.play("beep"));
-        EXPECT_FALSE(g_sounds.getChannel(1)->play("beep"));
+        ASSERT_FALSE(g_sounds.play("beep")) << "play " << i;
+        ASSERT_FALSE(g_sounds.getChannel(1)->play("beep")) << "channel play " << i;
         g_sounds.getChannel(2)->enqueue("beep");
         step();
     }

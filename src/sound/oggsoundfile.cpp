@@ -1,5 +1,6 @@
 #include "sound/oggsoundfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
@@ -25,9 +26,17 @@ size_t readCallback(void* destination, size_t size, size_t count, void* source)
 {
     try {
         auto* file = static_cast<FileStream*>(source);
-        if (size > std::numeric_limits<uint32_t>::max() || count > std::numeric_limits<uint32_t>::max())
+        if (size == 0 || size > std::numeric_limits<uint32_t>::max())
             return 0;
-        return file->read(destination, static_cast<uint32_t>(size), static_cast<uint32_t>(count));
+        // The whole members that remain, copied at once: the decoder asks for bytes (members of size
+        // 1), which the stream would copy one by one.
+        const uint32_t position = file->tell();
+        const uint32_t length = file->size();
+        const uint64_t left = position < length ? length - position : 0;
+        const uint64_t members = std::min<uint64_t>(count, left / size);
+        if (members == 0)
+            return 0;
+        return file->read(destination, static_cast<uint32_t>(members * size), 1) == 1 ? members : 0;
     } catch (const std::exception&) {
         return 0;
     }

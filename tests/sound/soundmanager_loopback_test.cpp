@@ -1,6 +1,7 @@
 // g_sounds on a loopback device: caching, streaming, the poll's pace and its clean-up.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <string>
@@ -188,6 +189,26 @@ TEST_F(SoundManagerLoopbackTest, ValuesScriptsCanPassAnswer)
     ASSERT_TRUE(pollUntilLoaded());
     for (int i = 0; i < 5; ++i)
         step();
+}
+
+TEST_F(SoundManagerLoopbackTest, PositionsReachOpenAlAsFloatsOnTheGround)
+{
+    g_sounds.setPosition({12, -7});
+    ALfloat x = 0, y = 0, z = 1;
+    alGetListener3f(AL_POSITION, &x, &y, &z);
+    EXPECT_EQ((std::array<float, 3>{x, y, z}), (std::array<float, 3>{12, -7, 0}));
+
+    const auto source = std::make_shared<SoundSource>();
+    source->setPosition({3, 4});
+    alGetSource3f(source->getSourceId(), AL_POSITION, &x, &y, &z);
+    EXPECT_EQ((std::array<float, 3>{x, y, z}), (std::array<float, 3>{3, 4, 0}));
+    source->setVelocity({-1, 2});
+    alGetSource3f(source->getSourceId(), AL_VELOCITY, &x, &y, &z);
+    EXPECT_EQ((std::array<float, 3>{x, y, z}), (std::array<float, 3>{-1, 2, 0}));
+    source->setLooping(true);
+    EXPECT_EQ(sourceInt(source, AL_LOOPING), AL_TRUE) << "a buffered source loops in OpenAL";
+    source->setRolloff(0.5f);
+    EXPECT_FLOAT_EQ(sourceFloat(source, AL_ROLLOFF_FACTOR), 0.5f);
 }
 
 } // namespace

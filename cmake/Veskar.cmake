@@ -26,15 +26,15 @@ function(veskar_library name)
 endfunction()
 
 # veskar_tests(<name> LIBS <targets>... [DIR <dir under tests/>] [EXCLUDE <sub-folders>...] [LABELS <labels>...]
-#              [TSAN <gtest patterns>...])
+#              [TSAN <gtest patterns>...] [ENVIRONMENT <VAR=value>...])
 # One GoogleTest executable <name>_tests from every .cpp in tests/<dir> (default tests/<name>), the
 # excluded sub-folders left out (they build executables of their own). The tests matching a TSAN
 # pattern (GoogleTest filter syntax, e.g. Suite.* or Suite.Name) get the label tsan in place of the
 # folder's labels: concurrency tests that need no GL driver, which scripts/test.sh --tsan runs under
 # ThreadSanitizer and the plain runs without a display. The target tsan_tests builds the executables
-# that hold such tests.
+# that hold such tests. ENVIRONMENT replaces the default environment (OpenAL Soft on its null backend).
 function(veskar_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS;EXCLUDE;TSAN" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS;EXCLUDE;TSAN;ENVIRONMENT" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${name})
   endif()
@@ -50,6 +50,9 @@ function(veskar_tests name)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   set(props ENVIRONMENT "ALSOFT_DRIVERS=null")
+  if(ARG_ENVIRONMENT)
+    set(props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   if(NOT ARG_TSAN)
     if(ARG_LABELS)
       list(APPEND props LABELS "${ARG_LABELS}")

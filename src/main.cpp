@@ -26,6 +26,7 @@
 #include "resources/resourcemanager.h"
 #include "resources/scriptloader.h"
 #include "resources/updater.h"
+#include "sound/soundinterface.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     const auto widgets = std::make_shared<WidgetInterface>();
     g_app.setUserInterface(widgets);
     g_client.setInterface(widgets);
+    g_app.setSound(std::make_shared<SoundInterface>());
     g_app.init(args, std::make_unique<GraphicalApplicationContext>(g_gameConfig.getSpriteSize(), clientHolder));
     g_client.init();
     // Finished downloads serve the paths under "/downloads/" of the file layer.

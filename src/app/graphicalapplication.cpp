@@ -600,13 +600,10 @@ void GraphicalApplication::poll()
     Application::poll();
 
     {
+        // The service keeps its own pace (its poll does its work at most every 100 ms).
         StatsTimer zone(Fw::StatsPolling, "PollSounds");
-        const int64_t now = g_clock.millis();
-        if (now - m_lastSoundPoll >= kSoundPollInterval) {
-            m_lastSoundPoll = now;
-            if (m_sound)
-                m_sound->poll();
-        }
+        if (m_sound)
+            m_sound->poll();
     }
 
     g_particles.poll();

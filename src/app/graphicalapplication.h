@@ -34,7 +34,6 @@ public:
     static constexpr int64_t kThingTexturePassInterval = 2000;
     static constexpr int64_t kTextureCachePassInterval = 1'800'000;
     static constexpr int64_t kGarbageCollectionInterval = 900'000;
-    static constexpr int64_t kSoundPollInterval = 100;
     // A thing type whose textures were last used this long ago (or longer) releases them.
     static constexpr int64_t kThingTextureIdleMillis = 60'001;
     static constexpr std::size_t kThingTypesPerPass = 500;
@@ -181,7 +180,6 @@ private:
     Timer m_garbageCollectionTimer;
     uint8_t m_thingCategory = kThingCategoryCount;
     std::size_t m_thingPosition = 0;
-    int64_t m_lastSoundPoll = 0;
 
     // The frame tasks of the current logic iteration, in submission order, with their names.
     struct FrameTask

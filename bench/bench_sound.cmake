@@ -1,0 +1,1 @@
+target_link_libraries(bench_sound PRIVATE sound resources PkgConfig::VORBISENC PkgConfig::VORBISFILE)

@@ -26,10 +26,15 @@ protected:
         g_drawPool.createPools();
         progress = UIProgressRect::create();
         m_made.push_back(progress);
-        progress->setId("p");
         // The class is the client's to register: until then the widget reaches scripts as a UIWidget,
         // and its events land in the handlers of its field table all the same.
+        const LogMark log;
+        progress->setId("p");
         setGlobal("p", progress);
+        setGlobal("again", progress);
+        EXPECT_EQ(log.count(Fw::LogError, "Metatable for class 'UIProgressRect' not found"), 1)
+            << "one line, then the widget's own face";
+        run("again = nil");
         run(R"(
             events = {}
             p.onProgressUpdate = function(self, percent, remaining, elapsed)

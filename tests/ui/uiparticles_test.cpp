@@ -272,3 +272,22 @@ TEST_F(ParticlesWidgetTest, QxuiCreatesTheClassThroughItsCreate)
     EXPECT_TRUE(g_particles.getEffects().empty());
     g_ui.terminate();
 }
+
+TEST_F(ParticlesWidgetTest, EveryRowSweptWithWrongKinds)
+{
+    run("fx = UIParticles.create()");
+    const std::vector<std::string> values = {"nil", "{}", "'text'", "'spark'", "1e300", "true", "function() end",
+                                             "UIWidget.create()"};
+    for (const std::string method : {"addEffect", "setEffect", "clearEffects"})
+        for (const std::string& a : values) {
+            const std::string outcome = eval<std::string>("(function() local ok, e = pcall(UIParticles." + method +
+                                                          ", fx, " + a + ") return ok and 'ok' or tostring(e) end)()");
+            EXPECT_TRUE(outcome == "ok" || outcome.find("attempt to cast") != std::string::npos ||
+                        outcome.find("effect type not found") != std::string::npos)
+                << method << "(" << a << "): " << outcome;
+        }
+    for (const ParticleEffectPtr& effect : g_particles.getEffects())
+        EXPECT_TRUE(effect) << "no null effect is ever entered";
+    run("fx:destroy()");
+    EXPECT_TRUE(g_particles.getEffects().empty());
+}

@@ -248,3 +248,21 @@ TEST_F(QrCodeTest, QxuiCreatesTheClassThroughItsCreate)
     widget->destroy();
     g_ui.terminate();
 }
+
+TEST_F(QrCodeTest, EveryRowSweptWithWrongKinds)
+{
+    run("qr = UIQrCode.create()");
+    const std::vector<std::string> values = {"nil", "{}", "'text'", "1e300", "-1", "true", "function() end", "0/0",
+                                             "UIWidget.create()", "2^31"};
+    for (const std::string method : {"getCode", "getCodeBorder", "setCode", "setCodeBorder"})
+        for (const std::string& a : values)
+            for (const std::string& b : {std::string("1"), a}) {
+                const std::string outcome = eval<std::string>(
+                    "(function() local ok, e = pcall(UIQrCode." + method + ", qr, " + a + ", " + b +
+                    ") return ok and 'ok' or tostring(e) end)()");
+                EXPECT_TRUE(outcome == "ok" || outcome.find("attempt to cast") != std::string::npos ||
+                            outcome.find("number has no integer representation") != std::string::npos)
+                    << method << "(" << a << ", " << b << "): " << outcome;
+            }
+    run("qr:destroy()");
+}

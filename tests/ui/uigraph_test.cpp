@@ -180,11 +180,12 @@ TEST_F(GraphTest, OutOfRangeIndexesWarnAndChangeNothing)
             setter.call(*graph, index);
             const auto entries = log.entries();
             ASSERT_EQ(entries.size(), 1u) << setter.name << " " << index;
-            EXPECT_EQ(entries[0].message.rfind("[UIGraph::" + std::string(setter.name) + " (stats)] Graph of index " +
-                                                   std::to_string(index) + " out of bounds.",
-                                               0),
-                      0u)
-                << entries[0].message;
+            const std::string first = "[UIGraph::" + std::string(setter.name) + " (stats)] Graph of index " +
+                                      std::to_string(index) + " out of bounds.";
+            if (std::string(setter.name) == "addValue")
+                EXPECT_EQ(entries[0].message.rfind(first + " Use:\n", 0), 0u) << entries[0].message;
+            else
+                EXPECT_EQ(entries[0].message, first);
         }
     for (const auto& g : graph->getGraphs()) {
         EXPECT_EQ(g.lineWidth, 1);

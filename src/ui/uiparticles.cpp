@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/exception.h"
+#include "core/logger.h"
 #include "graphics/drawpoolmanager.h"
 #include "markup/qxmlnode.h"
 #include "particles/particlemanager.h"
@@ -28,6 +29,12 @@ UIParticles::~UIParticles()
 
 void UIParticles::addEffect(const std::string& name)
 {
+    // Its effects were given back at destruction; one added now would animate for as long as a
+    // script keeps the dead widget.
+    if (isDestroyed()) {
+        g_logger.traceWarning(fmt::format("attempt to add effect '{}' to a destroyed particles widget", name));
+        return;
+    }
     // The manager logs its own reason and hands back nothing; a null effect is never kept.
     ParticleEffectPtr effect = g_particles.createEffect(name);
     if (!effect)
@@ -58,6 +65,8 @@ void UIParticles::setReferencePos(const PointF& position)
 void UIParticles::onStyleApply(const std::string& styleName, const QXMLNodePtr& styleNode)
 {
     UIWidget::onStyleApply(styleName, styleNode);
+    if (isDestroyed())
+        return;
     for (const QXMLNodePtr& node : styleNode->children()) {
         const std::string& tag = node->tag();
         if (tag == "effect")

@@ -225,6 +225,11 @@ TEST_F(ParticlesWidgetTest, ADestroyedWidgetLeavesNoLiveEffect)
     widget->destroy();
     EXPECT_EQ(liveCount(effect), 0u) << "nothing else could ever remove it";
     EXPECT_TRUE(widget->getEffects().empty());
+    LogMark log;
+    widget->addEffect("endless");
+    EXPECT_TRUE(widget->getEffects().empty()) << "a destroyed widget takes no new effect";
+    EXPECT_TRUE(g_particles.getEffects().empty());
+    EXPECT_TRUE(log.has(Fw::LogWarning, "destroyed particles widget"));
 
     // A widget dropped without destroy gives its effects back as well.
     {

@@ -15,12 +15,14 @@
 
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
+#include "core/stringutils.h"
 #include "markup/qxmldocument.h"
 #include "resources/resourcemanager.h"
 #include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 #include "bindings/uibindings.h"
 #include "ui/uimanager.h"
+#include "ui/uiprogressrect.h"
 
 namespace {
 
@@ -96,6 +98,8 @@ void setUp()
     frameworkbindings::registerEvent();
     uibindings::registerUIManager();
     uibindings::registerWidgets();
+    uibindings::registerQrCode();
+    uibindings::registerParticles();
     g_ui.init();
     if (luaL_loadstring(L, kBookkeeping) != 0 || lua_pcall(L, 0, 1, 0) != 0)
         std::abort();
@@ -130,6 +134,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const QXMLDocumentPtr document = QXMLDocument::parseText(text, "/fuzz/fuzz.qxui");
         g_ui.importDocumentStyles(document);
+        // The progress widget's class is the client's to register: its styles go to a native one.
+        for (const QXMLNodePtr& node : document->children()) {
+            std::string name = node->tag().substr(0, node->tag().find('<'));
+            stdext::trimSpaces(name);
+            if (!name.empty() && name.front() == '#')
+                name.erase(0, 1);
+            const QXMLNodePtr style = g_ui.getStyle(name);
+            if (!style || g_ui.getStyleClass(name) != "UIProgressRect")
+                continue;
+            // Not started: the clock stands still here, so a cancelled refresh would wait in the
+            // dispatcher for good.
+            const UIProgressRectPtr progress = UIProgressRect::create();
+            progress->applyStyle(style);
+            progress->destroy();
+        }
         if (const QXMLNodePtr mainNode = UIManager::findMainWidgetNode(document))
             widget = g_ui.createWidgetFromQXML(mainNode, g_ui.getRootWidget());
     } catch (const std::exception&) {

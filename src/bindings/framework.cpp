@@ -31,6 +31,8 @@ void frameworkbindings::registerAll()
     appbindings::registerGraphicalApplication();
     uibindings::registerUIManager();
     uibindings::registerWidgets();
+    uibindings::registerQrCode();
+    uibindings::registerParticles();
     // Not part of the framework's interface: the application's own os.exit.
     appbindings::registerOs();
 }

@@ -571,6 +571,11 @@ public:
 protected:
     static uint8_t clampDrawOrder(uint8_t order) { return order > 4 ? 4 : order; }
     void repaint();
+    // For widgets that make their own picture (a QR code): the texture is shown as the image with no
+    // source behind it, so the source text is left empty.
+    void setImageTexture(const TexturePtr& texture);
+    // The rectangle as it stands, for drawing: drawing never runs a layout pass the parent still owes.
+    const Rect& drawnRect() const { return m_rect; }
     const Rect& settledRect() const
     {
         runPendingParentLayout();

@@ -48,6 +48,14 @@ void UIWidget::setImageSource(const std::string& source, bool base64)
     setRect(Rect(rect.topLeft(), Size(width, height)));
 }
 
+void UIWidget::setImageTexture(const TexturePtr& texture)
+{
+    forgetCachedImage();
+    m_imageSource.clear();
+    m_imageTexture = texture;
+    repaint();
+}
+
 void UIWidget::setImageOffsetX(int x)
 {
     m_imageRect.setLeft(x);

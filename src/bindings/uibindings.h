@@ -16,5 +16,7 @@ void registerWidgetStyles();
 void registerWidgetProperties();
 // UILayout and its classes, after the widget's methods (called by registerWidgets).
 void registerLayouts();
+// The class UITextEdit, after the layouts (called by registerWidgets).
+void registerTextEdit();
 
 } // namespace uibindings

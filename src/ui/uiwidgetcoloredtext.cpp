@@ -236,11 +236,14 @@ void UIWidget::updateTextEventRegions(const std::vector<Rect>& glyphRects)
                 startsPart = true;
                 continue;
             }
-            if (startsPart) {
-                part = glyphRects[i];
+            // The part covers its glyphs whole: widening by glyph widths alone would leave out the
+            // spacing between them and cut the span short at its right end.
+            const Rect& glyph = glyphRects[i];
+            if (startsPart || !part.isValid()) {
+                part = glyph;
                 startsPart = false;
-            } else {
-                part.setRight(part.right() + glyphRects[i].width());
+            } else if (glyph.isValid()) {
+                part = part.united(glyph);
             }
         }
         closePart();

@@ -9,6 +9,7 @@
 
 #include "platform/inputevent.h"
 #include "platform/keys.h"
+#include "platform/mouse.h"
 #include "platform/platformwindow.h"
 #include "support/manualclock.h"
 #include "text/fontmanager.h"
@@ -462,6 +463,62 @@ TEST_F(TextEditTest, FocusReasonsPlaceTheCursorAndFocusTheChain)
     // Tab hands the focus on to the next child.
     EXPECT_TRUE(edit->onKeyPress(Fw::KeyTab, 0, 0));
     EXPECT_EQ(panel->getFocusedChild(), other);
+}
+
+} // namespace
+
+namespace {
+
+// Records the cursors the mouse shows instead of giving them to a window.
+class RecordingCursors : public CursorBackend
+{
+public:
+    int createMouseCursor(const std::vector<CursorFrame>&, const Point&) override { return m_next++; }
+    void setMouseCursor(int cursorId) override { shown.push_back(cursorId); }
+    void restoreMouseCursor() override { shown.push_back(-1); }
+    void setSystemCursor(const std::string&) override {}
+
+    std::vector<int> shown;
+
+private:
+    int m_next = 0;
+};
+
+TEST_F(TextEditTest, HoverPushesTheTextCursorAndPopsOnlyTheOneItPushed)
+{
+    RecordingCursors cursors;
+    g_mouse.setBackend(&cursors);
+    g_mouse.setImageReader([](const std::string&) {
+        CursorImage image;
+        image.frames.push_back({Size(1, 1), {0, 0, 0, 255}, 0});
+        return std::optional<CursorImage>(image);
+    });
+    g_mouse.addCursor("hand", "hand.png", {0, 0});
+    const UITextEditPtr edit = makeEdit("abc");
+
+    // Without a "text" cursor nothing is pushed, so leaving must not pop what a script pushed since.
+    edit->onHoverChange(true);
+    EXPECT_TRUE(g_mouse.getCursorStack().empty());
+    ASSERT_TRUE(g_mouse.pushCursor("hand"));
+    edit->onHoverChange(false);
+    EXPECT_EQ(g_mouse.getCursorStack().size(), 1u);
+    g_mouse.popCursor("hand");
+
+    g_mouse.addCursor("text", "text.png", {0, 0});
+    edit->onHoverChange(true);
+    ASSERT_EQ(g_mouse.getCursorStack().size(), 1u);
+    EXPECT_EQ(g_mouse.getCursorStack().back(), g_mouse.getCursorId("text"));
+    edit->onHoverChange(false);
+    EXPECT_TRUE(g_mouse.getCursorStack().empty());
+
+    // Not changing the cursor image leaves the stack alone.
+    edit->setChangeCursorImage(false);
+    edit->onHoverChange(true);
+    EXPECT_TRUE(g_mouse.getCursorStack().empty());
+
+    g_mouse.terminate();
+    g_mouse.setImageReader(nullptr);
+    g_mouse.setBackend(nullptr);
 }
 
 } // namespace

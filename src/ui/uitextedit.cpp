@@ -229,7 +229,10 @@ void UITextEdit::updateText()
     }
     blinkCursor();
 
-    const std::string source = isTextHidden() ? std::string(text.size(), '*') : text;
+    std::string masked;
+    if (isTextHidden())
+        masked.assign(text.size(), '*');
+    const std::string& source = isTextHidden() ? masked : text;
     const BitmapFontPtr& font = getFontPtr();
     const Rect& rect = layoutRect();
     if (isTextWrap() && rect.isValid() && font)
@@ -246,6 +249,13 @@ void UITextEdit::updateText()
     m_displayToText.assign(m + 1, 0);
     std::size_t i = 0;
     std::size_t j = 0;
+    if (m_displayedText == source) {
+        // Nothing was wrapped: both maps are the identity.
+        for (std::size_t k = 0; k <= n; ++k)
+            m_textToDisplay[k] = m_displayToText[k] = static_cast<int>(k);
+        i = m;
+        j = n;
+    }
     while (i < m || j < n) {
         if (j < n)
             m_textToDisplay[j] = static_cast<int>(i);

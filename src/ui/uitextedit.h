@@ -170,6 +170,9 @@ private:
     Color m_selectionColor = Color::white;
     Color m_selectionBackgroundColor = Color::black;
     std::vector<std::pair<Rect, Rect>> m_glyphsCoords;
+    // The entries of m_glyphsCoords the last layout made valid lie in [begin, end).
+    std::size_t m_filledCoordsBegin = 0;
+    std::size_t m_filledCoordsEnd = 0;
     std::vector<std::pair<Rect, Rect>> m_selectedGlyphsCoords;
     std::vector<Rect> m_selectionRects;
     std::string m_displayedText;

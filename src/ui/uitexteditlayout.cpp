@@ -42,16 +42,16 @@ std::vector<TextEditLine> cutLines(const std::string& text)
     std::vector<TextEditLine> lines;
     lines.reserve(64);
     std::size_t first = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == '\n') {
-            TextEditLine line;
-            line.first = first;
-            line.last = i;
-            lines.push_back(line);
-            first = i + 1;
-        }
+    while (true) {
+        const std::size_t end = text.find('\n', first);
+        TextEditLine line;
+        line.first = first;
+        line.last = end == std::string::npos ? text.size() : end;
+        lines.push_back(line);
+        if (end == std::string::npos)
+            return lines;
+        first = end + 1;
     }
-    return lines;
 }
 
 bool printable(char c) { return static_cast<uint8_t>(c) >= BitmapFont::kFirstDrawable; }
@@ -132,13 +132,19 @@ void UITextEdit::layout(bool focusCursor, bool suppressAreaEvent, bool fromDrawi
     const std::size_t n = std::min(drawnLength, m_glyphsPositions.size());
     const std::size_t j = std::min<std::size_t>(toDisplay(m_cursorPos), n);
     std::vector<TextEditLine> lines = cutLines(m_drawText);
-    for (TextEditLine& line : lines)
+    // Only the cursor line's box is needed. A line without glyphs stands below the line before it, so
+    // the boxes are made from the nearest line with glyphs above it on.
+    const std::size_t cursorIndex = lineOf(lines, j);
+    const auto fillBox = [&](TextEditLine& line) {
         for (std::size_t c = line.first; c < line.last && c < n; ++c)
-            if (printable(m_drawText[c])) {
-                const Size& size = sizes[static_cast<uint8_t>(m_drawText[c])];
-                line.add(Rect(m_glyphsPositions[c], size));
-            }
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (printable(m_drawText[c]))
+                line.add(Rect(m_glyphsPositions[c], sizes[static_cast<uint8_t>(m_drawText[c])]));
+    };
+    std::size_t firstBox = cursorIndex;
+    fillBox(lines[firstBox]);
+    while (!lines[firstBox].hasGlyphs && firstBox > 0)
+        fillBox(lines[--firstBox]);
+    for (std::size_t k = firstBox; k <= cursorIndex; ++k) {
         TextEditLine& line = lines[k];
         const int previousBottom = k == 0 ? 0 : lines[k - 1].bottom;
         if (line.hasGlyphs) {
@@ -155,7 +161,7 @@ void UITextEdit::layout(bool focusCursor, bool suppressAreaEvent, bool fromDrawi
                 line.right = line.left;
         }
     }
-    const TextEditLine& cursorLine = lines[lineOf(lines, j)];
+    const TextEditLine& cursorLine = lines[cursorIndex];
     int cursorX = cursorLine.left;
     if (cursorLine.hasGlyphs) {
         if (j < n && printable(m_drawText[j])) {
@@ -217,36 +223,65 @@ void UITextEdit::layout(bool focusCursor, bool suppressAreaEvent, bool fromDrawi
     const auto& offsets = font->getGlyphsOffset();
     const auto& textures = font->getGlyphsTextureCoords();
     const Point& offset = m_textVirtualOffset;
-    for (std::size_t d = 0; d < drawnLength; ++d) {
-        m_glyphsCoords[d] = {Rect(), Rect()};
-        if (d >= n || !printable(m_drawText[d]))
+    // Only the entries the last layout filled can hold anything: the rest are invalid already.
+    const std::size_t clearEnd = std::min(m_filledCoordsEnd, m_glyphsCoords.size());
+    if (m_filledCoordsBegin < clearEnd)
+        std::fill(m_glyphsCoords.begin() + static_cast<std::ptrdiff_t>(m_filledCoordsBegin),
+                  m_glyphsCoords.begin() + static_cast<std::ptrdiff_t>(clearEnd), std::pair<Rect, Rect>());
+    m_filledCoordsBegin = drawnLength;
+    m_filledCoordsEnd = 0;
+    // The glyphs of a line stand at one pen height; lines entirely above or below the content are
+    // skipped whole (a long text shows a few of its lines).
+    int glyphTop = 0;
+    int glyphBottom = 0;
+    for (int code = BitmapFont::kFirstDrawable; code < BitmapFont::kGlyphCount; ++code) {
+        glyphTop = std::min(glyphTop, offsets[code].y);
+        glyphBottom = std::max(glyphBottom, offsets[code].y + sizes[code].height());
+    }
+    const auto lineShows = [&](const TextEditLine& line) {
+        std::size_t c = line.first;
+        while (c < line.last && c < n && !printable(m_drawText[c]))
+            ++c;
+        if (c >= line.last || c >= n)
+            return false;
+        const int top = m_glyphsPositions[c].y + shift.y + content.top() - offset.y;
+        return top + glyphTop <= content.bottom() && top + glyphBottom - 1 >= content.top();
+    };
+    for (const TextEditLine& line : lines) {
+        if (!lineShows(line))
             continue;
-        const auto code = static_cast<uint8_t>(m_drawText[d]);
-        Rect glyph(m_glyphsPositions[d] + offsets[code] + shift, sizes[code]);
-        Rect texture = textures[code];
-        // What is scrolled out above or left of the view is cut off.
-        if (glyph.bottom() < offset.y || glyph.right() < offset.x)
-            continue;
-        if (glyph.top() < offset.y) {
-            texture.setTop(texture.top() + offset.y - glyph.top());
-            glyph.setTop(offset.y);
+        for (std::size_t d = line.first; d < line.last && d < n; ++d) {
+            if (!printable(m_drawText[d]))
+                continue;
+            const auto code = static_cast<uint8_t>(m_drawText[d]);
+            Rect glyph(m_glyphsPositions[d] + offsets[code] + shift, sizes[code]);
+            Rect texture = textures[code];
+            // What is scrolled out above or left of the view is cut off.
+            if (glyph.bottom() < offset.y || glyph.right() < offset.x)
+                continue;
+            if (glyph.top() < offset.y) {
+                texture.setTop(texture.top() + offset.y - glyph.top());
+                glyph.setTop(offset.y);
+            }
+            if (glyph.left() < offset.x) {
+                texture.setLeft(texture.left() + offset.x - glyph.left());
+                glyph.setLeft(offset.x);
+            }
+            glyph.translate(content.left() - offset.x, content.top() - offset.y);
+            if (!glyph.intersects(content))
+                continue;
+            if (glyph.bottom() > content.bottom()) {
+                texture.setBottom(texture.bottom() - (glyph.bottom() - content.bottom()));
+                glyph.setBottom(content.bottom());
+            }
+            if (glyph.right() > content.right()) {
+                texture.setRight(texture.right() - (glyph.right() - content.right()));
+                glyph.setRight(content.right());
+            }
+            m_glyphsCoords[d] = {glyph, texture};
+            m_filledCoordsBegin = std::min(m_filledCoordsBegin, d);
+            m_filledCoordsEnd = std::max(m_filledCoordsEnd, d + 1);
         }
-        if (glyph.left() < offset.x) {
-            texture.setLeft(texture.left() + offset.x - glyph.left());
-            glyph.setLeft(offset.x);
-        }
-        glyph.translate(content.left() - offset.x, content.top() - offset.y);
-        if (!glyph.intersects(content))
-            continue;
-        if (glyph.bottom() > content.bottom()) {
-            texture.setBottom(texture.bottom() - (glyph.bottom() - content.bottom()));
-            glyph.setBottom(content.bottom());
-        }
-        if (glyph.right() > content.right()) {
-            texture.setRight(texture.right() - (glyph.right() - content.right()));
-            glyph.setRight(content.right());
-        }
-        m_glyphsCoords[d] = {glyph, texture};
     }
 
     if (hasEventListener(EventTextClick | EventTextHover)) {

@@ -11,6 +11,9 @@
 
 #include "text/fontmanager.h"
 #include "text/textfixture.h"
+#include "platform/inputevent.h"
+#include "platform/platformwindow.h"
+#include "ui/uimanager.h"
 #include "ui/uitest.h"
 #include "ui/uitextmarkup.h"
 
@@ -287,6 +290,45 @@ TEST_F(ColoredTextTest, RemovingOneListenerDropsTheRegionsAndBothBitsBuildNone)
     both->setEventListener(UIWidget::EventTextClick | UIWidget::EventTextHover);
     EXPECT_TRUE(both->getTextEventRegions().empty());
     EXPECT_EQ(both->getEventListeners(), 3);
+}
+
+TEST_F(ColoredTextTest, ClicksAndHoverOnASpanRaiseTheTextEventsWithTheirArguments)
+{
+    g_ui.init();
+    g_ui.resizeRoot({400, 400});
+    const UIWidgetPtr widget = textWidget(Rect(0, 0, 200, 40));
+    g_ui.getRootWidget()->addChild(widget);
+    widget->setEventListener(UIWidget::EventTextClick);
+    widget->setEventListener(UIWidget::EventTextHover);
+    setGlobal("w", widget);
+    run(R"(
+        events = {}
+        w.onTextClick = function(self, text, pos) table.insert(events, 'click ' .. text .. ' ' .. pos.x .. ',' .. pos.y) end
+        w.onTextHoverChange = function(self, text, hovered) table.insert(events, 'hover ' .. text .. ' ' .. tostring(hovered)) end
+    )");
+    widget->setColoredText("go to [text-event]gate[/text-event] now");
+    widget->buildTextEventRegions();
+    ASSERT_EQ(widget->getTextEventRegions().size(), 1u);
+    const Point onSpan = widget->getTextEventRegions()[0].rect.center();
+    const auto send = [](Fw::InputEventType type, const Point& pos) {
+        InputEvent event;
+        event.reset(type);
+        event.mousePosition = pos;
+        event.mouseButton = Fw::MouseLeftButton;
+        if (type == Fw::InputEventType::MouseMove)
+            g_window.handleMouseMove(pos);
+        g_ui.inputEvent(event);
+        poll();
+    };
+    send(Fw::InputEventType::MouseMove, onSpan);
+    send(Fw::InputEventType::MousePress, onSpan);
+    send(Fw::InputEventType::MouseRelease, onSpan);
+    send(Fw::InputEventType::MouseMove, Point(2, 5));
+    EXPECT_EQ(eval<std::string>("table.concat(events, '; ')"),
+              "hover gate true; click gate " + std::to_string(onSpan.x) + "," + std::to_string(onSpan.y) +
+                  "; hover gate false");
+    g_window.handleMouseMove({399, 399});
+    g_ui.terminate();
 }
 
 } // namespace

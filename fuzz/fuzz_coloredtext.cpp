@@ -104,5 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     widget->buildTextEventRegions();
     widget->destroy();
+    // The geometry notifications the widget posted hold it until they run, and the script userdata
+    // their events made, in LuaJIT's memory that the leak checker does not search, until collected.
+    g_dispatcher.poll();
+    g_lua.collectGarbage();
     return 0;
 }

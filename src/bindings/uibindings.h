@@ -16,7 +16,9 @@ void registerWidgetStyles();
 void registerWidgetProperties();
 // UILayout and its classes, after the widget's methods (called by registerWidgets).
 void registerLayouts();
-// The class UIQrCode; the text edit's class goes before it once it is registered.
+// The class UITextEdit, after the layouts (called by registerWidgets).
+void registerTextEdit();
+// The class UIQrCode, after the text edit's.
 void registerQrCode();
 // The class UIParticles; the class of the particle effect types, once it is registered, goes before it.
 void registerParticles();

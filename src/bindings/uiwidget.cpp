@@ -188,4 +188,5 @@ void uibindings::registerWidgets()
     registerWidgetProperties();
     registerWidgetStyles();
     registerLayouts();
+    registerTextEdit();
 }

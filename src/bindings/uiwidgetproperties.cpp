@@ -111,6 +111,7 @@ void uibindings::registerWidgetProperties()
     g_lua.bindScriptMethod<UIWidget>("setText", [](UIWidget* w, std::string_view text, bool dontFireLuaCall) {
         w->setText(std::string(text), dontFireLuaCall);
     });
+    g_lua.bindScriptMethod<UIWidget>("setColoredText", &UIWidget::setColoredText);
     g_lua.bindScriptMethod<UIWidget>("clearText", &UIWidget::clearText);
     g_lua.bindScriptMethod<UIWidget>("getText", &UIWidget::getText);
     g_lua.bindScriptMethod<UIWidget>("getDrawText", &UIWidget::getDrawText);
@@ -133,6 +134,7 @@ void uibindings::registerWidgetProperties()
     g_lua.bindScriptMethod<UIWidget>("getTextSize", &UIWidget::getTextSize);
     g_lua.bindScriptMethod<UIWidget>("resizeToText", [](UIWidget* w) { w->resizeToText(); });
     g_lua.bindScriptMethod<UIWidget>("getLastClickPosition", &UIWidget::getLastClickPosition);
+    g_lua.bindScriptMethod<UIWidget>("getTextByPos", &UIWidget::getTextEventAt);
     g_lua.bindScriptMethod<UIWidget>("setEventListener", &UIWidget::setEventListener);
     g_lua.bindScriptMethod<UIWidget>("removeEventListener", &UIWidget::removeEventListener);
     // Display, overflow, placement and the box

@@ -27,6 +27,7 @@
 #include "text/bitmapfont.h"
 #include "text/textwrapoptions.h"
 #include "ui/uidefinitions.h"
+#include "ui/uitextevents.h"
 
 class UIWidget;
 class UILayout;
@@ -240,8 +241,8 @@ public:
     bool isChildHovered() const { return getHoveredChild() != nullptr; }
     UIWidgetPtr getHoveredChild() const;
     const Point& getLastClickPosition() const { return m_lastClickPosition; }
-    // The event text of the first clickable text span whose rectangle holds the point; always empty,
-    // as widgets build no text-event regions.
+    // The event text of the first clickable text span whose rectangle holds the point (edges
+    // included); empty when none does. Scripts call it getTextByPos.
     std::string getTextEventAt(const Point& point) const;
 
     // Input walks: the deepest focused widget sees a key first; the mouse walks collect the widgets
@@ -493,7 +494,7 @@ public:
     void applyMarginText(Fw::AnchorEdge side, std::string text);
 
     void setEventListener(uint8_t bits);
-    void removeEventListener(uint8_t bits) { m_eventListeners &= static_cast<uint8_t>(~bits); }
+    void removeEventListener(uint8_t bits);
     uint8_t getEventListeners() const { return m_eventListeners; }
 
     // ---- Box sides and the setters scripts use in groups (uiwidgetbox.cpp) ----
@@ -856,6 +857,27 @@ public:
     const std::string& getTextLanguage() const { return m_textLanguage; }
     bool resizeToText();
     virtual bool isTextEdit() const { return false; }
+
+    // Coloured text and clickable spans (uiwidgetcoloredtext.cpp).
+    void setColoredText(std::string_view text, bool dontFireLuaCall = false);
+    // The segment without its span markup; its spans, placed `offset` bytes into the text, are added
+    // to the text events.
+    std::string parseTextEvents(std::string_view segment, std::size_t offset);
+    // Takes the span markup out of the current text and records the spans.
+    void collectTextEvents();
+    // Recomputes the glyph rectangles of the drawn text and the regions, resizing the widget first
+    // when the text auto-resizes: for the logic thread's layout only.
+    void buildTextEventRegions();
+    // The regions of the spans from one screen rectangle per byte of the drawn text.
+    void updateTextEventRegions(const std::vector<Rect>& glyphRects);
+    static void addUnderlineDots(const Rect& rect, CoordsBuffer& buffer);
+    const TextColorRuns& getColorRuns() const { return m_colorRuns; }
+    const TextColorRuns& getDrawColorRuns() const { return m_drawColorRuns; }
+    const std::vector<TextEvent>& getTextEvents() const { return m_textEvents; }
+    const std::vector<TextEventRegion>& getTextEventRegions() const { return m_textEventRegions; }
+    const CoordsBufferPtr& getUnderlineCoords() const { return m_underlineCoords; }
+    // The colour buffers of the last coloured text drawing, one per distinct colour.
+    const std::vector<std::pair<Color, CoordsBufferPtr>>& getColorCoords() const { return m_colorCoords; }
     virtual void onTextChange(const std::string& text, const std::string& oldText);
     virtual void onFontChange(const std::string& font);
 
@@ -864,6 +886,12 @@ private:
     static BitmapFontPtr initialWidgetFont();
     // Text runs the layout in updateTextLayout, which updateText (virtual) calls for plain widgets.
     void updateTextLayout();
+    // The glyph rectangles and regions of the drawn text, without any change of the geometry: the
+    // drawing (a pool worker) may call it.
+    void computeTextEventRegions();
+    // Fills one buffer per distinct colour from the laid-out colour runs.
+    void fillColoredTextCoords(const Rect& drawRect);
+    void clearColorRuns();
     // Forgets where the cached element coordinates were computed for, so the next draw redoes them.
     void forgetCachedText() { m_textCachedScreenCoords = Rect(); }
     void forgetCachedImage() { m_imageCachedScreenCoords = Rect(); }
@@ -901,7 +929,6 @@ private:
     Point m_imageCachedAtlasOffset;
 
     std::string m_text;
-    std::string m_drawText;
     Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
     Point m_textOffset;
     BitmapFontPtr m_font = initialWidgetFont();
@@ -915,12 +942,25 @@ private:
     std::string m_textOverflowCharacter = "...";
     TextWrapOptions m_textWrapOptions;
     std::string m_textLanguage;
-    Size m_textSize{-1, -1};
-    std::vector<Point> m_glyphsPositions;
     CoordsBufferPtr m_textCoordsBuffer = std::make_shared<CoordsBuffer>();
     Rect m_textCachedScreenCoords;
     const void* m_textCachedAtlas = nullptr;
     Point m_textCachedAtlasOffset;
+    std::vector<std::pair<Color, CoordsBufferPtr>> m_colorCoords;
+    std::vector<Rect> m_glyphRects;
+
+protected:
+    // The laid-out text that the text edit lays out and draws itself.
+    const Rect& layoutRect() const { return m_rect; }
+    std::string m_drawText;
+    std::vector<Point> m_glyphsPositions;
+    Size m_textSize{-1, -1};
+    TextColorRuns m_colorRuns;
+    TextColorRuns m_drawColorRuns;
+    Color m_baseColor = Color::white;
+    std::vector<TextEvent> m_textEvents;
+    std::vector<TextEventRegion> m_textEventRegions;
+    CoordsBufferPtr m_underlineCoords = std::make_shared<CoordsBuffer>();
     // ==== end of drawing, text and image ====
 };
 

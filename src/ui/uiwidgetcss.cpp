@@ -483,16 +483,6 @@ void UIWidget::parseFlexShorthand(std::string_view text)
     setFlexBasis(basis);
 }
 
-// ---- Text listeners ----
-
-void UIWidget::setEventListener(uint8_t bits)
-{
-    // The text layer builds the clickable regions when it lays the text out.
-    if ((m_eventListeners & bits) != 0)
-        return;
-    m_eventListeners |= bits;
-}
-
 // ---- Icon geometry ----
 
 void UIWidget::setIconWidth(int width)

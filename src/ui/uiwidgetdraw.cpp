@@ -185,10 +185,12 @@ void UIWidget::drawText(const Rect& screenCoords)
             atlasOffset = placement.offset;
         }
     }
+    // Only the coordinates are redone: the layout may resize the widget and run scripts, which the
+    // drawing (a pool worker) must never do.
     if (atlas != m_textCachedAtlas || atlasOffset != m_textCachedAtlasOffset) {
         m_textCachedAtlas = atlas;
         m_textCachedAtlasOffset = atlasOffset;
-        updateText();
+        forgetCachedText();
     }
 
     if (screenCoords != m_textCachedScreenCoords) {
@@ -207,15 +209,30 @@ void UIWidget::drawText(const Rect& screenCoords)
             offset = Point(unscale(offset.x), unscale(offset.y));
         }
         coords.translate(offset);
-        m_font->fillTextCoords(*m_textCoordsBuffer, m_drawText, m_textSize, m_textAlign, coords, m_glyphsPositions);
+        if (hasEventListener(EventTextClick | EventTextHover))
+            computeTextEventRegions();
+        if (m_drawColorRuns.empty()) {
+            m_colorCoords.clear();
+            m_font->fillTextCoords(*m_textCoordsBuffer, m_drawText, m_textSize, m_textAlign, coords,
+                                   m_glyphsPositions);
+        } else {
+            m_textCoordsBuffer->clear();
+            fillColoredTextCoords(coords);
+        }
     }
 
     g_drawPool.scale(m_fontScale);
     {
         const DrawOrderScope order(m_textDrawOrder);
-        g_drawPool.addTexturedCoordsBuffer(texture, m_textCoordsBuffer, m_color);
+        if (m_drawColorRuns.empty())
+            g_drawPool.addTexturedCoordsBuffer(texture, m_textCoordsBuffer, m_color);
+        else
+            for (const auto& [color, buffer] : m_colorCoords)
+                g_drawPool.addTexturedCoordsBuffer(texture, buffer, color);
     }
     g_drawPool.scale(1.0f);
+    if (!m_underlineCoords->isEmpty())
+        g_drawPool.addTexturedCoordsBuffer(nullptr, m_underlineCoords, m_color);
 }
 
 // ---- Drawn properties ----
@@ -224,6 +241,17 @@ void UIWidget::setColor(const Color& color)
 {
     if (color.rgba() == m_color.rgba())
         return;
+    // Runs in the base colour follow the widget colour; runs of their own colour keep it.
+    if (!m_colorRuns.empty()) {
+        for (TextColorRuns* runs : {&m_colorRuns, &m_drawColorRuns})
+            for (auto& run : *runs)
+                if (run.second.rgba() == m_baseColor.rgba())
+                    run.second = color;
+        m_baseColor = color;
+        m_colorCoords.clear();
+        m_textCoordsBuffer->clear();
+        forgetCachedText();
+    }
     m_color = color;
     repaint();
 }

@@ -1,5 +1,5 @@
 // Operations the tree calls that sit between it and the style and text layers: a style taken by name
-// or node, and the event text under a point (always none: widgets build no text-event regions).
+// or node.
 #include "ui/uiwidget.h"
 
 #include "core/logger.h"
@@ -25,9 +25,3 @@ void UIWidget::setStyleFromNode(const QXMLNodePtr& styleNode)
     updateStyle();
 }
 
-
-std::string UIWidget::getTextEventAt(const Point& point) const
-{
-    (void)point;
-    return {};
-}

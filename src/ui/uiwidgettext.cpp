@@ -54,8 +54,11 @@ void UIWidget::setText(std::string text, bool dontFireLuaCall)
     if (hasFlag(FlagTextUpperCase))
         std::transform(text.begin(), text.end(), text.begin(),
                        [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
-    if (text == m_text)
+    // Coloured runs make the same text new: they are cleared and the text laid out plain.
+    if (text == m_text && m_colorRuns.empty())
         return;
+    clearColorRuns();
+    m_textEvents.clear();
     std::string oldText = std::move(m_text);
     m_text = std::move(text);
     updateText();
@@ -67,6 +70,8 @@ void UIWidget::updateText() { updateTextLayout(); }
 
 void UIWidget::updateTextLayout()
 {
+    if (hasEventListener(EventTextClick | EventTextHover) && m_textEvents.empty())
+        collectTextEvents();
     // An overflow text longer than the limit leaves no room to cut to: the whole text stays and
     // the overflow text is appended, as the unsigned difference has always made it.
     std::string base;
@@ -80,8 +85,10 @@ void UIWidget::updateTextLayout()
     }
 
     const Rect& rect = m_rect; // a pass still owed re-wraps through the geometry change
+    m_drawColorRuns = m_colorRuns;
     if (isTextWrap() && rect.isValid() && m_font)
-        m_drawText = m_font->wrapText(base, rect.width() - m_textOffset.x, m_textWrapOptions);
+        m_drawText = m_font->wrapText(base, rect.width() - m_textOffset.x, m_textWrapOptions,
+                                      m_drawColorRuns.empty() ? nullptr : &m_drawColorRuns);
     else
         m_drawText = std::move(base);
 

@@ -283,6 +283,13 @@ TEST_F(UiBindingsTest, SweepOfNilAndWrongKindArguments)
             {UIHorizontalLayout, function(w) return layoutFor(UIHorizontalLayout, w) end},
             {UIGridLayout, function(w) return layoutFor(UIGridLayout, w) end},
             {UIAnchorLayout, function(w) return layoutFor(UIAnchorLayout, w) end},
+            {UITextEdit, function(w)
+                local e = UITextEdit.create()
+                w:addChild(e)
+                e:setRect({x=0, y=0, width=20, height=20})
+                e:setText('ab cd')
+                return e
+            end},
         }
         sweepCalls = 0
         for _, owner in ipairs(owners) do

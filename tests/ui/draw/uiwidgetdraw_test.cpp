@@ -26,76 +26,7 @@
 #include "ui/uimanager.h"
 #include "ui/uitest.h"
 
-namespace {
-
-using glstage::Rgba;
-constexpr int kSize = glstage::kSurfaceSize;
-const Rgba kBlack{0, 0, 0, 0};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kBlue{0, 0, 255, 255};
-const Rgba kGreen{0, 255, 0, 255};
-
-class WidgetDrawTest : public UiTest
-{
-protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        ASSERT_TRUE(GlContext::shared().isValid()) << GlContext::shared().error();
-        glstage::initSharedGraphics();
-        glstage::beginScreen();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(kSize, kSize));
-        g_resources.init("uidraw_tests");
-        ASSERT_TRUE(g_resources.addSearchPath(m_tmp.path().string()));
-        g_textures.init();
-    }
-
-    void TearDown() override
-    {
-        UiTest::TearDown();
-        g_textures.terminate();
-        g_resources.terminate();
-        g_drawPool.terminate();
-        g_renderDispatcher.poll();
-        g_painter.reset();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    }
-
-    // Records the widget's subtree as the foreground UI pool would and replays it onto the screen.
-    static void drawWidget(const UIWidgetPtr& widget)
-    {
-        glClear(GL_COLOR_BUFFER_BIT);
-        g_drawPool.preDraw(DrawPoolType::LIGHT,
-                           [&] { widget->draw(Rect(0, 0, kSize, kSize), DrawPoolType::FOREGROUND); });
-        DrawPool* pool = g_drawPool.get(DrawPoolType::LIGHT);
-        ASSERT_TRUE(pool->takeFrame());
-        pool->replay();
-    }
-
-    static Rgba pixel(int x, int y) { return glstage::readPixel(x, y); }
-
-    static ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = 2)
-    {
-        for (int i = 0; i < 4; ++i)
-            if (std::abs(actual[i] - expected[i]) > tolerance)
-                return ::testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", "
-                                                     << actual[2] << ", " << actual[3] << ")";
-        return ::testing::AssertionSuccess();
-    }
-
-    // A solid PNG under the search path, by its resource name.
-    std::string solidPng(const std::string& name, uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b)
-    {
-        m_tmp.write(name, testpng::encodeRgba(w, h, testpng::solid(w, h, r, g, b, 255)));
-        return "/" + name;
-    }
-
-    TempDir m_tmp;
-};
-
-} // namespace
+#include "ui/draw/widgetdrawfixture.h"
 
 TEST_F(WidgetDrawTest, BackgroundAndBorderFillTheirPixels)
 {

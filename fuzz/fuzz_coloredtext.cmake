@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_coloredtext PRIVATE ui bindings)

@@ -105,9 +105,7 @@ void UIMinimap::drawBlocks(const Rect& area)
             if (screenY + side <= area.top() || screenX + side <= area.left())
                 continue;
             const Position at(static_cast<int32_t>(blockX), static_cast<int32_t>(blockY), m_cameraPosition.z);
-            if (!g_minimap.hasBlock(at))
-                continue;
-            const MinimapBlockPtr block = g_minimap.getBlock(at);
+            const MinimapBlockPtr block = g_minimap.findBlock(at);
             if (!block)
                 continue;
             if (const TexturePtr& texture = block->updateTexture())

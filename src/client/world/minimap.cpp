@@ -137,6 +137,18 @@ bool Minimap::hasBlock(const Position& pos) const
     return pos.z < m_floors.size() && m_floors[pos.z].contains(blockKey(pos));
 }
 
+MinimapBlockPtr Minimap::findBlock(const Position& pos) const
+{
+    if (!isOnMinimap(pos))
+        return nullptr;
+    std::lock_guard guard(m_lock);
+    if (pos.z >= m_floors.size())
+        return nullptr;
+    const auto& floor = m_floors[pos.z];
+    const auto it = floor.find(blockKey(pos));
+    return it == floor.end() ? nullptr : it->second;
+}
+
 MinimapTile Minimap::getTile(const Position& pos)
 {
     return getTile(pos, g_gameConfig.getMapMaxZ());

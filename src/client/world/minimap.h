@@ -114,6 +114,8 @@ public:
     bool hasBlock(const Position& pos) const;
     // Created with default tiles when missing; null for positions off the map.
     MinimapBlockPtr getBlock(const Position& pos);
+    // The block when it exists, null otherwise: one look-up where hasBlock and getBlock take two.
+    MinimapBlockPtr findBlock(const Position& pos) const;
 
     static Point getTilePoint(const Position& pos, const Rect& screenRect, const Position& camera, float scale);
 

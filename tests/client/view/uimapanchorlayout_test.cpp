@@ -1,6 +1,7 @@
 // Children of the minimap anchored to map positions: filled, centred and single anchors following
 // zoom, camera and floor, the replacement of anchors on an edge in both directions, and a seeded
 // random run checked against the tile rectangles after every step.
+#include <limits>
 #include <random>
 
 #include "minimapfixture.h"
@@ -169,6 +170,40 @@ TEST_F(PositionAnchorTest, ASeededRandomRunKeepsEveryChildOnItsTile)
                 << minimap->getCameraPosition().toString() << " pinned at " << p.position.toString();
         }
     }
+}
+
+} // namespace
+} // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+TEST_F(PositionAnchorTest, MisuseAtTheTypeLimitsDoesNothingHarmful)
+{
+    minimap->anchorPosition(nullptr, Fw::AnchorLeft, Position(), Fw::AnchorLeft);
+    minimap->fillPosition(nullptr, Position());
+    minimap->centerInPosition(nullptr, Position());
+    minimap->anchorPosition(child, static_cast<Fw::AnchorEdge>(200), Position(1000, 1000, 7), static_cast<Fw::AnchorEdge>(99));
+    minimap->setMixZoom(-128);
+    minimap->setMaxZoom(127);
+    const int big = std::numeric_limits<int>::max();
+    for (int8_t zoom : {int8_t(-16), int8_t(-5), int8_t(0), int8_t(16)}) {
+        ASSERT_TRUE(minimap->setZoom(zoom));
+        for (const Position& camera : {Position(), Position(0, 0, 0), Position(65535, 65535, 15), Position(-big, big, 7),
+                                       Position(big, -big, 255)}) {
+            minimap->setCameraPosition(camera);
+            minimap->fillPosition(child, Position(big, -big, camera.z));
+            (void)minimap->getTilePosition(Point(big, -big));
+            (void)minimap->getTilePosition(Point(-big, big));
+            for (const Rect& rect : {Rect(0, 0, 100, 100), Rect(-5000, -5000, 1 << 20, 1 << 20)}) {
+                minimap->setRect(rect);
+                colouredBlock(0, 0, 7);
+                drawFrame();
+            }
+        }
+    }
+    minimap->setFloorSeparatorOpacity(-std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(minimap->getFloorSeparatorOpacity(), 0.0f);
 }
 
 } // namespace

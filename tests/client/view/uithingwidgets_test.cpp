@@ -1,6 +1,8 @@
 // The effect, missile, creature and sprite widgets: ids beyond the types, the missile's south reset
 // and patterns, the creature's frame and size, its mark drawn without writing the creature, the
 // sprites' lazy texture, and each widget's style keys.
+#include <limits>
+
 #include "client/view/uicreature.h"
 #include "client/view/uiitem.h"
 #include "client/view/uieffect.h"
@@ -212,6 +214,56 @@ TEST_F(ThingWidgetTest, ShadersWithoutAnObjectOrProgram)
     EXPECT_FALSE(item->hasShader());
     UIWidgetPtr base = item;
     EXPECT_FALSE(base->hasShader()) << "through the widget's own slot";
+}
+
+} // namespace
+} // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+TEST_F(ThingWidgetTest, MisuseAtTheTypeLimitsDoesNothingHarmful)
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    auto item = UIItem::create();
+    item->setRect(Rect(0, 0, 32, 32));
+    for (int value : {kMin, -1, kMax, 65535, 65536}) {
+        item->setItemId(value);
+        item->setItemCount(value);
+        item->setDisplayCount(value);
+        item->setShowDuration(true);
+        item->setShowCharges(true);
+        drawFrame(item);
+    }
+    item->setItem(nullptr);
+    item->setItemCount(3);
+    drawFrame(item);
+
+    auto effect = UIEffect::create();
+    auto missile = UIMissile::create();
+    auto creature = UICreature::create();
+    auto sprite = UISprite::create();
+    for (int value : {kMin, -1, kMax}) {
+        effect->setEffectId(value);
+        missile->setMissileId(value);
+        missile->setDirection(static_cast<uint8_t>(value));
+        creature->setDirection(static_cast<uint8_t>(value));
+        sprite->setSpriteId(value);
+    }
+    effect->setEffect(nullptr);
+    missile->setMissile(nullptr);
+    creature->setCreature(nullptr);
+    creature->setCreatureSize(255);
+    EXPECT_EQ(creature->getRect().size(), Size(255, 255));
+    creature->setCreatureSize(0);
+    for (const UIWidgetPtr& widget : std::vector<UIWidgetPtr>{effect, missile, creature, sprite}) {
+        widget->setRect(Rect(0, 0, 0, 0));
+        drawFrame(widget);
+        widget->setRect(Rect(-100000, -100000, 200000, 200000));
+        drawFrame(widget);
+    }
+    EXPECT_EQ(missile->getDirection(), Vsk::InvalidDirection);
 }
 
 } // namespace

@@ -52,9 +52,9 @@ void UICreature::setDirection(uint8_t direction)
         m_creature->setDirection(direction);
 }
 
-uint8_t UICreature::getDirection() const
+Vsk::Direction UICreature::getDirection() const
 {
-    return m_creature ? static_cast<uint8_t>(m_creature->getDirection()) : static_cast<uint8_t>(Vsk::InvalidDirection);
+    return m_creature ? m_creature->getDirection() : Vsk::InvalidDirection;
 }
 
 void UICreature::setShader(std::string_view name)

@@ -31,7 +31,7 @@ public:
     void setCreatureSize(uint8_t size);
     uint8_t getCreatureSize() const { return m_creatureSize; }
     void setDirection(uint8_t direction);
-    uint8_t getDirection() const;
+    Vsk::Direction getDirection() const;
     void setCenter(bool centered) { m_centered = centered; }
     bool isCentered() const { return m_centered; }
 

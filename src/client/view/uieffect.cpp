@@ -95,7 +95,10 @@ void UIMissile::setDirection(uint8_t direction)
         m_missile->setDirection(direction);
 }
 
-uint8_t UIMissile::getDirection() const { return m_missile ? m_missile->getDirection() : static_cast<uint8_t>(Vsk::InvalidDirection); }
+Vsk::Direction UIMissile::getDirection() const
+{
+    return m_missile ? static_cast<Vsk::Direction>(m_missile->getDirection()) : Vsk::InvalidDirection;
+}
 
 void UIMissile::setShader(std::string_view name)
 {

@@ -67,7 +67,7 @@ public:
     const MissilePtr& getMissile() const { return m_missile; }
     bool isVirtual() const { return m_virtual; }
     bool isMissileVisible() const { return m_missileVisible; }
-    uint8_t getDirection() const;
+    Vsk::Direction getDirection() const;
 
     void setShader(std::string_view name) override;
     bool hasShader() const override;

@@ -29,9 +29,8 @@ public:
     static std::string durationText(uint32_t seconds);
 
     void setItemId(int id);
+    // Scripts reach it as setItemSubType too: both set the count-or-subtype value.
     void setItemCount(int count);
-    // Scripts know the count setter by both names.
-    void setItemSubType(int subType) { setItemCount(subType); }
     void setItem(const ItemPtr& item);
     void clearItem() { setItemId(0); }
     void setItemVisible(bool visible) { m_itemVisible = visible; }

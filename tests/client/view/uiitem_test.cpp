@@ -210,7 +210,7 @@ TEST_F(ItemWidgetTest, IdsCountsAndTheirEvents)
 
     widget->setItemId(kStackItem);
     widget->setDisplayCount(4);
-    widget->setItemSubType(30);
+    widget->setItemCount(30);
     EXPECT_EQ(widget->getItemCount(), 30);
     EXPECT_EQ(widget->getItemCountOrSubType(), 30);
     EXPECT_EQ(widget->getDisplayCount(), 4);

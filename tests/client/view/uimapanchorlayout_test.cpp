@@ -96,6 +96,7 @@ TEST_F(PositionAnchorTest, AChildGivenBeforeTheFirstDrawIsAnchored)
     fresh->addChild(early);
     fresh->fillPosition(early, Position(1000, 1000, 7));
     EXPECT_EQ(early->getRect(), Rect::fromCoords(34, 34, 65, 65));
+    fresh->destroy();
 }
 
 TEST_F(PositionAnchorTest, ALayoutOfAnotherKindWarnsAndAnchorsNothing)

@@ -95,6 +95,8 @@ TEST_F(MinimapTest, StyleKeysApplyInTheirOrder)
         EXPECT_EQ(widget->getZoom(), c.zoom) << c.style;
         EXPECT_EQ(widget->getMinZoom(), c.minZoom) << c.style;
         EXPECT_EQ(widget->getMaxZoom(), c.maxZoom) << c.style;
+        // Its layout holds it until it is destroyed.
+        widget->destroy();
     }
 
     const LogMark mark;
@@ -104,6 +106,7 @@ TEST_F(MinimapTest, StyleKeysApplyInTheirOrder)
     EXPECT_EQ(mark.count(Fw::LogError, "failed to apply style to widget 'bad'"), 1);
     EXPECT_EQ(mark.count(Fw::LogError, "failed to cast node value 'near'"), 1);
     EXPECT_EQ(widget->getMaxZoom(), 5) << "the rest of the style is abandoned";
+    widget->destroy();
 }
 
 TEST_F(MinimapTest, CameraAndFloorsRaiseOneEventPerChange)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 #include <fmt/format.h>
@@ -129,29 +130,52 @@ UIAnchorGroupPtr UIAnchorLayout::getAnchorGroup(const UIWidget* widget) const
     return it == m_groupIndex.end() ? nullptr : it->second->group;
 }
 
-void UIAnchorLayout::addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge anchoredEdge,
-                               const std::string& hookedWidgetId, Fw::AnchorEdge hookedEdge)
+void UIAnchorGroup::putAnchor(UIAnchorPtr anchor)
 {
-    if (!anchoredWidget)
-        return;
+    for (UIAnchorPtr& held : m_anchors)
+        if (held->getAnchoredEdge() == anchor->getAnchoredEdge()) {
+            held = std::move(anchor);
+            return;
+        }
+    m_anchors.push_back(std::move(anchor));
+}
+
+UIAnchorGroupPtr UIAnchorLayout::ensureGroup(const UIWidgetPtr& anchoredWidget)
+{
     UIAnchorGroupPtr group = getAnchorGroup(anchoredWidget.get());
     if (!group) {
         group = std::make_shared<UIAnchorGroup>();
         m_groups.push_back({anchoredWidget, group});
         m_groupIndex.emplace(anchoredWidget.get(), std::prev(m_groups.end()));
     }
+    return group;
+}
 
-    if (const UIAnchorPtr anchor = group->getAnchor(anchoredEdge)) {
-        if (anchor->getHookedWidgetId() != hookedWidgetId || anchor->getHookedEdge() != hookedEdge) {
-            anchor->setHook(hookedWidgetId, hookedEdge);
-            update();
-        }
+void UIAnchorLayout::addReadyAnchor(const UIWidgetPtr& anchoredWidget, UIAnchorPtr anchor)
+{
+    if (!anchoredWidget || !anchor)
+        return;
+    ensureGroup(anchoredWidget)->putAnchor(std::move(anchor));
+    update();
+}
+
+void UIAnchorLayout::addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge anchoredEdge,
+                               const std::string& hookedWidgetId, Fw::AnchorEdge hookedEdge)
+{
+    if (!anchoredWidget)
+        return;
+    const UIAnchorGroupPtr group = ensureGroup(anchoredWidget);
+    const UIAnchorPtr held = group->getAnchor(anchoredEdge);
+    if (held) {
+        // An anchor of another kind (hooked to a map position, say) is replaced, never renamed: a
+        // renamed one would keep answering for its old hook.
+        if (typeid(*held) == typeid(UIAnchor) && held->getHookedWidgetId() == hookedWidgetId &&
+            held->getHookedEdge() == hookedEdge)
+            return;
+    } else if (hookedWidgetId == "none") {
         return;
     }
-    if (hookedWidgetId == "none")
-        return;
-    group->addAnchor(std::make_shared<UIAnchor>(anchoredEdge, hookedWidgetId, hookedEdge));
-    update();
+    addReadyAnchor(anchoredWidget, std::make_shared<UIAnchor>(anchoredEdge, hookedWidgetId, hookedEdge));
 }
 
 void UIAnchorLayout::removeAnchors(const UIWidgetPtr& anchoredWidget)

@@ -49,6 +49,8 @@ public:
     const std::vector<UIAnchorPtr>& getAnchors() const { return m_anchors; }
     UIAnchorPtr getAnchor(Fw::AnchorEdge anchoredEdge) const;
     void addAnchor(UIAnchorPtr anchor) { m_anchors.push_back(std::move(anchor)); }
+    // Puts the anchor in place of the first one on its edge, else appends it.
+    void putAnchor(UIAnchorPtr anchor);
     void clearAnchors() { m_anchors.clear(); }
 
     bool isUpdated() const { return m_updated; }
@@ -90,11 +92,16 @@ public:
     bool isUIAnchorLayout() const override { return true; }
 
 protected:
+    // Files a finished anchor (of any kind) in the widget's group, made when missing: it takes the
+    // place of the first anchor on its edge or is appended; then the layout updates.
+    void addReadyAnchor(const UIWidgetPtr& anchoredWidget, UIAnchorPtr anchor);
     bool internalUpdate() override;
     // Places the widget and, first, every widget of this layout it hooks to that is not placed yet.
     virtual bool updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group);
 
 private:
+    UIAnchorGroupPtr ensureGroup(const UIWidgetPtr& anchoredWidget);
+
     struct Entry
     {
         UIWidgetPtr widget;

@@ -278,7 +278,7 @@ public:
     // An empty name clears the shader at once; a name is looked up at the dispatcher's next poll.
     virtual void setShader(std::string_view name);
     const PainterShaderProgramPtr& getShader() const { return m_shader; }
-    bool hasShader() const { return static_cast<bool>(m_shader); }
+    virtual bool hasShader() const { return static_cast<bool>(m_shader); }
     // Holds the layout's updates until the dispatcher's next poll, then updates once.
     void disableUpdateTemporarily();
 

@@ -230,9 +230,14 @@ int Item::getExactSize(int layer, int /*xPattern*/, int /*yPattern*/, int /*zPat
 
 void Item::draw(const Point& dest, bool drawThings, LightView* lightView)
 {
+    drawTinted(dest, m_color, drawThings, lightView);
+}
+
+void Item::drawTinted(const Point& dest, const Color& color, bool drawThings, LightView* lightView)
+{
     // One type lookup for the whole draw: this runs for every item on every visible tile.
     ThingType* type = getThingType();
-    if (!type || !m_drawable || m_clientId == 0 || m_color.aF() <= kMinVisibleAlpha ||
+    if (!type || !m_drawable || m_clientId == 0 || color.aF() <= kMinVisibleAlpha ||
         type->getOpacity() <= kMinVisibleAlpha || isOwnerHidden())
         return;
     const int phase = phaseOf(type);
@@ -243,7 +248,7 @@ void Item::draw(const Point& dest, bool drawThings, LightView* lightView)
     const bool shaded = m_shaderId != 0;
     if (shaded)
         g_drawPool.setShaderProgram(g_shaders.getShaderById(m_shaderId));
-    type->draw(dest, 0, m_numPatternX, m_numPatternY, m_numPatternZ, phase, m_color, drawThings, lightView);
+    type->draw(dest, 0, m_numPatternX, m_numPatternY, m_numPatternZ, phase, color, drawThings, lightView);
     if (shaded)
         g_drawPool.resetShaderProgram();
     if (attached)

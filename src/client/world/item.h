@@ -33,6 +33,9 @@ public:
     void onPositionChange(const Position& newPos, const Position& oldPos) override;
     int getExactSize(int layer = 0, int xPattern = 0, int yPattern = 0, int zPattern = 0, int phase = 0) override;
     void draw(const Point& dest, bool drawThings, LightView* lightView = nullptr) override;
+    // The same draw in a colour given for this draw only: a widget showing an item that also lies
+    // on the map tints its picture without writing the item, which the map pass reads meanwhile.
+    void drawTinted(const Point& dest, const Color& color, bool drawThings, LightView* lightView = nullptr);
     void drawLight(const Point& dest, LightView* lightView) override;
 
     void setCount(int count);

@@ -3,7 +3,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +14,9 @@
 #include "app/gameconfig.h"
 #include "client/world/tile.h"
 #include "core/logger.h"
+#include "core/color.h"
 #include "graphics/image.h"
+#include "graphics/texture.h"
 #include "resources/resourcemanager.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -133,6 +137,18 @@ bool Minimap::hasBlock(const Position& pos) const
     return pos.z < m_floors.size() && m_floors[pos.z].contains(blockKey(pos));
 }
 
+MinimapBlockPtr Minimap::findBlock(const Position& pos) const
+{
+    if (!isOnMinimap(pos))
+        return nullptr;
+    std::lock_guard guard(m_lock);
+    if (pos.z >= m_floors.size())
+        return nullptr;
+    const auto& floor = m_floors[pos.z];
+    const auto it = floor.find(blockKey(pos));
+    return it == floor.end() ? nullptr : it->second;
+}
+
 MinimapTile Minimap::getTile(const Position& pos)
 {
     return getTile(pos, g_gameConfig.getMapMaxZ());
@@ -175,21 +191,86 @@ void Minimap::updateTile(const Position& pos, const std::shared_ptr<Tile>& tile)
     block->setChanged();
 }
 
+namespace {
+
+// Truncates toward zero, saturating: a script's scale may be any float.
+int64_t truncWide(double value)
+{
+    constexpr double kLimit = 9.0e18;
+    if (!(value > -kLimit))
+        return value != value ? 0 : -static_cast<int64_t>(kLimit);
+    if (value >= kLimit)
+        return static_cast<int64_t>(kLimit);
+    return static_cast<int64_t>(value);
+}
+
+int clampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+bool MinimapGeometry::compute(const Rect& screenRect, const Position& camera, float scale, MinimapGeometry& out)
+{
+    if (screenRect.left() > screenRect.right() || screenRect.top() > screenRect.bottom() || !std::isfinite(scale) ||
+        scale <= 0.0f)
+        return false;
+    const int64_t w = int64_t(screenRect.right()) - screenRect.left() + 1;
+    const int64_t h = int64_t(screenRect.bottom()) - screenRect.top() + 1;
+    out.scale = scale;
+    out.inverse = 1.0f / scale;
+    // The width truncates and the height rounds up: the two directions differ on purpose.
+    out.columns = truncWide(static_cast<double>(w) * out.inverse);
+    out.rows = truncWide(std::ceil(static_cast<double>(h) * out.inverse));
+    out.mapLeft = camera.x - (out.columns - 1) / 2;
+    out.mapTop = camera.y - (out.rows - 1) / 2;
+    out.halfOverflowX = truncWide(static_cast<double>(truncWide(double(out.columns) * scale) - w) * 0.5);
+    out.halfOverflowY = truncWide(static_cast<double>(truncWide(double(out.rows) * scale) - h) * 0.5);
+    return true;
+}
+
 Point Minimap::getTilePoint(const Position& pos, const Rect& screenRect, const Position& camera, float scale)
 {
-    if (screenRect.left() > screenRect.right() || screenRect.top() > screenRect.bottom() || pos.z != camera.z ||
-        !std::isfinite(scale) || scale <= 0.0f)
+    MinimapGeometry g;
+    if (pos.z != camera.z || !MinimapGeometry::compute(screenRect, camera, scale, g))
         return {-1, -1};
-    const int w = screenRect.right() - screenRect.left() + 1;
-    const int h = screenRect.bottom() - screenRect.top() + 1;
-    const int columns = static_cast<int>(static_cast<float>(w) / scale);
-    const int rows = static_cast<int>(std::ceil(static_cast<float>(h) / scale));
-    const int half = static_cast<int>(static_cast<float>(static_cast<int>(scale)) * 0.5f);
-    const int x = screenRect.left() + static_cast<int>(static_cast<float>((columns - 1) / 2 + pos.x - camera.x) * scale) -
-                  static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(columns) * scale) - w) * 0.5f) + half;
-    const int y = screenRect.top() + static_cast<int>(static_cast<float>((rows - 1) / 2 + pos.y - camera.y) * scale) -
-                  static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(rows) * scale) - h) * 0.5f) + half;
-    return {x, y};
+    const int64_t half = truncWide(static_cast<double>(truncWide(scale)) * 0.5);
+    const int64_t x = truncWide(static_cast<double>(pos.x - g.mapLeft) * scale) + screenRect.left() + half - g.halfOverflowX;
+    const int64_t y = truncWide(static_cast<double>(pos.y - g.mapTop) * scale) + screenRect.top() + half - g.halfOverflowY;
+    return {clampToInt(x), clampToInt(y)};
+}
+
+uint32_t MinimapBlock::pixelOf(uint8_t color)
+{
+    if (color == MinimapTile::kNoColor)
+        return 0xFF000000u;
+    return Color(static_cast<int>(color), 1.0f).rgba();
+}
+
+const TexturePtr& MinimapBlock::updateTexture()
+{
+    if (!mustUpdate())
+        return m_texture;
+    auto image = std::make_shared<Image>(Size(kSize, kSize), 4);
+    uint8_t* pixels = image->getPixelData();
+    bool coloured = false;
+    for (int i = 0; i < kTileCount; ++i) {
+        const uint8_t color = m_tiles[static_cast<size_t>(i)].color;
+        coloured = coloured || color != MinimapTile::kNoColor;
+        const uint32_t rgba = pixelOf(color);
+        pixels[i * 4 + 0] = static_cast<uint8_t>(rgba);
+        pixels[i * 4 + 1] = static_cast<uint8_t>(rgba >> 8);
+        pixels[i * 4 + 2] = static_cast<uint8_t>(rgba >> 16);
+        pixels[i * 4 + 3] = static_cast<uint8_t>(rgba >> 24);
+    }
+    m_image = std::move(image);
+    if (coloured)
+        m_texture = std::make_shared<Texture>(m_image, true);
+    else
+        m_texture.reset();
+    setMustUpdate(false);
+    return m_texture;
 }
 
 bool Minimap::loadImage(const std::string& fileName, const Position& topLeft, float colorFactor)

@@ -17,6 +17,8 @@
 #include "core/rect.h"
 
 class Tile;
+class Image;
+class Texture;
 
 struct MinimapTile
 {
@@ -51,12 +53,44 @@ public:
     bool isChanged() const { return m_changed.load(std::memory_order_relaxed); }
     void setChanged() { m_changed.store(true, std::memory_order_relaxed); }
 
+    // The RGBA bytes a tile colour shows as: 255 opaque black, the colour cube for 1..215, and
+    // transparent for everything else.
+    static uint32_t pixelOf(uint8_t color);
+    // Rebuilds the picture when it is stale and returns the texture; a block without any coloured
+    // tile keeps none. Called by the minimap widget's drawing, which runs while the logic thread
+    // (the only writer of tiles) waits for it.
+    const std::shared_ptr<Texture>& updateTexture();
+    const std::shared_ptr<Texture>& getTexture() const { return m_texture; }
+    const std::shared_ptr<Image>& getImage() const { return m_image; }
+
 private:
     std::array<MinimapTile, kTileCount> m_tiles{};
+    std::shared_ptr<Image> m_image;
+    std::shared_ptr<Texture> m_texture;
     std::atomic<bool> m_mustUpdate{true};
     std::atomic<bool> m_changed{false};
 };
 using MinimapBlockPtr = std::shared_ptr<MinimapBlock>;
+
+// The whole tiles a minimap shows in a screen rectangle around a camera at a scale (pixels per
+// tile): how many columns and rows, the map corner they start at, and by how many pixels the tiles
+// overhang the rectangle on each side. In 64 bits: scales up to 2^16 times positions up to 65535
+// pass the ends of int.
+struct MinimapGeometry
+{
+    int64_t columns = 0;
+    int64_t rows = 0;
+    int64_t mapLeft = 0;
+    int64_t mapTop = 0;
+    int64_t halfOverflowX = 0;
+    int64_t halfOverflowY = 0;
+    float scale = 1.0f;
+    // 1 / scale, formed once as the conversions use it.
+    float inverse = 1.0f;
+
+    // False for an empty rectangle or a scale that is not a positive number.
+    static bool compute(const Rect& screenRect, const Position& camera, float scale, MinimapGeometry& out);
+};
 
 // Writers run on the logic thread; path searches read tiles on pool workers under the lock.
 class Minimap
@@ -80,6 +114,8 @@ public:
     bool hasBlock(const Position& pos) const;
     // Created with default tiles when missing; null for positions off the map.
     MinimapBlockPtr getBlock(const Position& pos);
+    // The block when it exists, null otherwise: one look-up where hasBlock and getBlock take two.
+    MinimapBlockPtr findBlock(const Position& pos) const;
 
     static Point getTilePoint(const Position& pos, const Rect& screenRect, const Position& camera, float scale);
 

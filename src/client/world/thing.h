@@ -96,6 +96,8 @@ public:
     // White when off; otherwise the stored colour with a pulsing alpha (period 1000 ms).
     Color getMarkedColor() const { return pulsing(m_markedColor); }
     Color getHighlightColor() const { return pulsing(m_highlightColor); }
+    // The pulsing form of a mark colour kept outside any thing (a widget's image colour).
+    static Color pulsingMark(const Color& color) { return pulsing(color); }
 
     // Grows from 0 to `scale` over `duration` ms; NaN keeps the stored scale.
     void setScaleFactor(float scale, int duration);

@@ -150,6 +150,9 @@ constexpr OpcodeRow kRows[] = {
     {0xF3, always, "parseChannelEvent", &PG::parseChannelEvent},
     {0xF4, always, "parseItemInfo", &PG::parseItemInfo},
     {0xF5, always, "parsePlayerInventory", &PG::parsePlayerInventory},
+    {0xF6, always, "parseMarketEnter", &PG::parseMarketEnter},
+    {0xF8, always, "parseMarketDetail", &PG::parseMarketDetail},
+    {0xF9, always, "parseMarketBrowse", &PG::parseMarketBrowse},
     {0xFA, always, "parseModalDialog", &PG::parseModalDialog},
 };
 

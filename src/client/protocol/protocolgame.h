@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "client/world/position.h"
@@ -26,6 +28,7 @@ class Outfit;
 class Paperdoll;
 using PaperdollPtr = std::shared_ptr<Paperdoll>;
 struct DescriptionPair;
+struct MarketOffer;
 struct CharacterInspectionData;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
@@ -302,6 +305,20 @@ public:
     void parseOwnTrade(InputMessage& msg);
     void parseCounterTrade(InputMessage& msg);
     void parseCloseTrade(InputMessage& msg);
+
+    // ---- market messages (protocolgamemarket.cpp) ----
+    void parseMarketEnter(InputMessage& msg);
+    void parseMarketDetail(InputMessage& msg);
+    void parseMarketBrowse(InputMessage& msg);
+    // One offer of a browse, raising its "onMarketReadOffer" once read.
+    MarketOffer readMarketOffer(InputMessage& msg, uint8_t kind, uint16_t browseValue);
+    // The non-empty description strings of a market detail by their index.
+    std::map<int, std::string> readMarketDescriptions(InputMessage& msg);
+    // One statistics list: each entry the time value, the list kind, then its four values.
+    std::vector<std::tuple<uint32_t, uint8_t, uint32_t, uint64_t, uint64_t, uint64_t>>
+    readMarketStatistics(InputMessage& msg, uint8_t kind, uint32_t time);
+    // The tier byte a classified type carries from client 1281; 0 otherwise.
+    uint8_t readMarketTier(InputMessage& msg, uint16_t itemId);
 
     // ---- inspection messages (protocolgameinspection.cpp) ----
     void parseInspection(InputMessage& msg);

@@ -320,6 +320,17 @@ public:
     // The tier byte a classified type carries from client 1281; 0 otherwise.
     uint8_t readMarketTier(InputMessage& msg, uint16_t itemId);
 
+    // ---- store messages (protocolgamestore.cpp) ----
+    void parseCoinBalance(InputMessage& msg);
+    void parseStoreError(InputMessage& msg);
+    void parseStoreOfferDescriptions(InputMessage& msg);
+    void parseStoreGetCoin(InputMessage& msg);
+    // Fails the message ("category tree too large") when the tree would pass 65,536 entries.
+    void parseStoreGetCategories(InputMessage& msg);
+    void parseStoreOffers(InputMessage& msg);
+    void parseStoreGetHistory(InputMessage& msg);
+    void parseStoreGetPurchaseStatus(InputMessage& msg);
+
     // ---- inspection messages (protocolgameinspection.cpp) ----
     void parseInspection(InputMessage& msg);
     void parseInspectionState(InputMessage& msg);

@@ -186,3 +186,38 @@ TEST_F(InspectionMessagesTest, CountsPastTheMessageEndAtTheEndOfTheData)
         EXPECT_TRUE(events().empty());
     }
 }
+
+namespace {
+
+// Every message of the family that raises an event, in the form of the session's version and
+// features. Plain items only: the fuzz target's catalogue has no other kind.
+std::vector<Bytes> inspectionSeedMessages()
+{
+    std::vector<Bytes> messages;
+    messages.push_back(WireWriter().u8(0x0F));
+    WireWriter character;
+    character.u8(0x76).u8(1).u8(7).u32(9).u8(1).u8(1).string("Helmet");
+    writeItem(character, {kPlain});
+    character.u8(1).u16(7);
+    descriptions(character, {{"Armor", "5"}});
+    character.string("Ann");
+    inspectionOutfit(character);
+    descriptions(character, {{"Level", "20"}});
+    messages.push_back(character);
+    WireWriter detail;
+    itemDetail(0)(detail);
+    messages.push_back(detail);
+    messages.push_back(WireWriter().u8(0x77).u32(9).u8(2));
+    return messages;
+}
+
+} // namespace
+
+TEST_F(InspectionMessagesTest, FuzzSeedsReachEveryMessageOfEveryBand)
+{
+    using namespace Vsk;
+    const std::vector<uint8_t> plain = {GameEnterGameOnlyOnEnter};
+    const std::vector<uint8_t> extended = {GameEnterGameOnlyOnEnter, GameOutfitExtensions, GameLooktypeU16};
+    expectSeed("inspection1281", 4, 1281, plain, inspectionSeedMessages);
+    expectSeed("inspection1405", 5, 1405, extended, inspectionSeedMessages);
+}

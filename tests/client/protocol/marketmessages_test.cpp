@@ -258,3 +258,58 @@ TEST_F(MarketMessagesTest, ABrowseCountPastTheMessageEndsAtTheEndOfTheData)
     EXPECT_EQ(mark.count(Fw::LogError, "InputMessage eof reached"), 1);
     EXPECT_TRUE(events().empty());
 }
+
+namespace {
+
+// Every market message in the form of the session's version and features, each raising one event
+// (a browse of no offers). Plain items only: the fuzz target's catalogue has no other kind.
+std::vector<Bytes> marketSeedMessages()
+{
+    const uint16_t version = g_game.getClientVersion();
+    std::vector<Bytes> messages;
+    messages.push_back(WireWriter().u8(0x0F));
+    WireWriter enter;
+    enter.u8(0xF6);
+    if (version >= 1281) {
+        enter.u8(2).u16(1).u16(kPlain).u16(5);
+    } else {
+        version >= 981 ? enter.u64(1000) : enter.u32(1000);
+        if (version < 950)
+            enter.u8(3);
+        enter.u8(2).u16(1).u16(kPlain).u16(5);
+    }
+    messages.push_back(enter);
+    WireWriter detail;
+    detail.u8(0xF8).u16(kPlain);
+    int last = 15;
+    for (const auto& [from, count] : {std::pair{1510, 26}, {1500, 25}, {1282, 23}, {1270, 22}, {1100, 17}}) {
+        if (version >= from) {
+            last = count;
+            break;
+        }
+    }
+    detailDescriptions(detail, last);
+    detail.u8(1).u32(7);
+    for (int i = 0; i < 3; ++i)
+        version >= 1281 ? detail.u64(i) : detail.u32(i);
+    detail.u8(0);
+    messages.push_back(detail);
+    WireWriter browse;
+    browse.u8(0xF9);
+    version >= 1281 ? browse.u8(3).u16(kPlain) : browse.u16(kPlain);
+    messages.push_back(browse.u32(0).u32(0));
+    return messages;
+}
+
+} // namespace
+
+TEST_F(MarketMessagesTest, FuzzSeedsReachEveryMessageOfEveryBand)
+{
+    using namespace Vsk;
+    const std::vector<uint8_t> plain = {GameEnterGameOnlyOnEnter};
+    const std::vector<uint8_t> extra = {GameEnterGameOnlyOnEnter, GameMarketDetailExtra};
+    expectSeed("market860", 1, 860, plain, marketSeedMessages);
+    expectSeed("market1100", 2, 1100, extra, marketSeedMessages);
+    expectSeed("market1281", 4, 1281, plain, marketSeedMessages);
+    expectSeed("market1530", 9, 1530, extra, marketSeedMessages);
+}

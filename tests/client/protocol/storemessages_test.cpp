@@ -122,7 +122,7 @@ std::string newProduct(std::vector<std::string> typeKeys, int collection, std::v
         sub.emplace_back(entry);
     if (std::none_of(sub.begin(), sub.end(), [](const std::string& e) { return e.rfind("disabled=", 0) == 0; }))
         sub.emplace_back("disabled=false");
-    for (const std::string entry : {fmt::format("collection={}", collection), std::string("configurable=true"),
+    for (const std::string& entry : {fmt::format("collection={}", collection), std::string("configurable=true"),
                                     std::string("name=Offer"), std::string("popularityScore=7"),
                                     std::string("productsCapacity=1"), std::string("stateNewUntil=8"),
                                     std::string("tryOnType=1"), "subOffers={" + keyed(sub) + "}"})
@@ -438,4 +438,81 @@ TEST_F(StoreMessagesTest, ACategoryTreePastItsBoundFailsTheMessage)
         category(flat, i == 0 ? "" : "A", "");
     EXPECT_EQ(dispatch(protocol, flat), 0);
     EXPECT_EQ(events().size(), 1u);
+}
+
+namespace {
+
+// Every store message that raises one event at the session's version, in its form there: the coin
+// block and the older coin messages raise none or two and are left to the message table.
+std::vector<Bytes> storeSeedMessages()
+{
+    const uint16_t version = g_game.getClientVersion();
+    const bool newStore = version >= 1291;
+    std::vector<Bytes> messages;
+    messages.push_back(WireWriter().u8(0x0F));
+    messages.push_back(WireWriter().u8(0xE0).u8(3).string("oops"));
+    messages.push_back(WireWriter().u8(0xEA).u32(7).string("warm"));
+    if (newStore) {
+        WireWriter coin;
+        coin.u8(0xF2).u8(1).u8(0).u8(0).u32(5).u32(6).u32(7);
+        if (g_game.getFeature(kFourthCoin))
+            coin.u32(8);
+        messages.push_back(coin);
+        messages.push_back(WireWriter().u8(0xFE).u8(0).string("done"));
+    }
+    WireWriter tree;
+    tree.u8(0xFB);
+    if (version <= 1100)
+        tree.u8(0);
+    tree.u16(3);
+    category(tree, "A", "", {"a.png"});
+    category(tree, "B", "A");
+    category(tree, "C", "B");
+    if (version >= 1332)
+        tree.u8(0).u8(0);
+    messages.push_back(tree);
+    WireWriter history;
+    history.u8(0xFD).u32(0).u32(1).u8(1);
+    newStore ? history.u32(9).u32(7).u8(1).u32(10).u8(0).string("buy").u8(0)
+             : history.u32(7).u8(1).u32(10).string("buy");
+    messages.push_back(history);
+    if (!newStore) {
+        WireWriter page;
+        page.u8(0xFC).string("Cat").u16(1).u32(1).string("Sword").string("").u32(100).u8(2);
+        if (g_game.getFeature(kStates))
+            page.u32(50).u32(120);
+        page.u8(1);
+        if (g_game.getFeature(kStates))
+            page.string("no");
+        page.u8(1).string("i").u16(1).string("s").string("sd").u8(0).string("p");
+        messages.push_back(page);
+        return messages;
+    }
+    WireWriter search;
+    productPage("Search", 4, [](WireWriter& w) { w.u8(1).u16(128).u16(136).u8(1).u8(2).u8(3).u8(4); })(search);
+    messages.push_back(search);
+    WireWriter home;
+    home.u8(0xFC).string("Home").u32(3).u8(0).u8(0).string("");
+    if (version >= 1310)
+        home.u16(0);
+    home.u16(1).string("Horse").u8(1).u32(2).u16(3).u32(40).u8(1).u8(1).u8(9);
+    version >= 1300 ? home.u16(4).data() : home.string("why").data();
+    home.u8(5).u8(2).u16(128).u8(1).u8(2).u8(3).u8(4).u8(0).u16(0).u16(1).u32(2).u8(0).u16(0);
+    home.u8(1).string("big.png").u8(1).u32(2).u8(3).u8(4).u8(10);
+    messages.push_back(home);
+    return messages;
+}
+
+} // namespace
+
+TEST_F(StoreMessagesTest, FuzzSeedsReachEveryMessageOfEveryBand)
+{
+    using namespace Vsk;
+    const std::vector<uint8_t> plain = {GameEnterGameOnlyOnEnter};
+    const std::vector<uint8_t> all = {GameEnterGameOnlyOnEnter, kStates, kFourthCoin};
+    expectSeed("store1097", 6, 1097, all, storeSeedMessages);
+    expectSeed("store1100", 2, 1100, plain, storeSeedMessages);
+    expectSeed("store1291", 14, 1291, all, storeSeedMessages);
+    expectSeed("store1310", 15, 1310, plain, storeSeedMessages);
+    expectSeed("store1332", 7, 1332, all, storeSeedMessages);
 }

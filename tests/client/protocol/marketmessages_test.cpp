@@ -313,3 +313,40 @@ TEST_F(MarketMessagesTest, FuzzSeedsReachEveryMessageOfEveryBand)
     expectSeed("market1281", 4, 1281, plain, marketSeedMessages);
     expectSeed("market1530", 9, 1530, extra, marketSeedMessages);
 }
+
+// Over a real connection: a logged-in session receives the market, the store's categories and an
+// inspected character in one message from the scripted server, in the order sent.
+TEST_F(MarketMessagesTest, AnOnlineSessionReceivesMarketStoreAndInspectionInOrder)
+{
+    run("g_game.onParseStoreGetCategories = recorder('onParseStoreGetCategories')\n"
+        "g_game.onParseCharacterInspection = recorder('onParseCharacterInspection')");
+    setVersion(1098, {});
+    server.play({}, [](GameServerScript& s) {
+        s.expectLogin(false);
+        s.send(WireWriter().u8(0x17).u32(5).u16(50).u8(0).u8(0).u8(0).u8(0x0F));
+        WireWriter w;
+        w.u8(0xF6).u64(kBig).u8(2).u16(1).u16(kPlain).u16(5);
+        w.u8(0xFB).u8(0).u16(1).string("A").string("dropped").u8(0).string("");
+        w.u8(0x76).u8(1).u8(0).u32(9).u8(0).string("Ann").u8(kLook).u8(1).u8(2).u8(3).u8(4).u8(0);
+        s.send(w);
+    });
+    login(server.port());
+    ASSERT_TRUE(pollUntil([] {
+        const auto all = events();
+        return !all.empty() && all.back().rfind("onParseCharacterInspection", 0) == 0;
+    }));
+    finishScript();
+    std::vector<std::string> family;
+    for (const std::string& event : events()) {
+        for (const char* name : {"onMarketEnter(", "onParseStoreGetCategories(", "onParseCharacterInspection("}) {
+            if (event.rfind(name, 0) == 0)
+                family.push_back(event);
+        }
+    }
+    EXPECT_EQ(family,
+              (std::vector<std::string>{
+                  fmt::format("onMarketEnter({{{{100,5}}}},2,{},0)", kBigText),
+                  "onParseStoreGetCategories({{icons={},name=A,state=0,subCategories={}}})",
+                  "onParseCharacterInspection({creatureId=9,inspectionType=3,inventoryItems={},"
+                  "outfit={auxType=0,body=2,feet=4,head=1,legs=3,type=5},playerDescriptions={},playerName=Ann})"}));
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -114,9 +115,12 @@ struct StoreBanner
     uint8_t unknownByte2 = 0;
 };
 
-// One store page; "Home" and "Search" pages have layouts of their own.
+// One store page; the home page and search results have layouts of their own, named exactly so.
 struct StoreData
 {
+    static constexpr std::string_view kHomePage = "Home";
+    static constexpr std::string_view kSearchPage = "Search";
+
     std::string categoryName;
     int32_t redirectId = 0;
     std::vector<std::string> disableReasons;

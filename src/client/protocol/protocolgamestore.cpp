@@ -35,8 +35,6 @@ constexpr uint8_t kCoinBalanceTypes[] = {90, 91, 92, 93};
 constexpr uint8_t kOldHistoryCoinType = 1;
 // The offer state that carries dates and a base price.
 constexpr uint8_t kStateWithDates = 2;
-constexpr std::string_view kHomePage = "Home";
-constexpr std::string_view kSearchPage = "Search";
 // Categories, sub-categories counted, that one tree may hold, and the bytes of text their copies may
 // take: far beyond any real store, yet a message of repeated names cannot make millions of copies.
 constexpr size_t kMaxTreeEntries = 65536;
@@ -380,7 +378,7 @@ void ProtocolGame::parseStoreOffers(InputMessage& msg)
     if (fromClient(kClientDisableReasons))
         data.disableReasons = getStrings(msg, msg.getU16());
     const uint16_t count = msg.getU16();
-    if (data.categoryName == kHomePage) {
+    if (data.categoryName == StoreData::kHomePage) {
         for (uint16_t i = 0; i < count; ++i)
             data.homeOffers.push_back(readHomeOffer(msg));
         const uint8_t banners = msg.getU8();
@@ -392,7 +390,7 @@ void ProtocolGame::parseStoreOffers(InputMessage& msg)
     }
     for (uint16_t i = 0; i < count; ++i)
         data.offers.push_back(readProductOffer(msg));
-    if (data.categoryName == kSearchPage)
+    if (data.categoryName == StoreData::kSearchPage)
         data.tooManyResults = msg.getU8() == 1;
     raise("onParseStoreCreateProducts", data);
 }

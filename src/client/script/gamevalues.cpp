@@ -226,11 +226,13 @@ void setArrayField(const char* key, const std::vector<T>& values, Push push)
     g_lua.setField(-2, key);
 }
 
-// The offer tables changed with the store of client 1310: the version is the session's.
-bool storeLayoutFrom1310()
+// The offer tables changed with the store of this client version; the version is the session's.
+constexpr uint16_t kClientNewOfferTables = 1310;
+
+bool newOfferTables()
 {
     const GameService* game = g_client.getGame();
-    return game && game->getClientVersion() >= 1310;
+    return game && game->getClientVersion() >= kClientNewOfferTables;
 }
 
 constexpr uint8_t kStoreStateWithDates = 2;
@@ -386,8 +388,8 @@ int pushScriptValue(const StoreCategory& category)
 
 int pushScriptValue(const StoreData& data)
 {
-    const bool newLayout = storeLayoutFrom1310();
-    const bool home = data.categoryName == "Home";
+    const bool newLayout = newOfferTables();
+    const bool home = data.categoryName == StoreData::kHomePage;
     g_lua.createTable(0, 8);
     setStringField("categoryName", data.categoryName);
     setIntegerField("redirectId", data.redirectId);
@@ -411,7 +413,7 @@ int pushScriptValue(const StoreData& data)
     } else {
         setArrayField("offers", data.offers, [newLayout](const StoreOffer& offer) { pushStoreOffer(offer, newLayout); });
     }
-    if (data.categoryName == "Search")
+    if (data.categoryName == StoreData::kSearchPage)
         setBooleanField("tooManyResults", data.tooManyResults);
     return 1;
 }

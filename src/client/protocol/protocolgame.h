@@ -325,7 +325,8 @@ public:
     void parseStoreError(InputMessage& msg);
     void parseStoreOfferDescriptions(InputMessage& msg);
     void parseStoreGetCoin(InputMessage& msg);
-    // Fails the message ("category tree too large") when the tree would pass 65,536 entries.
+    // Fails the message ("category tree too large") when the tree would pass 65,536 entries or
+    // 16 MiB of copied text.
     void parseStoreGetCategories(InputMessage& msg);
     void parseStoreOffers(InputMessage& msg);
     void parseStoreGetHistory(InputMessage& msg);

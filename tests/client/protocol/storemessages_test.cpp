@@ -516,3 +516,19 @@ TEST_F(StoreMessagesTest, FuzzSeedsReachEveryMessageOfEveryBand)
     expectSeed("store1310", 15, 1310, plain, storeSeedMessages);
     expectSeed("store1332", 7, 1332, all, storeSeedMessages);
 }
+
+// Few entries can still copy much text: one long child under thousands of same-named top-level
+// categories would copy it twice for each. Such a tree fails the message like one of too many entries.
+TEST_F(StoreMessagesTest, ACategoryTreeCopyingTooMuchTextFailsTheMessage)
+{
+    const ProtocolGamePtr protocol = attachEndpointAt(1291, {});
+    WireWriter w;
+    w.u8(0xFB).u16(5001);
+    for (int i = 0; i < 5000; ++i)
+        category(w, "A", "");
+    category(w, std::string(30000, 'b').c_str(), "A");
+    LogMark mark;
+    EXPECT_EQ(dispatch(protocol, w), -1);
+    EXPECT_TRUE(mark.has(Fw::LogError, "ProtocolGame::parseStoreGetCategories: category tree too large"));
+    EXPECT_TRUE(events().empty());
+}

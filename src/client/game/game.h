@@ -14,6 +14,7 @@
 
 #include "client/game/bestiarymonsterdata.h"
 #include "client/game/gamefeatures.h"
+#include "client/game/inspectobjecttypes.h"
 #include "client/game/outfitwindow.h"
 #include "client/game/unjustifiedpoints.h"
 #include "client/game/vipentry.h"
@@ -253,6 +254,53 @@ public:
     // Whether the item type of the id is upgradable (carries a tier); an id the catalogue lacks is
     // logged and is not.
     static bool isClassifiedItemType(uint16_t itemId);
+
+    // The store; none changes the session.
+    void openStore(uint8_t value, const std::string& text);
+    void sendRequestStoreHome();
+    void sendRequestStorePremiumBoost();
+    void requestStoreOffers(const std::string& firstName, const std::string& secondName, uint8_t firstValue,
+                            uint8_t secondValue);
+    void sendRequestUsefulThings(uint8_t value);
+    void sendRequestStoreOfferById(uint32_t offerId, uint8_t firstValue, uint8_t secondValue);
+    void sendRequestStoreSearch(const std::string& text, uint8_t firstValue, uint8_t secondValue);
+    // The texts and the extra byte follow by the offer kind; kinds 0 and past 5 send neither.
+    void buyStoreOffer(uint32_t offerId, uint8_t offerKind, const std::string& firstText, uint8_t extraValue,
+                       const std::string& secondText);
+    void openTransactionHistory(uint8_t value);
+    void requestTransactionHistory(uint32_t firstNumber, uint32_t secondNumber);
+    void transferCoins(const std::string& name, uint16_t amount);
+
+    // Text windows, reports, quests, equipment, dialogs, fields, containers, training and inspection.
+    void editText(uint32_t windowId, const std::string& text);
+    void editList(uint32_t windowId, uint8_t listValue, const std::string& text);
+    void openRuleViolation(const std::string& name);
+    void closeRuleViolation(const std::string& name);
+    void cancelRuleViolation();
+    void reportBug(const std::string& text);
+    void reportRuleViolation(const std::string& firstText, uint8_t firstValue, uint8_t secondValue,
+                             const std::string& secondText, const std::string& thirdText, uint16_t number, bool flag);
+    // Passes no gate but the login packet: goes out while dead, never ahead of the login.
+    void debugReport(const std::string& first, const std::string& second, const std::string& third,
+                     const std::string& fourth);
+    void requestQuestLog();
+    void requestQuestLine(uint16_t questId);
+    // A classified type with the tiers feature sends its tier, anything else its count.
+    void equipItem(const ItemPtr& item);
+    void equipItemId(uint16_t itemId, uint8_t value);
+    // Without the mounts feature logs an error and sends nothing.
+    void mount(bool mount);
+    void requestItemInfo(const ItemPtr& item, uint8_t index);
+    void answerModalDialog(uint32_t dialogId, uint8_t firstChoice, uint8_t secondChoice);
+    void browseField(const Position& position);
+    void seekInContainer(uint8_t containerId, uint16_t index);
+    void sendStartOfflineTraining(uint8_t trainingKind);
+    void sendTutorialChangeVocation(uint8_t vocation);
+    void sendGmTeleport(const Position& position);
+    void inspectionNormalObject(const Position& position);
+    // Only the kinds the server answers by id (1, 3 and 4) are sent.
+    void inspectionObject(Vsk::InspectObjectTypes kind, uint16_t id, uint8_t value);
+    void inspectCharacter(uint32_t creatureId, uint8_t value);
 
     // Walking. walk is false when the gate fails or for the invalid direction; other directions past
     // 7 raise the events but send no step. A path of more than 127 steps is refused (logged).

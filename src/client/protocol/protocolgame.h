@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "client/world/position.h"
@@ -25,6 +27,9 @@ using ThingPtr = std::shared_ptr<Thing>;
 class Outfit;
 class Paperdoll;
 using PaperdollPtr = std::shared_ptr<Paperdoll>;
+struct DescriptionPair;
+struct MarketOffer;
+struct CharacterInspectionData;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -300,6 +305,41 @@ public:
     void parseOwnTrade(InputMessage& msg);
     void parseCounterTrade(InputMessage& msg);
     void parseCloseTrade(InputMessage& msg);
+
+    // ---- market messages (protocolgamemarket.cpp) ----
+    void parseMarketEnter(InputMessage& msg);
+    void parseMarketDetail(InputMessage& msg);
+    void parseMarketBrowse(InputMessage& msg);
+    // One offer of a browse, raising its "onMarketReadOffer" once read.
+    MarketOffer readMarketOffer(InputMessage& msg, uint8_t kind, uint16_t browseValue);
+    // The non-empty description strings of a market detail by their index.
+    std::map<int, std::string> readMarketDescriptions(InputMessage& msg);
+    // One statistics list: each entry the time value, the list kind, then its four values.
+    std::vector<std::tuple<uint32_t, uint8_t, uint32_t, uint64_t, uint64_t, uint64_t>>
+    readMarketStatistics(InputMessage& msg, uint8_t kind, uint32_t time);
+    // The tier byte a classified type carries from client 1281; 0 otherwise.
+    uint8_t readMarketTier(InputMessage& msg, uint16_t itemId);
+
+    // ---- store messages (protocolgamestore.cpp) ----
+    void parseCoinBalance(InputMessage& msg);
+    void parseStoreError(InputMessage& msg);
+    void parseStoreOfferDescriptions(InputMessage& msg);
+    void parseStoreGetCoin(InputMessage& msg);
+    // Fails the message ("category tree too large") when the tree would pass 65,536 entries or
+    // 16 MiB of copied text.
+    void parseStoreGetCategories(InputMessage& msg);
+    void parseStoreOffers(InputMessage& msg);
+    void parseStoreGetHistory(InputMessage& msg);
+    void parseStoreGetPurchaseStatus(InputMessage& msg);
+
+    // ---- inspection messages (protocolgameinspection.cpp) ----
+    void parseInspection(InputMessage& msg);
+    void parseInspectionState(InputMessage& msg);
+    // A u8 count of key/value string pairs.
+    std::vector<DescriptionPair> readDescriptionList(InputMessage& msg);
+    // The part of a character inspection after its id and equipment count, which callers read in
+    // their own message's layout.
+    CharacterInspectionData readCharacterInspection(InputMessage& msg, uint32_t id, uint8_t equipmentCount);
 
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);

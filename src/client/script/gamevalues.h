@@ -1,9 +1,12 @@
-// Script forms of the session's records: the unjustified points, the NPC chat window, a VIP entry and
-// one monster's bestiary record.
+// Script forms of the session's records: the unjustified points, the NPC chat window, a VIP entry,
+// one monster's bestiary record, the inspections of an item and of a character, and the store's
+// categories and pages.
 #pragma once
 
 #include "client/game/bestiarymonsterdata.h"
+#include "client/game/inspectiondata.h"
 #include "client/game/npcchatwindow.h"
+#include "client/game/storedata.h"
 #include "client/game/unjustifiedpoints.h"
 #include "client/game/vipentry.h"
 
@@ -16,3 +19,13 @@ int pushScriptValue(const VipEntry& entry);
 // A keyed table; the combat keys appear from level 2 and the combat data from level 3, the levels at
 // which the player has unlocked them.
 int pushScriptValue(const BestiaryMonsterData& data);
+// {"inspectionType", "creatureId" (signed), "name", "item" (nil when empty), "imbuements",
+// "descriptions" ({key = s, value = s}...)}; as an equipment entry the first key is "slot".
+int pushScriptValue(const ItemDetailData& data);
+// The equipment entries in the form above, the outfit as its own table.
+int pushScriptValue(const CharacterInspectionData& data);
+// {"name", "parent" (only for a child), "state", "icons", "subCategories"}.
+int pushScriptValue(const StoreCategory& category);
+// The page's table; its offers, sub-offers, home offers and banners in the keys of their kind, the
+// offers' keys by the session's client version (the store changed at 1310).
+int pushScriptValue(const StoreData& data);

@@ -65,6 +65,8 @@ constexpr OpcodeRow kRows[] = {
     {0x70, always, "parseContainerAddItem", &PG::parseContainerAddItem},
     {0x71, always, "parseContainerUpdateItem", &PG::parseContainerUpdateItem},
     {0x72, always, "parseContainerRemoveItem", &PG::parseContainerRemoveItem},
+    {0x76, always, "parseInspection", &PG::parseInspection},
+    {0x77, always, "parseInspectionState", &PG::parseInspectionState},
     {0x78, always, "parseAddInventoryItem", &PG::parseAddInventoryItem},
     {0x79, always, "parseRemoveInventoryItem", &PG::parseRemoveInventoryItem},
     {0x7A, always, "parseOpenNpcTrade", &PG::parseOpenNpcTrade},

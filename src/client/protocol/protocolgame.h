@@ -25,6 +25,8 @@ using ThingPtr = std::shared_ptr<Thing>;
 class Outfit;
 class Paperdoll;
 using PaperdollPtr = std::shared_ptr<Paperdoll>;
+struct DescriptionPair;
+struct CharacterInspectionData;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -300,6 +302,15 @@ public:
     void parseOwnTrade(InputMessage& msg);
     void parseCounterTrade(InputMessage& msg);
     void parseCloseTrade(InputMessage& msg);
+
+    // ---- inspection messages (protocolgameinspection.cpp) ----
+    void parseInspection(InputMessage& msg);
+    void parseInspectionState(InputMessage& msg);
+    // A u8 count of key/value string pairs.
+    std::vector<DescriptionPair> readDescriptionList(InputMessage& msg);
+    // The part of a character inspection after its id and equipment count, which callers read in
+    // their own message's layout.
+    CharacterInspectionData readCharacterInspection(InputMessage& msg, uint32_t id, uint8_t equipmentCount);
 
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "client/script/worldvalues.h"
+#include "client/world/item.h"
 #include "script/luainterface.h"
 
 namespace {
@@ -24,6 +26,35 @@ void setStringField(const char* key, const std::string& value)
 {
     g_lua.pushString(value);
     g_lua.setField(-2, key);
+}
+
+void setDescriptionsField(const char* key, const std::vector<DescriptionPair>& descriptions)
+{
+    g_lua.createTable(static_cast<int>(descriptions.size()), 0);
+    int index = 0;
+    for (const DescriptionPair& pair : descriptions) {
+        g_lua.createTable(0, 2);
+        setStringField("key", pair.key);
+        setStringField("value", pair.value);
+        g_lua.rawSeti(++index);
+    }
+    g_lua.setField(-2, key);
+}
+
+void pushItemDetail(const ItemDetailData& data, const char* typeKey, bool withId)
+{
+    g_lua.createTable(0, 6);
+    setNumberField(typeKey, data.inspectionType);
+    if (withId) {
+        g_lua.pushInteger(data.creatureId);
+        g_lua.setField(-2, "creatureId");
+    }
+    setStringField("name", data.name);
+    pushScriptValue(data.item);
+    g_lua.setField(-2, "item");
+    pushScriptValue(data.imbuements);
+    g_lua.setField(-2, "imbuements");
+    setDescriptionsField("descriptions", data.descriptions);
 }
 
 constexpr int kCharmLevel = 1;
@@ -133,5 +164,31 @@ int pushScriptValue(const BestiaryMonsterData& data)
         g_lua.setField(-2, "combat");
         setStringField("location", data.location);
     }
+    return 1;
+}
+
+int pushScriptValue(const ItemDetailData& data)
+{
+    pushItemDetail(data, "inspectionType", true);
+    return 1;
+}
+
+int pushScriptValue(const CharacterInspectionData& data)
+{
+    g_lua.createTable(0, 6);
+    setNumberField("inspectionType", data.inspectionType);
+    g_lua.pushInteger(data.creatureId);
+    g_lua.setField(-2, "creatureId");
+    g_lua.createTable(static_cast<int>(data.inventoryItems.size()), 0);
+    int index = 0;
+    for (const ItemDetailData& entry : data.inventoryItems) {
+        pushItemDetail(entry, "slot", false);
+        g_lua.rawSeti(++index);
+    }
+    g_lua.setField(-2, "inventoryItems");
+    setStringField("playerName", data.playerName);
+    pushScriptValue(data.outfit);
+    g_lua.setField(-2, "outfit");
+    setDescriptionsField("playerDescriptions", data.playerDescriptions);
     return 1;
 }

@@ -324,6 +324,12 @@ public:
     void parseBossCooldown(InputMessage& msg);
     void parseCyclopediaTracker(InputMessage& msg);
 
+    // ---- prey messages (protocolgameprey.cpp) ----
+    void parsePreyFreeRerolls(InputMessage& msg);
+    void parsePreyTimeLeft(InputMessage& msg);
+    void parsePreyData(InputMessage& msg);
+    void parsePreyRerollPrice(InputMessage& msg);
+
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);
     void skipOpcode98(InputMessage& msg);

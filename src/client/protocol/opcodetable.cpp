@@ -147,6 +147,7 @@ constexpr OpcodeRow kRows[] = {
     {0xD7, always, "parseBestiaryMonsterData", &PG::parseBestiaryMonsterData},
     {0xD8, always, "parseBestiaryCharmsData", &PG::parseBestiaryCharmsData},
     {0xD9, always, "parseIgnoredValue", &PG::parseIgnoredValue},
+    {0xDA, always, "parseCyclopediaCharacterInfo", &PG::parseCyclopediaCharacterInfo},
     {0xDC, always, "parseTutorialHint", &PG::parseTutorialHint},
     {0xE1, always, "skipOpcode98", &PG::skipOpcode98},
     {0xE6, featureOn(Vsk::GameDroppedPreyRerolls), "skipOpcodeE6", &PG::skipOpcodeE6},

@@ -324,6 +324,13 @@ public:
     void parseBossCooldown(InputMessage& msg);
     void parseCyclopediaTracker(InputMessage& msg);
 
+    // ---- cyclopedia character pages (protocolgamecyclopedia.cpp, protocolgamecyclopediastats.cpp) ----
+    void parseCyclopediaCharacterInfo(InputMessage& msg);
+    void parseCyclopediaInspection(InputMessage& msg);
+    void parseCyclopediaOffenceStats(InputMessage& msg);
+    void parseCyclopediaDefenceStats(InputMessage& msg);
+    void parseCyclopediaMiscStats(InputMessage& msg);
+
     // ---- prey messages (protocolgameprey.cpp) ----
     void parsePreyFreeRerolls(InputMessage& msg);
     void parsePreyTimeLeft(InputMessage& msg);

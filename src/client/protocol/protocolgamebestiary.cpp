@@ -10,7 +10,6 @@
 #include "client/game/bestiaryrecords.h"
 #include "client/game/game.h"
 #include "client/script/bestiaryvalues.h"
-#include "client/script/gamevalues.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
 

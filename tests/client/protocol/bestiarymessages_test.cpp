@@ -3,6 +3,7 @@
 // version and level edges; the race counter past 255; every message cut at every byte; the fuzz seeds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -158,9 +159,13 @@ std::vector<MessageCase> cases()
               "}," + (animus ? "900" : "0") + ")"}});
     }
 
+    // ---- one monster's data: levels 0 to 4 on each side of the version edges ----
+    constexpr const char* kLevelNames[] = {"0xD7 level 0", "0xD7 level 1", "0xD7 level 2", "0xD7 level 3",
+                                           "0xD7 level 4"};
     for (const uint16_t client : {1339, 1409, 1410, 1529, 1530}) {
         for (uint8_t level = 0; level <= 4; ++level)
-            all.push_back({"0xD7", client, {}, [client, level](WireWriter& w) { writeMonsterData(w, client, level); },
+            all.push_back({kLevelNames[level], client, {},
+                           [client, level](WireWriter& w) { writeMonsterData(w, client, level); },
                            {monsterDataEvent(client, level)}});
     }
 
@@ -272,7 +277,11 @@ TEST_F(BestiaryMessagesTest, MessagesReadEveryByteAndRaiseTheirEvents) { expectE
 
 TEST_F(BestiaryMessagesTest, EveryMessageCutAtEveryByteIsAParseErrorAndTheNextReadsNormally)
 {
-    expectEveryCutFails(cases());
+    for (const MessageCase& c : cases()) {
+        // Each cut appends the whole message to the log, which each check reads: a fresh log per case.
+        std::filesystem::remove("packet.log");
+        expectEveryCutFails({c});
+    }
 }
 
 TEST_F(BestiaryMessagesTest, TheRaceCounterWrapsPast255)

@@ -4,6 +4,7 @@
 // one frame of the bestiary, prey and cyclopedia families from the scripted server; the fuzz seeds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -486,7 +487,11 @@ TEST_F(CyclopediaMessagesTest, PagesReadEveryByteAndRaiseTheirEvents) { expectEv
 
 TEST_F(CyclopediaMessagesTest, EveryPageCutAtEveryByteIsAParseErrorAndTheNextReadsNormally)
 {
-    expectEveryCutFails(cases());
+    for (const MessageCase& c : cases()) {
+        // Each cut appends the whole message to the log, which each check reads: a fresh log per case.
+        std::filesystem::remove("packet.log");
+        expectEveryCutFails({c});
+    }
 }
 
 TEST_F(CyclopediaMessagesTest, AStashIdWithoutATypeIsLeftOutAfterItsAmount)

@@ -4,6 +4,7 @@
 // seeds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,11 @@ TEST_F(PreyMessagesTest, MessagesReadEveryByteAndRaiseTheirEvents) { expectEvery
 
 TEST_F(PreyMessagesTest, EveryMessageCutAtEveryByteIsAParseErrorAndTheNextReadsNormally)
 {
-    expectEveryCutFails(cases());
+    for (const MessageCase& c : cases()) {
+        // Each cut appends the whole message to the log, which each check reads: a fresh log per case.
+        std::filesystem::remove("packet.log");
+        expectEveryCutFails({c});
+    }
 }
 
 namespace {

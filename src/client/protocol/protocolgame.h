@@ -341,6 +341,31 @@ public:
     // their own message's layout.
     CharacterInspectionData readCharacterInspection(InputMessage& msg, uint32_t id, uint8_t equipmentCount);
 
+    // ---- bestiary, charm and bosstiary messages (protocolgamebestiary.cpp) ----
+    void parseBestiaryRaces(InputMessage& msg);
+    void parseBestiaryOverview(InputMessage& msg);
+    void parseBestiaryMonsterData(InputMessage& msg);
+    void parseBestiaryCharmsData(InputMessage& msg);
+    void parseSendBosstiary(InputMessage& msg);
+    void parseBosstiarySlots(InputMessage& msg);
+    // Eighteen u16, dropped.
+    void parseBosstiaryInfo(InputMessage& msg);
+    void parseBossCooldown(InputMessage& msg);
+    void parseCyclopediaTracker(InputMessage& msg);
+
+    // ---- cyclopedia character pages (protocolgamecyclopedia.cpp, protocolgamecyclopediastats.cpp) ----
+    void parseCyclopediaCharacterInfo(InputMessage& msg);
+    void parseCyclopediaInspection(InputMessage& msg);
+    void parseCyclopediaOffenceStats(InputMessage& msg);
+    void parseCyclopediaDefenceStats(InputMessage& msg);
+    void parseCyclopediaMiscStats(InputMessage& msg);
+
+    // ---- prey messages (protocolgameprey.cpp) ----
+    void parsePreyFreeRerolls(InputMessage& msg);
+    void parsePreyTimeLeft(InputMessage& msg);
+    void parsePreyData(InputMessage& msg);
+    void parsePreyRerollPrice(InputMessage& msg);
+
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);
     void skipOpcode98(InputMessage& msg);

@@ -25,6 +25,7 @@ using ThingPtr = std::shared_ptr<Thing>;
 class Outfit;
 class Paperdoll;
 using PaperdollPtr = std::shared_ptr<Paperdoll>;
+struct Imbuement;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -300,6 +301,27 @@ public:
     void parseOwnTrade(InputMessage& msg);
     void parseCounterTrade(InputMessage& msg);
     void parseCloseTrade(InputMessage& msg);
+
+    // ---- task board and soulseal messages (protocolgametaskboard.cpp) ----
+    void parseTaskBoardData(InputMessage& msg);
+    void parseBountyTaskData(InputMessage& msg);
+    void parseWeeklyTaskData(InputMessage& msg);
+    void parseTaskHuntingShopData(InputMessage& msg);
+    void parseSoulsealsData(InputMessage& msg);
+    void skipOpcodeBB(InputMessage& msg);
+
+    // ---- forge messages (protocolgameforge.cpp) ----
+    void parseForgeData(InputMessage& msg);
+    void parseOpenForge(InputMessage& msg);
+    void parseBrowseForgeHistory(InputMessage& msg);
+    void parseCloseForgeCloseWindows(InputMessage& msg);
+    void parseForgeResultData(InputMessage& msg);
+
+    // ---- imbuing messages (protocolgameimbuements.cpp) ----
+    Imbuement getImbuement(InputMessage& msg);
+    void parseImbuementWindow(InputMessage& msg);
+    void parseCloseImbuementWindow(InputMessage& msg);
+    void parseImbuementTracker(InputMessage& msg);
 
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "app/gameconfig.h"
@@ -26,19 +27,43 @@
 #include "core/logger.h"
 #include "net/inputmessage.h"
 #include "resources/resourcemanager.h"
+#include "schema/staticdata.pb.h"
 #include "script/luainterface.h"
 #include "support/offlinesession.h"
 
 namespace {
 
 // New versions go at the end, so that the seeds keep choosing the version they were written for.
-constexpr std::array<uint16_t, 23> kVersions = {740,  860,  1100, 1200, 1281, 1405, 1097, 1332, 1500, 1530, 870,  960,
-                                                1037, 1050, 1291, 1310, 1150, 1230, 1320, 1340, 1410, 1510, 1521};
+constexpr std::array<uint16_t, 25> kVersions = {740,  860,  1100, 1200, 1281, 1405, 1097, 1332, 1500,
+                                                1530, 870,  960,  1037, 1050, 1291, 1310, 1150, 1230,
+                                                1320, 1340, 1410, 1510, 1521, 1285, 1316};
 constexpr size_t kFeatureBytes = 18;
+
+// Races of every kind the task board and soulseal messages tell apart: with and without a category,
+// a repeated id, an id past the wire's u16 and a boss.
+std::string staticData()
+{
+    namespace sd = veskar::protobuf::staticdata;
+    sd::Staticdata data;
+    const auto add = [](google::protobuf::RepeatedPtrField<sd::Creature>* list, uint32_t id, uint32_t category) {
+        sd::Creature* creature = list->Add();
+        creature->set_raceid(id);
+        creature->set_name("race");
+        if (category != 0)
+            creature->set_category(category);
+    };
+    add(data.mutable_monsters(), 30, 2);
+    add(data.mutable_monsters(), 12, 0);
+    add(data.mutable_monsters(), 30, 300);
+    add(data.mutable_monsters(), 70000, 1);
+    add(data.mutable_bosses(), 40, 3);
+    return data.SerializeAsString();
+}
 
 bool setUp()
 {
     offlinesession::setUp("fuzz_gamemessages", 120, *std::max_element(kVersions.begin(), kVersions.end()));
+    g_things.loadRaces(staticData());
     return true;
 }
 

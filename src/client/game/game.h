@@ -353,6 +353,46 @@ public:
     void setSafeFight(bool on);
     void setPVPMode(uint8_t mode);
 
+    // Prey, task board, soulseal and forge. Task board kinds past their table are logged and send
+    // nothing; so are preferred-list changes that name race 0.
+    void preyAction(uint8_t slot, uint8_t action, uint16_t value);
+    void preyRequest();
+    void openPortableForgeRequest();
+    // The action is a forge action kind; only kinds 0 and 1 carry the other arguments.
+    void forgeRequest(uint8_t action, bool firstFlag, uint16_t firstValue, uint8_t byteValue, uint16_t secondValue,
+                      bool secondFlag, bool thirdFlag);
+    void sendForgeBrowseHistoryRequest(uint16_t page);
+    void soulsealFightAction(uint16_t id);
+    void bountyTaskAction(uint8_t kind, uint16_t value);
+    void weeklyTaskAction(uint8_t kind, uint16_t value);
+    void taskHuntingShopRequest();
+    void taskHuntingShopPurchase(uint8_t value);
+    void bountyTalismanUpgrade(uint8_t pathIndex);
+    void bountyPreferredAction(uint8_t kind, uint16_t first, uint16_t second);
+
+    // Exiva (only while the server allows its options), imbuing, stash, highscores, blessings and
+    // quick loot.
+    void sendExivaOptions(bool first, bool second, bool third, bool fourth, bool fifth, bool sixth,
+                          const std::vector<std::string>& firstNames, const std::vector<std::string>& secondNames,
+                          const std::vector<std::string>& thirdNames, const std::vector<std::string>& fourthNames);
+    void applyImbuement(uint8_t slot, uint32_t imbuementId, bool flag);
+    void clearImbuement(uint8_t slot);
+    void closeImbuingWindow();
+    void selectImbuementItem(uint16_t itemId, const Position& position, uint8_t stackPos);
+    void selectImbuementScroll();
+    void imbuementDurations(bool flag);
+    void stashWithdraw(uint16_t itemId, uint32_t count, uint8_t stackPos);
+    void stashStowItem(const Position& position, uint16_t itemId, uint32_t count, uint8_t stackPos, uint8_t stowKind);
+    void requestHighscore(uint8_t first, uint8_t second, uint32_t third, const std::string& fourth, uint8_t fifth,
+                          uint8_t sixth, uint16_t seventh, uint8_t eighth);
+    void requestBless();
+    // The item's position (0, 0, 0 when it has none), client id and stack position; all 0 for nil.
+    void sendQuickLoot(uint8_t variant, const ItemPtr& item);
+    // Sends the list's own length: a differing count is logged, and more than 65535 ids refused.
+    void requestQuickLootBlackWhiteList(uint8_t filter, uint16_t count, const std::vector<uint16_t>& itemIds);
+    void openContainerQuickLoot(uint8_t action, uint8_t category, const Position& position, uint16_t itemId,
+                                uint8_t stackPos, bool flag);
+
 private:
     // What a new attack or follow target (or its cancel) does before its message: the auto-walk stops
     // and the sequence the message carries advances.

@@ -3,6 +3,7 @@
 // hook, the opcode table) and the handlers of the server messages, one source file per family.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@ using PaperdollPtr = std::shared_ptr<Paperdoll>;
 struct DescriptionPair;
 struct MarketOffer;
 struct CharacterInspectionData;
+struct Imbuement;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -105,6 +107,40 @@ public:
     // holds; throws like every write when the message overflows.
     OutputMessagePtr buildVipEdit(uint32_t playerId, const std::string& description, uint32_t iconId,
                                   bool notifyLogin, const std::vector<uint8_t>& groupIds);
+
+    // ---- prey, task board, soulseal and forge (protocolgametaskrequests.cpp) ----
+    // Options above 16 are refused with an error line; byte-wide values are clamped to 255.
+    void sendTaskBoardAction(uint8_t option, uint16_t first, uint16_t second);
+    void sendPreyAction(uint8_t slot, uint8_t action, uint16_t value);
+    void sendPreyRequest();
+    void sendForgeRequest(uint8_t action, bool firstFlag, uint16_t firstValue, uint8_t byteValue, uint16_t secondValue,
+                          bool secondFlag, bool thirdFlag);
+    // The page's low byte.
+    void sendForgeBrowseHistoryRequest(uint16_t page);
+    void sendSoulsealFightAction(uint16_t id);
+
+    // ---- exiva, imbuing, stash, highscore, bless and quick loot (protocolgameimbuingrequests.cpp) ----
+    using ExivaFlags = std::array<bool, 6>;
+    using ExivaNameLists = std::array<std::vector<std::string>, 4>;
+    // A list of more than 65535 names is refused with an error line: nothing is sent.
+    void sendExivaOptions(const ExivaFlags& flags, const ExivaNameLists& lists);
+    void sendApplyImbuement(uint8_t slot, uint32_t imbuementId, bool flag);
+    void sendClearImbuement(uint8_t slot);
+    void sendCloseImbuingWindow();
+    // Only the item selection (type 1) carries the position, id and stack position.
+    void sendImbuementSelection(uint8_t type, uint16_t itemId, const Position& position, uint8_t stackPos);
+    void sendImbuementDurations(bool flag);
+    void sendStashWithdraw(uint16_t itemId, uint32_t count, uint8_t stackPos);
+    void sendStashStowItem(const Position& position, uint16_t itemId, uint32_t count, uint8_t stackPos,
+                           uint8_t stowKind);
+    void sendRequestHighscore(uint8_t first, uint8_t second, uint32_t third, const std::string& fourth, uint8_t fifth,
+                              uint8_t sixth, uint16_t seventh, uint8_t eighth);
+    void sendRequestBless();
+    void sendQuickLoot(uint8_t variant, const Position& position, uint16_t itemId, uint8_t stackPos);
+    // The count is the list's own length; more than 65535 ids is refused with an error line.
+    void sendQuickLootBlackWhiteList(uint8_t filter, const std::vector<uint16_t>& itemIds);
+    void sendOpenContainerQuickLoot(uint8_t action, uint8_t category, const Position& position, uint16_t itemId,
+                                    uint8_t stackPos, bool flag);
 
     // ---- things and containers ----
     void sendLook(const Position& position, uint16_t thingId, uint8_t stackPos);
@@ -365,6 +401,27 @@ public:
     void parsePreyTimeLeft(InputMessage& msg);
     void parsePreyData(InputMessage& msg);
     void parsePreyRerollPrice(InputMessage& msg);
+
+    // ---- task board and soulseal messages (protocolgametaskboard.cpp) ----
+    void parseTaskBoardData(InputMessage& msg);
+    void parseBountyTaskData(InputMessage& msg);
+    void parseWeeklyTaskData(InputMessage& msg);
+    void parseTaskHuntingShopData(InputMessage& msg);
+    void parseSoulsealsData(InputMessage& msg);
+    void skipOpcodeBB(InputMessage& msg);
+
+    // ---- forge messages (protocolgameforge.cpp) ----
+    void parseForgeData(InputMessage& msg);
+    void parseOpenForge(InputMessage& msg);
+    void parseBrowseForgeHistory(InputMessage& msg);
+    void parseCloseForgeCloseWindows(InputMessage& msg);
+    void parseForgeResultData(InputMessage& msg);
+
+    // ---- imbuing messages (protocolgameimbuements.cpp) ----
+    Imbuement getImbuement(InputMessage& msg);
+    void parseImbuementWindow(InputMessage& msg);
+    void parseCloseImbuementWindow(InputMessage& msg);
+    void parseImbuementTracker(InputMessage& msg);
 
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);

@@ -165,9 +165,11 @@ protected:
     // target's version list) with the features, made of the messages that write() returns for that
     // session. With VESKAR_WRITE_SEEDS set it is written into the corpus; either way the stored seed
     // must be what the writers make, and each message but the first (the game start) must read whole
-    // and raise one event, so the fuzzer starts from inputs that reach every field.
+    // and raise one event (or as many as eventCount says for it), so the fuzzer starts from inputs
+    // that reach every field.
     static void expectSeed(const char* file, uint8_t versionIndex, uint16_t version,
-                           const std::vector<uint8_t>& features, const std::function<std::vector<Bytes>()>& write)
+                           const std::vector<uint8_t>& features, const std::function<std::vector<Bytes>()>& write,
+                           const std::function<size_t(const Bytes&)>& eventCount = {})
     {
         constexpr size_t kFeatureBytes = 18;
         SCOPED_TRACE(file);
@@ -195,7 +197,7 @@ protected:
             SCOPED_TRACE(fmt::format("0x{:02X}", messages[i][0]));
             const ProtocolGamePtr protocol = attachEndpointAt(version, features);
             EXPECT_EQ(dispatch(protocol, messages[i]), 0);
-            EXPECT_EQ(events().size(), 1u);
+            EXPECT_EQ(events().size(), eventCount ? eventCount(messages[i]) : 1u);
             detachEndpoint();
         }
     }

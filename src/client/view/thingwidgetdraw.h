@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/gameconfig.h"
+#include "client/things/thingtype.h"
 #include "client/world/thing.h"
 #include "graphics/drawpoolmanager.h"
 #include "graphics/shadermanager.h"
@@ -46,6 +47,16 @@ void drawStretched(int side, const Rect& dest, uint8_t flip, Draw&& draw)
     if (g_drawPool.bindFrameBuffer(Size(side, side)))
         draw();
     g_drawPool.releaseFrameBuffer(dest, flip);
+}
+
+// An effect or missile at the first pattern and phase, framed as above and stretched into dest.
+template <class T>
+void drawFramed(T& thing, const Rect& dest)
+{
+    ThingType* type = thing.getThingType();
+    const int side = frameSide(type ? type->getExactSize(0, 0, 0, 0, 0) : 0);
+    const Point at = framePoint(side, type ? type->getDisplacement() : Point());
+    drawStretched(side, dest, 0, [&] { thing.draw(at, true, nullptr); });
 }
 
 } // namespace thingwidget

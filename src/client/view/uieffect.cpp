@@ -60,12 +60,8 @@ void UIEffect::drawSelf(DrawPoolType drawPane)
     if (getBackgroundColor().aF() > kInvisible)
         drawBackground(rect);
     drawImage(rect);
-    if (m_effectVisible && m_effect) {
-        ThingType* type = m_effect->getThingType();
-        const int side = thingwidget::frameSide(type ? type->getExactSize(0, 0, 0, 0, 0) : 0);
-        const Point at = thingwidget::framePoint(side, type ? type->getDisplacement() : Point());
-        thingwidget::drawStretched(side, getPaddingRect(), 0, [&] { m_effect->draw(at, true, nullptr); });
-    }
+    if (m_effectVisible && m_effect)
+        thingwidget::drawFramed(*m_effect, getPaddingRect());
     drawBorder(rect);
     drawIcon(rect);
     drawText(rect);
@@ -134,12 +130,8 @@ void UIMissile::drawSelf(DrawPoolType drawPane)
     if (getBackgroundColor().aF() > kInvisible)
         drawBackground(rect);
     drawImage(rect);
-    if (m_missileVisible && m_missile) {
-        ThingType* type = m_missile->getThingType();
-        const int side = thingwidget::frameSide(type ? type->getExactSize(0, 0, 0, 0, 0) : 0);
-        const Point at = thingwidget::framePoint(side, type ? type->getDisplacement() : Point());
-        thingwidget::drawStretched(side, getPaddingRect(), 0, [&] { m_missile->draw(at, true, nullptr); });
-    }
+    if (m_missileVisible && m_missile)
+        thingwidget::drawFramed(*m_missile, getPaddingRect());
     drawBorder(rect);
     drawIcon(rect);
     drawText(rect);

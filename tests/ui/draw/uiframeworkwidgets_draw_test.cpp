@@ -1,66 +1,36 @@
 // The progress wipe, the QR code, clipped particles and graph lines read back from the screen.
 #include <gtest/gtest.h>
 
-#include <GLES2/gl2.h>
-
-#include <cstdlib>
-#include <functional>
 #include <string>
 
 #include <qrcodegen.hpp>
 
-#include "graphics/drawpoolmanager.h"
-#include "graphics/graphics.h"
-#include "graphics/painter.h"
-#include "graphics/texturemanager.h"
 #include "particles/particlemanager.h"
-#include "platform/tempdir.h"
-#include "resources/resourcemanager.h"
-#include "support/glstage.h"
 #include "ui/uigraph.h"
 #include "ui/uiparticles.h"
 #include "ui/uiprogressrect.h"
 #include "ui/uiqrcode.h"
-#include "ui/uitest.h"
+#include "widgetdrawfixture.h"
 
 namespace {
 
-using glstage::Rgba;
-constexpr int kSize = glstage::kSurfaceSize;
 const Rgba kNothing{0, 0, 0, 0};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
 const Rgba kOpaqueBlack{0, 0, 0, 255};
 const Rgba kWhite{255, 255, 255, 255};
 
-class FrameworkWidgetDrawTest : public UiTest
+class FrameworkWidgetDrawTest : public WidgetDrawTest
 {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        ASSERT_TRUE(GlContext::shared().isValid()) << GlContext::shared().error();
-        glstage::initSharedGraphics();
-        glstage::beginScreen();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(kSize, kSize));
-        g_resources.init("uidraw_tests");
-        ASSERT_TRUE(g_resources.addSearchPath(m_tmp.path().string()));
-        g_textures.init();
+        WidgetDrawTest::SetUp();
         g_particles.terminate();
     }
 
     void TearDown() override
     {
-        UiTest::TearDown();
         g_particles.terminate();
-        g_textures.terminate();
-        g_resources.terminate();
-        g_drawPool.terminate();
-        g_renderDispatcher.poll();
-        g_painter.reset();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        WidgetDrawTest::TearDown();
     }
 
     template<typename W>
@@ -72,30 +42,10 @@ protected:
         return widget;
     }
 
-    // Records the widget as the foreground UI pool would, runs `between` and replays onto the screen.
-    static void drawWidget(const UIWidgetPtr& widget, const std::function<void()>& between = nullptr)
-    {
-        glClear(GL_COLOR_BUFFER_BIT);
-        g_drawPool.preDraw(DrawPoolType::LIGHT,
-                           [&] { widget->draw(Rect(0, 0, kSize, kSize), DrawPoolType::FOREGROUND); });
-        if (between)
-            between();
-        DrawPool* pool = g_drawPool.get(DrawPoolType::LIGHT);
-        ASSERT_TRUE(pool->takeFrame());
-        pool->replay();
-    }
-
     static ::testing::AssertionResult at(int x, int y, const Rgba& expected, int tolerance = 2)
     {
-        const Rgba actual = glstage::readPixel(x, y);
-        for (int i = 0; i < 4; ++i)
-            if (std::abs(actual[i] - expected[i]) > tolerance)
-                return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is (" << actual[0] << ", "
-                                                     << actual[1] << ", " << actual[2] << ", " << actual[3] << ")";
-        return ::testing::AssertionSuccess();
+        return near(pixel(x, y), expected, tolerance) << " at (" << x << ", " << y << ")";
     }
-
-    TempDir m_tmp;
 };
 
 } // namespace

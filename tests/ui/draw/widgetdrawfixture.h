@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "graphics/drawpoolmanager.h"
@@ -58,13 +59,15 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
-    // Records the widget's subtree as the foreground UI pool would and replays it onto the screen;
-    // the draws the replay issued.
-    static std::size_t drawWidget(const UIWidgetPtr& widget)
+    // Records the widget's subtree as the foreground UI pool would, runs `between` (work that must
+    // not reach the recorded frame), and replays it onto the screen; the draws the replay issued.
+    static std::size_t drawWidget(const UIWidgetPtr& widget, const std::function<void()>& between = nullptr)
     {
         glClear(GL_COLOR_BUFFER_BIT);
         g_drawPool.preDraw(DrawPoolType::LIGHT,
                            [&] { widget->draw(Rect(0, 0, kSize, kSize), DrawPoolType::FOREGROUND); });
+        if (between)
+            between();
         DrawPool* pool = g_drawPool.get(DrawPoolType::LIGHT);
         EXPECT_TRUE(pool->takeFrame());
         return pool->replay();

@@ -423,6 +423,14 @@ public:
     void parseCloseImbuementWindow(InputMessage& msg);
     void parseImbuementTracker(InputMessage& msg);
 
+    // ---- automap flags and the messages shown nothing of (protocolgameautomap.cpp) ----
+    void parseAutomapFlag(InputMessage& msg);
+    void skipOpcode63(InputMessage& msg);
+    void skipOpcodeC3(InputMessage& msg);
+    void skipOpcodeC6(InputMessage& msg);
+    void skipOpcodeC7(InputMessage& msg);
+    void skipOpcodeCD(InputMessage& msg);
+
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);
     void skipOpcode98(InputMessage& msg);

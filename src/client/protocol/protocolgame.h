@@ -423,6 +423,20 @@ public:
     void parseCloseImbuementWindow(InputMessage& msg);
     void parseImbuementTracker(InputMessage& msg);
 
+    // ---- tracker, analyzer and supply messages (protocolgametrackers.cpp) ----
+    void parseSupplyStashEnter(InputMessage& msg);
+    void parseSupplyStashAvailable(InputMessage& msg);
+    void parsePartyAnalyzer(InputMessage& msg);
+    void parseQuickLootContainers(InputMessage& msg);
+    void parseVirtues(InputMessage& msg);
+    void parseExivaOptions(InputMessage& msg);
+    void parseImpactTracker(InputMessage& msg);
+    void parseSupplyTracker(InputMessage& msg);
+    void parseLootStats(InputMessage& msg);
+    void parseQuestTracker(InputMessage& msg);
+    void parseKillTracker(InputMessage& msg);
+    void parseRestingAreaState(InputMessage& msg);
+
     // ---- automap flags and the messages shown nothing of (protocolgameautomap.cpp) ----
     void parseAutomapFlag(InputMessage& msg);
     void skipOpcode63(InputMessage& msg);
@@ -473,6 +487,8 @@ private:
     bool m_firstMessage = true;
     bool m_loginSent = false;
     int64_t m_partyAnalyzerTime = 0;
+    // Whether the analyzer raised on this connection: until then its time of 0 means never.
+    bool m_partyAnalyzerRaised = false;
     uint32_t m_receivedMessages = 0;
     uint32_t m_receivedBytes = 0;
     std::string m_account;

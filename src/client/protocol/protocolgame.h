@@ -32,6 +32,7 @@ struct DescriptionPair;
 struct MarketOffer;
 struct CharacterInspectionData;
 struct Imbuement;
+struct DailyRewardItems;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -436,6 +437,14 @@ public:
     void parseQuestTracker(InputMessage& msg);
     void parseKillTracker(InputMessage& msg);
     void parseRestingAreaState(InputMessage& msg);
+
+    // ---- reward, bless and daily-reward messages (protocolgamerewards.cpp) ----
+    DailyRewardItems readDailyRewardItems(InputMessage& msg);
+    void parseOpenRewardWall(InputMessage& msg);
+    void parseDailyReward(InputMessage& msg);
+    void parseRewardHistory(InputMessage& msg);
+    void parseDailyRewardCollectionState(InputMessage& msg);
+    void parseBlessDialog(InputMessage& msg);
 
     // ---- automap flags and the messages shown nothing of (protocolgameautomap.cpp) ----
     void parseAutomapFlag(InputMessage& msg);

@@ -32,6 +32,7 @@ struct DescriptionPair;
 struct MarketOffer;
 struct CharacterInspectionData;
 struct Imbuement;
+struct DailyRewardItems;
 class ProtocolGame;
 using ProtocolGamePtr = std::shared_ptr<ProtocolGame>;
 
@@ -423,6 +424,36 @@ public:
     void parseCloseImbuementWindow(InputMessage& msg);
     void parseImbuementTracker(InputMessage& msg);
 
+    // ---- tracker, analyzer and supply messages (protocolgametrackers.cpp) ----
+    void parseSupplyStashEnter(InputMessage& msg);
+    void parseSupplyStashAvailable(InputMessage& msg);
+    void parsePartyAnalyzer(InputMessage& msg);
+    void parseQuickLootContainers(InputMessage& msg);
+    void parseVirtues(InputMessage& msg);
+    void parseExivaOptions(InputMessage& msg);
+    void parseImpactTracker(InputMessage& msg);
+    void parseSupplyTracker(InputMessage& msg);
+    void parseLootStats(InputMessage& msg);
+    void parseQuestTracker(InputMessage& msg);
+    void parseKillTracker(InputMessage& msg);
+    void parseRestingAreaState(InputMessage& msg);
+
+    // ---- reward, bless and daily-reward messages (protocolgamerewards.cpp) ----
+    DailyRewardItems readDailyRewardItems(InputMessage& msg);
+    void parseOpenRewardWall(InputMessage& msg);
+    void parseDailyReward(InputMessage& msg);
+    void parseRewardHistory(InputMessage& msg);
+    void parseDailyRewardCollectionState(InputMessage& msg);
+    void parseBlessDialog(InputMessage& msg);
+
+    // ---- automap flags and the messages shown nothing of (protocolgameautomap.cpp) ----
+    void parseAutomapFlag(InputMessage& msg);
+    void skipOpcode63(InputMessage& msg);
+    void skipOpcodeC3(InputMessage& msg);
+    void skipOpcodeC6(InputMessage& msg);
+    void skipOpcodeC7(InputMessage& msg);
+    void skipOpcodeCD(InputMessage& msg);
+
     // ---- messages read and dropped by the dispatcher's table ----
     void skipOpcode19(InputMessage& msg);
     void skipOpcode98(InputMessage& msg);
@@ -465,6 +496,8 @@ private:
     bool m_firstMessage = true;
     bool m_loginSent = false;
     int64_t m_partyAnalyzerTime = 0;
+    // Whether the analyzer raised on this connection: until then its time of 0 means never.
+    bool m_partyAnalyzerRaised = false;
     uint32_t m_receivedMessages = 0;
     uint32_t m_receivedBytes = 0;
     std::string m_account;

@@ -27,6 +27,7 @@
 #include "text/bitmapfont.h"
 #include "text/textwrapoptions.h"
 #include "ui/uidefinitions.h"
+#include "ui/uihtmlnode.h"
 #include "ui/uitextevents.h"
 
 class UIWidget;
@@ -441,13 +442,29 @@ public:
     CssLength getPositionOffset(std::string_view side) const;
     // -1 while no line height is set.
     int getLineHeight() const { return m_lineHeight; }
-    // Marks the widget with bit 26 or 27 and queues it once for the deferred HTML pass; nothing on
-    // a widget that was not built from HTML.
+    // ---- The deferred HTML layout pass (uiwidgethtmlupdate.cpp) ----
+    // Marks the widget with FlagHtmlSizeDirty or FlagHtmlLayoutDirty, queues it once while it is
+    // marked and posts the pass; nothing on a widget that was not built from HTML or for another
+    // flag. Throws std::bad_weak_ptr (nothing marked or queued) for a widget no shared pointer owns.
     void scheduleHtmlUpdate(uint64_t mark);
-    // Re-applies the size of the nearest content-sized HTML ancestors; nothing without an HTML node.
-    void refreshAutoSizedAncestors(bool scheduleRoot);
+    // The pass posted to g_dispatcher: at most 48 rounds and 2048 widgets per run, the rest posted
+    // again in order.
+    static void runHtmlUpdates();
+    // Drops the queue and forgets the posted pass, for a dispatcher that will not run it (shutdown).
+    static void discardHtmlUpdates();
+    static int32_t getHtmlLayoutGeneration();
+    static size_t getHtmlUpdateQueueSize();
+    static bool isHtmlUpdateScheduled();
+    static bool isBlockLevelDisplay(DisplayType display);
+    // Re-applies the sizes of the outermost content-sized HTML ancestors per axis after a change
+    // below them; with relayoutSiblings the parent's children are marked for placement too.
+    void refreshAutoSizedAncestors(bool relayoutSiblings);
+    // The handlers of the two marks; the geometry pass and the flow placement fill them.
+    virtual void updateHtmlGeometry() {}
+    virtual void updateHtmlAnchors() {}
     // The HTML layer links the element it built the widget from.
-    void setHtmlNode(std::shared_ptr<void> node) { m_htmlNode = std::move(node); }
+    void setHtmlNode(UIHtmlNodePtr node) { m_htmlNode = std::move(node); }
+    const UIHtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
 
     void setFlexDirection(FlexDirection direction);
     void setFlexWrap(FlexWrap wrap);
@@ -631,7 +648,7 @@ private:
     mutable size_t m_childHoles = 0;
     mutable int64_t m_childSlotBase = 0;
     // The HTML element the widget was built from; null for widgets built from markup or by scripts.
-    std::shared_ptr<void> m_htmlNode;
+    UIHtmlNodePtr m_htmlNode;
     QXMLNodePtr m_style;
     std::string m_source;
     // Slot number among the parent's children (see m_childSlots); the 1-based index is computed.

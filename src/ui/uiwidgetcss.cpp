@@ -163,31 +163,6 @@ void UIWidget::setOverflow(std::string_view text)
     scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }
 
-void UIWidget::scheduleHtmlUpdate(uint64_t mark)
-{
-    // The HTML layer's deferred pass collects the marked widgets; a mark already set is already queued.
-    if (!isOnHtml() || isDestroyed())
-        return;
-    setFlag(mark, true);
-}
-
-void UIWidget::refreshAutoSizedAncestors(bool scheduleRoot)
-{
-    if (!isOnHtml() || isDestroyed())
-        return;
-    for (UIWidgetPtr ancestor = m_parent; ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
-        const bool fitsContent = ancestor->m_widthSpec.mode == SizeMode::FitContent ||
-                                 ancestor->m_heightSpec.mode == SizeMode::FitContent;
-        if (!fitsContent)
-            continue;
-        ancestor->scheduleHtmlUpdate(FlagHtmlSizeDirty);
-        if (scheduleRoot)
-            if (const UIWidgetPtr root = ancestor->getRootParent())
-                root->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
-        return;
-    }
-}
-
 // ---- Margins given as words ----
 
 void UIWidget::applyMarginText(Fw::AnchorEdge side, std::string text)

@@ -190,6 +190,9 @@ void UIWidget::setSizeFromCss(Axis axis, const std::string& cssLength)
     else if (text.ends_with("%"))
         number.remove_suffix(1);
     applySizeMode(axis, mode, clampToInt(stdext::toNumber(number)));
+    // The widget may have lost its node to a handler the size change reached.
+    if (const UIHtmlNodePtr node = m_htmlNode)
+        node->writeStyle("styles", axis == Axis::Width ? "width" : "height", text);
 }
 
 void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
@@ -200,17 +203,18 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
     SizeSpec sizeSpec;
     sizeSpec.mode = mode;
     sizeSpec.value = value;
+    sizeSpec.resolved = -1;
+    sizeSpec.generation = 0;
+    bool appliedAtOnce = false;
     switch (mode) {
-    case SizeMode::Auto: {
-        const bool blockLevel = m_display == DisplayType::Block || m_display == DisplayType::Flex;
-        if (axis == Axis::Width && blockLevel) {
+    case SizeMode::Auto:
+        if (axis == Axis::Width && isBlockLevelDisplay(m_display)) {
             sizeSpec.pending = static_cast<bool>(m_parent);
         } else {
             sizeSpec.mode = SizeMode::FitContent;
             sizeSpec.pending = true;
         }
         break;
-    }
     case SizeMode::FitContent:
         sizeSpec.pending = true;
         break;
@@ -226,17 +230,26 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
         const int size = clampToInt(int64_t(value) + padding);
         sizeSpec.resolved = value;
         sizeSpec.value = size;
+        sizeSpec.pending = false;
         (axis == Axis::Width ? m_widthSpec : m_heightSpec) = sizeSpec;
         if (axis == Axis::Width)
             setWidthPx(size);
         else
             setHeightPx(size);
-        // setRect records the applied pixel size; the requested one is what the size record keeps.
-        (axis == Axis::Width ? m_widthSpec : m_heightSpec) = sizeSpec;
-        return;
+        appliedAtOnce = true;
+        break;
     }
     }
+    // setRect records the applied pixel size on a plain widget; the requested one is what the size
+    // record keeps.
     (axis == Axis::Width ? m_widthSpec : m_heightSpec) = sizeSpec;
+
+    if (!isOnHtml() || isDestroyed())
+        return;
+    const bool flexContainer = m_display == DisplayType::Flex || m_display == DisplayType::InlineFlex;
+    if (sizeSpec.pending || (appliedAtOnce && flexContainer))
+        scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    refreshAutoSizedAncestors(true);
 }
 
 // ---- Layout ----

@@ -10,6 +10,7 @@
 #include "markup/qxmldocument.h"
 #include "support/logmark.h"
 #include "ui/uidefinitions.h"
+#include "ui/stubhtmlnode.h"
 #include "ui/uitest.h"
 
 namespace {
@@ -243,7 +244,7 @@ TEST_F(BaseKeysTest, AKeyThatThrowsKeepsTheKeysBeforeIt)
 TEST_F(BaseKeysTest, OnAnHtmlWidgetASizeKeyEndsTheBaseKeys)
 {
     const UIWidgetPtr html = makeWidget("html");
-    html->setHtmlNode(std::make_shared<int>(0));
+    html->setHtmlNode(StubHtmlNode::create());
     html->applyStyle(styleOf("Style\n  size: 30 40\n  color: #00ff00\n  x: 5\n  text: kept\n"));
     EXPECT_EQ(html->getColor(), Color::white);
     EXPECT_EQ(html->getX(), 0);
@@ -267,8 +268,8 @@ TEST_F(BaseKeysTest, CssKeysQueueHtmlPassesOnlyOnHtmlWidgets)
     EXPECT_FALSE(child->hasFlag(UIWidget::FlagHtmlLayoutDirty));
     EXPECT_FALSE(parent->hasFlag(UIWidget::FlagHtmlSizeDirty));
 
-    parent->setHtmlNode(std::make_shared<int>(0));
-    child->setHtmlNode(std::make_shared<int>(0));
+    parent->setHtmlNode(StubHtmlNode::create());
+    child->setHtmlNode(StubHtmlNode::create());
     child->applyStyle(styleOf("Style\n  float: left\n  margin-top: auto\n"));
     EXPECT_TRUE(child->hasFlag(UIWidget::FlagHtmlLayoutDirty));
     EXPECT_TRUE(parent->hasFlag(UIWidget::FlagHtmlSizeDirty));

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -113,9 +114,16 @@ public:
     const std::string& getId() const { return m_id; }
     const std::string& getSource() const { return m_source; }
     const std::string& getHtmlId() const { return m_htmlId; }
-    // Keeps the HTML id unique among the document's widgets once a node joins this widget's element;
-    // the HTML id layer fills it in.
-    void ensureUniqueHtmlId() {}
+    // Gives the widget a new generated HTML id and, from its element's id attribute, its widget id;
+    // an attribute the document's lookup gives to another element yields the generated id and a
+    // warning (uiwidgethtmlid.cpp).
+    void ensureUniqueHtmlId();
+    uint32_t getHtmlDocumentId() const { return m_htmlDocumentId; }
+    void setHtmlDocumentId(uint32_t id) { m_htmlDocumentId = id; }
+    // The module name of a registered document; nothing for an unknown one. The HTML documents
+    // layer installs it; until then no document counts as registered.
+    using HtmlDocumentModuleLookup = std::function<std::optional<std::string>(uint32_t documentId)>;
+    static void setHtmlDocumentModuleLookup(HtmlDocumentModuleLookup lookup);
     const QXMLNodePtr& getStyle() const { return m_style; }
     // The position where the next created child goes (the HTML layer sets it); -1 appends.
     int32_t getInsertIndex() const { return m_insertIndex; }
@@ -434,14 +442,21 @@ public:
     // `side` is "top", "right", "bottom" or "left"; the text a CSS length (px, em or %).
     void setPositionOffset(std::string_view side, std::string_view cssLength);
     void setLineHeight(std::string_view cssLength);
+    // "scroll" newly set adds a VerticalScrollBar right after the widget in its parent (none when
+    // that style is missing); hidden, scroll and clip turn clipping on, visible and auto off.
     void setOverflow(std::string_view text);
+    bool isInHtmlLayout() const { return m_inHtmlLayout; }
     uint8_t getFloat() const { return m_floatType; }
     uint8_t getClear() const { return m_clearType; }
     uint8_t getJustifyItems() const { return m_justifyItems; }
-    // Unset when the side's key was never given.
-    CssLength getPositionOffset(std::string_view side) const;
-    // -1 while no line height is set.
-    int getLineHeight() const { return m_lineHeight; }
+    // Value -1 (read as 0 pixels) while the side was never given; an unknown side gives that too.
+    SizeSpec getPositionOffset(std::string_view side) const;
+    const SizeSpec& getLineHeightSpec() const { return m_lineHeightSpec; }
+    // The pixels the inline flow lines up by, whatever the unit; -1 while no line height is set.
+    int getLineHeight() const { return m_lineHeightSpec.resolved; }
+    // A CSS length: the text trimmed and lower-cased in place, the mode by its unit and the number
+    // as the value (no digits give 0).
+    static SizeSpec readCssLength(std::string& text);
     // ---- The deferred HTML layout pass (uiwidgethtmlupdate.cpp) ----
     // Marks the widget with FlagHtmlSizeDirty or FlagHtmlLayoutDirty, queues it once while it is
     // marked and posts the pass; nothing on a widget that was not built from HTML or for another
@@ -633,6 +648,7 @@ private:
     // A vertical margin of a flex item changes its parent's size: the parent is queued for the HTML
     // size pass unless this widget stands out of the flow.
     void queueFlexParentSizePass();
+    void addOverflowScrollBar();
     void internalDestroy();
     void releaseScriptFields();
     void runGeometryNotification(const Rect& oldRect);
@@ -683,6 +699,8 @@ private:
     OverflowType m_overflow = OverflowType::Hidden;
     PositionType m_positionType = PositionType::Static;
     bool m_inFlexLayout = false;
+    bool m_inHtmlLayout = true;
+    uint32_t m_htmlDocumentId = 0;
     uint32_t m_placement = 0;
     // Position offsets of the sides top, bottom, left and right, in pixels.
     SizeSpec m_widthSpec;
@@ -699,11 +717,11 @@ private:
     bool m_marginBottomAuto = false;
     bool m_marginLeftAuto = false;
     bool m_marginRightAuto = false;
-    int m_lineHeight = -1;
-    CssLength m_positionTop;
-    CssLength m_positionRight;
-    CssLength m_positionBottom;
-    CssLength m_positionLeft;
+    SizeSpec m_lineHeightSpec;
+    SizeSpec m_positionTop;
+    SizeSpec m_positionRight;
+    SizeSpec m_positionBottom;
+    SizeSpec m_positionLeft;
     struct FlexValues
     {
         FlexDirection direction = FlexDirection::Row;

@@ -178,18 +178,26 @@ SizeMode UIWidget::parseSizeUnit(std::string_view text)
     return SizeMode::Px;
 }
 
-void UIWidget::setSizeFromCss(Axis axis, const std::string& cssLength)
+SizeSpec UIWidget::readCssLength(std::string& text)
 {
-    std::string text = cssLength;
     stdext::trimSpaces(text);
     stdext::toLowerCase(text);
-    const SizeMode mode = parseSizeUnit(text);
+    SizeSpec spec;
+    spec.mode = parseSizeUnit(text);
     std::string_view number = text;
     if (text.ends_with("px") || text.ends_with("em"))
         number.remove_suffix(2);
     else if (text.ends_with("%"))
         number.remove_suffix(1);
-    applySizeMode(axis, mode, clampToInt(stdext::toNumber(number)));
+    spec.value = clampToInt(stdext::toNumber(number));
+    return spec;
+}
+
+void UIWidget::setSizeFromCss(Axis axis, const std::string& cssLength)
+{
+    std::string text = cssLength;
+    const SizeSpec length = readCssLength(text);
+    applySizeMode(axis, length.mode, length.value);
     // The widget may have lost its node to a handler the size change reached.
     if (const UIHtmlNodePtr node = m_htmlNode)
         node->writeStyle("styles", axis == Axis::Width ? "width" : "height", text);
@@ -507,11 +515,7 @@ void UIWidget::setRotation(float degrees)
 
 void UIWidget::setClipping(bool clipping) { setFlag(FlagClipping, clipping); }
 
-bool UIWidget::isClipping() const
-{
-    return hasFlag(FlagClipping) ||
-           (isOnHtml() && (m_overflow == OverflowType::Scroll || m_overflow == OverflowType::Clip));
-}
+bool UIWidget::isClipping() const { return hasFlag(FlagClipping); }
 
 void UIWidget::setPositionType(PositionType type)
 {

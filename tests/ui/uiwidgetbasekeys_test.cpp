@@ -128,9 +128,10 @@ TEST_F(BaseKeysTest, KeysReachTheSetters)
         {"position: fixed", [](const UIWidget& w) { return w.getPositionType() == PositionType::Static; }, nullptr},
         {"top: 10px\n  left: 50%",
          [](const UIWidget& w) {
-             return w.getPositionOffset("top") == CssLength{CssLength::Px, 10} &&
-                    w.getPositionOffset("left") == CssLength{CssLength::Percent, 50} &&
-                    w.getPositionOffset("right").unit == CssLength::Unset;
+             const SizeSpec top = w.getPositionOffset("top");
+             const SizeSpec left = w.getPositionOffset("left");
+             return top.mode == SizeMode::Px && top.value == 10 && left.mode == SizeMode::Percent &&
+                    left.value == 50 && w.getPositionOffset("right").value == -1;
          },
          nullptr},
         {"line-height: 18px", [](const UIWidget& w) { return w.getLineHeight() == 18; }, nullptr},

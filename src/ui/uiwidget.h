@@ -474,9 +474,21 @@ public:
     // Re-applies the sizes of the outermost content-sized HTML ancestors per axis after a change
     // below them; with relayoutSiblings the parent's children are marked for placement too.
     void refreshAutoSizedAncestors(bool relayoutSiblings);
-    // The handlers of the two marks; the geometry pass and the flow placement fill them.
-    virtual void updateHtmlGeometry() {}
+    // The handlers of the two marks: the geometry pass (uiwidgethtmlgeometry.cpp) and the flow
+    // placement, which the flow layer fills.
+    virtual void updateHtmlGeometry();
     virtual void updateHtmlAnchors() {}
+    // Resolves auto and percent sizes against an available size (-1: none) and goes on into the
+    // children of a widget that changed.
+    void applyPercentSizes(int availableWidth, int availableHeight);
+    // Measures the children (or the text); axes that wait for a content size are resized.
+    void measureHtmlContent(int& width, int& height);
+    // The parent, or for an absolute widget the nearest positioned ancestor; null when none.
+    UIWidgetPtr getContainingBlock() const;
+    // Filled by the flex, table and flow layers.
+    void layoutFlex() {}
+    void layoutTable() {}
+    void applyAbsoluteGeometry() {}
     // The HTML layer links the element it built the widget from.
     void setHtmlNode(UIHtmlNodePtr node) { m_htmlNode = std::move(node); }
     const UIHtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
@@ -999,3 +1011,5 @@ protected:
     // ==== end of drawing, text and image ====
 };
 
+// The second column pass of tables: each table-cell column gets its share of the table's content width.
+void computeAndApplyTableColumns(UIWidget& table);

@@ -24,6 +24,8 @@ public:
             log->push_back("size:" + getId());
         if (onGeometry)
             onGeometry(*this);
+        else
+            UIWidget::updateHtmlGeometry();
     }
     void updateHtmlAnchors() override
     {

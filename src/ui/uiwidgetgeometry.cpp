@@ -235,7 +235,8 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
         const int64_t padding = !isOnHtml() ? 0
                                 : axis == Axis::Width ? int64_t(m_paddingLeft) + m_paddingRight
                                                       : int64_t(m_paddingTop) + m_paddingBottom;
-        const int size = clampToInt(int64_t(value) + padding);
+        // A negative length ("-40px") would turn the rectangle inside out.
+        const int size = clampToInt(std::max<int64_t>(0, int64_t(value) + padding));
         sizeSpec.resolved = value;
         sizeSpec.value = size;
         sizeSpec.pending = false;

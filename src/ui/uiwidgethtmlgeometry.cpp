@@ -21,8 +21,9 @@ constexpr int clampToInt(int64_t value)
 
 int roundedPercent(int percent, int available)
 {
+    // A negative percentage gives no size rather than an inverted rectangle.
     const double size = std::round(double(percent) * 0.01 * double(available));
-    return static_cast<int>(std::clamp(size, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    return static_cast<int>(std::clamp(size, 0.0, double(std::numeric_limits<int>::max())));
 }
 
 bool isFlexDisplay(DisplayType display) { return display == DisplayType::Flex || display == DisplayType::InlineFlex; }

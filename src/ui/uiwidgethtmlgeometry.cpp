@@ -236,8 +236,10 @@ void UIWidget::updateHtmlGeometry()
         const bool absolute = m_positionType == PositionType::Absolute;
         if (needWidth && reference) {
             if (isFlexDisplay(reference->m_display) && byContent(m_widthSpec.mode)) {
+                // The axis is not left pending for the measure, which would resize it itself and
+                // defeat the one-pixel tolerance below.
                 const SizeMode mode = m_widthSpec.mode;
-                m_widthSpec.pending = true;
+                m_widthSpec.pending = false;
                 m_widthSpec.generation = 0;
                 m_widthSpec.mode = SizeMode::FitContent;
                 int mw = 0, mh = 0;
@@ -265,7 +267,7 @@ void UIWidget::updateHtmlGeometry()
                                                         reference->m_flex.direction == FlexDirection::ColumnReverse);
             if (columnReference && byContent(m_heightSpec.mode)) {
                 const SizeMode mode = m_heightSpec.mode;
-                m_heightSpec.pending = true;
+                m_heightSpec.pending = false;
                 m_heightSpec.generation = 0;
                 m_heightSpec.mode = SizeMode::FitContent;
                 int64_t h = 0;

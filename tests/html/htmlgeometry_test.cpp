@@ -165,3 +165,28 @@ TEST_F(HtmlLayoutTest, ATableWithoutCellsGetsNoColumnPass)
     EXPECT_EQ(block->getWidth(), 7);
     table->destroy();
 }
+
+TEST_F(HtmlLayoutTest, AFlexItemOnePixelOffItsMeasureKeepsItsWidth)
+{
+    struct Case
+    {
+        int current;
+        int expected;
+    };
+    for (const Case c : {Case{51, 51}, Case{49, 49}, Case{52, 50}}) {
+        SCOPED_TRACE(c.current);
+        const auto widgets = build(R"(<div id="flex"><div id="item"><span id="content"></span></div></div>)");
+        widgets[0]->setDisplay(DisplayType::Flex);
+        widgets[0]->setRect(Rect(0, 0, 300, 100));
+        const auto& item = widgets[1];
+        item->setDisplay(DisplayType::Block);
+        item->setRect(Rect(0, 0, c.current, 20));
+        widgets[2]->setRect(Rect(0, 0, 50, 10));
+        item->setWidth("auto");
+        poll();
+        EXPECT_EQ(item->getWidth(), c.expected);
+        EXPECT_FALSE(item->getWidthSpec().pending);
+        EXPECT_EQ(item->getWidthSpec().mode, SizeMode::Auto) << "the mode is put back";
+        widgets[0]->destroy();
+    }
+}

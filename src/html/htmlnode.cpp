@@ -107,6 +107,11 @@ std::string HtmlNode::getStyle(const std::string& property) const
     return {};
 }
 
+void HtmlNode::writeStyle(const std::string& state, const std::string& property, const std::string& value)
+{
+    styles[state][property] = HtmlStyleValue{value, {}, false};
+}
+
 std::string HtmlNode::textContent() const
 {
     std::string out;

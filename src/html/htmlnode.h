@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "html/htmlstylevalue.h"
+#include "ui/uihtmlnode.h"
 
 class UIWidget;
 class HtmlNode;
@@ -33,7 +34,7 @@ enum class HtmlNodeType : int32_t
     Declaration = 3,
 };
 
-class HtmlNode : public std::enable_shared_from_this<HtmlNode>
+class HtmlNode : public UIHtmlNode, public std::enable_shared_from_this<HtmlNode>
 {
 public:
     // Nodes are meant to live in shared pointers: queries and edits need one to themselves and throw
@@ -43,10 +44,10 @@ public:
     HtmlNode() = default;
     HtmlNode(const HtmlNode&) = delete;
     HtmlNode& operator=(const HtmlNode&) = delete;
-    ~HtmlNode();
+    ~HtmlNode() override;
 
     // Names are lower-cased (ASCII letters only) before the lookup.
-    std::string getAttr(std::string_view name) const;
+    std::string getAttr(std::string_view name) const override;
     bool hasAttr(std::string_view name) const;
     // Leaves the classes and the root's indexes as they are.
     bool removeAttr(std::string_view name);
@@ -58,8 +59,12 @@ public:
     // 1-based position among the parent's elements of the same tag, cached; 0 without a parent.
     int32_t getTypeIndex();
     // The inline value, else the first state map (in the map's order) that holds the property.
-    std::string getStyle(const std::string& property) const;
+    std::string getStyle(const std::string& property) const override;
     std::string textContent() const;
+
+    int32_t getHtmlNodeType() const override { return static_cast<int32_t>(type); }
+    void writeStyle(const std::string& state, const std::string& property, const std::string& value) override;
+    UIHtmlNodePtr findHtmlElementById(const std::string& id) override { return getElementById(id); }
     std::string outerHTML() const;
 
     // Results in selector order, then candidate order; the node itself is never among them.

@@ -17,6 +17,8 @@ void UIManager::init()
 
 void UIManager::terminate()
 {
+    // Widgets waiting for the HTML pass go with the tree; a dispatcher shut down next will not run it.
+    UIWidget::discardHtmlUpdates();
     // The pointers go before the destruction runs its callbacks and script events, so none of them
     // can reach a half-destroyed tree through the widget system.
     UIWidgetPtr root = std::move(m_rootWidget);

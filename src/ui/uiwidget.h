@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 #include "text/bitmapfont.h"
 #include "text/textwrapoptions.h"
 #include "ui/uidefinitions.h"
+#include "ui/uihtmlnode.h"
 #include "ui/uitextevents.h"
 
 class UIWidget;
@@ -112,9 +114,16 @@ public:
     const std::string& getId() const { return m_id; }
     const std::string& getSource() const { return m_source; }
     const std::string& getHtmlId() const { return m_htmlId; }
-    // Keeps the HTML id unique among the document's widgets once a node joins this widget's element;
-    // the HTML id layer fills it in.
-    void ensureUniqueHtmlId() {}
+    // Gives the widget a new generated HTML id and, from its element's id attribute, its widget id;
+    // an attribute the document's lookup gives to another element yields the generated id and a
+    // warning (uiwidgethtmlid.cpp).
+    void ensureUniqueHtmlId();
+    uint32_t getHtmlDocumentId() const { return m_htmlDocumentId; }
+    void setHtmlDocumentId(uint32_t id) { m_htmlDocumentId = id; }
+    // The module name of a registered document; nothing for an unknown one. The HTML documents
+    // layer installs it; until then no document counts as registered.
+    using HtmlDocumentModuleLookup = std::function<std::optional<std::string>(uint32_t documentId)>;
+    static void setHtmlDocumentModuleLookup(HtmlDocumentModuleLookup lookup);
     const QXMLNodePtr& getStyle() const { return m_style; }
     // The position where the next created child goes (the HTML layer sets it); -1 appends.
     int32_t getInsertIndex() const { return m_insertIndex; }
@@ -433,21 +442,56 @@ public:
     // `side` is "top", "right", "bottom" or "left"; the text a CSS length (px, em or %).
     void setPositionOffset(std::string_view side, std::string_view cssLength);
     void setLineHeight(std::string_view cssLength);
+    // "scroll" newly set adds a VerticalScrollBar right after the widget in its parent (none when
+    // that style is missing); hidden, scroll and clip turn clipping on, visible and auto off.
     void setOverflow(std::string_view text);
+    bool isInHtmlLayout() const { return m_inHtmlLayout; }
     uint8_t getFloat() const { return m_floatType; }
     uint8_t getClear() const { return m_clearType; }
     uint8_t getJustifyItems() const { return m_justifyItems; }
-    // Unset when the side's key was never given.
-    CssLength getPositionOffset(std::string_view side) const;
-    // -1 while no line height is set.
-    int getLineHeight() const { return m_lineHeight; }
-    // Marks the widget with bit 26 or 27 and queues it once for the deferred HTML pass; nothing on
-    // a widget that was not built from HTML.
+    // Value -1 (read as 0 pixels) while the side was never given; an unknown side gives that too.
+    SizeSpec getPositionOffset(std::string_view side) const;
+    const SizeSpec& getLineHeightSpec() const { return m_lineHeightSpec; }
+    // The pixels the inline flow lines up by, whatever the unit; -1 while no line height is set.
+    int getLineHeight() const { return m_lineHeightSpec.resolved; }
+    // A CSS length: the text trimmed and lower-cased in place, the mode by its unit and the number
+    // as the value (no digits give 0).
+    static SizeSpec readCssLength(std::string& text);
+    // ---- The deferred HTML layout pass (uiwidgethtmlupdate.cpp) ----
+    // Marks the widget with FlagHtmlSizeDirty or FlagHtmlLayoutDirty, queues it once while it is
+    // marked and posts the pass; nothing on a widget that was not built from HTML or for another
+    // flag. Throws std::bad_weak_ptr (nothing marked or queued) for a widget no shared pointer owns.
     void scheduleHtmlUpdate(uint64_t mark);
-    // Re-applies the size of the nearest content-sized HTML ancestors; nothing without an HTML node.
-    void refreshAutoSizedAncestors(bool scheduleRoot);
+    // The pass posted to g_dispatcher: at most 48 rounds and 2048 widgets per run, the rest posted
+    // again in order.
+    static void runHtmlUpdates();
+    // Drops the queue and forgets the posted pass, for a dispatcher that will not run it (shutdown).
+    static void discardHtmlUpdates();
+    static int32_t getHtmlLayoutGeneration();
+    static size_t getHtmlUpdateQueueSize();
+    static bool isHtmlUpdateScheduled();
+    static bool isBlockLevelDisplay(DisplayType display);
+    // Re-applies the sizes of the outermost content-sized HTML ancestors per axis after a change
+    // below them; with relayoutSiblings the parent's children are marked for placement too.
+    void refreshAutoSizedAncestors(bool relayoutSiblings);
+    // The handlers of the two marks: the geometry pass (uiwidgethtmlgeometry.cpp) and the flow
+    // placement, which the flow layer fills.
+    virtual void updateHtmlGeometry();
+    virtual void updateHtmlAnchors() {}
+    // Resolves auto and percent sizes against an available size (-1: none) and goes on into the
+    // children of a widget that changed.
+    void applyPercentSizes(int availableWidth, int availableHeight);
+    // Measures the children (or the text); axes that wait for a content size are resized.
+    void measureHtmlContent(int& width, int& height);
+    // The parent, or for an absolute widget the nearest positioned ancestor; null when none.
+    UIWidgetPtr getContainingBlock() const;
+    // Filled by the flex, table and flow layers.
+    void layoutFlex() {}
+    void layoutTable() {}
+    void applyAbsoluteGeometry() {}
     // The HTML layer links the element it built the widget from.
-    void setHtmlNode(std::shared_ptr<void> node) { m_htmlNode = std::move(node); }
+    void setHtmlNode(UIHtmlNodePtr node) { m_htmlNode = std::move(node); }
+    const UIHtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
 
     void setFlexDirection(FlexDirection direction);
     void setFlexWrap(FlexWrap wrap);
@@ -616,6 +660,7 @@ private:
     // A vertical margin of a flex item changes its parent's size: the parent is queued for the HTML
     // size pass unless this widget stands out of the flow.
     void queueFlexParentSizePass();
+    void addOverflowScrollBar();
     void internalDestroy();
     void releaseScriptFields();
     void runGeometryNotification(const Rect& oldRect);
@@ -631,7 +676,7 @@ private:
     mutable size_t m_childHoles = 0;
     mutable int64_t m_childSlotBase = 0;
     // The HTML element the widget was built from; null for widgets built from markup or by scripts.
-    std::shared_ptr<void> m_htmlNode;
+    UIHtmlNodePtr m_htmlNode;
     QXMLNodePtr m_style;
     std::string m_source;
     // Slot number among the parent's children (see m_childSlots); the 1-based index is computed.
@@ -666,6 +711,8 @@ private:
     OverflowType m_overflow = OverflowType::Hidden;
     PositionType m_positionType = PositionType::Static;
     bool m_inFlexLayout = false;
+    bool m_inHtmlLayout = true;
+    uint32_t m_htmlDocumentId = 0;
     uint32_t m_placement = 0;
     // Position offsets of the sides top, bottom, left and right, in pixels.
     SizeSpec m_widthSpec;
@@ -682,11 +729,11 @@ private:
     bool m_marginBottomAuto = false;
     bool m_marginLeftAuto = false;
     bool m_marginRightAuto = false;
-    int m_lineHeight = -1;
-    CssLength m_positionTop;
-    CssLength m_positionRight;
-    CssLength m_positionBottom;
-    CssLength m_positionLeft;
+    SizeSpec m_lineHeightSpec;
+    SizeSpec m_positionTop;
+    SizeSpec m_positionRight;
+    SizeSpec m_positionBottom;
+    SizeSpec m_positionLeft;
     struct FlexValues
     {
         FlexDirection direction = FlexDirection::Row;
@@ -964,3 +1011,5 @@ protected:
     // ==== end of drawing, text and image ====
 };
 
+// The second column pass of tables: each table-cell column gets its share of the table's content width.
+void computeAndApplyTableColumns(UIWidget& table);

@@ -12,6 +12,14 @@ bool overlaps(const Rect& area, const Rect& rect)
              rect.top() > area.bottom());
 }
 
+SizeSpec pixelOffset(int offset)
+{
+    SizeSpec spec;
+    spec.mode = SizeMode::Px;
+    spec.value = offset;
+    return spec;
+}
+
 } // namespace
 
 void UIWidget::setConditionIf(bool condition)
@@ -34,26 +42,34 @@ void UIWidget::setPlacement(std::string_view placement)
 
 void UIWidget::setTop(int offset)
 {
-    m_positionTop = CssLength{CssLength::Px, offset};
+    m_positionTop = pixelOffset(offset);
     updateLayout();
+    scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }
 
 void UIWidget::setBottom(int offset)
 {
-    m_positionBottom = CssLength{CssLength::Px, offset};
+    m_positionBottom = pixelOffset(offset);
     updateLayout();
+    scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }
 
 void UIWidget::setLeft(int offset)
 {
-    m_positionLeft = CssLength{CssLength::Px, offset};
+    m_positionLeft = pixelOffset(offset);
     updateLayout();
+    scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }
 
 void UIWidget::setRight(int offset)
 {
-    m_positionRight = CssLength{CssLength::Px, offset};
+    m_positionRight = pixelOffset(offset);
     updateLayout();
+    scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }
 
 void UIWidget::setMargin(int margin)

@@ -13,6 +13,8 @@
 
 #include "core/stringutils.h"
 #include "ui/uidefinitions.h"
+#include "script/luainterface.h"
+#include "ui/uimanager.h"
 
 namespace {
 
@@ -54,42 +56,20 @@ bool wholeNumber(std::string_view text, float& out)
     return leadingNumber(text, out, &used) && used == text.size();
 }
 
-CssLength parseCssLength(std::string text)
-{
-    stdext::trimSpaces(text);
-    stdext::toLowerCase(text);
-    CssLength length;
-    std::string_view number = text;
-    if (text.ends_with("px")) {
-        length.unit = CssLength::Px;
-        number.remove_suffix(2);
-    } else if (text.ends_with("em")) {
-        length.unit = CssLength::Em;
-        number.remove_suffix(2);
-    } else if (text.ends_with("%")) {
-        length.unit = CssLength::Percent;
-        number.remove_suffix(1);
-    } else {
-        // A bare number counts as pixels; a word without digits (auto) leaves the side unset.
-        if (text.find_first_of("0123456789") == std::string::npos)
-            return length;
-        length.unit = CssLength::Px;
-    }
-    length.value = clampToInt(stdext::toNumber(number));
-    return length;
-}
-
 } // namespace
 
 // ---- Display, flow and offsets ----
 
 void UIWidget::setDisplay(DisplayType display)
 {
+    // Scripts pass any 8-bit number; the display classes know the named values only.
+    if (static_cast<uint8_t>(display) > static_cast<uint8_t>(DisplayType::Inherit) || display == m_display)
+        return;
     const DisplayType old = m_display;
     m_display = display;
-    if (display == DisplayType::None && old != DisplayType::None)
+    if (display == DisplayType::None)
         setVisible(false);
-    else if (old == DisplayType::None && display != DisplayType::None)
+    else if (old == DisplayType::None)
         setVisible(true);
     if (isDestroyed())
         return;
@@ -116,18 +96,21 @@ void UIWidget::setJustifyItems(uint8_t justifyItems)
 
 void UIWidget::setPositionOffset(std::string_view side, std::string_view cssLength)
 {
-    const CssLength length = parseCssLength(std::string(cssLength));
-    if (side == "top")
-        m_positionTop = length;
-    else if (side == "right")
-        m_positionRight = length;
-    else if (side == "bottom")
-        m_positionBottom = length;
-    else if (side == "left")
-        m_positionLeft = length;
+    // Takes effect at the widget's next geometry and placement passes; nothing is marked.
+    std::string text(cssLength);
+    const SizeSpec length = readCssLength(text);
+    SizeSpec* offset = side == "top"      ? &m_positionTop
+                       : side == "right"  ? &m_positionRight
+                       : side == "bottom" ? &m_positionBottom
+                       : side == "left"   ? &m_positionLeft
+                                          : nullptr;
+    if (!offset)
+        return;
+    offset->mode = length.mode;
+    offset->value = length.value;
 }
 
-CssLength UIWidget::getPositionOffset(std::string_view side) const
+SizeSpec UIWidget::getPositionOffset(std::string_view side) const
 {
     if (side == "top")
         return m_positionTop;
@@ -142,50 +125,51 @@ CssLength UIWidget::getPositionOffset(std::string_view side) const
 
 void UIWidget::setLineHeight(std::string_view cssLength)
 {
-    const CssLength length = parseCssLength(std::string(cssLength));
-    m_lineHeight = length.unit == CssLength::Unset ? -1 : length.value;
+    std::string text(cssLength);
+    SizeSpec length = readCssLength(text);
+    length.resolved = length.value;
+    length.generation = 0;
+    length.pending = true;
+    m_lineHeightSpec = length;
 }
 
 void UIWidget::setOverflow(std::string_view text)
 {
     // Any word CSS does not name shows the overflow, as "visible" does.
     const std::string word = trimmedLower(std::string(text));
-    if (word == "hidden")
-        m_overflow = OverflowType::Hidden;
-    else if (word == "scroll")
-        m_overflow = OverflowType::Scroll;
-    else if (word == "auto")
-        m_overflow = OverflowType::Auto;
-    else if (word == "clip")
-        m_overflow = OverflowType::Clip;
-    else
-        m_overflow = OverflowType::Visible;
-    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
-}
-
-void UIWidget::scheduleHtmlUpdate(uint64_t mark)
-{
-    // The HTML layer's deferred pass collects the marked widgets; a mark already set is already queued.
-    if (!isOnHtml() || isDestroyed())
-        return;
-    setFlag(mark, true);
-}
-
-void UIWidget::refreshAutoSizedAncestors(bool scheduleRoot)
-{
-    if (!isOnHtml() || isDestroyed())
-        return;
-    for (UIWidgetPtr ancestor = m_parent; ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
-        const bool fitsContent = ancestor->m_widthSpec.mode == SizeMode::FitContent ||
-                                 ancestor->m_heightSpec.mode == SizeMode::FitContent;
-        if (!fitsContent)
-            continue;
-        ancestor->scheduleHtmlUpdate(FlagHtmlSizeDirty);
-        if (scheduleRoot)
-            if (const UIWidgetPtr root = ancestor->getRootParent())
-                root->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+    const OverflowType value = word == "hidden" ? OverflowType::Hidden
+                               : word == "scroll" ? OverflowType::Scroll
+                               : word == "auto"   ? OverflowType::Auto
+                               : word == "clip"   ? OverflowType::Clip
+                                                  : OverflowType::Visible;
+    if (value != std::exchange(m_overflow, value) && value == OverflowType::Scroll) {
+        setClipping(true);
+        addOverflowScrollBar();
         return;
     }
+    setClipping(value == OverflowType::Hidden || value == OverflowType::Scroll || value == OverflowType::Clip);
+}
+
+void UIWidget::addOverflowScrollBar()
+{
+    // The script methods below may destroy this widget or the bar; both stay objects meanwhile.
+    const UIWidgetPtr self = weak_from_this().expired() ? nullptr : static_self_cast();
+    const UIWidgetPtr bar = g_ui.createWidget("VerticalScrollBar", nullptr);
+    if (!bar)
+        return;
+    bar->setDisplay(m_display);
+    bar->m_inHtmlLayout = false;
+    if (m_parent)
+        m_parent->insertChild(getChildIndex() + 1, bar);
+    callLuaField("setVerticalScrollBar", bar);
+    if (isDestroyed() || bar->isDestroyed())
+        return;
+    bar->addAnchor(Fw::AnchorTop, m_id, Fw::AnchorTop);
+    bar->addAnchor(Fw::AnchorRight, m_id, Fw::AnchorRight);
+    bar->addAnchor(Fw::AnchorBottom, m_id, Fw::AnchorBottom);
+    bar->callLuaField("setStep", 48);
+    if (!bar->isDestroyed())
+        bar->callLuaField("setPixelsScroll", true);
 }
 
 // ---- Margins given as words ----

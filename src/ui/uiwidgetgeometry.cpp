@@ -178,18 +178,29 @@ SizeMode UIWidget::parseSizeUnit(std::string_view text)
     return SizeMode::Px;
 }
 
-void UIWidget::setSizeFromCss(Axis axis, const std::string& cssLength)
+SizeSpec UIWidget::readCssLength(std::string& text)
 {
-    std::string text = cssLength;
     stdext::trimSpaces(text);
     stdext::toLowerCase(text);
-    const SizeMode mode = parseSizeUnit(text);
+    SizeSpec spec;
+    spec.mode = parseSizeUnit(text);
     std::string_view number = text;
     if (text.ends_with("px") || text.ends_with("em"))
         number.remove_suffix(2);
     else if (text.ends_with("%"))
         number.remove_suffix(1);
-    applySizeMode(axis, mode, clampToInt(stdext::toNumber(number)));
+    spec.value = clampToInt(stdext::toNumber(number));
+    return spec;
+}
+
+void UIWidget::setSizeFromCss(Axis axis, const std::string& cssLength)
+{
+    std::string text = cssLength;
+    const SizeSpec length = readCssLength(text);
+    applySizeMode(axis, length.mode, length.value);
+    // The widget may have lost its node to a handler the size change reached.
+    if (const UIHtmlNodePtr node = m_htmlNode)
+        node->writeStyle("styles", axis == Axis::Width ? "width" : "height", text);
 }
 
 void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
@@ -200,17 +211,18 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
     SizeSpec sizeSpec;
     sizeSpec.mode = mode;
     sizeSpec.value = value;
+    sizeSpec.resolved = -1;
+    sizeSpec.generation = 0;
+    bool appliedAtOnce = false;
     switch (mode) {
-    case SizeMode::Auto: {
-        const bool blockLevel = m_display == DisplayType::Block || m_display == DisplayType::Flex;
-        if (axis == Axis::Width && blockLevel) {
+    case SizeMode::Auto:
+        if (axis == Axis::Width && isBlockLevelDisplay(m_display)) {
             sizeSpec.pending = static_cast<bool>(m_parent);
         } else {
             sizeSpec.mode = SizeMode::FitContent;
             sizeSpec.pending = true;
         }
         break;
-    }
     case SizeMode::FitContent:
         sizeSpec.pending = true;
         break;
@@ -223,20 +235,30 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
         const int64_t padding = !isOnHtml() ? 0
                                 : axis == Axis::Width ? int64_t(m_paddingLeft) + m_paddingRight
                                                       : int64_t(m_paddingTop) + m_paddingBottom;
-        const int size = clampToInt(int64_t(value) + padding);
+        // A negative length ("-40px") would turn the rectangle inside out.
+        const int size = clampToInt(std::max<int64_t>(0, int64_t(value) + padding));
         sizeSpec.resolved = value;
         sizeSpec.value = size;
+        sizeSpec.pending = false;
         (axis == Axis::Width ? m_widthSpec : m_heightSpec) = sizeSpec;
         if (axis == Axis::Width)
             setWidthPx(size);
         else
             setHeightPx(size);
-        // setRect records the applied pixel size; the requested one is what the size record keeps.
-        (axis == Axis::Width ? m_widthSpec : m_heightSpec) = sizeSpec;
-        return;
+        appliedAtOnce = true;
+        break;
     }
     }
+    // setRect records the applied pixel size on a plain widget; the requested one is what the size
+    // record keeps.
     (axis == Axis::Width ? m_widthSpec : m_heightSpec) = sizeSpec;
+
+    if (!isOnHtml() || isDestroyed())
+        return;
+    const bool flexContainer = m_display == DisplayType::Flex || m_display == DisplayType::InlineFlex;
+    if (sizeSpec.pending || (appliedAtOnce && flexContainer))
+        scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    refreshAutoSizedAncestors(true);
 }
 
 // ---- Layout ----
@@ -494,11 +516,7 @@ void UIWidget::setRotation(float degrees)
 
 void UIWidget::setClipping(bool clipping) { setFlag(FlagClipping, clipping); }
 
-bool UIWidget::isClipping() const
-{
-    return hasFlag(FlagClipping) ||
-           (isOnHtml() && (m_overflow == OverflowType::Scroll || m_overflow == OverflowType::Clip));
-}
+bool UIWidget::isClipping() const { return hasFlag(FlagClipping); }
 
 void UIWidget::setPositionType(PositionType type)
 {

@@ -10,6 +10,7 @@
 #include "markup/qxmldocument.h"
 #include "support/logmark.h"
 #include "ui/uidefinitions.h"
+#include "ui/stubhtmlnode.h"
 #include "ui/uitest.h"
 
 namespace {
@@ -127,9 +128,10 @@ TEST_F(BaseKeysTest, KeysReachTheSetters)
         {"position: fixed", [](const UIWidget& w) { return w.getPositionType() == PositionType::Static; }, nullptr},
         {"top: 10px\n  left: 50%",
          [](const UIWidget& w) {
-             return w.getPositionOffset("top") == CssLength{CssLength::Px, 10} &&
-                    w.getPositionOffset("left") == CssLength{CssLength::Percent, 50} &&
-                    w.getPositionOffset("right").unit == CssLength::Unset;
+             const SizeSpec top = w.getPositionOffset("top");
+             const SizeSpec left = w.getPositionOffset("left");
+             return top.mode == SizeMode::Px && top.value == 10 && left.mode == SizeMode::Percent &&
+                    left.value == 50 && w.getPositionOffset("right").value == -1;
          },
          nullptr},
         {"line-height: 18px", [](const UIWidget& w) { return w.getLineHeight() == 18; }, nullptr},
@@ -243,7 +245,7 @@ TEST_F(BaseKeysTest, AKeyThatThrowsKeepsTheKeysBeforeIt)
 TEST_F(BaseKeysTest, OnAnHtmlWidgetASizeKeyEndsTheBaseKeys)
 {
     const UIWidgetPtr html = makeWidget("html");
-    html->setHtmlNode(std::make_shared<int>(0));
+    html->setHtmlNode(StubHtmlNode::create());
     html->applyStyle(styleOf("Style\n  size: 30 40\n  color: #00ff00\n  x: 5\n  text: kept\n"));
     EXPECT_EQ(html->getColor(), Color::white);
     EXPECT_EQ(html->getX(), 0);
@@ -267,8 +269,8 @@ TEST_F(BaseKeysTest, CssKeysQueueHtmlPassesOnlyOnHtmlWidgets)
     EXPECT_FALSE(child->hasFlag(UIWidget::FlagHtmlLayoutDirty));
     EXPECT_FALSE(parent->hasFlag(UIWidget::FlagHtmlSizeDirty));
 
-    parent->setHtmlNode(std::make_shared<int>(0));
-    child->setHtmlNode(std::make_shared<int>(0));
+    parent->setHtmlNode(StubHtmlNode::create());
+    child->setHtmlNode(StubHtmlNode::create());
     child->applyStyle(styleOf("Style\n  float: left\n  margin-top: auto\n"));
     EXPECT_TRUE(child->hasFlag(UIWidget::FlagHtmlLayoutDirty));
     EXPECT_TRUE(parent->hasFlag(UIWidget::FlagHtmlSizeDirty));

@@ -1,0 +1,28 @@
+// What the widget layer needs of the HTML element a widget was built from. The HTML layer's node
+// implements it; the widget layer cannot see that layer, which is built on top of it.
+//
+// Thread ownership: logic thread only, like the widgets and the node trees.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class UIHtmlNode
+{
+public:
+    virtual ~UIHtmlNode() = default;
+
+    // The node kind as the HTML layer numbers it: element 0, text 1, comment 2, declaration 3.
+    virtual int32_t getHtmlNodeType() const = 0;
+    // The property's inline value, else the first style state that holds it; empty when none does.
+    virtual std::string getStyle(const std::string& property) const = 0;
+    virtual std::string getAttr(std::string_view name) const = 0;
+    // Records a value the widget itself was given (no source, not important) under the style state.
+    virtual void writeStyle(const std::string& state, const std::string& property, const std::string& value) = 0;
+    // The element of the same tree carrying the id attribute; null when there is none.
+    virtual std::shared_ptr<UIHtmlNode> findHtmlElementById(const std::string& id) = 0;
+};
+
+using UIHtmlNodePtr = std::shared_ptr<UIHtmlNode>;

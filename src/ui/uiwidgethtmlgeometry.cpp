@@ -1,0 +1,444 @@
+// The geometry pass of HTML widgets: text widgets follow their parent or their text, auto and
+// percent sizes resolve against the containing block, content-sized axes take the measured content,
+// and table columns share the table's content width.
+//
+// Thread ownership: logic thread only, inside the deferred HTML pass or the layouts it calls.
+// Sizes from style values can be anything an int holds: sums are taken in 64 bits, percentages in
+// double, and both are clamped back to int.
+#include "ui/uiwidget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int clampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int roundedPercent(int percent, int available)
+{
+    // A negative percentage gives no size rather than an inverted rectangle.
+    const double size = std::round(double(percent) * 0.01 * double(available));
+    return static_cast<int>(std::clamp(size, 0.0, double(std::numeric_limits<int>::max())));
+}
+
+bool isFlexDisplay(DisplayType display) { return display == DisplayType::Flex || display == DisplayType::InlineFlex; }
+
+bool isTablePart(DisplayType display)
+{
+    return display >= DisplayType::TableRowGroup && display <= DisplayType::TableCaption;
+}
+
+bool isStackedDisplay(DisplayType display)
+{
+    switch (display) {
+    case DisplayType::Block:
+    case DisplayType::Flex:
+    case DisplayType::Grid:
+    case DisplayType::Table:
+    case DisplayType::TableRowGroup:
+    case DisplayType::TableHeaderGroup:
+    case DisplayType::TableFooterGroup:
+    case DisplayType::TableRow:
+    case DisplayType::TableCaption:
+    case DisplayType::ListItem: return true;
+    default: return false;
+    }
+}
+
+bool contentSized(SizeMode mode)
+{
+    return mode == SizeMode::Auto || mode == SizeMode::FitContent || mode == SizeMode::Percent;
+}
+
+bool isTextNode(const UIHtmlNodePtr& node) { return node && node->getHtmlNodeType() == 1; }
+
+} // namespace
+
+UIWidgetPtr UIWidget::getContainingBlock() const
+{
+    if (m_positionType != PositionType::Absolute)
+        return m_parent;
+    for (UIWidgetPtr ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
+        if (ancestor->m_positionType != PositionType::Static)
+            return ancestor;
+    return nullptr;
+}
+
+void UIWidget::applyPercentSizes(int availableWidth, int availableHeight)
+{
+    const int32_t generation = getHtmlLayoutGeneration();
+    const bool parentIsFlex = m_parent && isFlexDisplay(m_parent->m_display) && m_positionType != PositionType::Absolute;
+    bool changed = false;
+
+    const bool widthFresh = m_widthSpec.generation != generation;
+    const bool percentDue = m_widthSpec.pending && m_widthSpec.mode == SizeMode::Percent && widthFresh;
+    const bool autoDue = m_widthSpec.mode == SizeMode::Auto && !parentIsFlex &&
+                         (isBlockLevelDisplay(m_display) || (m_widthSpec.pending && widthFresh));
+    if (availableWidth >= 0 && (percentDue || autoDue)) {
+        const int width = percentDue ? roundedPercent(m_widthSpec.value, availableWidth) : availableWidth;
+        setWidthPx(width);
+        m_widthSpec.resolved = width;
+        m_widthSpec.generation = generation;
+        m_widthSpec.pending = false;
+        changed = true;
+    }
+    if (availableHeight >= 0 && m_heightSpec.pending && m_heightSpec.mode == SizeMode::Percent &&
+        m_heightSpec.generation != generation) {
+        const int height = roundedPercent(m_heightSpec.value, availableHeight);
+        setHeightPx(height);
+        m_heightSpec.resolved = height;
+        m_heightSpec.generation = generation;
+        m_heightSpec.pending = false;
+        changed = true;
+    }
+    if (!changed || isFlexDisplay(m_display) || isDestroyed())
+        return;
+    const int contentWidth = clampToInt(std::max<int64_t>(0, int64_t(m_rect.width()) - m_paddingLeft - m_paddingRight));
+    const int contentHeight = clampToInt(std::max<int64_t>(0, int64_t(m_rect.height()) - m_paddingTop - m_paddingBottom));
+    const UIWidgetList children = this->children();
+    for (const UIWidgetPtr& child : children)
+        if (child->m_widthSpec.mode == SizeMode::Auto || child->m_widthSpec.mode == SizeMode::Percent ||
+            child->m_heightSpec.mode == SizeMode::Percent)
+            child->applyPercentSizes(contentWidth, contentHeight);
+}
+
+void UIWidget::measureHtmlContent(int& width, int& height)
+{
+    const int32_t generation = getHtmlLayoutGeneration();
+    const bool flex = isFlexDisplay(m_display);
+    const bool rowFlex = flex && (m_flex.direction == FlexDirection::Row || m_flex.direction == FlexDirection::RowReverse);
+    const bool columnFlex = flex && !rowFlex;
+    const int64_t gap = rowFlex ? std::max(0, m_flex.columnGap) : columnFlex ? std::max(0, m_flex.rowGap) : 0;
+
+    int64_t maxWidth = 0, stackedHeight = 0, lineWidth = 0, lineHeight = 0;
+    int counted = 0;
+    const auto closeLine = [&] {
+        if (lineWidth > 0 || lineHeight > 0) {
+            maxWidth = std::max(maxWidth, lineWidth);
+            stackedHeight += lineHeight;
+            lineWidth = lineHeight = 0;
+        }
+    };
+
+    const UIWidgetList children = this->children();
+    for (const UIWidgetPtr& child : children) {
+        if (child->m_floatType != 0 || child->m_positionType == PositionType::Absolute)
+            continue;
+        if (isTextNode(child->m_htmlNode))
+            child->updateHtmlGeometry();
+        const int cw = child->m_rect.width();
+        const int ch = child->m_rect.height();
+        const bool hasWidth = cw > 0 || child->m_widthSpec.resolved >= 0;
+        const bool hasHeight = ch > 0 || child->m_heightSpec.resolved >= 0;
+        const auto due = [generation](const SizeSpec& spec) {
+            return spec.pending && contentSized(spec.mode) && spec.generation != generation;
+        };
+        const bool inlineOrTable = child->m_display >= DisplayType::Inline && child->m_display <= DisplayType::TableCaption;
+        int mw = 0, mh = 0;
+        if (!(hasWidth && hasHeight && !due(child->m_widthSpec) && !due(child->m_heightSpec) && !inlineOrTable)) {
+            if (child->hasChildren()) {
+                const SizeSpec kept = child->m_widthSpec;
+                child->m_widthSpec.mode = SizeMode::FitContent;
+                child->measureHtmlContent(mw, mh);
+                child->m_widthSpec = kept;
+                if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
+                    child->layoutFlex();
+                mh = std::max(mh, child->m_rect.height());
+                mw = std::max(mw, child->m_rect.width());
+            } else if (!child->m_text.empty()) {
+                mw = child->m_textSize.width();
+                mh = child->m_textSize.height();
+            }
+        }
+        const int64_t ew = cw > 0 ? (mw > 0 ? std::max(cw, mw) : cw) : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);
+        const int64_t eh = ch > 0 ? (mh > 0 ? std::max(ch, mh) : ch) : (child->m_heightSpec.resolved >= 0 ? child->m_heightSpec.resolved : mh);
+        const int64_t ow = std::max<int64_t>(0, int64_t(child->m_marginLeft) + child->m_marginRight + ew);
+        const int64_t oh = std::max<int64_t>(0, int64_t(child->m_marginTop) + child->m_marginBottom + eh);
+        const bool stacked = flex ? columnFlex : isStackedDisplay(child->m_display);
+        if (stacked) {
+            closeLine();
+            if (columnFlex && counted > 0)
+                stackedHeight += gap;
+            maxWidth = std::max(maxWidth, ow);
+            stackedHeight += oh;
+        } else {
+            if (rowFlex && counted > 0)
+                lineWidth += gap;
+            lineWidth += ow;
+            lineHeight = std::max(lineHeight, oh);
+        }
+        ++counted;
+    }
+    closeLine();
+    width = clampToInt(std::max<int64_t>(width, maxWidth));
+    height = clampToInt(int64_t(height) + stackedHeight);
+    if (isDestroyed())
+        return;
+
+    if (m_widthSpec.pending && contentSized(m_widthSpec.mode) && m_widthSpec.generation != generation) {
+        setWidthPx(clampToInt(std::max<int64_t>(0, int64_t(m_paddingLeft) + m_paddingRight + maxWidth)));
+        m_widthSpec.resolved = m_rect.width();
+        m_widthSpec.generation = generation;
+        m_widthSpec.pending = false;
+    }
+    if (m_heightSpec.pending && contentSized(m_heightSpec.mode) && m_heightSpec.generation != generation) {
+        setHeightPx(clampToInt(std::max<int64_t>(0, int64_t(m_paddingTop) + m_paddingBottom + stackedHeight)));
+        m_heightSpec.resolved = m_rect.height();
+        m_heightSpec.generation = generation;
+        m_heightSpec.pending = false;
+    }
+}
+
+void UIWidget::updateHtmlGeometry()
+{
+    if (!m_inHtmlLayout || !m_parent || isDestroyed())
+        return;
+    // Handlers reached below may drop this widget's last other owner.
+    const UIWidgetPtr self = static_self_cast();
+    const UIWidgetPtr parent = m_parent;
+    const int32_t generation = getHtmlLayoutGeneration();
+
+    if (isTextNode(m_htmlNode) || (m_htmlNode && m_htmlNode->getStyle("inherit-text") == "true")) {
+        setFlag(FlagTextVerticalAutoResize, true);
+        const bool followText = parent->m_widthSpec.mode == SizeMode::FitContent;
+        setFlag(FlagTextHorizontalAutoResize, followText);
+        const int target = followText ? m_textSize.width() : parent->m_rect.width();
+        if (target != m_rect.width())
+            setWidthPx(target);
+        updateText();
+        return;
+    }
+
+    const bool flexChild = m_positionType != PositionType::Absolute && isFlexDisplay(parent->m_display);
+    const bool columnChild = flexChild && (parent->m_flex.direction == FlexDirection::Column ||
+                                           parent->m_flex.direction == FlexDirection::ColumnReverse);
+    const bool parentFlexing = parent->m_inFlexLayout;
+    const auto byContent = [](SizeMode mode) { return mode == SizeMode::Auto || mode == SizeMode::FitContent; };
+    const bool needWidth =
+        (flexChild && parentFlexing && byContent(m_widthSpec.mode) &&
+         (m_widthSpec.pending || m_widthSpec.resolved < 0 || m_rect.width() <= 0)) ||
+        (m_widthSpec.pending && (m_widthSpec.mode == SizeMode::Auto || m_widthSpec.mode == SizeMode::Percent) &&
+         m_widthSpec.generation != generation);
+    const bool needHeight =
+        (columnChild && parentFlexing && byContent(m_heightSpec.mode) &&
+         (m_heightSpec.pending || m_heightSpec.resolved < 0 || m_rect.height() <= 0)) ||
+        (m_heightSpec.pending && m_heightSpec.mode == SizeMode::Percent && m_heightSpec.generation != generation);
+
+    if (needWidth || needHeight) {
+        const UIWidgetPtr reference = getContainingBlock();
+        int availableWidth = -1;
+        int availableHeight = -1;
+        const bool absolute = m_positionType == PositionType::Absolute;
+        if (needWidth && reference) {
+            if (isFlexDisplay(reference->m_display) && byContent(m_widthSpec.mode)) {
+                // The axis is not left pending for the measure, which would resize it itself and
+                // defeat the one-pixel tolerance below.
+                const SizeMode mode = m_widthSpec.mode;
+                m_widthSpec.pending = false;
+                m_widthSpec.generation = 0;
+                m_widthSpec.mode = SizeMode::FitContent;
+                int mw = 0, mh = 0;
+                measureHtmlContent(mw, mh);
+                int64_t w = std::max<int64_t>(0, int64_t(m_paddingLeft) + m_paddingRight + mw);
+                if (w == 0 && !m_text.empty())
+                    w = std::max<int64_t>(0, int64_t(m_textSize.width()) + m_paddingLeft + m_paddingRight);
+                // Rounding in the measures must not start a relayout of its own.
+                if (std::abs(w - m_rect.width()) > 1)
+                    setWidthPx(clampToInt(w));
+                m_widthSpec.mode = mode;
+                m_widthSpec.resolved = m_rect.width();
+                m_widthSpec.generation = generation;
+                m_widthSpec.pending = false;
+            } else {
+                int64_t w = reference->m_rect.width();
+                if (w >= 0 && !absolute)
+                    w -= int64_t(reference->m_paddingLeft) + reference->m_paddingRight;
+                availableWidth = clampToInt(w);
+            }
+        }
+        if (needHeight && reference) {
+            const bool columnReference =
+                isFlexDisplay(reference->m_display) && (reference->m_flex.direction == FlexDirection::Column ||
+                                                        reference->m_flex.direction == FlexDirection::ColumnReverse);
+            if (columnReference && byContent(m_heightSpec.mode)) {
+                const SizeMode mode = m_heightSpec.mode;
+                m_heightSpec.pending = false;
+                m_heightSpec.generation = 0;
+                m_heightSpec.mode = SizeMode::FitContent;
+                int64_t h = 0;
+                if (isFlexDisplay(m_display)) {
+                    const bool row = m_flex.direction == FlexDirection::Row || m_flex.direction == FlexDirection::RowReverse;
+                    if (row && m_flex.wrap != FlexWrap::NoWrap && m_rect.width() > 0) {
+                        layoutFlex();
+                        h = std::max(0, m_rect.height());
+                    } else {
+                        int64_t items = 0;
+                        int count = 0;
+                        for (const UIWidgetPtr& child : children()) {
+                            if (child->m_display == DisplayType::None || child->m_positionType == PositionType::Absolute)
+                                continue;
+                            const int64_t item = std::max(0, child->m_rect.height()) + int64_t(child->m_marginTop) +
+                                                 child->m_marginBottom;
+                            items = row ? std::max(items, item) : items + item;
+                            ++count;
+                        }
+                        if (!row && count > 1)
+                            items += int64_t(std::max(0, m_flex.rowGap)) * (count - 1);
+                        h = std::max<int64_t>(0, int64_t(m_paddingTop) + m_paddingBottom + items);
+                    }
+                    if (h <= 0 && m_rect.height() > 0)
+                        h = m_rect.height();
+                } else {
+                    int mw = 0, mh = 0;
+                    measureHtmlContent(mw, mh);
+                    h = std::max<int64_t>(0, int64_t(m_paddingTop) + m_paddingBottom + mh);
+                }
+                if (h <= 0 && !m_text.empty())
+                    h = std::max<int64_t>(0, int64_t(m_textSize.height()) + m_paddingTop + m_paddingBottom);
+                if (std::abs(h - m_rect.height()) > 1)
+                    setHeightPx(clampToInt(h));
+                m_heightSpec.mode = mode;
+                m_heightSpec.resolved = m_rect.height();
+                m_heightSpec.generation = generation;
+                m_heightSpec.pending = false;
+            } else {
+                int64_t h = reference->m_rect.height();
+                if (h >= 0 && !absolute)
+                    h -= int64_t(reference->m_paddingTop) + reference->m_paddingBottom;
+                availableHeight = clampToInt(h);
+            }
+        }
+        if (availableWidth >= 0 || availableHeight >= 0)
+            applyPercentSizes(availableWidth, availableHeight);
+    }
+    if (isDestroyed())
+        return;
+
+    if (m_positionType == PositionType::Absolute) {
+        if (!getContainingBlock())
+            return;
+        applyAbsoluteGeometry();
+    }
+
+    if (!hasChildren() && m_text.empty()) {
+        m_widthSpec.pending = false;
+        m_heightSpec.pending = false;
+        return;
+    }
+    const auto fitDue = [generation](const SizeSpec& spec) {
+        return spec.pending && spec.mode == SizeMode::FitContent && spec.generation != generation;
+    };
+    if ((fitDue(m_widthSpec) || fitDue(m_heightSpec)) && !isFlexDisplay(m_display)) {
+        int mw = 0, mh = 0;
+        measureHtmlContent(mw, mh);
+    }
+    if (isFlexDisplay(m_display)) {
+        layoutFlex();
+        m_widthSpec.pending = false;
+        m_heightSpec.pending = false;
+        return;
+    }
+    if (m_display == DisplayType::Table) {
+        layoutTable();
+        computeAndApplyTableColumns(*this);
+    } else if (isTablePart(m_display)) {
+        for (UIWidgetPtr ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
+            if (ancestor->m_display == DisplayType::Table) {
+                ancestor->layoutTable();
+                break;
+            }
+    }
+    if (m_htmlNode && !m_text.empty() && !isDestroyed())
+        updateText();
+}
+
+void computeAndApplyTableColumns(UIWidget& table)
+{
+    const int64_t contentWidth =
+        std::max<int64_t>(0, int64_t(table.getRect().width()) - table.getPaddingLeft() - table.getPaddingRight());
+    if (contentWidth == 0)
+        return;
+    UIWidgetList rows;
+    for (const UIWidgetPtr& child : table.getChildren()) {
+        const DisplayType display = child->getDisplay();
+        if (display == DisplayType::TableRow) {
+            rows.push_back(child);
+        } else if (display == DisplayType::TableRowGroup || display == DisplayType::TableHeaderGroup ||
+                   display == DisplayType::TableFooterGroup) {
+            for (const UIWidgetPtr& row : child->getChildren())
+                if (row->getDisplay() == DisplayType::TableRow)
+                    rows.push_back(row);
+        }
+    }
+    const auto cellsOf = [](const UIWidgetPtr& row) {
+        UIWidgetList cells;
+        for (const UIWidgetPtr& cell : row->getChildren())
+            if (cell->getDisplay() == DisplayType::TableCell)
+                cells.push_back(cell);
+        return cells;
+    };
+    size_t columns = 0;
+    for (const UIWidgetPtr& row : rows)
+        columns = std::max(columns, cellsOf(row).size());
+    if (columns == 0)
+        return;
+
+    std::vector<int64_t> pxWidth(columns, -1), percent(columns, 0), final(columns, 0);
+    for (const UIWidgetPtr& row : rows) {
+        const UIWidgetList cells = cellsOf(row);
+        for (size_t i = 0; i < cells.size() && i < columns; ++i) {
+            const SizeSpec& spec = cells[i]->getWidthSpec();
+            if (spec.mode == SizeMode::Px && spec.value > 0)
+                pxWidth[i] = std::max<int64_t>(pxWidth[i], int64_t(spec.value) + cells[i]->getPaddingLeft() +
+                                                               cells[i]->getPaddingRight());
+            else if (spec.mode == SizeMode::Percent && spec.value > 0)
+                percent[i] = std::max<int64_t>(percent[i], spec.value);
+        }
+    }
+    int64_t remaining = contentWidth;
+    for (size_t i = 0; i < columns; ++i)
+        if (pxWidth[i] >= 0) {
+            final[i] = pxWidth[i];
+            remaining -= final[i];
+        }
+    for (size_t i = 0; i < columns; ++i)
+        if (percent[i] > 0 && final[i] == 0) {
+            final[i] = std::max<int64_t>(0, percent[i] * contentWidth / 100);
+            remaining -= final[i];
+        }
+    const int64_t zero = std::count(final.begin(), final.end(), 0);
+    if (zero > 0) {
+        const int64_t share = std::max<int64_t>(0, remaining / zero);
+        int64_t extra = std::max<int64_t>(0, remaining - share * zero);
+        for (int64_t& column : final)
+            if (column == 0)
+                column = extra-- > 0 ? share + 1 : share;
+    }
+    int64_t total = 0;
+    for (const int64_t column : final)
+        total += column;
+    if (contentWidth < total && total > 0) {
+        const double factor = double(contentWidth) / double(total);
+        int64_t sum = 0;
+        for (int64_t& column : final) {
+            column = std::max<int64_t>(1, static_cast<int64_t>(std::floor(double(column) * factor)));
+            sum += column;
+        }
+        int64_t diff = contentWidth - sum;
+        for (size_t i = 0; i < columns && diff > 0; ++i, --diff)
+            ++final[i];
+        for (size_t i = 0; i < columns && diff < 0; ++i, ++diff)
+            final[i] = std::max<int64_t>(1, final[i] - 1);
+    }
+    for (const UIWidgetPtr& row : rows) {
+        const UIWidgetList cells = cellsOf(row);
+        for (size_t i = 0; i < cells.size() && i < columns; ++i)
+            cells[i]->setWidthPx(clampToInt(std::max<int64_t>(
+                0, final[i] - cells[i]->getPaddingLeft() - cells[i]->getPaddingRight())));
+    }
+}

@@ -1,0 +1,149 @@
+// The deferred HTML layout pass: widgets marked for sizing or placement collect in one queue and one
+// dispatcher event works through it in bounded runs; content-sized ancestors are re-applied after a
+// change below them.
+//
+// Thread ownership: logic thread only. The queue, its posted flag and the generation are process-wide
+// and unlocked.
+#include "ui/uiwidget.h"
+
+#include <utility>
+#include <vector>
+
+#include "core/eventdispatcher.h"
+#include "ui/uimanager.h"
+
+namespace {
+
+constexpr int kMaxCycles = 48;
+constexpr size_t kMaxWidgetsPerRun = 2048;
+
+struct HtmlUpdateState
+{
+    // Strong references: a handler of the pass may drop the last other owner of a queued widget.
+    std::vector<UIWidgetPtr> queue;
+    bool scheduled = false;
+    // Starts at 1 so that a size spec made pending (generation 0) never counts as resolved.
+    int32_t generation = 1;
+};
+
+HtmlUpdateState& htmlUpdates()
+{
+    static HtmlUpdateState state;
+    return state;
+}
+
+} // namespace
+
+bool UIWidget::isBlockLevelDisplay(DisplayType display)
+{
+    return display == DisplayType::Block || display == DisplayType::Flex || display == DisplayType::Grid ||
+           display == DisplayType::ListItem;
+}
+
+void UIWidget::scheduleHtmlUpdate(uint64_t mark)
+{
+    if (!isOnHtml() || isDestroyed())
+        return;
+    if (mark != FlagHtmlLayoutDirty && mark != FlagHtmlSizeDirty)
+        return;
+    HtmlUpdateState& state = htmlUpdates();
+    if (!hasFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty))
+        state.queue.push_back(static_self_cast());
+    setFlag(mark, true);
+    if (!state.scheduled) {
+        state.scheduled = true;
+        g_dispatcher.deferEvent([] { runHtmlUpdates(); });
+    }
+}
+
+void UIWidget::runHtmlUpdates()
+{
+    HtmlUpdateState& state = htmlUpdates();
+    int cycles = 0;
+    size_t processed = 0;
+    bool cut = false;
+    while (!state.queue.empty() && cycles < kMaxCycles && !cut) {
+        std::vector<UIWidgetPtr> batch = std::exchange(state.queue, {});
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (processed >= kMaxWidgetsPerRun) {
+                std::vector<UIWidgetPtr> rest(std::make_move_iterator(batch.begin() + static_cast<ptrdiff_t>(i)),
+                                              std::make_move_iterator(batch.end()));
+                rest.insert(rest.end(), std::make_move_iterator(state.queue.begin()),
+                            std::make_move_iterator(state.queue.end()));
+                state.queue = std::move(rest);
+                cut = true;
+                break;
+            }
+            ++processed;
+            const UIWidgetPtr& widget = batch[i];
+            // A handler may destroy any widget, this one included, before or after its own turn.
+            if (!widget || widget->isDestroyed())
+                continue;
+            if (widget->hasFlag(FlagHtmlSizeDirty)) {
+                widget->updateHtmlGeometry();
+                widget->setFlag(FlagHtmlSizeDirty, false);
+            }
+            if (widget->isDestroyed())
+                continue;
+            if (widget->hasFlag(FlagHtmlLayoutDirty)) {
+                widget->updateHtmlAnchors();
+                widget->setFlag(FlagHtmlLayoutDirty, false);
+            }
+            // A size mark made by the placement handler found the widget still queued; without a
+            // new entry that bit would stay set and the widget would never be queued again.
+            if (widget->hasFlag(FlagHtmlSizeDirty) && !widget->isDestroyed())
+                state.queue.push_back(widget);
+        }
+        ++cycles;
+    }
+    ++state.generation;
+    if (!state.queue.empty())
+        g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName, [] { runHtmlUpdates(); });
+    else
+        state.scheduled = false;
+}
+
+void UIWidget::discardHtmlUpdates()
+{
+    HtmlUpdateState& state = htmlUpdates();
+    for (const UIWidgetPtr& widget : state.queue)
+        if (widget)
+            widget->setFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty, false);
+    state.queue.clear();
+    state.scheduled = false;
+}
+
+int32_t UIWidget::getHtmlLayoutGeneration() { return htmlUpdates().generation; }
+
+size_t UIWidget::getHtmlUpdateQueueSize() { return htmlUpdates().queue.size(); }
+
+bool UIWidget::isHtmlUpdateScheduled() { return htmlUpdates().scheduled; }
+
+void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
+{
+    if (!isOnHtml() || !m_parent || isDestroyed())
+        return;
+    UIWidgetPtr widthAncestor;
+    UIWidgetPtr heightAncestor;
+    for (UIWidgetPtr ancestor = m_parent; ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
+        if (ancestor->m_widthSpec.mode == SizeMode::FitContent)
+            widthAncestor = ancestor;
+        if (ancestor->m_heightSpec.mode == SizeMode::FitContent)
+            heightAncestor = ancestor;
+    }
+    // Copies: applying a mode replaces the spec it is read from.
+    if (widthAncestor) {
+        const SizeSpec spec = widthAncestor->m_widthSpec;
+        widthAncestor->applySizeMode(Axis::Width, spec.mode, spec.value);
+    }
+    if (heightAncestor) {
+        const SizeSpec spec = heightAncestor->m_heightSpec;
+        heightAncestor->applySizeMode(Axis::Height, spec.mode, spec.value);
+    }
+    if (!relayoutSiblings || isDestroyed() || !m_parent || m_parent == g_ui.getRootWidget())
+        return;
+    const UIWidgetPtr parent = m_parent;
+    const UIWidgetList children = parent->children();
+    for (const UIWidgetPtr& child : children)
+        child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+}

@@ -403,6 +403,9 @@ private:
 
     // Metatable registry reference per dynamic type, filled on first push.
     absl::flat_hash_map<std::type_index, int> m_metatableRefs;
+    // The entry found last, by type identity; entries are never replaced, only all cleared together.
+    const std::type_info* m_lastMetatableType = nullptr;
+    int m_lastMetatableRef = LUA_NOREF;
     // Script class name per registered native type.
     absl::flat_hash_map<std::type_index, std::string> m_classNames;
     // Dynamic types pushed without a registered class, each logged once.

@@ -130,6 +130,7 @@ public:
     // Counts one more event running, or logs the overflow naming owner:field and returns false.
     bool enterEvent(std::string_view owner, std::string_view field);
     void leaveEvent() { --m_eventDepth; }
+    bool hasEventRoom() const { return m_eventDepth < kMaxEventDepth; }
     // Pushes global.field when it holds anything but nil and returns true; pushes nothing and returns
     // false otherwise. Never raises: a global that is not a table or userdata has no handler, and
     // reads that metamethods take part in (strict globals, userdata) run protected, a failure being

@@ -125,6 +125,12 @@ void LuaInterface::registerLuaObjectClass()
 
 bool LuaInterface::pushRegisteredMetatable(const std::type_info& type)
 {
+    // Hashing a type hashes its mangled name: the type pushed last (a run of widgets being made, an
+    // event per widget) is answered by identity instead.
+    if (&type == m_lastMetatableType) [[likely]] {
+        getRef(m_lastMetatableRef);
+        return true;
+    }
     const std::type_index key(type);
     auto it = m_metatableRefs.find(key);
     if (it == m_metatableRefs.end()) {
@@ -136,6 +142,8 @@ bool LuaInterface::pushRegisteredMetatable(const std::type_info& type)
         }
         it = m_metatableRefs.emplace(key, ref()).first;
     }
+    m_lastMetatableType = &type;
+    m_lastMetatableRef = it->second;
     getRef(it->second);
     return true;
 }

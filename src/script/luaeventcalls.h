@@ -68,6 +68,13 @@ class EventDepthGuard
 {
 public:
     EventDepthGuard(std::string_view owner, std::string_view field) : m_entered(g_lua.enterEvent(owner, field)) {}
+    // An object's class name is looked up only for the overflow message: most events have room.
+    template<class Object>
+        requires requires(const Object& object) { object.getClassName(); }
+    EventDepthGuard(const Object& owner, std::string_view field)
+        : m_entered(g_lua.enterEvent(g_lua.hasEventRoom() ? std::string() : owner.getClassName(), field))
+    {
+    }
     ~EventDepthGuard()
     {
         if (m_entered)
@@ -176,7 +183,7 @@ int LuaObject::raiseScriptEvent(const LuaObjectPtr& self, std::string_view field
 {
     if (!g_lua.isInitialized())
         return luabinder::kEventNotRaised;
-    const luabinder::EventDepthGuard depth(getClassName(), field);
+    const luabinder::EventDepthGuard depth(*this, field);
     if (!depth.entered()) [[unlikely]]
         return luabinder::kEventNotRaised;
     StatsTimer timer(Fw::StatsScriptCalls,

@@ -94,6 +94,8 @@ void LuaInterface::terminate()
     m_weakTableRef = m_globalEnvironmentRef = m_methodsKeyRef = m_fieldMethodsKeyRef = LUA_NOREF;
     m_objectIndexMakerRef = m_classIndexesRef = LUA_NOREF;
     m_metatableRefs.clear();
+    m_lastMetatableType = nullptr;
+    m_lastMetatableRef = LUA_NOREF;
     m_classNames.clear();
     m_unboundTypes.clear();
 }

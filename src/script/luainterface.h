@@ -130,6 +130,7 @@ public:
     // Counts one more event running, or logs the overflow naming owner:field and returns false.
     bool enterEvent(std::string_view owner, std::string_view field);
     void leaveEvent() { --m_eventDepth; }
+    bool hasEventRoom() const { return m_eventDepth < kMaxEventDepth; }
     // Pushes global.field when it holds anything but nil and returns true; pushes nothing and returns
     // false otherwise. Never raises: a global that is not a table or userdata has no handler, and
     // reads that metamethods take part in (strict globals, userdata) run protected, a failure being
@@ -403,6 +404,9 @@ private:
 
     // Metatable registry reference per dynamic type, filled on first push.
     absl::flat_hash_map<std::type_index, int> m_metatableRefs;
+    // The entry found last, by type identity; entries are never replaced, only all cleared together.
+    const std::type_info* m_lastMetatableType = nullptr;
+    int m_lastMetatableRef = LUA_NOREF;
     // Script class name per registered native type.
     absl::flat_hash_map<std::type_index, std::string> m_classNames;
     // Dynamic types pushed without a registered class, each logged once.

@@ -14,10 +14,10 @@ bool overlaps(const Rect& area, const Rect& rect)
 
 SizeSpec pixelOffset(int offset)
 {
-    SizeSpec spec;
-    spec.mode = SizeMode::Px;
-    spec.value = offset;
-    return spec;
+    SizeSpec sizeSpec;
+    sizeSpec.mode = SizeMode::Px;
+    sizeSpec.value = offset;
+    return sizeSpec;
 }
 
 } // namespace

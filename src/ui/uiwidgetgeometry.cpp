@@ -182,15 +182,15 @@ SizeSpec UIWidget::readCssLength(std::string& text)
 {
     stdext::trimSpaces(text);
     stdext::toLowerCase(text);
-    SizeSpec spec;
-    spec.mode = parseSizeUnit(text);
+    SizeSpec sizeSpec;
+    sizeSpec.mode = parseSizeUnit(text);
     std::string_view number = text;
     if (text.ends_with("px") || text.ends_with("em"))
         number.remove_suffix(2);
     else if (text.ends_with("%"))
         number.remove_suffix(1);
-    spec.value = clampToInt(stdext::toNumber(number));
-    return spec;
+    sizeSpec.value = clampToInt(stdext::toNumber(number));
+    return sizeSpec;
 }
 
 void UIWidget::setSizeFromCss(Axis axis, const std::string& cssLength)

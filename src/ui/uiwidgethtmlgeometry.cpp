@@ -135,8 +135,8 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         const int ch = child->m_rect.height();
         const bool hasWidth = cw > 0 || child->m_widthSpec.resolved >= 0;
         const bool hasHeight = ch > 0 || child->m_heightSpec.resolved >= 0;
-        const auto due = [generation](const SizeSpec& spec) {
-            return spec.pending && contentSized(spec.mode) && spec.generation != generation;
+        const auto due = [generation](const SizeSpec& sizeSpec) {
+            return sizeSpec.pending && contentSized(sizeSpec.mode) && sizeSpec.generation != generation;
         };
         const bool inlineOrTable = child->m_display >= DisplayType::Inline && child->m_display <= DisplayType::TableCaption;
         int mw = 0, mh = 0;
@@ -330,8 +330,8 @@ void UIWidget::updateHtmlGeometry()
         m_heightSpec.pending = false;
         return;
     }
-    const auto fitDue = [generation](const SizeSpec& spec) {
-        return spec.pending && spec.mode == SizeMode::FitContent && spec.generation != generation;
+    const auto fitDue = [generation](const SizeSpec& sizeSpec) {
+        return sizeSpec.pending && sizeSpec.mode == SizeMode::FitContent && sizeSpec.generation != generation;
     };
     if ((fitDue(m_widthSpec) || fitDue(m_heightSpec)) && !isFlexDisplay(m_display)) {
         int mw = 0, mh = 0;
@@ -392,12 +392,12 @@ void computeAndApplyTableColumns(UIWidget& table)
     for (const UIWidgetPtr& row : rows) {
         const UIWidgetList cells = cellsOf(row);
         for (size_t i = 0; i < cells.size() && i < columns; ++i) {
-            const SizeSpec& spec = cells[i]->getWidthSpec();
-            if (spec.mode == SizeMode::Px && spec.value > 0)
-                pxWidth[i] = std::max<int64_t>(pxWidth[i], int64_t(spec.value) + cells[i]->getPaddingLeft() +
+            const SizeSpec& sizeSpec = cells[i]->getWidthSpec();
+            if (sizeSpec.mode == SizeMode::Px && sizeSpec.value > 0)
+                pxWidth[i] = std::max<int64_t>(pxWidth[i], int64_t(sizeSpec.value) + cells[i]->getPaddingLeft() +
                                                                cells[i]->getPaddingRight());
-            else if (spec.mode == SizeMode::Percent && spec.value > 0)
-                percent[i] = std::max<int64_t>(percent[i], spec.value);
+            else if (sizeSpec.mode == SizeMode::Percent && sizeSpec.value > 0)
+                percent[i] = std::max<int64_t>(percent[i], sizeSpec.value);
         }
     }
     int64_t remaining = contentWidth;

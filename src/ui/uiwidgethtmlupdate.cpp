@@ -22,7 +22,7 @@ struct HtmlUpdateState
     // Strong references: a handler of the pass may drop the last other owner of a queued widget.
     std::vector<UIWidgetPtr> queue;
     bool scheduled = false;
-    // Starts at 1 so that a size spec made pending (generation 0) never counts as resolved.
+    // Starts at 1 so that a size made pending (generation 0) never counts as resolved.
     int32_t generation = 1;
 };
 
@@ -131,14 +131,14 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
         if (ancestor->m_heightSpec.mode == SizeMode::FitContent)
             heightAncestor = ancestor;
     }
-    // Copies: applying a mode replaces the spec it is read from.
+    // Copies: applying a mode replaces the size it is read from.
     if (widthAncestor) {
-        const SizeSpec spec = widthAncestor->m_widthSpec;
-        widthAncestor->applySizeMode(Axis::Width, spec.mode, spec.value);
+        const SizeSpec sizeSpec = widthAncestor->m_widthSpec;
+        widthAncestor->applySizeMode(Axis::Width, sizeSpec.mode, sizeSpec.value);
     }
     if (heightAncestor) {
-        const SizeSpec spec = heightAncestor->m_heightSpec;
-        heightAncestor->applySizeMode(Axis::Height, spec.mode, spec.value);
+        const SizeSpec sizeSpec = heightAncestor->m_heightSpec;
+        heightAncestor->applySizeMode(Axis::Height, sizeSpec.mode, sizeSpec.value);
     }
     if (!relayoutSiblings || isDestroyed() || !m_parent || m_parent == g_ui.getRootWidget())
         return;

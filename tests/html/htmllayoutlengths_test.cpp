@@ -75,12 +75,12 @@ TEST_F(HtmlLayoutTest, CssLengthsTable)
             widget->setWidth(c.text);
         else
             widget->setHeight(c.text);
-        const SizeSpec& spec = c.axis == W ? widget->getWidthSpec() : widget->getHeightSpec();
-        EXPECT_EQ(spec.mode, c.mode);
-        EXPECT_EQ(spec.value, c.value);
-        EXPECT_EQ(spec.resolved, c.resolved);
-        EXPECT_EQ(spec.pending, c.pending);
-        EXPECT_EQ(spec.generation, 0);
+        const SizeSpec& sizeSpec = c.axis == W ? widget->getWidthSpec() : widget->getHeightSpec();
+        EXPECT_EQ(sizeSpec.mode, c.mode);
+        EXPECT_EQ(sizeSpec.value, c.value);
+        EXPECT_EQ(sizeSpec.resolved, c.resolved);
+        EXPECT_EQ(sizeSpec.pending, c.pending);
+        EXPECT_EQ(sizeSpec.generation, 0);
         EXPECT_EQ(widget->hasFlag(UIWidget::FlagHtmlSizeDirty), c.pending);
         const Rect rect = widget->getRect();
         EXPECT_EQ(rect.topLeft(), Point(7, 8)) << "the size applies keeping the left and top edge";

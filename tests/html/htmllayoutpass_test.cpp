@@ -130,7 +130,7 @@ TEST_F(HtmlLayoutTest, EveryRunAdvancesTheGeneration)
 {
     const auto widget = htmlWidget("a");
     const int32_t generation = UIWidget::getHtmlLayoutGeneration();
-    EXPECT_GE(generation, 1) << "a pending spec's generation 0 must never match";
+    EXPECT_GE(generation, 1) << "a pending size's generation 0 must never match";
     for (int i = 1; i <= 3; ++i) {
         widget->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
         poll();

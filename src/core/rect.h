@@ -1,6 +1,7 @@
 // Rectangle over a coordinate type with inclusive right and bottom edges: width = right - left + 1.
 #pragma once
 
+#include <limits>
 #include <type_traits>
 
 #include "core/point.h"
@@ -148,19 +149,19 @@ public:
         if (isNull() || bound.isNull())
             return;
         if (x2 > bound.x2) {
-            x1 += bound.x2 - x2;
+            x1 = shifted(x1, bound.x2, x2);
             x2 = bound.x2;
         }
         if (y2 > bound.y2) {
-            y1 += bound.y2 - y2;
+            y1 = shifted(y1, bound.y2, y2);
             y2 = bound.y2;
         }
         if (x1 < bound.x1) {
-            x2 += bound.x1 - x1;
+            x2 = shifted(x2, bound.x1, x1);
             x1 = bound.x1;
         }
         if (y1 < bound.y1) {
-            y2 += bound.y1 - y1;
+            y2 = shifted(y2, bound.y1, y1);
             y1 = bound.y1;
         }
     }
@@ -172,6 +173,21 @@ public:
     constexpr bool operator==(const TRect&) const = default;
 
 private:
+    // value + (to - from), computed wide and held to T's range: a rectangle far outside its bound
+    // moves by more than an int can hold.
+    static constexpr T shifted(T value, T to, T from)
+    {
+        if constexpr (std::is_integral_v<T>) {
+            const long long moved = static_cast<long long>(value) + static_cast<long long>(to) - static_cast<long long>(from);
+            if (moved > std::numeric_limits<T>::max())
+                return std::numeric_limits<T>::max();
+            if (moved < std::numeric_limits<T>::min())
+                return std::numeric_limits<T>::min();
+            return static_cast<T>(moved);
+        } else {
+            return value + (to - from);
+        }
+    }
     static constexpr T min(T a, T b) { return a < b ? a : b; }
     static constexpr T max(T a, T b) { return a > b ? a : b; }
 

@@ -76,6 +76,8 @@ TEST(Rect, BindKeepsTheSizeAndLetsLeftAndTopWin)
         {Rect::fromCoords(10, 10, 19, 19), bound, Rect::fromCoords(10, 10, 19, 19)},
         {Rect(), bound, Rect()},
         {Rect::fromCoords(90, 0, 109, 9), Rect(), Rect::fromCoords(90, 0, 109, 9)},
+        // Moved by more than an int holds: the far edge stops at the int's end.
+        {Rect::fromCoords(-2147483647, 0, 19, 9), bound, Rect::fromCoords(0, 0, 2147483647, 9)},
     };
     for (const Case& c : cases) {
         Rect r = c.rect;

@@ -21,5 +21,7 @@ case "$kind" in
 esac
 
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs" "${target[@]}"
+# The build's own lines go to stderr: callers keep stdout's last line, the folder, and a failing
+# compiler's messages must still reach the log.
+cmake --build "$dir" -j "$jobs" "${target[@]}" >&2
 echo "$dir"

@@ -7,6 +7,10 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${CCACHE_PROGRAM})
 endif()
 
+# Every test executable links the whole client with its debug information; compressed, the four build
+# folders of a full test run fit in a fraction of the disk they would otherwise take.
+add_link_options(LINKER:--compress-debug-sections=zlib)
+
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
 # The sanitizer builds need line tables for their reports, not full debug information: with it every

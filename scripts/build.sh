@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-debug}"
 jobs="${JOBS:-$(nproc)}"
+# The four folders of a full test run compile every source four ways: a smaller cache evicts one for the next.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-15G}"
 target=()
 
 case "$kind" in

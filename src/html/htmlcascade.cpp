@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "markup/qxmlnode.h"
+#include "script/luaeventcalls.h"
 #include "ui/uiwidget.h"
 
 namespace htmlcascade {

@@ -67,6 +67,10 @@ public:
     UIHtmlNodePtr findHtmlElementById(const std::string& id) override { return getElementById(id); }
     std::string outerHTML() const;
 
+    // Name-colon-value pairs separated by semicolons, each trimmed; a later pair for a name replaces
+    // an earlier one, and a value is cut at its first colon. Also reads the "layout" attribute.
+    static void parseInlineStyle(const std::string& text, std::map<std::string, std::string>& map);
+
     // Results in selector order, then candidate order; the node itself is never among them.
     std::vector<HtmlNodePtr> querySelectorAll(const std::string& selectors);
     HtmlNodePtr querySelector(const std::string& selectors);

@@ -1,0 +1,227 @@
+// Sheets into node style maps, inherited values down the tree, and node maps into widget styles.
+#include "html/htmlcascade.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "markup/qxmlnode.h"
+#include "script/luaeventcalls.h"
+#include "ui/uiwidget.h"
+
+namespace htmlcascade {
+namespace {
+
+constexpr std::string_view kStylesKey = "styles";
+
+constexpr std::array<std::string_view, 21> kInheritedProperties{
+    "color",          "cursor",       "direction",   "font",        "font-family",    "font-scale",  "font-size",
+    "font-style",     "font-variant", "font-weight", "letter-spacing", "line-height", "text-align",  "text-indent",
+    "text-transform", "unicode-bidi", "white-space", "word-spacing", "writing-mode",   "hyphens",     "text-lang",
+};
+
+std::string stateKey(const css::StatePseudoClass& state)
+{
+    return (state.negated ? "$!" : "$") + state.name;
+}
+
+std::string joinSelectors(const std::vector<std::string>& selectors)
+{
+    std::string joined;
+    for (const std::string& selector : selectors) {
+        if (!joined.empty())
+            joined += ',';
+        joined += selector;
+    }
+    return joined;
+}
+
+bool hasStateSelectors(const css::Rule& rule)
+{
+    return std::any_of(rule.stateSelectors.begin(), rule.stateSelectors.end(),
+                       [](const std::vector<css::StatePseudoClass>& list) { return !list.empty(); });
+}
+
+void writeDeclaration(const HtmlNodePtr& node, const std::string& htmlId, const std::string& key,
+                      const css::Declaration& declaration, bool star)
+{
+    std::map<std::string, HtmlStyleValue>& values = node->styles[key];
+    const auto existing = values.find(declaration.property);
+    if (existing != values.end() && existing->second.important)
+        return;
+    values[declaration.property] = {declaration.value, {}, declaration.important};
+    // A "*" rule reaches every node itself; passing its values down as well would only repeat them.
+    if (!star && isInheritedProperty(declaration.property))
+        propagateInheritedStyle(htmlId, node, key, declaration.property, declaration.value);
+}
+
+QXMLNodePtr keyNode(const std::string& tag, const std::string& value)
+{
+    QXMLNodePtr node = QXMLNode::create();
+    node->setTag(tag);
+    node->write(value);
+    return node;
+}
+
+} // namespace
+
+bool isInheritedProperty(std::string_view property)
+{
+    if (property.starts_with('*'))
+        property.remove_prefix(1);
+    return std::find(kInheritedProperties.begin(), kInheritedProperties.end(), property) != kInheritedProperties.end();
+}
+
+void applyStyleSheet(const HtmlNodePtr& root, const css::StyleSheet& sheet)
+{
+    if (!root)
+        return;
+    const std::string plainKey(kStylesKey);
+    for (const css::Rule& rule : sheet.rules) {
+        const std::string joined = joinSelectors(rule.selectors);
+        if (joined.empty() || rule.declarations.empty())
+            continue;
+        const bool star = joined == "*";
+        const bool stateful = hasStateSelectors(rule);
+        for (const HtmlNodePtr& node : root->querySelectorAll(joined)) {
+            const UIWidgetPtr widget = node ? node->widget.lock() : nullptr;
+            if (!widget || node->processed)
+                continue;
+            const std::string htmlId = widget->getHtmlId();
+            if (!stateful) {
+                for (const css::Declaration& declaration : rule.declarations)
+                    writeDeclaration(node, htmlId, plainKey, declaration, star);
+                continue;
+            }
+            // Every state block of the rule, whichever of its selectors matched.
+            for (const std::vector<css::StatePseudoClass>& states : rule.stateSelectors) {
+                for (const css::StatePseudoClass& state : states) {
+                    const std::string key = stateKey(state);
+                    for (const css::Declaration& declaration : rule.declarations)
+                        writeDeclaration(node, htmlId, key, declaration, star);
+                }
+            }
+        }
+    }
+}
+
+void propagateInheritedStyle(const std::string& sourceId, const HtmlNodePtr& node, const std::string& stateKey,
+                             const std::string& property, const std::string& value)
+{
+    if (!node)
+        return;
+    // Copies: the caller's texts may live in the maps this walk writes.
+    const std::string source = sourceId;
+    const std::string key = stateKey;
+    const std::string name = property;
+    const std::string text = value;
+
+    if (node->isElement())
+        node->inheritedStyles[key][name] = text;
+    // Nothing edits the tree during the walk, so plain pointers stay valid; children are pushed in
+    // reverse to be visited in document order, as a recursion would.
+    std::vector<HtmlNode*> pending;
+    const auto pushChildren = [&pending](const HtmlNode& parent) {
+        for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it) {
+            if (*it)
+                pending.push_back(it->get());
+        }
+    };
+    pushChildren(*node);
+    while (!pending.empty()) {
+        HtmlNode* child = pending.back();
+        pending.pop_back();
+        std::map<std::string, HtmlStyleValue>& values = child->styles[key];
+        const auto existing = values.find(name);
+        if (existing != values.end() && existing->second.important)
+            continue;
+        values[name] = {text, source, false};
+        if (child->isElement())
+            child->inheritedStyles[key][name] = text;
+        pushChildren(*child);
+    }
+}
+
+void applyInlineStyle(const UIWidgetPtr& widget, const HtmlNodePtr& node)
+{
+    if (!node)
+        return;
+    const std::string attribute = node->getAttr("style");
+    if (attribute.empty())
+        return;
+    HtmlNode::parseInlineStyle(attribute, node->inlineStyle);
+    const std::string htmlId = widget ? widget->getHtmlId() : std::string();
+    const std::string plainKey(kStylesKey);
+    for (const auto& [name, value] : node->inlineStyle) {
+        if (isInheritedProperty(name))
+            propagateInheritedStyle(htmlId, node, plainKey, name, value);
+    }
+}
+
+QXMLNodePtr buildStyleNode(const HtmlNode& node, MergedStyle& merged)
+{
+    merged.clear();
+    QXMLNodePtr style = QXMLNode::create();
+    for (const auto& [key, values] : node.styles) {
+        if (key == kStylesKey) {
+            for (const auto& [property, value] : values)
+                merged[property] = value;
+            continue;
+        }
+        QXMLNodePtr block = QXMLNode::create();
+        block->setTag(key);
+        for (const auto& [property, value] : values)
+            block->addChild(keyNode(property, value.value));
+        style->addChild(block);
+    }
+    // Inline values win over the node's sheet values, important ones included.
+    for (const auto& [name, value] : node.inlineStyle)
+        merged[name] = {value, {}, false};
+    for (const auto& [property, value] : merged)
+        style->addChild(keyNode(property, value.value));
+    return style;
+}
+
+MergedStyle applyStyleNode(const UIWidgetPtr& widget, const HtmlNode& node)
+{
+    MergedStyle merged;
+    const QXMLNodePtr style = buildStyleNode(node, merged);
+    if (widget)
+        widget->mergeStyle(style);
+    return merged;
+}
+
+InheritedSources inheritedSources(const MergedStyle& merged)
+{
+    InheritedSources sources;
+    for (const auto& [property, value] : merged) {
+        if (!value.sourceId.empty() && isInheritedProperty(property))
+            sources[property] = value.sourceId;
+    }
+    return sources;
+}
+
+void raiseInheritedSources(const UIWidgetPtr& widget, const MergedStyle& merged)
+{
+    if (!widget)
+        return;
+    widget->callLuaField<void>("__onHtmlProcessFinished", inheritedSources(merged));
+}
+
+void seedFragmentChild(const HtmlNodePtr& child, const UIWidgetPtr& parentWidget)
+{
+    if (!child)
+        return;
+    const std::shared_ptr<HtmlNode> parentNode =
+        parentWidget ? std::dynamic_pointer_cast<HtmlNode>(parentWidget->getHtmlNode()) : nullptr;
+    child->inheritedStyles = parentNode ? parentNode->inheritedStyles : decltype(child->inheritedStyles){};
+    const std::string htmlId = parentWidget ? parentWidget->getHtmlId() : std::string();
+    for (const auto& [key, values] : child->inheritedStyles) {
+        std::map<std::string, HtmlStyleValue>& styles = child->styles[key];
+        for (const auto& [property, value] : values)
+            styles[property] = {value, htmlId, false};
+    }
+}
+
+} // namespace htmlcascade

@@ -1,0 +1,69 @@
+// The style cascade: style sheets written into the style maps of a node tree, and the maps of each
+// node turned into one qxui-shaped style (plain keys plus "$state" blocks) merged into its widget.
+// Selectors are matched once, when a sheet is applied; afterwards the widget's own state machinery
+// switches the state blocks, so hover and the other states never match again.
+//
+// The document build calls the steps in its own order: sheets first, then per widget (parents
+// before children) the inline style, the style node and the inherited sources; fragment seeding
+// before a fragment's widgets are made.
+//
+// Thread ownership: logic thread only, like the node trees and the widgets; nothing is locked.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "html/cssparser.h"
+#include "html/htmlnode.h"
+#include "html/htmlstylevalue.h"
+
+class QXMLNode;
+using QXMLNodePtr = std::shared_ptr<QXMLNode>;
+class UIWidget;
+using UIWidgetPtr = std::shared_ptr<UIWidget>;
+
+namespace htmlcascade {
+
+// The stateless values a widget receives: the sheet values of the node with its inline ones on top.
+using MergedStyle = std::map<std::string, HtmlStyleValue>;
+// Inherited property name to the HTML id of the widget whose node passed it down.
+using InheritedSources = std::map<std::string, std::string>;
+
+// One leading "*" is dropped before the exact (case-sensitive) lookup.
+bool isInheritedProperty(std::string_view property);
+
+// Writes every rule of the sheet, in order, into the style maps of the matching nodes under root that
+// have a widget and are not yet processed.
+void applyStyleSheet(const HtmlNodePtr& root, const css::StyleSheet& sheet);
+
+// Records the value as inherited on node and writes it into the descendants, leaving alone each
+// subtree whose top holds an important value of the property. Walks with an explicit stack in the
+// order of a pre-order recursion, so tree depth costs heap only.
+void propagateInheritedStyle(const std::string& sourceId, const HtmlNodePtr& node, const std::string& stateKey,
+                             const std::string& property, const std::string& value);
+
+// Parses the node's "style" attribute into its inline style and passes the inherited properties down
+// under the widget's HTML id. Nothing happens when the attribute is empty.
+void applyInlineStyle(const UIWidgetPtr& widget, const HtmlNodePtr& node);
+
+// The node's style maps and inline style as one untagged markup node; merged receives the stateless
+// values (inline over sheet) that the node's plain keys were written from.
+QXMLNodePtr buildStyleNode(const HtmlNode& node, MergedStyle& merged);
+
+// Builds the style node and merges it into the widget, also when it is empty; a key the widget
+// cannot read is logged by the widget's style code. Returns the merged stateless values.
+MergedStyle applyStyleNode(const UIWidgetPtr& widget, const HtmlNode& node);
+
+// The inherited properties among merged that came from an ancestor (an inline value has no source).
+InheritedSources inheritedSources(const MergedStyle& merged);
+
+// Raises "__onHtmlProcessFinished" on the widget with the inherited sources of merged.
+void raiseInheritedSources(const UIWidgetPtr& widget, const MergedStyle& merged);
+
+// Seeds a top-level element of a fragment with the inherited values of the parent widget's node,
+// before the element's widget is made; the values are not passed further down.
+void seedFragmentChild(const HtmlNodePtr& child, const UIWidgetPtr& parentWidget);
+
+} // namespace htmlcascade

@@ -17,7 +17,6 @@
 #include "graphics/textureatlas.h"
 #include "platform/platformwindow.h"
 #include "script/bindings/bindingstest.h"
-#include "support/x11events.h"
 
 namespace {
 
@@ -49,7 +48,10 @@ protected:
     void SetUp() override
     {
         BindingsTest::SetUp();
-        x11test::initDispatchers();
+        // Posts from the logic thread need the render dispatcher's queues (an earlier test may have
+        // shut it down).
+        if (g_renderDispatcher.getQueueCount() == 0 || g_renderDispatcher.isDisabled())
+            g_renderDispatcher.init();
         DrawPoolManager::setAtlasFactory(&TextureAtlas::create);
         g_drawPool.createPools(256, 128);
     }

@@ -79,8 +79,8 @@ protected:
 
 TEST_F(GraphicsBindingsGlTest, GeometryGettersAreTheFieldsOfTheRecords)
 {
-    run("g_window.resize({width = 320, height = 240}) g_window.move({x = 40, y = 30}) g_window.show()");
-    ASSERT_TRUE(x11test::pumpUntil(g_window, [] { return g_window.isVisible() && g_window.getWidth() == 320; }));
+    run("g_window.resize({width = 640, height = 500}) g_window.move({x = 40, y = 30}) g_window.show()");
+    ASSERT_TRUE(x11test::pumpUntil(g_window, [] { return g_window.isVisible() && g_window.getWidth() == 640; }));
     struct Case
     {
         const char* field;
@@ -97,7 +97,7 @@ TEST_F(GraphicsBindingsGlTest, GeometryGettersAreTheFieldsOfTheRecords)
     for (const Case& c : cases)
         EXPECT_EQ(eval<int>(c.field), eval<int>(c.record)) << c.field;
     EXPECT_EQ(eval<int>("g_window.getDisplayWidth()"), g_window.getDisplaySize().width());
-    EXPECT_EQ(eval<std::string>("g_window.getSize().width .. 'x' .. g_window.getSize().height"), "320x240");
+    EXPECT_EQ(eval<std::string>("g_window.getSize().width .. 'x' .. g_window.getSize().height"), "640x500");
     EXPECT_EQ(eval<std::string>("g_window.getPlatformType()"), "X11-EGL");
     EXPECT_TRUE(eval<bool>("g_window.isVisible()"));
     EXPECT_EQ(eval<std::string>("g_graphics.getVendor()"), g_graphics.getVendor());

@@ -3,6 +3,7 @@
 #include "bindings/frameworkbindings.h"
 
 #include "bindings/appbindings.h"
+#include "bindings/graphicsbindings.h"
 #include "bindings/uibindings.h"
 
 // The framework's owners in the order of the script interface (the inventory in
@@ -29,9 +30,19 @@ void frameworkbindings::registerAll()
     frameworkbindings::registerEvent();
     frameworkbindings::registerScheduledEvent();
     appbindings::registerGraphicalApplication();
+    graphicsbindings::registerWindow();
+    graphicsbindings::registerMouse();
+    graphicsbindings::registerGraphics();
+    graphicsbindings::registerAtlas();
+    graphicsbindings::registerTextures();
     uibindings::registerUIManager();
+    graphicsbindings::registerFonts();
+    graphicsbindings::registerParticleManager();
+    graphicsbindings::registerShaders();
     uibindings::registerWidgets();
     uibindings::registerQrCode();
+    graphicsbindings::registerShaderPrograms();
+    graphicsbindings::registerParticleEffectType();
     uibindings::registerParticles();
     // Not part of the framework's interface: the application's own os.exit.
     appbindings::registerOs();

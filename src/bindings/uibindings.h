@@ -20,7 +20,7 @@ void registerLayouts();
 void registerTextEdit();
 // The class UIQrCode, after the text edit's.
 void registerQrCode();
-// The class UIParticles; the class of the particle effect types, once it is registered, goes before it.
+// The class UIParticles, after the class of the particle effect types.
 void registerParticles();
 
 } // namespace uibindings

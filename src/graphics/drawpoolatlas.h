@@ -9,7 +9,8 @@
 #include "graphics/texture.h"
 
 // Implemented by the texture atlas. getType, canAdd and getReadyPlacement are called by the threads that
-// record draw pools; addTexture, flush and getStats run on the main thread.
+// record draw pools; addTexture and flush run on the main thread; getStats is called on any thread
+// (scripts read it on the logic thread while the main thread adds and flushes).
 class DrawPoolAtlas
 {
 public:

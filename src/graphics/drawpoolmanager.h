@@ -109,7 +109,7 @@ public:
     void resize(const Size& size);
 
     // "map=" + the map atlas statistics or "disabled", " | fg=" + the foreground atlas statistics or
-    // "disabled".
+    // "disabled". Any thread between createPools and terminate.
     std::string getStats() const;
 
 private:

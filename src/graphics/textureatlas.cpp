@@ -245,6 +245,7 @@ TextureAtlas::TextureAtlas(int type, const Size& size)
     assert(type >= 0 && type < Texture::kAtlasTypes);
     Texture::setAtlasReleaser(&TextureAtlas::removeTexture);
     liveAtlases().push_back(this);
+    publishCounters();
 }
 
 TextureAtlas::~TextureAtlas()
@@ -287,6 +288,12 @@ bool TextureAtlas::getReadyPlacement(const Texture& texture, Placement& placemen
 
 void TextureAtlas::addTexture(const TexturePtr& texture)
 {
+    placeTexture(texture);
+    publishCounters();
+}
+
+void TextureAtlas::placeTexture(const TexturePtr& texture)
+{
     if (!texture || !canAdd(*texture) || texture->getId() == 0)
         return;
     const uint32_t id = texture->getId();
@@ -317,8 +324,10 @@ void TextureAtlas::removeTexture(uint32_t textureId, bool smooth)
 
 void TextureAtlas::remove(uint32_t textureId, bool smooth)
 {
-    if (m_packer.release(textureId, smooth ? AtlasPacker::Linear : AtlasPacker::Nearest))
+    if (m_packer.release(textureId, smooth ? AtlasPacker::Linear : AtlasPacker::Nearest)) {
         m_holders.erase(textureId);
+        publishCounters();
+    }
 }
 
 void TextureAtlas::flush()
@@ -327,6 +336,7 @@ void TextureAtlas::flush()
         for (std::size_t layer = 0; layer < m_packer.layerCount(group); ++layer)
             if (!m_packer.pending(group, layer).empty())
                 flushLayer(group, layer);
+    publishCounters();
 }
 
 void TextureAtlas::flushLayer(int group, std::size_t layer)
@@ -370,12 +380,30 @@ void TextureAtlas::flushLayer(int group, std::size_t layer)
     painter.setClipRect(Rect());
 }
 
+void TextureAtlas::publishCounters()
+{
+    Counters counters;
+    counters.regions = m_packer.regionCount();
+    for (int group = 0; group < AtlasPacker::kGroups; ++group)
+        counters.groups[group] = {m_packer.layerCount(group), m_packer.pendingCount(group),
+                                  m_packer.freeRects(group).size(), m_packer.inactiveSizes(group)};
+    const std::lock_guard guard(m_countersLock);
+    m_counters = counters;
+}
+
 std::string TextureAtlas::getStats() const
 {
-    std::string stats = fmt::format("size={}x{} cached={}", m_packer.width(), m_packer.height(), m_packer.regionCount());
-    for (int group = 0; group < AtlasPacker::kGroups; ++group)
-        stats += fmt::format(" | {}:layers={} textures={} free={} inactive={}", kGroupNames[group],
-                             m_packer.layerCount(group), m_packer.pendingCount(group), m_packer.freeRects(group).size(),
-                             m_packer.inactiveSizes(group));
+    Counters counters;
+    {
+        const std::lock_guard guard(m_countersLock);
+        counters = m_counters;
+    }
+    // The sides never change after construction.
+    std::string stats = fmt::format("size={}x{} cached={}", m_packer.width(), m_packer.height(), counters.regions);
+    for (int group = 0; group < AtlasPacker::kGroups; ++group) {
+        const GroupCounters& c = counters.groups[group];
+        stats += fmt::format(" | {}:layers={} textures={} free={} inactive={}", kGroupNames[group], c.layers, c.pending,
+                             c.freeRects, c.inactiveSizes);
+    }
     return stats;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,7 @@ using TextureAtlasPtr = std::shared_ptr<TextureAtlas>;
 
 // An atlas of one type (0 map, 1 foreground) made of frame-buffer layers. Main thread only, except
 // getType, canAdd and getReadyPlacement, which the preparing threads call (they read the fixed size
-// and the regions' ready flags). Every atlas alive is known to removeTexture, which a texture's
+// and the regions' ready flags), and getStats, which reads the counters each change publishes. Every atlas alive is known to removeTexture, which a texture's
 // release reaches through Texture::setAtlasReleaser.
 class TextureAtlas final : public DrawPoolAtlas
 {
@@ -213,7 +214,8 @@ public:
     // Textures that hold a region of this atlas, by GL name.
     std::size_t getHolderCount() const { return m_holders.size(); }
 
-    // "size=WxH cached=N | nearest:layers=L textures=P free=F inactive=I | linear:..."
+    // "size=WxH cached=N | nearest:layers=L textures=P free=F inactive=I | linear:..." (any thread): the
+    // counters as the last placement, release or flush left them.
     std::string getStats() const override;
 
     Size getSize() const { return {m_packer.width(), m_packer.height()}; }
@@ -225,6 +227,23 @@ private:
     // A frame buffer for the group's next layer; false when the group has no room for more layers.
     bool createLayer(int group);
     void flushLayer(int group, std::size_t layer);
+    void placeTexture(const TexturePtr& texture);
+    // Copies the packer's counters for getStats, which other threads call while the main thread
+    // changes the packer.
+    void publishCounters();
+
+    struct GroupCounters
+    {
+        std::size_t layers = 0;
+        std::size_t pending = 0;
+        std::size_t freeRects = 0;
+        std::size_t inactiveSizes = 0;
+    };
+    struct Counters
+    {
+        std::size_t regions = 0;
+        std::array<GroupCounters, AtlasPacker::kGroups> groups{};
+    };
 
     int m_type;
     AtlasPacker m_packer;
@@ -233,4 +252,6 @@ private:
     // when it goes (a texture outlives the pools that drew it, and the next atlas of the type must
     // neither see a freed region nor be refused the texture because it seems placed already).
     absl::flat_hash_map<uint32_t, std::weak_ptr<Texture>> m_holders;
+    mutable std::mutex m_countersLock;
+    Counters m_counters;
 };

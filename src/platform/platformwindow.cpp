@@ -15,7 +15,11 @@ constexpr int kMaxMouseButtonBit = 31;
 
 } // namespace
 
-PlatformWindow::PlatformWindow() : m_lastKeyRepeatCheck(g_clock.millis()) {}
+PlatformWindow::PlatformWindow() : m_lastKeyRepeatCheck(g_clock.millis())
+{
+    for (std::atomic<uint8_t>& delay : m_keyRepeatDelays)
+        delay.store(kDefaultKeyRepeatDelay, std::memory_order_relaxed);
+}
 
 PlatformWindow::~PlatformWindow() = default;
 
@@ -63,7 +67,14 @@ void PlatformWindow::setKeyDelay(int keyCode, uint8_t delay)
 {
     if (keyCode < 0 || keyCode >= Fw::kKeyCodeCount)
         return;
-    m_keyStates[keyCode].repeatDelay = delay;
+    m_keyRepeatDelays[keyCode].store(delay, std::memory_order_relaxed);
+}
+
+uint8_t PlatformWindow::getKeyDelay(int keyCode) const
+{
+    if (keyCode < 0 || keyCode >= Fw::kKeyCodeCount)
+        return kDefaultKeyRepeatDelay;
+    return m_keyRepeatDelays[keyCode].load(std::memory_order_relaxed);
 }
 
 void PlatformWindow::setKeyboardModifiers(int32_t modifiers)
@@ -161,7 +172,7 @@ void PlatformWindow::updateKeyRepeat(int64_t now)
 
     for (int code = 0; code < Fw::kKeyCodeCount; ++code) {
         KeyState& state = m_keyStates[code];
-        if (!state.pressed || now - state.lastRepeatTime < state.repeatDelay)
+        if (!state.pressed || now - state.lastRepeatTime < m_keyRepeatDelays[code].load(std::memory_order_relaxed))
             continue;
         if (m_onInputEvent) {
             m_inputEvent.reset(Fw::InputEventType::KeyPress);

@@ -158,8 +158,10 @@ public:
     bool isKeyPressed(int keyCode) const;
     // Button 0 asks whether any button is down.
     bool isMouseButtonPressed(int button) const;
-    // Repeat delay of one key in milliseconds; codes outside the key table are ignored.
+    // Repeat delay of one key in milliseconds (any thread); codes outside the key table are ignored.
     void setKeyDelay(int keyCode, uint8_t delay);
+    // kDefaultKeyRepeatDelay for codes outside the key table.
+    uint8_t getKeyDelay(int keyCode) const;
 
     void setOnClose(OnCloseCallback onClose) { m_onClose = std::move(onClose); }
     void setOnResize(OnResizeCallback onResize) { m_onResize = std::move(onResize); }
@@ -199,7 +201,6 @@ protected:
         int64_t firstPressTime = 0;
         int64_t lastRepeatTime = 0;
         bool pressed = false;
-        uint8_t repeatDelay = kDefaultKeyRepeatDelay;
     };
 
     // Posts native-window work to the main thread (runs at once when called there).
@@ -240,6 +241,8 @@ private:
     std::array<KeyState, Fw::kKeyCodeCount> m_keyStates{};
     // Mirror of the pressed flags for readers on other threads.
     std::array<std::atomic<bool>, Fw::kKeyCodeCount> m_keyPressed{};
+    // Repeat delays in milliseconds: written by scripts on the logic thread, read by the key repeat.
+    std::array<std::atomic<uint8_t>, Fw::kKeyCodeCount> m_keyRepeatDelays;
     int64_t m_lastKeyRepeatCheck;
 
     AtomicIntPair m_size{kDefaultSize.width(), kDefaultSize.height()};

@@ -3,6 +3,8 @@
 #include "bindings/frameworkbindings.h"
 
 #include "bindings/appbindings.h"
+#include "bindings/netbindings.h"
+#include "bindings/soundbindings.h"
 #include "bindings/uibindings.h"
 
 // The framework's owners in the order of the script interface (the inventory in
@@ -33,6 +35,8 @@ void frameworkbindings::registerAll()
     uibindings::registerWidgets();
     uibindings::registerQrCode();
     uibindings::registerParticles();
+    netbindings::registerNetwork();
+    soundbindings::registerSound();
     // Not part of the framework's interface: the application's own os.exit.
     appbindings::registerOs();
 }

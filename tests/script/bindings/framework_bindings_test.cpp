@@ -21,7 +21,9 @@ const std::set<std::string> kRequiredOwners = {
     "g_platform", "g_app",    "g_crypt",        "g_clock",     "g_configs",          "g_dispatcher",       "g_logger",
     "g_modules",  "g_resources", "g_stats",     "g_proxy",     "Config",             "Module",             "Event",
     "ScheduledEvent", "g_ui", "UIWidget",       "UILayout",    "UIBoxLayout",        "UIVerticalLayout",   "UIHorizontalLayout",
-    "UIGridLayout", "UIAnchorLayout", "UITextEdit", "LoginHttp", "g_http", "UIQrCode", "UIParticles"};
+    "UIGridLayout", "UIAnchorLayout", "UITextEdit", "LoginHttp", "g_http", "UIQrCode", "UIParticles",
+    "Server", "Connection", "Protocol", "InputMessage", "OutputMessage", "g_sounds", "SoundSource",
+    "CombinedSoundSource", "StreamSoundSource", "SoundEffect", "SoundChannel"};
 // Rows of a required owner that wait for a later subsystem: they must not appear yet. The HTML layer
 // brings the tree edits by markup and selector.
 const std::set<std::string> kPendingRows = {

@@ -33,7 +33,7 @@ constexpr std::string_view kReader = R"(
         local before = m:getReadSize()
         local ok, err = pcall(read, m)
         if not ok then
-            if err ~= 'InputMessage eof reached' then abort('unexpected error: ' .. tostring(err)) end
+            if not tostring(err):find('InputMessage eof reached', 1, true) then abort('unexpected error: ' .. tostring(err)) end
             if m:getReadSize() ~= before then abort('a refused read moved the message') end
         end
         if m:getReadSize() + m:getUnreadSize() ~= size then abort('sizes do not add up') end

@@ -180,17 +180,18 @@ void Application::poll()
     g_clock.update();
 }
 
-void Application::exit()
+bool Application::exit()
 {
-    g_lua.callGlobalField<bool>(kScriptTable, "onExit");
+    const bool handled = g_lua.callGlobalField<bool>(kScriptTable, "onExit");
     m_stopping.store(true, std::memory_order_release);
+    return handled;
 }
 
-void Application::close()
+bool Application::close()
 {
     if (g_lua.callGlobalField<bool>(kScriptTable, "onClose"))
-        return;
-    exit();
+        return true;
+    return exit();
 }
 
 void Application::restart()

@@ -48,10 +48,11 @@ public:
     virtual void run();
     // One non-graphical poll: clock, connections, g_dispatcher.
     virtual void poll();
-    // Raises onExit, then stops the loops.
-    virtual void exit();
-    // Raises onClose; a handler returning true cancels, otherwise exit follows.
-    virtual void close();
+    // Raises onExit, then stops the loops whatever the handler says; returns the handler's truth.
+    virtual bool exit();
+    // Raises onClose; a handler returning true cancels (and true is returned), otherwise exit follows
+    // and its result is returned.
+    virtual bool close();
     // Raises onRestart, starts the executable again with the same arguments, then exits.
     virtual void restart();
 

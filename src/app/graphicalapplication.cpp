@@ -251,11 +251,12 @@ void GraphicalApplication::releaseGraphics()
 
 // ---- Requests ----
 
-void GraphicalApplication::close()
+bool GraphicalApplication::close()
 {
     m_onInputEvent.store(true, std::memory_order_relaxed);
-    Application::close();
+    const bool result = Application::close();
     m_onInputEvent.store(false, std::memory_order_relaxed);
+    return result;
 }
 
 void GraphicalApplication::resize(const Size& size)

@@ -60,7 +60,7 @@ public:
     // One logic-thread iteration's housekeeping and polls.
     void poll() override;
     // Application::close with the input-event flag set for its duration.
-    void close() override;
+    bool close() override;
     // The main thread's poll: clock, render dispatcher, window, animated textures.
     void mainPoll();
 

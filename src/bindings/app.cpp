@@ -25,7 +25,8 @@ void appbindings::registerApplication()
     g_lua.bindScriptSingletonMethod(t, "getBuildArch", &Application::getBuildArch, app);
     g_lua.bindScriptSingletonMethod(t, "getOs", &Application::getOs, app);
     g_lua.bindScriptSingletonMethod(t, "getStartupOptions", &Application::getStartupOptions, app);
-    g_lua.bindScriptSingletonMethod(t, "exit", &Application::exit, app);
+    // The handler's answer is for native callers; scripts get no result from exit.
+    g_lua.bindGlobalTableFunction(t, "exit", [app] { app->exit(); });
     g_lua.bindScriptSingletonMethod(t, "restart", &Application::restart, app);
 }
 

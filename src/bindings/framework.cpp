@@ -4,6 +4,8 @@
 
 #include "bindings/appbindings.h"
 #include "bindings/graphicsbindings.h"
+#include "bindings/netbindings.h"
+#include "bindings/soundbindings.h"
 #include "bindings/uibindings.h"
 
 // The framework's owners in the order of the script interface (the inventory in
@@ -44,6 +46,8 @@ void frameworkbindings::registerAll()
     graphicsbindings::registerShaderPrograms();
     graphicsbindings::registerParticleEffectType();
     uibindings::registerParticles();
+    netbindings::registerNetwork();
+    soundbindings::registerSound();
     // Not part of the framework's interface: the application's own os.exit.
     appbindings::registerOs();
 }

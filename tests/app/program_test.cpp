@@ -302,6 +302,28 @@ TEST_F(ProgramTest, RestartStartsTheProgramAgainWithTheSameArguments)
     EXPECT_EQ(readRealFile(work / "second-run"), "options [ --flag two words]");
 }
 
+TEST_F(ProgramTest, ARestartHandlerAnsweringTrueDoesNotStopTheRestart)
+{
+    const fs::path work = m_tmp.mkdir("work");
+    m_tmp.write("work/init.lua", R"(
+        local marker = io.open("restarted", "r")
+        if marker then
+            marker:close()
+            io.open("second-run", "w"):close()
+            g_app.exit()
+        else
+            io.open("restarted", "w"):close()
+            g_app.onRestart = function() g_logger.info("event onRestart") return true end
+            g_app.onExit = function() g_logger.info("event onExit") end
+            g_app.restart()
+        end
+    )");
+    const ProgramResult result = runIn(work, {});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_TRUE(appearsInOrder(result.out, {"event onRestart", "event onExit"})) << result.out;
+    EXPECT_TRUE(eventually([&] { return fs::exists(work / "second-run"); })) << "the program was not started again";
+}
+
 // ---- Hand-over to an updated executable ----
 
 class HandOverTest : public ProgramTest

@@ -23,7 +23,9 @@ const std::set<std::string> kRequiredOwners = {
     "ScheduledEvent", "g_ui", "UIWidget",       "UILayout",    "UIBoxLayout",        "UIVerticalLayout",   "UIHorizontalLayout",
     "UIGridLayout", "UIAnchorLayout", "UITextEdit", "LoginHttp", "g_http", "UIQrCode", "UIParticles",
     "g_window", "g_mouse", "g_graphics", "g_atlas", "g_textures", "g_fonts", "g_particles", "g_shaders", "ShaderProgram",
-    "PainterShaderProgram", "ParticleEffectType"};
+    "PainterShaderProgram", "ParticleEffectType",
+    "Server", "Connection", "Protocol", "InputMessage", "OutputMessage", "g_sounds", "SoundSource",
+    "CombinedSoundSource", "StreamSoundSource", "SoundEffect", "SoundChannel"};
 // Rows of a required owner that wait for a later subsystem: they must not appear yet. The HTML layer
 // brings the tree edits by markup and selector.
 const std::set<std::string> kPendingRows = {

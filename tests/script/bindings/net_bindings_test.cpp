@@ -1,0 +1,338 @@
+// The network classes from a script: message bytes as the writers lay them down, reads and peeks at
+// the end of a message, protocols and servers against peers on 127.0.0.1, and the events they raise.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "net/clientversionscope.h"
+#include "net/netpoll.h"
+#include "net/protocol.h"
+#include "net/scriptevents.h"
+#include "net/server.h"
+#include "script/bindings/bindingstest.h"
+#include "support/fakegameserver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class NetBindingsTest : public BindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingsTest::SetUp();
+        Connection::setDefaultTimeout(5s);
+        // The message's bytes as lowercase hex, for the tables below.
+        run(R"(
+            function hex(text)
+                return (text:gsub('.', function(c) return string.format('%02x', c:byte()) end))
+            end
+        )");
+    }
+
+    void TearDown() override
+    {
+        run("collectgarbage()");
+        pollFor(2ms);
+        Connection::setDefaultTimeout(Connection::kDefaultTimeout);
+        BindingsTest::TearDown();
+    }
+
+    template<class T>
+    std::shared_ptr<T> global(const std::string& name)
+    {
+        g_lua.getGlobal(name);
+        return g_lua.popValue<std::shared_ptr<T>>();
+    }
+
+    ClientVersionScope version{1404};
+};
+
+// ---- OutputMessage ----
+
+struct WriteCase
+{
+    const char* writes;
+    const char* bytes;
+};
+
+TEST_F(NetBindingsTest, WritersLayDownTheBytesOfTheirWidth)
+{
+    const WriteCase cases[] = {
+        {"m:addU8(256)", "00"},
+        {"m:addU8(-1)", "ff"},
+        {"m:addU8('65')", "41"},
+        {"m:addU16(70000)", "7011"},
+        {"m:addU32(-1)", "ffffffff"},
+        {"m:addU64(2^53)", "0000000000002000"},
+        {"m:addU64('12')", "0c00000000000000"},
+        {"m:addU64(nil)", "0000000000000000"},
+        {"m:addBytes('a\\0b')", "61"},
+        {"m:setBuffer('a\\0b')", "610062"},
+        {"m:addString(nil)", "0000"},
+        {"m:addString('a\\0b')", "010061"},
+        {"m:addString(12)", "02003132"},
+        {"m:addPaddingBytes(3)", "000000"},
+        {"m:addPaddingBytes(2, 0x41)", "4141"},
+        {"m:addPaddingBytes(-1, 0x41)", ""},
+        {"m:addU8(1) m:reset()", ""},
+    };
+    for (const WriteCase& c : cases) {
+        run(std::string("m = OutputMessage.create() ") + c.writes);
+        EXPECT_EQ(eval<std::string>("hex(m:getBuffer())"), c.bytes) << c.writes;
+        EXPECT_EQ(eval<int>("m:getMessageSize()"), static_cast<int>(std::string(c.bytes).size() / 2)) << c.writes;
+    }
+}
+
+TEST_F(NetBindingsTest, SixtyFourBitValuesOutsideWholeNumbersUpToTwoToTheFiftyThirdAreRefused)
+{
+    run("m = OutputMessage.create()");
+    for (const char* value : {"-1", "1.5", "2^60", "1/0"}) {
+        const std::string error = errorOf(std::string("m:addU64(") + value + ")");
+        EXPECT_NE(error.find("attempt to cast a 'number' lua value to"), std::string::npos) << value << ": " << error;
+    }
+    EXPECT_EQ(eval<int>("m:getMessageSize()"), 0) << "a refused value writes nothing";
+    expectCastError("m:addU16({})");
+}
+
+TEST_F(NetBindingsTest, PositionsFollowTheBufferAndRefuseWhatItCannotHold)
+{
+    run("m = OutputMessage.create() m:addU32(0x04030201)");
+    EXPECT_EQ(eval<int>("m:getWritePos()"), OutputMessage::kMaxHeaderSizeOld + 4);
+    // A write behind a moved-back position overwrites there and still counts into the size.
+    run("m:setWritePos(m:getWritePos() - 2) m:addU8(9)");
+    EXPECT_EQ(eval<std::string>("hex(m:getBuffer()):sub(1, 8)"), "01020904");
+    EXPECT_EQ(eval<int>("m:getMessageSize()"), 5);
+    EXPECT_NE(errorOf("m:setMessageSize(65535)").find("OutputMessage max buffer size reached"), std::string::npos);
+    EXPECT_EQ(eval<int>("m:getMessageSize()"), 5) << "a refused size changes nothing";
+    EXPECT_NE(errorOf("m:setWritePos(1)").find("out of range"), std::string::npos) << "a position inside the header";
+    run("m:setWritePos(65535)");
+    EXPECT_NE(errorOf("m:addU16(1)").find("OutputMessage max buffer size reached"), std::string::npos);
+    EXPECT_EQ(eval<int>("m:getMessageSize()"), 5);
+}
+
+// ---- InputMessage ----
+
+TEST_F(NetBindingsTest, SetBufferKeepsEveryByteAndTheFirstReadReturnsTheFirst)
+{
+    run("m = InputMessage.create()");
+    EXPECT_EQ(eval<int>("m:getMessageSize()"), 0);
+    EXPECT_TRUE(eval<bool>("m:eof()"));
+    run("m:setBuffer('a\\0b')");
+    EXPECT_EQ(eval<int>("m:getReadSize()"), 0);
+    EXPECT_EQ(eval<std::string>("hex(m:getBuffer())"), "610062");
+    EXPECT_EQ(eval<int>("m:getU8()"), 0x61);
+    run("m:setBuffer('\\2\\0xy')");
+    EXPECT_EQ(eval<std::string>("m:getString()"), "xy");
+    EXPECT_NE(errorOf("m:setBuffer(string.rep('x', 65536))").find("InputMessage max buffer size reached"),
+              std::string::npos);
+}
+
+TEST_F(NetBindingsTest, PeeksReturnTwiceWhatTheNextGetReturns)
+{
+    run(R"(
+        m = InputMessage.create()
+        m:setBuffer('\1\2\3\4\5\6\7\8\9\10\11\12\13\14\15\16\17\18\19\20\21\22\23\24\25\26\27\28\29\30')
+    )");
+    for (const char* width : {"U8", "U16", "U32", "U64"}) {
+        const std::string peek = std::string("m:peek") + width + "()";
+        const double first = eval<double>(peek);
+        EXPECT_EQ(eval<double>(peek), first) << width;
+        EXPECT_EQ(eval<double>(std::string("m:get") + width + "()"), first) << width;
+    }
+    EXPECT_EQ(eval<int>("m:getReadSize()"), 15);
+}
+
+TEST_F(NetBindingsTest, WithThreeBytesLeftOnlyTheNarrowPeeksRead)
+{
+    run("m = InputMessage.create() m:setBuffer('\\1\\2\\3\\4\\5') m:skipBytes(2)");
+    EXPECT_NE(errorOf("m:peekU32()").find("InputMessage eof reached"), std::string::npos);
+    EXPECT_NE(errorOf("m:peekU64()").find("InputMessage eof reached"), std::string::npos);
+    EXPECT_EQ(eval<int>("m:getReadSize()"), 2) << "a refused peek moves nothing";
+    EXPECT_EQ(eval<int>("m:peekU16()"), 0x0403);
+    EXPECT_EQ(eval<int>("m:getReadSize()"), 2);
+    EXPECT_NE(errorOf("m:skipBytes(4)").find("InputMessage eof reached"), std::string::npos);
+    EXPECT_NE(errorOf("m:getU32()").find("InputMessage eof reached"), std::string::npos);
+    EXPECT_EQ(eval<int>("m:getU8()"), 3);
+}
+
+TEST_F(NetBindingsTest, ReadAndUnreadSizesAlwaysAddUpToTheMessage)
+{
+    run(R"(
+        m = InputMessage.create()
+        m:setBuffer('\1\2\3\4\5\6\7\8\9\10\11\12\13\14\15')
+        failures = {}
+        local function check(step)
+            if m:getReadSize() + m:getUnreadSize() ~= m:getMessageSize() then failures[#failures + 1] = step end
+            if m:eof() ~= (m:getUnreadSize() <= 0) then failures[#failures + 1] = 'eof ' .. step end
+        end
+        check('start')
+        for _, read in ipairs({'getU8', 'getU16', 'getU32', 'getU64'}) do m[read](m) check(read) end
+    )");
+    EXPECT_EQ(eval<int>("#failures"), 0) << eval<std::string>("table.concat(failures, ', ')");
+    EXPECT_TRUE(eval<bool>("m:eof()"));
+}
+
+TEST_F(NetBindingsTest, EightFullBytesReadAsTheNearestNumber)
+{
+    run("m = InputMessage.create() m:setBuffer(string.rep('\\255', 8))");
+    EXPECT_EQ(eval<double>("m:getU64()"), 18446744073709551616.0);
+}
+
+TEST_F(NetBindingsTest, AMessageMethodOnTheOtherMessageClassWarns)
+{
+    LogCapture log;
+    EXPECT_EQ(eval<int>("InputMessage.getU8(OutputMessage.create())"), 0);
+    EXPECT_EQ(eval<int>("InputMessage.getU8()"), 0);
+    EXPECT_EQ(log.count(Fw::LogWarning, luabinder::kNilObjectWarning), 2);
+}
+
+// ---- Protocol ----
+
+TEST_F(NetBindingsTest, XteaKeyWordsComeBackUnsignedInKeyOrder)
+{
+    run("p = Protocol.create() p:setXteaKey(4294967295, 1, -1, 3)");
+    EXPECT_EQ(eval<std::string>("table.concat(p:getXteaKey(), ' ')"), "4294967295 1 4294967295 3");
+    run("p:setXteaKey(7)");
+    EXPECT_EQ(eval<std::string>("table.concat(p:getXteaKey(), ' ')"), "7 0 0 0");
+    EXPECT_FALSE(global<Protocol>("p")->isXteaEncryptionEnabled()) << "setting a key enables nothing";
+    EXPECT_EQ(eval<int>("#Protocol.getXteaKey(nil)"), 0);
+}
+
+TEST_F(NetBindingsTest, ProtocolsConnectToThePortsLowSixteenBitsAndTheHostBeforeAZeroByte)
+{
+    FakeGameServer server;
+    for (const std::string host : {"'127.0.0.1'", "'127.0.0.1\\0.example'"}) {
+        SCOPED_TRACE(host);
+        const int accepted = server.acceptedCount();
+        run("p = Protocol.create() p:connect(" + host + ", " + std::to_string(server.port() + 65536) + ")");
+        EXPECT_TRUE(eval<bool>("p:isConnecting()"));
+        ASSERT_TRUE(pollUntil([&] { return server.acceptedCount() == accepted + 1 && eval<bool>("p:isConnected()"); }));
+        EXPECT_EQ(eval<double>("p:getConnection():getIp()"), eval<double>("stringtoip('127.0.0.1')"));
+        run("p:disconnect()");
+        EXPECT_FALSE(eval<bool>("p:isConnected()"));
+        server.dropClient();
+    }
+}
+
+TEST_F(NetBindingsTest, SendFramesUnlessRawAndRefusesNil)
+{
+    FakeGameServer server;
+    run("p = Protocol.create() p:connect('127.0.0.1', " + std::to_string(server.port()) + ")");
+    ASSERT_TRUE(pollUntil([&] { return eval<bool>("p:isConnected()") && server.hasClient(); }));
+    run("m = OutputMessage.create() m:addU8(9) m:addU8(8) p:send(m)");
+    ASSERT_TRUE(pollUntil([&] { return server.received().size() >= 4; }));
+    run("m = OutputMessage.create() m:addU8(7) p:send(m, 0)");
+    ASSERT_TRUE(pollUntil([&] { return server.received().size() > 5 && server.received().back() == 7; }));
+    const Bytes received = server.received();
+    ASSERT_GT(received.size(), 5u) << "the framed message carries a header before its body";
+    EXPECT_EQ(Bytes(received.end() - 3, received.end()), (Bytes{9, 8, 7})) << "the body, then the raw one as it is";
+    EXPECT_NE(errorOf("p:send(nil)").find("Protocol.send needs an OutputMessage"), std::string::npos);
+    run("p:disconnect()");
+}
+
+TEST_F(NetBindingsTest, GetConnectionGivesNilThenTheConnectionSetThenNilAgain)
+{
+    FakeGameServer server;
+    run("a = Protocol.create() a:connect('127.0.0.1', " + std::to_string(server.port()) + ")");
+    ASSERT_TRUE(pollUntil([&] { return eval<bool>("a:isConnected()"); }));
+    run("b = Protocol.create()");
+    EXPECT_TRUE(eval<bool>("b:getConnection() == nil"));
+    run("b:setConnection(a:getConnection())");
+    EXPECT_EQ(global<Protocol>("b")->getConnection(), global<Protocol>("a")->getConnection());
+    EXPECT_TRUE(global<Protocol>("b")->getConnection() != nullptr);
+    run("b:setConnection(nil)");
+    EXPECT_TRUE(eval<bool>("b:getConnection() == nil"));
+    EXPECT_TRUE(eval<bool>("a:isConnected()")) << "a released connection is not closed";
+    run("a:disconnect()");
+}
+
+TEST_F(NetBindingsTest, APeerClosingEndsTheConnectionWithoutAnyHandler)
+{
+    FakeGameServer server;
+    run("p = Protocol.create() p:connect('127.0.0.1', " + std::to_string(server.port()) + ")");
+    ASSERT_TRUE(pollUntil([&] { return eval<bool>("p:isConnected()") && server.hasClient(); }));
+    run("p:recv()");
+    server.dropClient();
+    ASSERT_TRUE(pollUntil([&] { return !eval<bool>("p:isConnected()"); }));
+}
+
+// The object events come through the network layer's script seam, which the script engine fills.
+TEST_F(NetBindingsTest, ProtocolEventsReachTheScriptInOrder)
+{
+    if (!g_netScriptEvents.protocolConnect || !g_netScriptEvents.protocolRecv || !g_netScriptEvents.protocolError)
+        GTEST_SKIP() << "the protocol's script events are not filled in this build";
+    FakeGameServer server;
+    run(R"(
+        events = {}
+        p = Protocol.create()
+        p.onConnect = function(self) events[#events + 1] = 'connect' self:recv() end
+        p.onRecv = function(self, message)
+            events[#events + 1] = 'recv ' .. message:getClassName() .. ' ' .. message:getU8()
+            self:recv()
+        end
+        p.onError = function(self, text, code)
+            events[#events + 1] = 'error ' .. type(text) .. ' ' .. type(code)
+        end
+    )");
+    run("p:connect('127.0.0.1', " + std::to_string(server.port()) + ")");
+    ASSERT_TRUE(pollUntil([&] { return eval<int>("#events") == 1 && server.hasClient(); }));
+    FrameCodec codec({false, FrameOptions::None, false, {}, FrameOptions::Uncompressed});
+    server.send(codec.encode({42}));
+    ASSERT_TRUE(pollUntil([&] { return eval<int>("#events") == 2; }));
+    server.dropClient();
+    ASSERT_TRUE(pollUntil([&] { return eval<int>("#events") == 3; }));
+    EXPECT_EQ(eval<std::string>("table.concat(events, ', ')"), "connect, recv InputMessage 42, error string number");
+    EXPECT_FALSE(eval<bool>("p:isConnected()")) << "the error is followed by the disconnect";
+}
+
+// ---- Server ----
+
+TEST_F(NetBindingsTest, AServerIsOpenUntilClosed)
+{
+    run("s = Server.create(0)");
+    ASSERT_TRUE(eval<bool>("s ~= nil"));
+    EXPECT_TRUE(eval<bool>("s:isOpen()"));
+    run("s:close()");
+    EXPECT_FALSE(eval<bool>("s:isOpen()"));
+}
+
+TEST_F(NetBindingsTest, AServerOnAPortInUseIsNilWithOneLine)
+{
+    run("s = Server.create(0)");
+    const uint16_t port = global<Server>("s")->getLocalPort();
+    LogCapture log;
+    EXPECT_TRUE(eval<bool>("Server.create(" + std::to_string(port) + ") == nil"));
+    EXPECT_EQ(log.count(Fw::LogError, "Failed to initialize server: "), 1);
+    EXPECT_EQ(log.entries().size(), 1u);
+    run("s:close()");
+}
+
+TEST_F(NetBindingsTest, AnAcceptedConnectionReachesOnAccept)
+{
+    if (!g_netScriptEvents.serverAccept)
+        GTEST_SKIP() << "the server's script event is not filled in this build";
+    run(R"(
+        s = Server.create(0)
+        s.onAccept = function(self, connection, message, code)
+            accepted = connection:getClassName() .. ' ' .. type(message) .. ' ' .. code
+            ip = connection:getIp()
+        end
+        s:acceptNext()
+    )");
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket peer(io);
+    peer.connect({boost::asio::ip::make_address("127.0.0.1"), global<Server>("s")->getLocalPort()});
+    ASSERT_TRUE(pollUntil([&] { return eval<bool>("accepted ~= nil"); }));
+    EXPECT_EQ(eval<std::string>("accepted"), "Connection string 0");
+    EXPECT_EQ(eval<double>("ip"), eval<double>("stringtoip('127.0.0.1')"));
+    run("s:close()");
+}
+
+} // namespace

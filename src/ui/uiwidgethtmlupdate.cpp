@@ -46,6 +46,9 @@ void UIWidget::scheduleHtmlUpdate(uint64_t mark)
         return;
     if (mark != FlagHtmlLayoutDirty && mark != FlagHtmlSizeDirty)
         return;
+    // A set bit means the widget is queued and the pass posted: bursts of marks cost a bit test.
+    if (hasFlag(mark))
+        return;
     HtmlUpdateState& state = htmlUpdates();
     if (!hasFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty))
         state.queue.push_back(static_self_cast());

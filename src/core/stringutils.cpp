@@ -137,6 +137,42 @@ void eraseWhiteSpace(std::string& text)
     std::erase_if(text, isSpace);
 }
 
+void stripLeadingNewline(std::string& text)
+{
+    if (text.starts_with("\r\n"))
+        text.erase(0, 2);
+    else if (text.starts_with('\n'))
+        text.erase(0, 1);
+}
+
+void collapseWhiteSpace(std::string& text, bool keepNewlines)
+{
+    // Not isspace: the set is CSS's, whatever the locale says.
+    const auto isCollapsible = [keepNewlines](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || (c == '\n' && !keepNewlines);
+    };
+    std::string out;
+    out.reserve(text.size());
+    bool inRun = false;
+    for (const char c : text) {
+        if (isCollapsible(c)) {
+            if (!inRun)
+                out += ' ';
+            inRun = true;
+            continue;
+        }
+        out += c;
+        inRun = false;
+    }
+    const std::string_view ends = keepNewlines ? std::string_view(" \t\r\f\v") : std::string_view(" \t\r\f\v\n");
+    const size_t first = out.find_first_not_of(ends);
+    if (first == std::string::npos) {
+        text.clear();
+        return;
+    }
+    text = out.substr(first, out.find_last_not_of(ends) - first + 1);
+}
+
 std::vector<std::string> splitString(std::string_view text, std::string_view separators)
 {
     std::vector<std::string> pieces;

@@ -45,6 +45,14 @@ void trimRight(std::string& text);
 void trimSpaces(std::string& text);
 void eraseWhiteSpace(std::string& text);
 
+// CSS white-space handling of a widget text, in place. One line break at the start ("\r\n" or "\n")
+// is dropped.
+void stripLeadingNewline(std::string& text);
+// Every run of blanks, tabs, carriage returns, vertical tabs and form feeds (and line feeds unless
+// they are kept) becomes one blank; a kept line feed is copied and ends the run before it. Then both
+// ends are trimmed of those characters (line feeds included only when they are not kept).
+void collapseWhiteSpace(std::string& text, bool keepNewlines);
+
 // The maximal runs of characters not in separators; never an empty entry.
 std::vector<std::string> splitString(std::string_view text, std::string_view separators);
 // splitString, then each piece must be an optional leading "-" and digits that fit in 32 bits;

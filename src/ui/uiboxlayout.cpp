@@ -2,6 +2,7 @@
 #include "ui/uiboxlayout.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/eventdispatcher.h"
 #include "markup/qxmlnode.h"
@@ -160,4 +161,20 @@ bool UIHorizontalLayout::internalUpdate()
     const int extent = m_alignRight ? -measured - m_spacing : measured - m_spacing;
     fitParentLater(extent + parent->getPaddingLeft() + parent->getPaddingRight(), false);
     return changed;
+}
+
+void applyTableRowCellWidths(UIWidget& row, const std::vector<int64_t>& columnWidths)
+{
+    size_t column = 0;
+    // A copy: a resized cell's handlers may edit the row.
+    const UIWidgetList cells = row.getChildren();
+    for (const UIWidgetPtr& cell : cells) {
+        if (column >= columnWidths.size())
+            break;
+        if (cell->getDisplay() != DisplayType::TableCell)
+            continue;
+        const int64_t width = std::max<int64_t>(
+            0, columnWidths[column++] - cell->getPaddingLeft() - cell->getPaddingRight());
+        cell->setWidthPx(static_cast<int>(std::min<int64_t>(width, std::numeric_limits<int>::max())));
+    }
 }

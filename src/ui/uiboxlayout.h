@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ui/uilayout.h"
 
@@ -97,3 +98,7 @@ private:
 using UIBoxLayoutPtr = std::shared_ptr<UIBoxLayout>;
 using UIVerticalLayoutPtr = std::shared_ptr<UIVerticalLayout>;
 using UIHorizontalLayoutPtr = std::shared_ptr<UIHorizontalLayout>;
+
+// The cells of one HTML table row take their column widths in order, less their own paddings (never
+// below 0); children of other displays use no column, and cells past the last column keep theirs.
+void applyTableRowCellWidths(UIWidget& row, const std::vector<int64_t>& columnWidths);

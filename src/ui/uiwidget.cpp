@@ -220,6 +220,7 @@ void UIWidget::addChild(UIWidgetPtr child)
 
     ensureLayout();
     m_layout->addWidget(child);
+    refreshAfterChildEdit(child, false);
 
     child->updateStates();
     publishChild(child);
@@ -252,6 +253,7 @@ void UIWidget::insertChild(int index, UIWidgetPtr child)
 
     ensureLayout();
     m_layout->addWidget(child);
+    refreshAfterChildEdit(child, true);
 
     child->updateStates();
     updateChildrenIndexStates();
@@ -281,6 +283,7 @@ void UIWidget::removeChild(UIWidgetPtr child)
 
     if (m_layout)
         m_layout->removeWidget(child);
+    refreshAfterChildEdit(child, true);
     withdrawChild(child);
     if (!child->isDestroyed())
         child->updateStates();

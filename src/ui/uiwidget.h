@@ -474,6 +474,10 @@ public:
     // Re-applies the sizes of the outermost content-sized HTML ancestors per axis after a change
     // below them; with relayoutSiblings the parent's children are marked for placement too.
     void refreshAutoSizedAncestors(bool relayoutSiblings);
+    // The same after this widget's children changed, when both it and the child are HTML widgets:
+    // the walk starts at this widget, whose own content changed, and relayoutChildren marks its
+    // children (a removed child's former siblings) for placement.
+    void refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChildren);
     // The handlers of the two marks: the geometry pass (uiwidgethtmlgeometry.cpp) and the flow
     // placement, which the flow layer fills.
     virtual void updateHtmlGeometry();
@@ -660,6 +664,8 @@ private:
     // A vertical margin of a flex item changes its parent's size: the parent is queued for the HTML
     // size pass unless this widget stands out of the flow.
     void queueFlexParentSizePass();
+    // The walk of refreshAutoSizedAncestors from this widget up, this widget included.
+    void refreshContentSizedFromHere(bool relayoutChildren);
     void addOverflowScrollBar();
     void internalDestroy();
     void releaseScriptFields();
@@ -900,6 +906,9 @@ public:
     void setTextOverflowLength(uint16_t length);
     void setTextOverflowCharacter(const std::string& overflow);
     const Size& getTextSize() const { return m_textSize; }
+    // HTML widgets only: the size of the whole text unwrapped, (-1, -1) until a text or font is set.
+    const Size& getNaturalTextSize() const { return m_naturalTextSize; }
+    void updateNaturalTextSize();
     const TextWrapOptions& getTextWrapOptions() const { return m_textWrapOptions; }
     const std::string& getTextLanguage() const { return m_textLanguage; }
     bool resizeToText();
@@ -933,6 +942,12 @@ private:
     static BitmapFontPtr initialWidgetFont();
     // Text runs the layout in updateTextLayout, which updateText (virtual) calls for plain widgets.
     void updateTextLayout();
+    // HTML widgets (uiwidgethtmltext.cpp): the white-space handling of the text just stored, and the
+    // marks of a changed text or font.
+    void applyHtmlText();
+    void markHtmlTextChanged();
+    // The widget's wrap options, or its parent's for a text run of an HTML element.
+    TextWrapOptions& effectiveWrapOptions();
     // The glyph rectangles and regions of the drawn text, without any change of the geometry: the
     // drawing (a pool worker) may call it.
     void computeTextEventRegions();
@@ -1002,6 +1017,7 @@ protected:
     std::string m_drawText;
     std::vector<Point> m_glyphsPositions;
     Size m_textSize{-1, -1};
+    Size m_naturalTextSize{-1, -1};
     TextColorRuns m_colorRuns;
     TextColorRuns m_drawColorRuns;
     Color m_baseColor = Color::white;

@@ -223,6 +223,8 @@ void UIWidget::setVisible(bool visible)
     updateState(Fw::HiddenState);
     g_ui.updateHoverForWidget(self);
     repaint();
+    // A shown or hidden child changes the content size of its parent and the places of its siblings.
+    refreshAutoSizedAncestors(true);
 }
 
 void UIWidget::setFocusable(bool focusable)

@@ -521,15 +521,16 @@ bool UIWidget::isClipping() const { return hasFlag(FlagClipping); }
 void UIWidget::setPositionType(PositionType type)
 {
     m_positionType = type;
-    if (type != PositionType::Absolute)
-        return;
-    // A pixel size that was never given (-1) is not one to apply.
-    const auto reapply = [this](Axis axis, const SizeSpec& sizeSpec) {
-        const bool pixels = sizeSpec.mode == SizeMode::Px || sizeSpec.mode == SizeMode::Em;
-        if (!pixels || sizeSpec.value >= 0)
-            applySizeMode(axis, sizeSpec.mode, sizeSpec.value);
-    };
-    reapply(Axis::Width, m_widthSpec);
-    reapply(Axis::Height, m_heightSpec);
+    if (type == PositionType::Absolute) {
+        // A pixel size that was never given (-1) is not one to apply.
+        const auto reapply = [this](Axis axis, const SizeSpec& sizeSpec) {
+            const bool pixels = sizeSpec.mode == SizeMode::Px || sizeSpec.mode == SizeMode::Em;
+            if (!pixels || sizeSpec.value >= 0)
+                applySizeMode(axis, sizeSpec.mode, sizeSpec.value);
+        };
+        reapply(Axis::Width, m_widthSpec);
+        reapply(Axis::Height, m_heightSpec);
+    }
+    // Leaving or joining the flow changes what the content-sized ancestors measure.
     refreshAutoSizedAncestors(false);
 }

@@ -12,6 +12,8 @@
 #include <limits>
 #include <vector>
 
+#include "ui/uiboxlayout.h"
+
 namespace {
 
 constexpr int clampToInt(int64_t value)
@@ -435,10 +437,6 @@ void computeAndApplyTableColumns(UIWidget& table)
         for (size_t i = 0; i < columns && diff < 0; ++i, ++diff)
             final[i] = std::max<int64_t>(1, final[i] - 1);
     }
-    for (const UIWidgetPtr& row : rows) {
-        const UIWidgetList cells = cellsOf(row);
-        for (size_t i = 0; i < cells.size() && i < columns; ++i)
-            cells[i]->setWidthPx(clampToInt(std::max<int64_t>(
-                0, final[i] - cells[i]->getPaddingLeft() - cells[i]->getPaddingRight())));
-    }
+    for (const UIWidgetPtr& row : rows)
+        applyTableRowCellWidths(*row, final);
 }

@@ -46,6 +46,9 @@ void UIWidget::scheduleHtmlUpdate(uint64_t mark)
         return;
     if (mark != FlagHtmlLayoutDirty && mark != FlagHtmlSizeDirty)
         return;
+    // A set bit means the widget is queued and the pass posted: bursts of marks cost a bit test.
+    if (hasFlag(mark))
+        return;
     HtmlUpdateState& state = htmlUpdates();
     if (!hasFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty))
         state.queue.push_back(static_self_cast());
@@ -123,9 +126,22 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
 {
     if (!isOnHtml() || !m_parent || isDestroyed())
         return;
+    const UIWidgetPtr parent = m_parent;
+    parent->refreshContentSizedFromHere(relayoutSiblings);
+}
+
+void UIWidget::refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChildren)
+{
+    // Widgets built from markup or by scripts beside an HTML tree take no part in its layout.
+    if (isOnHtml() && child && child->isOnHtml() && !isDestroyed())
+        refreshContentSizedFromHere(relayoutChildren);
+}
+
+void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
+{
     UIWidgetPtr widthAncestor;
     UIWidgetPtr heightAncestor;
-    for (UIWidgetPtr ancestor = m_parent; ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
+    for (UIWidgetPtr ancestor = static_self_cast(); ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
         if (ancestor->m_widthSpec.mode == SizeMode::FitContent)
             widthAncestor = ancestor;
         if (ancestor->m_heightSpec.mode == SizeMode::FitContent)
@@ -140,10 +156,9 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
         const SizeSpec sizeSpec = heightAncestor->m_heightSpec;
         heightAncestor->applySizeMode(Axis::Height, sizeSpec.mode, sizeSpec.value);
     }
-    if (!relayoutSiblings || isDestroyed() || !m_parent || m_parent == g_ui.getRootWidget())
+    if (!relayoutChildren || isDestroyed() || this == g_ui.getRootWidget().get())
         return;
-    const UIWidgetPtr parent = m_parent;
-    const UIWidgetList children = parent->children();
+    const UIWidgetList children = this->children();
     for (const UIWidgetPtr& child : children)
         child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }

@@ -23,6 +23,7 @@ void UIWidget::lowerChild(const UIWidgetPtr& child)
     m_childSlots.erase(it);
     m_childSlots.push_front(child);
     renumberChildren(0);
+    refreshAfterChildEdit(child, true);
     updateChildrenIndexStates();
 }
 
@@ -40,6 +41,7 @@ void UIWidget::raiseChild(const UIWidgetPtr& child)
     m_childSlots.erase(it);
     m_childSlots.push_back(child);
     renumberChildren(position);
+    refreshAfterChildEdit(child, true);
     updateChildrenIndexStates();
 }
 
@@ -78,6 +80,7 @@ void UIWidget::moveChildToIndex(const UIWidgetPtr& child, int index)
     m_childSlots.erase(it);
     m_childSlots.insert(m_childSlots.begin() + static_cast<std::ptrdiff_t>(newPosition), child);
     renumberChildren(std::min(oldPosition, newPosition));
+    refreshAfterChildEdit(child, true);
     updateChildrenIndexStates();
     updateLayout();
 }
@@ -102,6 +105,9 @@ void UIWidget::reorderChildren(const std::vector<UIWidgetPtr>& children)
     m_childSlots.assign(children.begin(), children.end());
     // Renumbered, so that the index queries keep reading the positions.
     renumberChildren(0);
+    // A new order of the same children re-sizes the content-sized ancestors but moves no anchor.
+    if (!m_childSlots.empty())
+        refreshAfterChildEdit(m_childSlots.front(), false);
     updateChildrenIndexStates();
     updateLayout();
 }

@@ -61,7 +61,12 @@ void UIWidget::setText(std::string text, bool dontFireLuaCall)
     m_textEvents.clear();
     std::string oldText = std::move(m_text);
     m_text = std::move(text);
-    updateText();
+    // A text edit keeps every character it is given; HTML widgets lay their text out in the layout
+    // pass, after the white-space handling of their style.
+    if (!m_htmlNode || isTextEdit())
+        updateText();
+    else
+        applyHtmlText();
     if (!dontFireLuaCall)
         onTextChange(m_text, oldText);
 }
@@ -87,7 +92,7 @@ void UIWidget::updateTextLayout()
     const Rect& rect = m_rect; // a pass still owed re-wraps through the geometry change
     m_drawColorRuns = m_colorRuns;
     if (isTextWrap() && rect.isValid() && m_font)
-        m_drawText = m_font->wrapText(base, rect.width() - m_textOffset.x, m_textWrapOptions,
+        m_drawText = m_font->wrapText(base, rect.width() - m_textOffset.x, effectiveWrapOptions(),
                                       m_drawColorRuns.empty() ? nullptr : &m_drawColorRuns);
     else
         m_drawText = std::move(base);
@@ -182,8 +187,12 @@ void UIWidget::setFont(const std::string& fontName)
     m_ttfSource.clear();
     m_ttfBaseName.clear();
     m_ttfSize = 0;
+    // The font event may drop the script's last reference to the widget.
+    const UIWidgetPtr self = m_htmlNode ? static_self_cast() : nullptr;
+    updateNaturalTextSize();
     updateText();
     onFontChange(fontName);
+    markHtmlTextChanged();
 }
 
 std::string UIWidget::getFont() const { return m_font ? m_font->getName() : std::string(); }
@@ -257,8 +266,11 @@ void UIWidget::setTTFFont(const std::string& file, int size, int strokeWidth, co
     m_ttfBaseName = ttfBaseName(file);
     m_ttfSize = size;
     m_font = g_fonts.getFont(loaded);
+    const UIWidgetPtr self = m_htmlNode ? static_self_cast() : nullptr;
+    updateNaturalTextSize();
     updateText();
     onFontChange(file);
+    markHtmlTextChanged();
 }
 
 void UIWidget::setStroke(int width, const Color& color)

@@ -112,6 +112,40 @@ TEST(CaseAndSpace, TrimAndEraseWhiteSpace)
     }
 }
 
+TEST(CaseAndSpace, CssWhiteSpaceHandling)
+{
+    struct Case
+    {
+        void (*op)(std::string&);
+        std::string input;
+        std::string expected;
+    };
+    const auto collapse = [](std::string& text) { stdext::collapseWhiteSpace(text, false); };
+    const auto collapseKeepingLines = [](std::string& text) { stdext::collapseWhiteSpace(text, true); };
+    const Case cases[] = {
+        {stdext::stripLeadingNewline, "\r\nab", "ab"},
+        {stdext::stripLeadingNewline, "\n\nab", "\nab"}, // one line break only
+        {stdext::stripLeadingNewline, "\rab", "\rab"},
+        {stdext::stripLeadingNewline, " \nab", " \nab"},
+        {stdext::stripLeadingNewline, "", ""},
+        {collapse, "  a \t\n b  ", "a b"},
+        {collapse, "a\v\f\rb", "a b"},
+        {collapse, " \n\t\r\v\f ", ""},
+        {collapse, "", ""},
+        {collapse, "\xA0" "x \xA0", "\xA0" "x \xA0"}, // bytes above 127 are not white space
+        {collapseKeepingLines, "  a  \n  b  ", "a \n b"},
+        {collapseKeepingLines, "a\n\nb", "a\n\nb"},
+        {collapseKeepingLines, "\n a \n", "\n a \n"}, // line feeds are not trimmed off the ends
+        {collapseKeepingLines, " \t ", ""},
+        {collapseKeepingLines, "a \t\r b", "a b"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.input;
+        c.op(text);
+        EXPECT_EQ(text, c.expected) << "input '" << c.input << "'";
+    }
+}
+
 TEST(SplitString, NeverProducesEmptyEntries)
 {
     EXPECT_EQ(stdext::splitString("a,,b", ","), (Strings{"a", "b"}));

@@ -189,6 +189,29 @@ TEST_F(HtmlDisplayTest, ScriptMisuseOfTheCssSettersIsSafe)
     EXPECT_FALSE(widget->isDestroyed());
 }
 
+TEST_F(HtmlDisplayTest, ScriptMisuseOfTheCssSettersLeavesTheLayoutSound)
+{
+    const auto widgets = build(R"(<div id="box"><div id="a"></div></div>)");
+    const auto& box = widgets[0];
+    const auto& widget = widgets[1];
+    box->setRect(Rect(0, 0, 100, 100));
+    setGlobal("w", widget);
+    for (const char* call : {"w:setWidth(nil)", "w:setWidth(-7)", "w:setWidth(1e300)", "w:setWidth({1, 2})",
+                             "w:setHeight(nil)", "w:setHeight(-3)", "w:setHeight({})", "w:setHeight(true)",
+                             "w:setOverflow({})", "w:setOverflow(2)", "w:setOverflow(true)",
+                             "w:setLineHeight(3)", "w:setLineHeight(-1e300)", "w:setLineHeight(true)",
+                             "w:setDisplay(22)", "w:setDisplay(255)", "w:setDisplay(-1)", "w:setDisplay({})"}) {
+        errorOf(call); // an argument error or nothing; never a crash
+        poll();
+        EXPECT_FALSE(UIWidget::isHtmlUpdateScheduled()) << call;
+        EXPECT_GE(widget->getWidth(), 0) << call;
+        EXPECT_GE(widget->getHeight(), 0) << call;
+        EXPECT_LE(static_cast<int>(widget->getDisplay()), static_cast<int>(DisplayType::Inherit)) << call;
+    }
+    EXPECT_FALSE(widget->isDestroyed());
+    box->destroy();
+}
+
 TEST_F(HtmlDisplayTest, DuplicateIdsTakeTheGeneratedIdWithOneWarning)
 {
     UIWidget::setHtmlDocumentModuleLookup([](uint32_t id) -> std::optional<std::string> {

@@ -323,3 +323,29 @@ TEST_F(BoxLayoutTest, ChildrenAndTheirMarginsCostOnePassAndGeometryReadsRunItEar
     EXPECT_EQ(layout->passes, before);
     layout->enableUpdates();
 }
+
+TEST_F(BoxLayoutTest, TableRowCellsTakeTheirColumnWidthsInOrder)
+{
+    const UIWidgetPtr row = UIWidget::create();
+    std::vector<UIWidgetPtr> children;
+    // cell, a non-cell in between, a cell whose paddings exceed its column, a cell past the columns.
+    for (const DisplayType display : {DisplayType::TableCell, DisplayType::Block, DisplayType::TableCell,
+                                      DisplayType::TableCell}) {
+        const UIWidgetPtr child = UIWidget::create();
+        child->setDisplay(display);
+        child->setRect(Rect(3, 4, 9, 9));
+        row->addChild(child);
+        children.push_back(child);
+    }
+    children[0]->setPaddingLeft(2);
+    children[0]->setPaddingRight(3);
+    children[2]->setPaddingLeft(20);
+    children[2]->setPaddingRight(20);
+
+    applyTableRowCellWidths(*row, {40, 30});
+    EXPECT_EQ(children[0]->getRect(), Rect(3, 4, 35, 9)) << "the column less the paddings, left and height kept";
+    EXPECT_EQ(children[1]->getWidth(), 9) << "a non-cell uses no column";
+    EXPECT_EQ(children[2]->getWidth(), 0) << "paddings wider than the column";
+    EXPECT_EQ(children[3]->getWidth(), 9) << "past the last column";
+    row->destroy();
+}

@@ -1,0 +1,97 @@
+// The text of a widget built from HTML: the CSS white-space handling of a new text, the size of the
+// whole unwrapped text that content measurement reads, and the marks that make the layout pass size
+// the widget and its content-sized ancestors again.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/stringutils.h"
+#include "ui/uiwidget.h"
+
+namespace {
+
+constexpr int32_t kHtmlTextNode = 1;
+
+enum class WhiteSpaceTreatment : uint8_t
+{
+    Collapse,
+    KeepAll,
+    KeepLineBreaks,
+};
+
+struct WhiteSpaceMode
+{
+    std::string_view name;
+    bool wrap;
+    bool autoResize;
+    WhiteSpaceTreatment treatment;
+};
+
+// The first row also serves every value CSS does not name.
+constexpr WhiteSpaceMode kWhiteSpaceModes[] = {
+    {"normal", true, false, WhiteSpaceTreatment::Collapse},
+    {"nowrap", false, true, WhiteSpaceTreatment::Collapse},
+    {"pre", false, true, WhiteSpaceTreatment::KeepAll},
+    {"pre-wrap", true, false, WhiteSpaceTreatment::KeepAll},
+    {"pre-line", true, false, WhiteSpaceTreatment::KeepLineBreaks},
+};
+
+const WhiteSpaceMode& whiteSpaceMode(std::string_view name)
+{
+    for (const WhiteSpaceMode& mode : kWhiteSpaceModes)
+        if (mode.name == name)
+            return mode;
+    return kWhiteSpaceModes[0];
+}
+
+} // namespace
+
+TextWrapOptions& UIWidget::effectiveWrapOptions()
+{
+    // A text run of an element wraps as the element around it does.
+    if (m_htmlNode && m_parent && m_htmlNode->getHtmlNodeType() == kHtmlTextNode)
+        return m_parent->m_textWrapOptions;
+    return m_textWrapOptions;
+}
+
+void UIWidget::applyHtmlText()
+{
+    const WhiteSpaceMode& mode = whiteSpaceMode(m_htmlNode->getStyle("white-space"));
+    TextWrapOptions& options = effectiveWrapOptions();
+    if (m_htmlNode->getStyle("overflow-wrap").empty())
+        options.overflowWrap = TextWrapOptions::OverflowWrapNormal;
+    if (m_htmlNode->getStyle("word-break").empty())
+        options.wordBreak = TextWrapOptions::WordBreakNormal;
+    setFlag(FlagTextWrap, mode.wrap);
+    setFlag(FlagTextHorizontalAutoResize | FlagTextVerticalAutoResize, mode.autoResize);
+    switch (mode.treatment) {
+    case WhiteSpaceTreatment::Collapse: stdext::collapseWhiteSpace(m_text, false); break;
+    case WhiteSpaceTreatment::KeepAll: stdext::stripLeadingNewline(m_text); break;
+    case WhiteSpaceTreatment::KeepLineBreaks:
+        stdext::stripLeadingNewline(m_text);
+        stdext::collapseWhiteSpace(m_text, true);
+        break;
+    }
+    updateNaturalTextSize();
+    // The layout pass lays the text out once it has sized the widget, but it never visits a widget
+    // without a parent, and lays out no text once there is none: the old lines would stay drawn.
+    if (!m_parent || !m_inHtmlLayout || m_text.empty())
+        updateText();
+    markHtmlTextChanged();
+}
+
+void UIWidget::updateNaturalTextSize()
+{
+    if (!m_htmlNode || !m_font)
+        return;
+    std::vector<Point> scratch;
+    m_font->calculateGlyphsPositions(m_text, Fw::AlignTopLeft, scratch, &m_naturalTextSize);
+}
+
+void UIWidget::markHtmlTextChanged()
+{
+    if (!m_htmlNode || isDestroyed())
+        return;
+    scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    refreshAutoSizedAncestors(true);
+}

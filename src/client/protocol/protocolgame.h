@@ -446,6 +446,14 @@ public:
     void parseDailyRewardCollectionState(InputMessage& msg);
     void parseBlessDialog(InputMessage& msg);
 
+    // ---- wheel, proficiency, highscore and client-event messages (protocolgamewheel.cpp) ----
+    void parseOpenWheelWindow(InputMessage& msg);
+    void parseWeaponProficiencyExperience(InputMessage& msg);
+    void parseWeaponProficiency(InputMessage& msg);
+    void parsePassiveData(InputMessage& msg);
+    void parseHighscores(InputMessage& msg);
+    void parseClientEvent(InputMessage& msg);
+
     // ---- automap flags and the messages shown nothing of (protocolgameautomap.cpp) ----
     void parseAutomapFlag(InputMessage& msg);
     void skipOpcode63(InputMessage& msg);

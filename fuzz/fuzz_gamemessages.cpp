@@ -60,9 +60,22 @@ std::string staticData()
     return data.SerializeAsString();
 }
 
+// The item types whose messages read more of the catalogue: one with a market name (the weapon
+// proficiency's category) and one classified (tiers in the automap and item lists).
+constexpr uint16_t kMarketItem = 100;
+constexpr uint16_t kClassifiedItem = 104;
+
+void flagItem(ThingType& type)
+{
+    if (type.getId() == kMarketItem)
+        type.setMarketData({"Sword", 17});
+    else if (type.getId() == kClassifiedItem)
+        type.setClassification(1);
+}
+
 bool setUp()
 {
-    offlinesession::setUp("fuzz_gamemessages", 120, *std::max_element(kVersions.begin(), kVersions.end()));
+    offlinesession::setUp("fuzz_gamemessages", 120, *std::max_element(kVersions.begin(), kVersions.end()), flagItem);
     g_things.loadRaces(staticData());
     return true;
 }

@@ -393,6 +393,32 @@ public:
     void openContainerQuickLoot(uint8_t action, uint8_t category, const Position& position, uint16_t itemId,
                                 uint8_t stackPos, bool flag);
 
+    // Bestiary, charms, cyclopedia, bosstiary, trackers, rewards, the wheel and weapon proficiency.
+    // Lists too long for their count are refused with an error line; the quest tracker takes the
+    // first 255 ids. The info and auction types are plain numbers.
+    void requestBestiary();
+    void requestBestiaryOverview(const std::string& name, bool list, const std::vector<uint16_t>& ids);
+    void requestBestiarySearch(uint16_t id);
+    void BuyCharmRune(uint8_t rune, uint8_t value, uint16_t id);
+    void requestCharacterInfo(uint32_t id, uint8_t infoType, uint16_t first, uint16_t second);
+    void sendCyclopediaHouseAuction(uint8_t action, uint32_t first, uint32_t second, uint64_t amount,
+                                    const std::string& text);
+    void requestBosstiaryInfo();
+    void requestBossSlootInfo();
+    void requestBossSlotAction(uint8_t action, uint32_t id);
+    void sendStatusTrackerBestiary(uint16_t id, bool flag);
+    void sendOpenRewardWall();
+    void requestOpenRewardHistory();
+    void requestGetRewardDaily(uint8_t first, const std::map<uint16_t, uint8_t>& entries);
+    void sendRequestTrackerQuestLog(const std::vector<uint16_t>& ids, bool first, bool second, uint8_t last);
+    void openWheel(uint32_t id);
+    void sendApplyWheelPoints(const std::vector<uint16_t>& points, uint16_t green, uint16_t red, uint16_t aqua,
+                              uint16_t purple);
+    void gemAction(uint8_t actionType, uint16_t param, uint8_t pos);
+    void sendWeaponProficiencyAction(uint8_t action, uint16_t value);
+    void sendWeaponProficiencyApply(uint16_t weaponId, const std::vector<uint8_t>& first,
+                                    const std::vector<uint8_t>& second);
+
 private:
     // What a new attack or follow target (or its cancel) does before its message: the auto-walk stops
     // and the sequence the message carries advances.

@@ -143,6 +143,38 @@ public:
     void sendOpenContainerQuickLoot(uint8_t action, uint8_t category, const Position& position, uint16_t itemId,
                                     uint8_t stackPos, bool flag);
 
+    // ---- bestiary, cyclopedia, bosstiary, trackers, rewards, wheel and proficiency
+    //      (protocolgamewheelrequests.cpp) ----
+    void sendRequestBestiary();
+    // The ids with the list flag, else the name; more than 65535 ids is refused with an error line.
+    void sendRequestBestiaryOverview(const std::string& name, bool list, const std::vector<uint16_t>& ids);
+    void sendRequestBestiarySearch(uint16_t id);
+    void sendBuyCharmRune(uint8_t rune, uint8_t value, uint16_t id);
+    // Info types 3 and 4 carry the two numbers.
+    void sendRequestCharacterInfo(uint32_t id, uint8_t infoType, uint16_t first, uint16_t second);
+    // The fields by action; actions past 7 send the action alone.
+    void sendCyclopediaHouseAuction(uint8_t action, uint32_t first, uint32_t second, uint64_t amount,
+                                    const std::string& text);
+    void sendRequestBosstiaryInfo();
+    void sendRequestBossSlootInfo();
+    void sendRequestBossSlotAction(uint8_t action, uint32_t id);
+    void sendStatusTrackerBestiary(uint16_t id, bool flag);
+    void sendOpenRewardWall();
+    void sendOpenRewardHistory();
+    // The entries in ascending key order; more than 255 is refused with an error line.
+    void sendGetRewardDaily(uint8_t first, const std::map<uint16_t, uint8_t>& entries);
+    // The first 255 ids; the flags and last value from client 1410.
+    void sendRequestTrackerQuestLog(const std::vector<uint16_t>& ids, bool first, bool second, uint8_t last);
+    void sendOpenWheel(uint32_t id);
+    // 36 slots (missing ones 0, extra ones dropped), then the green, red, aqua and purple gems
+    // (0xFFFF for none).
+    void sendApplyWheelPoints(const std::vector<uint16_t>& points, const std::array<uint16_t, 4>& gems);
+    void sendGemAction(uint8_t actionType, uint16_t param, uint8_t pos);
+    void sendWeaponProficiencyAction(uint8_t action, uint16_t value);
+    // Pairs up to the shorter list; more than 255 pairs is refused with an error line.
+    void sendWeaponProficiencyApply(uint16_t weaponId, const std::vector<uint8_t>& first,
+                                    const std::vector<uint8_t>& second);
+
     // ---- things and containers ----
     void sendLook(const Position& position, uint16_t thingId, uint8_t stackPos);
     void sendLookCreature(uint32_t creatureId);
@@ -445,6 +477,14 @@ public:
     void parseRewardHistory(InputMessage& msg);
     void parseDailyRewardCollectionState(InputMessage& msg);
     void parseBlessDialog(InputMessage& msg);
+
+    // ---- wheel, proficiency, highscore and client-event messages (protocolgamewheel.cpp) ----
+    void parseOpenWheelWindow(InputMessage& msg);
+    void parseWeaponProficiencyExperience(InputMessage& msg);
+    void parseWeaponProficiency(InputMessage& msg);
+    void parsePassiveData(InputMessage& msg);
+    void parseHighscores(InputMessage& msg);
+    void parseClientEvent(InputMessage& msg);
 
     // ---- automap flags and the messages shown nothing of (protocolgameautomap.cpp) ----
     void parseAutomapFlag(InputMessage& msg);

@@ -67,6 +67,14 @@ public:
     UIHtmlNodePtr findHtmlElementById(const std::string& id) override { return getElementById(id); }
     std::string outerHTML() const;
 
+    // The widget tree's edits (htmlnodesync.cpp); other kinds of UIHtmlNode are ignored.
+    void placeHtmlChild(const UIHtmlNodePtr& child, const UIHtmlNodePtr& before) override;
+    void removeHtmlChild(const UIHtmlNodePtr& child) override;
+    void detachHtml() override;
+    bool startsWithExpression() const override;
+    std::string getTextContent() const override { return textContent(); }
+    std::string getOuterHTML() const override { return outerHTML(); }
+
     // Results in selector order, then candidate order; the node itself is never among them.
     std::vector<HtmlNodePtr> querySelectorAll(const std::string& selectors);
     HtmlNodePtr querySelector(const std::string& selectors);

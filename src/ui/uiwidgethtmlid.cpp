@@ -27,6 +27,12 @@ HtmlIdState& htmlIds()
 
 void UIWidget::setHtmlDocumentModuleLookup(HtmlDocumentModuleLookup lookup) { htmlIds().moduleOf = std::move(lookup); }
 
+std::optional<std::string> UIWidget::lookupHtmlDocumentModule(uint32_t documentId)
+{
+    const HtmlIdState& state = htmlIds();
+    return state.moduleOf ? state.moduleOf(documentId) : std::nullopt;
+}
+
 void UIWidget::ensureUniqueHtmlId()
 {
     const UIHtmlNodePtr node = m_htmlNode;

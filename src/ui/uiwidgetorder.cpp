@@ -24,6 +24,7 @@ void UIWidget::lowerChild(const UIWidgetPtr& child)
     m_childSlots.push_front(child);
     renumberChildren(0);
     updateChildrenIndexStates();
+    placeChildHtmlNode(child);
 }
 
 void UIWidget::raiseChild(const UIWidgetPtr& child)
@@ -41,6 +42,7 @@ void UIWidget::raiseChild(const UIWidgetPtr& child)
     m_childSlots.push_back(child);
     renumberChildren(position);
     updateChildrenIndexStates();
+    placeChildHtmlNode(child);
 }
 
 void UIWidget::lower()
@@ -79,6 +81,7 @@ void UIWidget::moveChildToIndex(const UIWidgetPtr& child, int index)
     m_childSlots.insert(m_childSlots.begin() + static_cast<std::ptrdiff_t>(newPosition), child);
     renumberChildren(std::min(oldPosition, newPosition));
     updateChildrenIndexStates();
+    placeChildHtmlNode(child);
     updateLayout();
 }
 
@@ -103,5 +106,13 @@ void UIWidget::reorderChildren(const std::vector<UIWidgetPtr>& children)
     // Renumbered, so that the index queries keep reading the positions.
     renumberChildren(0);
     updateChildrenIndexStates();
+    // Each node moved to the end in widget order: the nodes that have no widget (comments, elements
+    // handed to scripts) stay in the tree, ahead of them, instead of being cleared away.
+    if (const UIHtmlNodePtr node = m_htmlNode) {
+        const UIWidgetList ordered = m_childSlots;
+        for (const UIWidgetPtr& child : ordered)
+            if (child->m_htmlNode && hasChild(child))
+                node->placeHtmlChild(child->m_htmlNode, nullptr);
+    }
     updateLayout();
 }

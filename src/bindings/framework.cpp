@@ -30,6 +30,7 @@ void frameworkbindings::registerAll()
     frameworkbindings::registerScheduledEvent();
     appbindings::registerGraphicalApplication();
     uibindings::registerUIManager();
+    uibindings::registerHtml();
     uibindings::registerWidgets();
     uibindings::registerQrCode();
     uibindings::registerParticles();

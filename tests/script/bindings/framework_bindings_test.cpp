@@ -21,14 +21,11 @@ const std::set<std::string> kRequiredOwners = {
     "g_platform", "g_app",    "g_crypt",        "g_clock",     "g_configs",          "g_dispatcher",       "g_logger",
     "g_modules",  "g_resources", "g_stats",     "g_proxy",     "Config",             "Module",             "Event",
     "ScheduledEvent", "g_ui", "UIWidget",       "UILayout",    "UIBoxLayout",        "UIVerticalLayout",   "UIHorizontalLayout",
-    "UIGridLayout", "UIAnchorLayout", "UITextEdit", "LoginHttp", "g_http", "UIQrCode", "UIParticles"};
-// Rows of a required owner that wait for a later subsystem: they must not appear yet. The HTML layer
-// brings the tree edits by markup and selector.
-const std::set<std::string> kPendingRows = {
-    "UIWidget.append",        "UIWidget.prepend",          "UIWidget.insert",         "UIWidget.html",
-    "UIWidget.remove",        "UIWidget.querySelector",    "UIWidget.querySelectorAll"};
-// Owners whose whole list waits for a later subsystem: the HTML manager. It must not exist yet.
-const std::set<std::string> kPendingOwners = {"g_html"};
+    "UIGridLayout", "UIAnchorLayout", "UITextEdit", "LoginHttp", "g_http", "UIQrCode", "UIParticles", "g_html"};
+// Rows of a required owner that wait for a later subsystem: they must not appear yet.
+const std::set<std::string> kPendingRows = {};
+// Owners whose whole list waits for a later subsystem: they must not exist yet.
+const std::set<std::string> kPendingOwners = {};
 
 struct Row
 {

@@ -9,6 +9,7 @@ void uibindings::registerHtml()
 {
     constexpr std::string_view t = "g_html";
     HtmlManager* const html = &g_html;
+    html->installDocumentModuleLookup();
     g_lua.createGlobalTable(t);
     g_lua.bindScriptSingletonMethod(t, "load", &HtmlManager::load, html);
     g_lua.bindScriptSingletonMethod(t, "destroy", &HtmlManager::destroy, html);

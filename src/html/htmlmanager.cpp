@@ -23,9 +23,10 @@ bool isLive(const UIWidgetPtr& widget) { return widget && !widget->isDestroyed()
 
 } // namespace
 
-HtmlManager::HtmlManager()
+HtmlManager::HtmlManager() { installDocumentModuleLookup(); }
+
+void HtmlManager::installDocumentModuleLookup()
 {
-    // Duplicate HTML ids name the module of their document in the warning.
     UIWidget::setHtmlDocumentModuleLookup([this](uint32_t id) -> std::optional<std::string> {
         if (const auto it = m_documents.find(id); it != m_documents.end())
             return it->second->moduleName;

@@ -55,6 +55,9 @@ public:
     HtmlDocument* getDocument(uint32_t documentId);
     HtmlDocumentPtr findDocument(uint32_t documentId) const;
     size_t getDocumentCount() const { return m_documents.size(); }
+    // Gives the widgets the module names of the registered documents (for the duplicate-id warning
+    // and "inherit-text"); the constructor does it, the script registration again.
+    void installDocumentModuleLookup();
     // Destroys every document with its widgets and radio groups, then empties the registry.
     void destroyDocuments();
 

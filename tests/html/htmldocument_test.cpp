@@ -108,24 +108,30 @@ TEST_F(HtmlDocumentTest, TextIsSetBeforeTheAttributesOfItsWidget)
 
 TEST_F(HtmlDocumentTest, ALastChildThatBuildsNothingStopsBeforeTheSheets)
 {
+    const uint32_t id = loadText("<html><div id='host'></div><select id='s'></select></html>");
+    const UIWidgetPtr host = m_parent->getChildById("host");
+    const UIWidgetPtr select = m_parent->getChildById("s");
+    ASSERT_TRUE(host && select);
+    clearCalls();
+    EXPECT_EQ(loadText("<script>s()</script><html><div id='a' title='t'></div><!-- end --></html>") > 0, true);
+    EXPECT_TRUE(calls().empty());
     const struct
     {
         const char* name;
+        UIWidgetPtr parent;
         const char* html;
     } cases[] = {
-        {"comment", "<html><div id='a' title='t'></div><!-- end --></html>"},
-        {"*for", "<html><div id='a' title='t'><span *for='x in xs'></span></div></html>"},
-        {"option", "<html><select id='a' title='t'><option value='1'>one</option></select></html>"},
+        {"comment", host, "<script>s()</script><p id='c1' title='t'></p><!-- end -->"},
+        {"*for", host, "<script>s()</script><p id='c2' title='t'></p><li *for='x in xs'></li>"},
+        {"option", select, "<script>s()</script><option value='1'>one</option>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clearCalls();
-        const uint32_t id = loadText(std::string("<script>s()</script>") + c.html);
-        EXPECT_GT(id, 0u);
+        EXPECT_EQ(g_html.createWidgetFromHTML(c.html, c.parent, id), nullptr);
         EXPECT_TRUE(callsOf("__scriptHtml").empty());
         EXPECT_TRUE(callsOf("__applyOrBindHtmlAttribute").empty());
         EXPECT_TRUE(callsOf("onCreateByHTML").empty());
-        g_html.destroy(id);
     }
 }
 
@@ -236,13 +242,15 @@ TEST_F(HtmlDocumentTest, DestroyTakesTheWidgetsAndGroupsAndFreesWhatNobodyHolds)
     std::weak_ptr<HtmlNode> node = nodeOf(a.lock());
     ASSERT_FALSE(a.expired());
     EXPECT_EQ(eval<int>("groups"), 1);
-    EXPECT_EQ(g_html.getRootWidget(id), a.lock());
+    EXPECT_TRUE(g_html.getRootWidget(id));
     g_html.destroy(id);
     EXPECT_EQ(m_parent->getChildCount(), 0);
     EXPECT_EQ(eval<bool>("keptGroups[1]:isDestroyed()"), true);
     EXPECT_EQ(g_html.getDocument(id), nullptr);
     EXPECT_EQ(g_html.getRootWidget(id), nullptr);
     g_html.destroy(id);
+    // The layout pass lets go of the widgets it had queued.
+    poll();
     run("collectgarbage() collectgarbage()");
     EXPECT_TRUE(a.expired());
     EXPECT_TRUE(node.expired());

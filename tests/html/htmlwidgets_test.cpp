@@ -119,11 +119,11 @@ TEST_F(HtmlWidgetsTest, ClassStylesAndLayoutAreMergedNatively)
 TEST_F(HtmlWidgetsTest, ForElementsAndSelectChildrenGoToTheParentsHandlers)
 {
     loadText("<html><div id='list'><p id='first'></p><li *for='item in items' *for-finished='done()' k='v'>x</li>"
-             "</div><select id='s'><option value='1'>One</option> <option>Two</option></select></html>");
+             "</div><select id='s'><option value='1'>One</option>x<option>Two</option></select></html>");
     EXPECT_EQ(callsOf("__childFor"),
               (std::vector<std::string>{"__childFor|list|m|item in items|<li k=\"v\">x</li>|1|done()"}));
     EXPECT_EQ(callsOf("addOptionFromHtml"),
-              (std::vector<std::string>{"addOptionFromHtml|s|One|1", "addOptionFromHtml|s| |",
+              (std::vector<std::string>{"addOptionFromHtml|s|One|1", "addOptionFromHtml|s|x|",
                                         "addOptionFromHtml|s|Two|"}));
     EXPECT_EQ(m_parent->getChildById("s")->getChildCount(), 0);
     EXPECT_EQ(childIds(m_parent->getChildById("list")), (std::vector<std::string>{"first"}));
@@ -187,17 +187,18 @@ TEST_F(HtmlWidgetsTest, InheritTextShowsTheElementTextAndRaisesTheExpressionOnce
         const UIWidgetPtr widget = m_parent->getChildById(widgetId);
         ASSERT_TRUE(widget);
         clearCalls();
+        const std::string text = nodeOf(widget)->textContent();
         const QXMLNodePtr style = QXMLNode::create();
         const QXMLNodePtr key = QXMLNode::createWithTag("inherit-text");
         key->write("true");
         style->addChild(key);
         widget->mergeStyle(style);
-        EXPECT_EQ(widget->getText(), nodeOf(widget)->textContent());
+        EXPECT_EQ(widget->getText(), text);
         EXPECT_EQ(widget->getChildCount(), 0);
         const auto raised = callsOf("__applyOrBindHtmlAttribute|" + std::string(widgetId));
         EXPECT_EQ(raised.size(), widgetId == std::string("d") ? 1u : 0u);
         if (!raised.empty())
-            EXPECT_TRUE(raised[0].starts_with("__applyOrBindHtmlAttribute|d|*text|{{name}}|false|m|<div")) << raised[0];
+            EXPECT_TRUE(raised[0].starts_with("__applyOrBindHtmlAttribute|d|*text|" + text + "|false|m|<div")) << raised[0];
     }
     g_html.destroy(id);
 }

@@ -20,6 +20,7 @@
 #include "app/gameconfig.h"
 #include "app/graphicalapplication.h"
 #include "core/logger.h"
+#include "html/htmldocumentservice.h"
 #include "http/http.h"
 #include "platform/platform.h"
 #include "platform/posix/standarddescriptors.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     g_app.setUserInterface(widgets);
     g_client.setInterface(widgets);
     g_app.setSound(std::make_shared<SoundInterface>());
+    g_app.setHtmlDocuments(std::make_shared<HtmlDocumentShutdown>());
     g_app.init(args, std::make_unique<GraphicalApplicationContext>(g_gameConfig.getSpriteSize(), clientHolder));
     g_client.init();
     // Finished downloads serve the paths under "/downloads/" of the file layer.

@@ -38,6 +38,7 @@ void frameworkbindings::registerAll()
     graphicsbindings::registerAtlas();
     graphicsbindings::registerTextures();
     uibindings::registerUIManager();
+    uibindings::registerHtml();
     graphicsbindings::registerFonts();
     graphicsbindings::registerParticleManager();
     graphicsbindings::registerShaders();

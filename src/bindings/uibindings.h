@@ -6,6 +6,8 @@ namespace uibindings {
 // g_ui, the widget system. The application runs it before the font, particle and shader tables
 // and the widget classes.
 void registerUIManager();
+// g_html, the HTML documents of modules, right after g_ui.
+void registerHtml();
 // The class UIWidget and the layout classes.
 void registerWidgets();
 // States, focus, locking, child order and grabs (called by registerWidgets).

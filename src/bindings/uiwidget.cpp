@@ -1,6 +1,7 @@
 // Script face of the widget tree, one line per binding.
 #include "bindings/uibindings.h"
 
+#include "html/htmldom.h"
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
 #include "ui/uilayout.h"
@@ -137,6 +138,7 @@ void uibindings::registerWidgets()
     g_lua.bindScriptMethod<UIWidget>("setIconDrawOrder", &UIWidget::setIconDrawOrder);
     g_lua.bindScriptMethod<UIWidget>("setTextDrawOrder", &UIWidget::setTextDrawOrder);
     g_lua.bindScriptMethod<UIWidget>("setBorderDrawOrder", &UIWidget::setBorderDrawOrder);
+    g_lua.bindScriptMethod<UIWidget>("querySelectorAll", &htmldom::querySelectorAll);
     g_lua.bindScriptMethod<UIWidget>("setClipping", &UIWidget::setClipping);
     g_lua.bindScriptMethod<UIWidget>("isClipping", &UIWidget::isClipping);
     g_lua.bindScriptMethod<UIWidget>("setAutoRepeatDelay", &UIWidget::setAutoRepeatDelay);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "bindings/uibindings.h"
+#include "html/htmldom.h"
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
 #include "ui/uilayout.h"
@@ -128,6 +129,12 @@ void uibindings::registerWidgetProperties()
     g_lua.bindScriptMethod<UIWidget>("getFont", &UIWidget::getFont);
     g_lua.bindScriptMethod<UIWidget>("setTTFFont", &UIWidget::setTTFFont);
     g_lua.bindScriptMethod<UIWidget>("setStroke", &UIWidget::setStroke);
+    g_lua.bindScriptMethod<UIWidget>("append", &htmldom::append);
+    g_lua.bindScriptMethod<UIWidget>("prepend", &htmldom::prepend);
+    g_lua.bindScriptMethod<UIWidget>("html", &htmldom::html);
+    g_lua.bindScriptMethod<UIWidget>("querySelector", &htmldom::querySelector);
+    g_lua.bindScriptMethod<UIWidget>("insert", &htmldom::insert);
+    g_lua.bindScriptMethod<UIWidget>("remove", &htmldom::remove);
     g_lua.bindScriptMethod<UIWidget>("setFontScale", &UIWidget::setFontScale);
     g_lua.bindScriptMethod<UIWidget>("setTextOverflowLength", &UIWidget::setTextOverflowLength);
     g_lua.bindScriptMethod<UIWidget>("setTextOverflowCharacter", &UIWidget::setTextOverflowCharacter);

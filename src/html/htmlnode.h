@@ -71,6 +71,14 @@ public:
     // an earlier one, and a value is cut at its first colon. Also reads the "layout" attribute.
     static void parseInlineStyle(const std::string& text, std::map<std::string, std::string>& map);
 
+    // The widget tree's edits (htmlnodesync.cpp); other kinds of UIHtmlNode are ignored.
+    void placeHtmlChild(const UIHtmlNodePtr& child, const UIHtmlNodePtr& before) override;
+    void removeHtmlChild(const UIHtmlNodePtr& child) override;
+    void detachHtml() override;
+    bool startsWithExpression() const override;
+    std::string getTextContent() const override { return textContent(); }
+    std::string getOuterHTML() const override { return outerHTML(); }
+
     // Results in selector order, then candidate order; the node itself is never among them.
     std::vector<HtmlNodePtr> querySelectorAll(const std::string& selectors);
     HtmlNodePtr querySelector(const std::string& selectors);

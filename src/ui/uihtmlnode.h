@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,23 @@ public:
     virtual void writeStyle(const std::string& state, const std::string& property, const std::string& value) = 0;
     // The element of the same tree carrying the id attribute; null when there is none.
     virtual std::shared_ptr<UIHtmlNode> findHtmlElementById(const std::string& id) = 0;
+
+    // The tree edits that keep the nodes in the order of their widgets; nodes of another kind are
+    // ignored. Moves or links the child just before `before`; appends when `before` is null or is
+    // not a child.
+    virtual void placeHtmlChild(const std::shared_ptr<UIHtmlNode>& /*child*/,
+                                const std::shared_ptr<UIHtmlNode>& /*before*/)
+    {
+    }
+    // A node that is not a child is left alone.
+    virtual void removeHtmlChild(const std::shared_ptr<UIHtmlNode>& /*child*/) {}
+    // Out of the parent's children and the root's indexes, with the parent's cached positions reset.
+    virtual void detachHtml() {}
+
+    // What the "inherit-text" style key reads.
+    virtual bool startsWithExpression() const { return false; }
+    virtual std::string getTextContent() const { return {}; }
+    virtual std::string getOuterHTML() const { return {}; }
 };
 
 using UIHtmlNodePtr = std::shared_ptr<UIHtmlNode>;

@@ -229,6 +229,7 @@ void UIWidget::addChild(UIWidgetPtr child)
         oldLastChild->updateState(Fw::MiddleState);
         oldLastChild->updateState(Fw::LastState);
     }
+    placeChildHtmlNode(child);
     g_ui.updateHoverForWidget(child);
 }
 
@@ -257,7 +258,22 @@ void UIWidget::insertChild(int index, UIWidgetPtr child)
 
     child->updateStates();
     updateChildrenIndexStates();
+    placeChildHtmlNode(child);
     g_ui.updateHoverForWidget(child);
+}
+
+void UIWidget::placeChildHtmlNode(const UIWidgetPtr& child)
+{
+    // Copies: the node edit may run handlers (a renamed HTML id) that change either widget.
+    const UIHtmlNodePtr node = m_htmlNode;
+    const UIHtmlNodePtr childNode = child->m_htmlNode;
+    if (!node || !childNode || !hasChild(child))
+        return;
+    UIHtmlNodePtr before;
+    for (size_t i = slotPosition(*child) + 1; i < m_childSlots.size() && !before; ++i)
+        if (const UIWidgetPtr& next = m_childSlots[i])
+            before = next->m_htmlNode;
+    node->placeHtmlChild(childNode, before);
 }
 
 void UIWidget::removeChild(UIWidgetPtr child)
@@ -280,6 +296,8 @@ void UIWidget::removeChild(UIWidgetPtr child)
     }
     child->m_childSlot = -1;
     child->m_parent.reset();
+    if (m_htmlNode && child->m_htmlNode)
+        m_htmlNode->removeHtmlChild(child->m_htmlNode);
 
     if (m_layout)
         m_layout->removeWidget(child);
@@ -394,6 +412,10 @@ void UIWidget::destroy()
     setFlag(FlagDestroyed, true);
     if (m_parent)
         m_parent->removeChild(self);
+    // Also under a parent that was not built from HTML: the node leaves its document's tree and
+    // indexes, so queries never meet a destroyed widget. Its subtree goes with it.
+    if (const UIHtmlNodePtr node = m_htmlNode)
+        node->detachHtml();
     internalDestroy();
 }
 

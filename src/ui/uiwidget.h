@@ -124,6 +124,7 @@ public:
     // layer installs it; until then no document counts as registered.
     using HtmlDocumentModuleLookup = std::function<std::optional<std::string>(uint32_t documentId)>;
     static void setHtmlDocumentModuleLookup(HtmlDocumentModuleLookup lookup);
+    static std::optional<std::string> lookupHtmlDocumentModule(uint32_t documentId);
     const QXMLNodePtr& getStyle() const { return m_style; }
     // The position where the next created child goes (the HTML layer sets it); -1 appends.
     int32_t getInsertIndex() const { return m_insertIndex; }
@@ -495,6 +496,10 @@ public:
     void applyAbsoluteGeometry() {}
     // The HTML layer links the element it built the widget from.
     void setHtmlNode(UIHtmlNodePtr node) { m_htmlNode = std::move(node); }
+    // Puts the child's HTML node among this widget's node children where the widget order says:
+    // before the node of the next child widget that has one, else at the end; nothing unless both
+    // widgets have a node and the child is a child of this widget.
+    void placeChildHtmlNode(const UIWidgetPtr& child);
     const UIHtmlNodePtr& getHtmlNode() const { return m_htmlNode; }
 
     void setFlexDirection(FlexDirection direction);
@@ -668,6 +673,8 @@ private:
     void refreshContentSizedFromHere(bool relayoutChildren);
     void addOverflowScrollBar();
     void internalDestroy();
+    // The "inherit-text" style key on a widget built from HTML.
+    void inheritHtmlText();
     void releaseScriptFields();
     void runGeometryNotification(const Rect& oldRect);
     void recordSourceLocation();

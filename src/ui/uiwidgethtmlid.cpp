@@ -27,6 +27,12 @@ HtmlIdState& htmlIds()
 
 void UIWidget::setHtmlDocumentModuleLookup(HtmlDocumentModuleLookup lookup) { htmlIds().moduleOf = std::move(lookup); }
 
+std::optional<std::string> UIWidget::lookupHtmlDocumentModule(uint32_t documentId)
+{
+    const HtmlIdState& state = htmlIds();
+    return state.moduleOf ? state.moduleOf(documentId) : std::nullopt;
+}
+
 void UIWidget::ensureUniqueHtmlId()
 {
     const UIHtmlNodePtr node = m_htmlNode;
@@ -39,8 +45,12 @@ void UIWidget::ensureUniqueHtmlId()
         return;
     bool duplicate = false;
     if (m_parent)
-        if (const UIHtmlNodePtr parentNode = m_parent->m_htmlNode)
-            duplicate = parentNode->findHtmlElementById(attribute) != node;
+        if (const UIHtmlNodePtr parentNode = m_parent->m_htmlNode) {
+            // Only another element holding the id makes a duplicate: the element of a fragment is not
+            // in the parent's tree yet when its widget is made.
+            const UIHtmlNodePtr holder = parentNode->findHtmlElementById(attribute);
+            duplicate = holder && holder != node;
+        }
     if (!duplicate) {
         setId(attribute);
         return;

@@ -25,6 +25,7 @@ void UIWidget::lowerChild(const UIWidgetPtr& child)
     renumberChildren(0);
     refreshAfterChildEdit(child, true);
     updateChildrenIndexStates();
+    placeChildHtmlNode(child);
 }
 
 void UIWidget::raiseChild(const UIWidgetPtr& child)
@@ -43,6 +44,7 @@ void UIWidget::raiseChild(const UIWidgetPtr& child)
     renumberChildren(position);
     refreshAfterChildEdit(child, true);
     updateChildrenIndexStates();
+    placeChildHtmlNode(child);
 }
 
 void UIWidget::lower()
@@ -82,6 +84,7 @@ void UIWidget::moveChildToIndex(const UIWidgetPtr& child, int index)
     renumberChildren(std::min(oldPosition, newPosition));
     refreshAfterChildEdit(child, true);
     updateChildrenIndexStates();
+    placeChildHtmlNode(child);
     updateLayout();
 }
 
@@ -109,5 +112,13 @@ void UIWidget::reorderChildren(const std::vector<UIWidgetPtr>& children)
     if (!m_childSlots.empty())
         refreshAfterChildEdit(m_childSlots.front(), false);
     updateChildrenIndexStates();
+    // Each node moved to the end in widget order: the nodes that have no widget (comments, elements
+    // handed to scripts) stay in the tree, ahead of them, instead of being cleared away.
+    if (const UIHtmlNodePtr node = m_htmlNode) {
+        const UIWidgetList ordered = m_childSlots;
+        for (const UIWidgetPtr& child : ordered)
+            if (child->m_htmlNode && hasChild(child))
+                node->placeHtmlChild(child->m_htmlNode, nullptr);
+    }
     updateLayout();
 }

@@ -14,6 +14,7 @@
 #include "core/stringutils.h"
 #include "markup/qxmlexception.h"
 #include "markup/qxmlnode.h"
+#include "script/luainterface.h"
 #include "ui/uidefinitions.h"
 #include "ui/uiwidget.h"
 
@@ -445,6 +446,22 @@ const absl::flat_hash_map<std::string_view, KeyHandler>& keyTable()
 
 } // namespace
 
+void UIWidget::inheritHtmlText()
+{
+    // Held: the handler may drop the widget's node or destroy the widget.
+    const UIWidgetPtr self = static_self_cast();
+    const UIHtmlNodePtr htmlNode = m_htmlNode;
+    const std::string text = htmlNode->getTextContent();
+    if (htmlNode->startsWithExpression())
+        if (const std::optional<std::string> module = lookupHtmlDocumentModule(m_htmlDocumentId))
+            callLuaField("__applyOrBindHtmlAttribute", std::string("*text"), text, false, *module,
+                         htmlNode->getOuterHTML());
+    if (isDestroyed())
+        return;
+    setText(text);
+    destroyChildren();
+}
+
 bool UIWidget::applyBaseKey(const QXMLNodePtr& node)
 {
     const std::string& tag = node->tag();
@@ -452,10 +469,10 @@ bool UIWidget::applyBaseKey(const QXMLNodePtr& node)
     if (tag == "size" && isOnHtml())
         return false;
     if (tag == "inherit-text") {
-        // Takes the text of the widget's HTML element, which only the HTML layer can read; on a widget
-        // not built from HTML the key does nothing.
-        if (isOnHtml())
-            (void)node->value<bool>();
+        // The widget shows its element's text instead of widgets of its own; on a widget not built
+        // from HTML the key does nothing.
+        if (isOnHtml() && node->value<bool>())
+            inheritHtmlText();
         return true;
     }
     if (tag.starts_with("anchors.")) {

@@ -1,5 +1,5 @@
 // The framework's script interface against its inventory (framework_bindings.txt): the real
-// registration on a fresh state, owner by owner, for the owners built so far.
+// registration on a fresh state, owner by owner, every owner of it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,24 +15,6 @@
 #include "support/logmark.h"
 
 namespace {
-
-// Owners whose lists exist; each area adds its own when it lands.
-const std::set<std::string> kRequiredOwners = {
-    "g_platform", "g_app",    "g_crypt",        "g_clock",     "g_configs",          "g_dispatcher",       "g_logger",
-    "g_modules",  "g_resources", "g_stats",     "g_proxy",     "Config",             "Module",             "Event",
-    "ScheduledEvent", "g_ui", "UIWidget",       "UILayout",    "UIBoxLayout",        "UIVerticalLayout",   "UIHorizontalLayout",
-    "UIGridLayout", "UIAnchorLayout", "UITextEdit", "LoginHttp", "g_http", "UIQrCode", "UIParticles",
-    "g_window", "g_mouse", "g_graphics", "g_atlas", "g_textures", "g_fonts", "g_particles", "g_shaders", "ShaderProgram",
-    "PainterShaderProgram", "ParticleEffectType",
-    "Server", "Connection", "Protocol", "InputMessage", "OutputMessage", "g_sounds", "SoundSource",
-    "CombinedSoundSource", "StreamSoundSource", "SoundEffect", "SoundChannel"};
-// Rows of a required owner that wait for a later subsystem: they must not appear yet. The HTML layer
-// brings the tree edits by markup and selector.
-const std::set<std::string> kPendingRows = {
-    "UIWidget.append",        "UIWidget.prepend",          "UIWidget.insert",         "UIWidget.html",
-    "UIWidget.remove",        "UIWidget.querySelector",    "UIWidget.querySelectorAll"};
-// Owners whose whole list waits for a later subsystem: the HTML manager. It must not exist yet.
-const std::set<std::string> kPendingOwners = {"g_html"};
 
 struct Row
 {
@@ -134,7 +116,7 @@ TEST_F(FrameworkBindingsTest, InventoryHoldsTheWholeInterface)
     }
 }
 
-TEST_F(FrameworkBindingsTest, GlobalFunctionsAreNativeAndPendingOwnersAbsent)
+TEST_F(FrameworkBindingsTest, GlobalFunctionsAreNative)
 {
     for (const Row& row : inventory.rows) {
         if (row.owner != "_G")
@@ -143,15 +125,12 @@ TEST_F(FrameworkBindingsTest, GlobalFunctionsAreNativeAndPendingOwnersAbsent)
         EXPECT_TRUE(lua_iscfunction(g_lua.getState(), -1) != 0) << row.name << " is no native global";
         g_lua.pop();
     }
-    for (const std::string& owner : kPendingOwners) {
-        EXPECT_TRUE(inventory.tables.contains(owner) || inventory.classBases.contains(owner)) << owner;
-        EXPECT_EQ(eval("type(" + owner + ")"), "nil") << owner << " is pending but appears";
-    }
 }
 
 TEST_F(FrameworkBindingsTest, BuiltOwnersMatchTheInventory)
 {
-    for (const std::string& owner : kRequiredOwners) {
+    // The whole interface is built: every owner of the inventory, every row of each.
+    for (const std::string& owner : inventory.owners) {
         SCOPED_TRACE(owner);
         const bool isClass = inventory.classBases.contains(owner);
         ASSERT_TRUE(isClass || inventory.tables.contains(owner)) << "not in the inventory";
@@ -178,10 +157,6 @@ TEST_F(FrameworkBindingsTest, BuiltOwnersMatchTheInventory)
             g_lua.rawGet(-2);
             const bool native = lua_iscfunction(g_lua.getState(), -1) != 0;
             g_lua.pop(2);
-            if (kPendingRows.contains(field)) {
-                EXPECT_EQ(eval("type(" + value + ")"), "nil") << field << " is pending but appears";
-                continue;
-            }
             EXPECT_TRUE(native) << field << " is no native function of its own";
             if (!native || row.kind != "method" && row.kind != "raw")
                 continue;

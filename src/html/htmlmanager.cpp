@@ -1,0 +1,211 @@
+// The document registry and the build sequence that turns a document or fragment into widgets.
+#include "html/htmlmanager.h"
+
+#include <fmt/format.h>
+
+#include "core/logger.h"
+#include "html/htmlcascade.h"
+#include "html/htmlparser.h"
+#include "resources/resourcemanager.h"
+#include "script/luainterface.h"
+#include "ui/uimanager.h"
+#include "ui/uiwidget.h"
+
+HtmlManager g_html;
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\n\v\f\r";
+
+std::string modulePath(const std::string& moduleName) { return "/modules/" + moduleName + "/"; }
+
+bool isLive(const UIWidgetPtr& widget) { return widget && !widget->isDestroyed(); }
+
+} // namespace
+
+HtmlManager::HtmlManager() { installDocumentModuleLookup(); }
+
+void HtmlManager::installDocumentModuleLookup()
+{
+    UIWidget::setHtmlDocumentModuleLookup([this](uint32_t id) -> std::optional<std::string> {
+        if (const auto it = m_documents.find(id); it != m_documents.end())
+            return it->second->moduleName;
+        return std::nullopt;
+    });
+}
+
+HtmlManager::~HtmlManager()
+{
+    UIWidget::setHtmlDocumentModuleLookup(nullptr);
+    // Widgets are not destroyed here: the interface has been torn down before.
+    m_documents.clear();
+}
+
+HtmlDocument* HtmlManager::getDocument(uint32_t documentId)
+{
+    const auto it = m_documents.find(documentId);
+    return it == m_documents.end() ? nullptr : it->second.get();
+}
+
+HtmlDocumentPtr HtmlManager::findDocument(uint32_t documentId) const
+{
+    const auto it = m_documents.find(documentId);
+    return it == m_documents.end() ? nullptr : it->second;
+}
+
+uint32_t HtmlManager::load(const std::string& moduleName, const std::string& fileName, UIWidgetPtr parent)
+{
+    const std::string text = g_resources.readFileContents(modulePath(moduleName) + fileName);
+    HtmlNodePtr root = HtmlParser::parse(text);
+    if (root->children.empty())
+        return 0;
+    if (!parent)
+        parent = g_ui.getRootWidget();
+
+    const uint32_t id = ++m_lastDocumentId;
+    auto document = std::make_shared<HtmlDocument>();
+    document->root = std::move(root);
+    document->moduleName = moduleName;
+    // Registered before anything is built: handlers of the build can find it by its id.
+    m_documents[id] = document;
+    buildDocument(document, parent, moduleName, id);
+    return id;
+}
+
+UIWidgetPtr HtmlManager::createWidgetFromHTML(std::string html, const UIWidgetPtr& parent, uint32_t documentId)
+{
+    const HtmlDocumentPtr document = findDocument(documentId);
+    // A fragment without a parent would make widgets nobody holds.
+    if (!document || !parent)
+        return nullptr;
+    const size_t first = html.find_first_not_of(kBlanks);
+    if (first == std::string::npos)
+        html.clear();
+    else
+        html = html.substr(first, html.find_last_not_of(kBlanks) - first + 1);
+    if (!(html.size() > 5 && html.starts_with("<html>")))
+        html = "<html>" + html + "</html>";
+
+    // The fragment's sheets and new radio groups stay in this copy: the document never sees them.
+    auto working = std::make_shared<HtmlDocument>();
+    working->root = document->root;
+    working->moduleName = document->moduleName;
+    working->styleSheets = document->styleSheets;
+    working->radioGroups = document->radioGroups;
+    working->fragmentRoot = HtmlParser::parse(html);
+    return buildDocument(working, parent, working->moduleName, documentId);
+}
+
+UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UIWidgetPtr& parent,
+                                       const std::string& moduleName, uint32_t documentId)
+{
+    const std::string basePath = modulePath(moduleName);
+    const int32_t insertIndex = parent ? parent->getInsertIndex() : -1;
+    const bool insertMode = insertIndex >= 0;
+    const bool fragment = static_cast<bool>(document->fragmentRoot);
+    const HtmlNodePtr scanNode = fragment ? document->fragmentRoot : document->root;
+    const HtmlNodePtr parentNode = parent ? std::dynamic_pointer_cast<HtmlNode>(parent->getHtmlNode()) : nullptr;
+
+    BuildState build{documentId, moduleName};
+    UIWidgetPtr lastWidget;
+    std::string scriptText;
+    std::string scriptMarkup;
+    // Copies: handlers run inside the loop and may edit the very lists walked here.
+    const std::vector<HtmlNodePtr> top = scanNode->children;
+    for (const HtmlNodePtr& node : top) {
+        if (node->tag == "style") {
+            document->styleSheets.push_back(css::parse(node->textContent()));
+        } else if (node->tag == "link") {
+            if (node->hasAttr("href"))
+                document->styleSheets.push_back(css::parse(g_resources.readFileContents(basePath + node->getAttr("href"))));
+        } else if (node->tag == "script") {
+            scriptText = node->text;
+            scriptMarkup = node->outerHTML();
+        } else if (node->tag == "html") {
+            const std::vector<HtmlNodePtr> children = node->children;
+            for (const HtmlNodePtr& child : children) {
+                if (fragment && parentNode)
+                    htmlcascade::seedFragmentChild(child, parent);
+                lastWidget = nullptr;
+                if (isLive(parent))
+                    lastWidget = buildSubtree(child, parent, build);
+            }
+        }
+    }
+    if (!lastWidget)
+        return nullptr;
+
+    if (!scriptText.empty() && isLive(lastWidget))
+        lastWidget->callLuaField("__scriptHtml", moduleName, scriptText, scriptMarkup);
+    // The node goes where its widget went, so the node children keep the order of the widgets.
+    if (fragment && isLive(parent) && isLive(lastWidget))
+        parent->placeChildHtmlNode(lastWidget);
+
+    for (size_t i = 0; i < m_globalStyleSheets.size(); ++i)
+        htmlcascade::applyStyleSheet(document->root, m_globalStyleSheets[i]);
+    for (size_t i = 0; i < document->styleSheets.size(); ++i)
+        htmlcascade::applyStyleSheet(document->root, document->styleSheets[i]);
+
+    for (const UIWidgetPtr& widget : build.created) {
+        if (!isLive(widget))
+            continue;
+        const HtmlNodePtr node = std::dynamic_pointer_cast<HtmlNode>(widget->getHtmlNode());
+        if (!node)
+            continue;
+        applyNodeToWidget(widget, node, document->radioGroups, moduleName);
+        if (!isLive(widget))
+            continue;
+        widget->scheduleHtmlUpdate(UIWidget::FlagHtmlLayoutDirty);
+        widget->callLuaField("onCreateByHTML", node->tag, node->attributes, moduleName, node->outerHTML());
+    }
+    if (fragment && isLive(lastWidget))
+        lastWidget->refreshAutoSizedAncestors(insertMode);
+    return lastWidget;
+}
+
+void HtmlManager::destroy(uint32_t documentId)
+{
+    const HtmlDocumentPtr document = findDocument(documentId);
+    if (!document)
+        return;
+    // Out of the registry first: a handler of the destruction that destroys it again finds nothing.
+    m_documents.erase(documentId);
+    std::vector<UIWidgetPtr> widgets;
+    if (const HtmlNodePtr html = document->root->querySelector("html"))
+        for (const HtmlNodePtr& child : html->children)
+            if (UIWidgetPtr widget = child->widget.lock())
+                widgets.push_back(std::move(widget));
+    for (const UIWidgetPtr& widget : widgets)
+        if (!widget->isDestroyed())
+            widget->destroy();
+    const auto groups = std::move(document->radioGroups);
+    document->radioGroups.clear();
+    for (const auto& [name, group] : groups)
+        if (isLive(group))
+            group->destroy();
+}
+
+void HtmlManager::destroyDocuments()
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(m_documents.size());
+    for (const auto& [id, document] : m_documents)
+        ids.push_back(id);
+    for (const uint32_t id : ids)
+        destroy(id);
+    m_documents.clear();
+}
+
+void HtmlManager::addGlobalStyle(const std::string& path)
+{
+    m_globalStyleSheets.push_back(css::parse(g_resources.readFileContents(path)));
+}
+
+UIWidgetPtr HtmlManager::getRootWidget(uint32_t documentId)
+{
+    const HtmlDocumentPtr document = findDocument(documentId);
+    if (!document)
+        return nullptr;
+    const HtmlNodePtr first = document->root->querySelector("html > :first");
+    return first ? first->widget.lock() : nullptr;
+}

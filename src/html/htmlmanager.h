@@ -1,0 +1,97 @@
+// The HTML documents of script modules (g_html): loading a module's HTML file into styled widgets
+// under a parent, building fragments in a loaded document, finding and destroying documents, and the
+// style sheets every later build applies.
+//
+// Thread ownership: logic thread (the Lua thread) only; builds raise script handlers synchronously,
+// and those may load, build into or destroy documents, the one being built included. Documents are
+// therefore held by shared pointers: a build keeps its own, whatever the registry does meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "html/cssparser.h"
+#include "html/htmlnode.h"
+#include "ui/uiwidget.h"
+
+struct HtmlDocument
+{
+    HtmlNodePtr root;
+    // Set only in the working copy one fragment build makes.
+    HtmlNodePtr fragmentRoot;
+    std::string moduleName;
+    std::vector<css::StyleSheet> styleSheets;
+    // A radio input's "name" to its group widget; no entry is ever empty.
+    std::unordered_map<std::string, UIWidgetPtr> radioGroups;
+};
+using HtmlDocumentPtr = std::shared_ptr<HtmlDocument>;
+
+class HtmlManager
+{
+public:
+    // Elements nested deeper than this below a build's parent build no widget: the widget tree is
+    // drawn and destroyed recursively.
+    static constexpr size_t kMaxBuildDepth = 1000;
+
+    HtmlManager();
+    ~HtmlManager();
+    HtmlManager(const HtmlManager&) = delete;
+    HtmlManager& operator=(const HtmlManager&) = delete;
+
+    // The document id; 0 when the file holds no node. A file or linked sheet that can't be read
+    // throws to the caller (the document stays registered when the build had begun).
+    uint32_t load(const std::string& moduleName, const std::string& fileName, UIWidgetPtr parent);
+    // The widget of the fragment's last top-level node; null for an unknown document or no parent.
+    UIWidgetPtr createWidgetFromHTML(std::string html, const UIWidgetPtr& parent, uint32_t documentId);
+    void destroy(uint32_t documentId);
+    void addGlobalStyle(const std::string& path);
+    UIWidgetPtr getRootWidget(uint32_t documentId);
+
+    // Valid until the registry next changes; null for an unknown id.
+    HtmlDocument* getDocument(uint32_t documentId);
+    HtmlDocumentPtr findDocument(uint32_t documentId) const;
+    size_t getDocumentCount() const { return m_documents.size(); }
+    // Gives the widgets the module names of the registered documents (for the duplicate-id warning
+    // and "inherit-text"); the constructor does it, the script registration again.
+    void installDocumentModuleLookup();
+    // Destroys every document with its widgets and radio groups, then empties the registry.
+    void destroyDocuments();
+
+    // The build shared by load and createWidgetFromHTML.
+    UIWidgetPtr buildDocument(const HtmlDocumentPtr& document, const UIWidgetPtr& parent, const std::string& moduleName,
+                              uint32_t documentId);
+    // The widgets of one node's subtree under parent, in pre-order, appended to created; the node's
+    // own widget, or null when it builds none.
+    UIWidgetPtr createWidgetForNode(const HtmlNodePtr& node, const UIWidgetPtr& parent, uint32_t documentId,
+                                    const std::string& moduleName, std::vector<UIWidgetPtr>& created);
+    void applyNodeToWidget(const UIWidgetPtr& widget, const HtmlNodePtr& node,
+                           std::unordered_map<std::string, UIWidgetPtr>& radioGroups, const std::string& moduleName);
+    static std::string translateAttributeName(const std::string& styleName, const std::string& tag,
+                                              const std::string& name);
+    void attachRadioGroup(const HtmlNodePtr& node, std::unordered_map<std::string, UIWidgetPtr>& radioGroups);
+
+private:
+    // What one build collects: the created widgets in pre-order, and whether the depth warning was
+    // given.
+    struct BuildState
+    {
+        uint32_t documentId = 0;
+        std::string moduleName;
+        std::vector<UIWidgetPtr> created;
+        bool depthWarned = false;
+    };
+
+    UIWidgetPtr buildSubtree(const HtmlNodePtr& node, const UIWidgetPtr& parent, BuildState& build);
+    UIWidgetPtr createOneWidget(const HtmlNodePtr& node, const UIWidgetPtr& parent, BuildState& build);
+    void applyAttributes(const UIWidgetPtr& widget, const HtmlNodePtr& node, const std::string& moduleName);
+
+    std::unordered_map<uint32_t, HtmlDocumentPtr> m_documents;
+    uint32_t m_lastDocumentId = 0;
+    std::vector<css::StyleSheet> m_globalStyleSheets;
+};
+
+extern HtmlManager g_html;

@@ -1,0 +1,310 @@
+// Loading module documents: ids and the registry, the build's hook order, scripts, sheets and links,
+// read failures, re-entrant loads, fragments, destroying documents and the depth limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "html/htmlbuildfixture.h"
+#include "support/logmark.h"
+
+namespace {
+
+using htmltest::HtmlBuildTest;
+
+// "field|self id" of each call: the order of the hooks without their longer arguments.
+std::vector<std::string> heads(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> result;
+    for (const std::string& call : calls) {
+        const size_t first = call.find('|');
+        const size_t second = call.find('|', first + 1);
+        result.push_back(call.substr(0, second));
+    }
+    return result;
+}
+
+class HtmlDocumentTest : public HtmlBuildTest
+{
+};
+
+} // namespace
+
+TEST_F(HtmlDocumentTest, IdsCountUpAndEmptyFilesRegisterNothing)
+{
+    const uint32_t first = loadText("<html><div id='a'></div></html>");
+    ASSERT_GT(first, 0u);
+    const size_t registered = g_html.getDocumentCount();
+    EXPECT_EQ(loadText(""), 0u);
+    EXPECT_EQ(g_html.getDocumentCount(), registered);
+    EXPECT_EQ(loadText("<html></html>"), first + 1);
+    EXPECT_EQ(loadText("<html><div id='b'></div></html>"), first + 2);
+    EXPECT_NE(g_html.getDocument(first), nullptr);
+    EXPECT_EQ(g_html.getDocument(0), nullptr);
+}
+
+TEST_F(HtmlDocumentTest, StyleAndScriptWithoutHtmlRegisterButBuildNothing)
+{
+    const uint32_t id = loadText("<style>div { color: red }</style><script>x = 1</script>");
+    ASSERT_GT(id, 0u);
+    EXPECT_NE(g_html.getDocument(id), nullptr);
+    EXPECT_EQ(m_parent->getChildCount(), 0);
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(HtmlDocumentTest, OneBuildCreatesAllWidgetsThenRaisesHooksPerWidgetInCreationOrder)
+{
+    run(R"(
+        function UIWidget:onCreateByHTML(tag, attributes, module, outer)
+            record('onCreateByHTML', self, tag, attributes, module, self:getChildCount())
+        end
+    )");
+    const uint32_t id = loadText("<script>first()</script><script>second()</script>"
+                                 "<html><div id='a' title='t'><span id='b' hint='h'></span></div>"
+                                 "<p id='c'></p></html>");
+    ASSERT_GT(id, 0u);
+    EXPECT_EQ(heads(calls()), (std::vector<std::string>{
+                                  "__scriptHtml|c",
+                                  "__applyOrBindHtmlAttribute|a",
+                                  "__onHtmlProcessFinished|a",
+                                  "onCreateByHTML|a",
+                                  "__applyOrBindHtmlAttribute|b",
+                                  "__onHtmlProcessFinished|b",
+                                  "onCreateByHTML|b",
+                                  "__onHtmlProcessFinished|c",
+                                  "onCreateByHTML|c",
+                              }));
+    const auto script = callsOf("__scriptHtml");
+    ASSERT_EQ(script.size(), 1u);
+    EXPECT_EQ(script[0], "__scriptHtml|c|m|second()|<script>second()</script>");
+    EXPECT_EQ(callsOf("onCreateByHTML")[0], "onCreateByHTML|a|div|{id=a,title=t}|m|1");
+    EXPECT_EQ(callsOf("__applyOrBindHtmlAttribute")[1].substr(0, 40), "__applyOrBindHtmlAttribute|b|hint|h|fals");
+    // Every widget is marked for the layout pass.
+    for (const char* widgetId : {"a", "b", "c"}) {
+        const UIWidgetPtr widget = m_parent->recursiveGetChildById(widgetId);
+        ASSERT_TRUE(widget) << widgetId;
+        EXPECT_TRUE(widget->hasFlag(UIWidget::FlagHtmlLayoutDirty)) << widgetId;
+        EXPECT_EQ(widget->getHtmlDocumentId(), id);
+    }
+    EXPECT_EQ(childIds(m_parent), (std::vector<std::string>{"a", "c"}));
+    EXPECT_TRUE(htmltest::nodesFollowWidgets(m_parent));
+}
+
+TEST_F(HtmlDocumentTest, TextIsSetBeforeTheAttributesOfItsWidget)
+{
+    loadText("<html><div id='a' title='t'></div></html>");
+    // A text node's widget gets its text in the attribute step, so the change shows up there.
+    clearCalls();
+    loadText("<html><p id='p' title='t'>hello</p></html>");
+    const auto all = heads(calls());
+    const auto text = std::find_if(all.begin(), all.end(), [](const std::string& c) { return c.starts_with("onTextChange"); });
+    const auto attribute = std::find(all.begin(), all.end(), "__applyOrBindHtmlAttribute|p");
+    ASSERT_NE(text, all.end());
+    ASSERT_NE(attribute, all.end());
+    // The text widget is created after p, so its attribute step comes after p's.
+    EXPECT_GT(text - all.begin(), attribute - all.begin());
+}
+
+TEST_F(HtmlDocumentTest, ALastChildThatBuildsNothingStopsBeforeTheSheets)
+{
+    const uint32_t id = loadText("<html><div id='host'></div><select id='s'></select></html>");
+    const UIWidgetPtr host = m_parent->getChildById("host");
+    const UIWidgetPtr select = m_parent->getChildById("s");
+    ASSERT_TRUE(host && select);
+    clearCalls();
+    EXPECT_EQ(loadText("<script>s()</script><html><div id='a' title='t'></div><!-- end --></html>") > 0, true);
+    EXPECT_TRUE(calls().empty());
+    const struct
+    {
+        const char* name;
+        UIWidgetPtr parent;
+        const char* html;
+    } cases[] = {
+        {"comment", host, "<script>s()</script><p id='c1' title='t'></p><!-- end -->"},
+        {"*for", host, "<script>s()</script><p id='c2' title='t'></p><li *for='x in xs'></li>"},
+        {"option", select, "<script>s()</script><option value='1'>one</option>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearCalls();
+        EXPECT_EQ(g_html.createWidgetFromHTML(c.html, c.parent, id), nullptr);
+        EXPECT_TRUE(callsOf("__scriptHtml").empty());
+        EXPECT_TRUE(callsOf("__applyOrBindHtmlAttribute").empty());
+        EXPECT_TRUE(callsOf("onCreateByHTML").empty());
+    }
+}
+
+TEST_F(HtmlDocumentTest, LinksReadRelativeToTheModuleFolder)
+{
+    writeModule("m", "a.css", "div { color: red }");
+    EXPECT_GT(loadText("<link href='a.css'><html><div id='a'></div></html>"), 0u);
+    // A leading slash still gets the prefix.
+    for (const auto& [href, path] : {std::pair<std::string, std::string>{"missing.css", "/modules/m/missing.css"},
+                                     {"/a.css", "/modules/m//a.css"}}) {
+        SCOPED_TRACE(href);
+        const size_t registered = g_html.getDocumentCount();
+        try {
+            loadText("<link href='" + href + "'><html><div id='x'></div></html>");
+            if (href == "/a.css")
+                SUCCEED() << "the double slash resolved";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("unable to open file '" + path + "'"), std::string::npos) << e.what();
+            // Registered before the build, which the read ended.
+            EXPECT_EQ(g_html.getDocumentCount(), registered + 1);
+        }
+    }
+}
+
+TEST_F(HtmlDocumentTest, AnUnreadableFileReachesTheScript)
+{
+    run(R"(
+        local ok, message = pcall(g_html.load, 'm', 'nothere.html', parent)
+        result = tostring(ok) .. ' ' .. tostring(message)
+    )");
+    const std::string result = eval<std::string>("result");
+    EXPECT_TRUE(result.starts_with("false ")) << result;
+    EXPECT_NE(result.find("unable to open file '/modules/m/nothere.html': "), std::string::npos) << result;
+}
+
+TEST_F(HtmlDocumentTest, AHookLoadingAnotherDocumentGetsTheNextId)
+{
+    writeModule("inner", "page.html", "<html><div id='in'></div></html>");
+    run(R"(
+        ids = {}
+        function UIWidget:onCreateByHTML(tag)
+            if self:getId() == 'out' then
+                table.insert(ids, g_html.load('inner', 'page.html', parent))
+            end
+        end
+    )");
+    const uint32_t outer = loadText("<html><div id='out'></div></html>");
+    EXPECT_EQ(eval<uint32_t>("ids[1]"), outer + 1);
+    EXPECT_NE(g_html.getDocument(outer), nullptr);
+    EXPECT_NE(g_html.getDocument(outer + 1), nullptr);
+    EXPECT_EQ(g_html.getDocument(outer + 1)->moduleName, "inner");
+}
+
+TEST_F(HtmlDocumentTest, FragmentsAreTrimmedWrappedAndKeepTheirSheetsToThemselves)
+{
+    const uint32_t id = loadText("<style>p { color: blue }</style><html><div id='host'></div></html>");
+    const UIWidgetPtr host = m_parent->getChildById("host");
+    ASSERT_TRUE(host);
+    const size_t sheets = g_html.getDocument(id)->styleSheets.size();
+    const UIWidgetPtr made =
+        g_html.createWidgetFromHTML("  \n\t<style>p { color: red }</style><p id='one'></p>\r\n ", host, id);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getId(), "one");
+    EXPECT_EQ(g_html.getDocument(id)->styleSheets.size(), sheets);
+    EXPECT_EQ(nodeOf(made)->getParent(), nodeOf(host));
+    // Already wrapped: not wrapped again.
+    const UIWidgetPtr wrapped = g_html.createWidgetFromHTML("<html><p id='two'></p></html>", host, id);
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(childIds(host), (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(htmltest::nodesFollowWidgets(m_parent));
+    // Unknown documents and missing parents build nothing.
+    EXPECT_EQ(g_html.createWidgetFromHTML("<p></p>", host, 0), nullptr);
+    EXPECT_EQ(g_html.createWidgetFromHTML("<p id='none'></p>", nullptr, id), nullptr);
+}
+
+TEST_F(HtmlDocumentTest, InsertIndexPlacesTheFirstWidgetAndLinksTheNodeWhereTheWidgetWent)
+{
+    const uint32_t id = loadText("<html><div id='host'><p id='x'></p><p id='y'></p><p id='z'></p></div></html>");
+    const UIWidgetPtr host = m_parent->getChildById("host");
+    ASSERT_TRUE(host);
+    host->setInsertIndex(2);
+    ASSERT_TRUE(g_html.createWidgetFromHTML("<p id='one'></p>", host, id));
+    EXPECT_EQ(childIds(host), (std::vector<std::string>{"x", "one", "y", "z"}));
+    EXPECT_EQ(nodeOf(host)->children[1]->getAttr("id"), "one");
+    EXPECT_EQ(host->getInsertIndex(), -1);
+
+    host->setInsertIndex(2);
+    ASSERT_TRUE(g_html.createWidgetFromHTML("<p id='first'></p><p id='second'></p>", host, id));
+    EXPECT_EQ(childIds(host), (std::vector<std::string>{"x", "first", "one", "y", "z", "second"}));
+    // Only the returned widget's node is linked, at the place of its widget.
+    EXPECT_EQ(nodeOf(host)->children.back()->getAttr("id"), "second");
+    EXPECT_EQ(nodeOf(m_parent->recursiveGetChildById("first"))->getParent(), nullptr);
+    EXPECT_EQ(host->getInsertIndex(), -1);
+    EXPECT_TRUE(htmltest::nodesFollowWidgets(m_parent));
+
+    // Below 1 the widget goes where insertChild puts it, and the node follows it.
+    host->setInsertIndex(-1);
+    host->setInsertIndex(0);
+    ASSERT_TRUE(g_html.createWidgetFromHTML("<p id='zero'></p>", host, id));
+    EXPECT_EQ(host->getChildren().back()->getId(), "zero");
+    EXPECT_TRUE(htmltest::nodesFollowWidgets(m_parent));
+}
+
+TEST_F(HtmlDocumentTest, DestroyTakesTheWidgetsAndGroupsAndFreesWhatNobodyHolds)
+{
+    const uint32_t id = loadText("<html><div id='a'><input type='radio' name='g' id='r'></div><p id='b'></p></html>");
+    std::weak_ptr<UIWidget> a = m_parent->getChildById("a");
+    std::weak_ptr<HtmlNode> node = nodeOf(a.lock());
+    ASSERT_FALSE(a.expired());
+    EXPECT_EQ(eval<int>("groups"), 1);
+    EXPECT_TRUE(g_html.getRootWidget(id));
+    g_html.destroy(id);
+    EXPECT_EQ(m_parent->getChildCount(), 0);
+    EXPECT_EQ(eval<bool>("keptGroups[1]:isDestroyed()"), true);
+    EXPECT_EQ(g_html.getDocument(id), nullptr);
+    EXPECT_EQ(g_html.getRootWidget(id), nullptr);
+    g_html.destroy(id);
+    // The layout pass lets go of the widgets it had queued.
+    poll();
+    run("collectgarbage() collectgarbage()");
+    EXPECT_TRUE(a.expired());
+    EXPECT_TRUE(node.expired());
+}
+
+TEST_F(HtmlDocumentTest, DestroyDocumentsEmptiesTheRegistry)
+{
+    loadText("<html><div id='a'></div></html>");
+    loadText("<html><div id='b'><input type='radio' name='n'></div></html>");
+    ASSERT_GE(g_html.getDocumentCount(), 2u);
+    g_html.destroyDocuments();
+    EXPECT_EQ(g_html.getDocumentCount(), 0u);
+    EXPECT_EQ(m_parent->getChildCount(), 0);
+    EXPECT_EQ(eval<bool>("keptGroups[1]:isDestroyed()"), true);
+}
+
+TEST_F(HtmlDocumentTest, HooksThatDestroyTheParentOrBuiltWidgetsStopOnlyWhatTheyTook)
+{
+    run(R"(
+        function UIWidget:__applyOrBindHtmlAttribute(name)
+            if self:getId() == 'a' then self:destroy() end
+            if name == 'kill-parent' then parent:destroy() end
+        end
+    )");
+    EXPECT_GT(loadText("<html><div id='a' title='t'><p id='b'></p></div><p id='c' title='x'></p></html>"), 0u);
+    EXPECT_TRUE(callsOf("onCreateByHTML|a").empty());
+    EXPECT_FALSE(m_parent->getChildById("a"));
+    EXPECT_EQ(childIds(m_parent), (std::vector<std::string>{"c"}));
+    // A destroyed parent takes the rest of the build with it.
+    EXPECT_GT(loadText("<html><p id='d' kill-parent='1'></p><p id='e'></p></html>"), 0u);
+    EXPECT_TRUE(m_parent->isDestroyed());
+}
+
+TEST_F(HtmlDocumentTest, NestingBeyondTheLimitBuildsNoWidgetAndWarnsOnce)
+{
+    std::string html = "<html>";
+    for (int i = 0; i < 1005; ++i)
+        html += "<div>";
+    for (int i = 0; i < 1005; ++i)
+        html += "</div>";
+    html += "<p></p></html>";
+    LogMark log;
+    ASSERT_GT(loadText(html), 0u);
+    EXPECT_EQ(log.count(Fw::LogWarning, "nested more than 1000 levels"), 1);
+    size_t depth = 0;
+    for (UIWidgetPtr widget = m_parent->getFirstChild(); widget; widget = widget->getFirstChild())
+        ++depth;
+    EXPECT_EQ(depth, HtmlManager::kMaxBuildDepth);
+    EXPECT_EQ(m_parent->getChildCount(), 2);
+}
+
+TEST_F(HtmlDocumentTest, DuplicateIdsWarnWithTheModuleName)
+{
+    LogMark log;
+    loadText("<html><div id='w'><div id='same'></div><div id='same'></div></div></html>", "dupes");
+    EXPECT_EQ(log.count(Fw::LogWarning, "[dupes] Duplicate id 'same' detected."), 1);
+}

@@ -1,0 +1,230 @@
+// Document operations on widgets and the node tree following every widget edit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "html/htmlbuildfixture.h"
+#include "html/htmldom.h"
+#include "support/logmark.h"
+
+namespace {
+
+using htmltest::HtmlBuildTest;
+using htmltest::nodesFollowWidgets;
+
+class HtmlDomTest : public HtmlBuildTest
+{
+protected:
+    void SetUp() override
+    {
+        HtmlBuildTest::SetUp();
+        m_id = loadText("<html><ul id='list'><li id='one'></li><li id='two'></li><li id='three'></li></ul>"
+                        "<div id='outer'><div id='inner'><b id='bold'></b></div><a id='link'></a></div></html>");
+        m_list = m_parent->getChildById("list");
+        ASSERT_TRUE(m_list);
+    }
+
+    std::vector<std::string> ids(const std::vector<UIWidgetPtr>& widgets)
+    {
+        std::vector<std::string> result;
+        for (const UIWidgetPtr& widget : widgets)
+            result.push_back(widget->getId());
+        return result;
+    }
+
+    uint32_t m_id = 0;
+    UIWidgetPtr m_list;
+};
+
+} // namespace
+
+TEST_F(HtmlDomTest, QueriesAndEditsAnswerAsTheirTableSays)
+{
+    const UIWidgetPtr plain = makeWidget("plain");
+    plain->addChild(makeWidget("kid"));
+    const UIWidgetPtr outer = m_parent->getChildById("outer");
+    const UIWidgetPtr one = m_list->getChildById("one");
+
+    EXPECT_EQ(ids(htmldom::querySelectorAll(m_list.get(), "li")), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_TRUE(htmldom::querySelectorAll(one.get(), "li").empty());
+    EXPECT_EQ(ids(htmldom::querySelectorAll(outer.get(), "b, a")), (std::vector<std::string>{"bold", "link"}));
+    EXPECT_EQ(ids(htmldom::querySelectorAll(outer.get(), "a, b")), (std::vector<std::string>{"link", "bold"}));
+    EXPECT_EQ(htmldom::querySelector(m_list.get(), "li")->getId(), "one");
+    EXPECT_EQ(htmldom::querySelector(m_list.get(), "p"), nullptr);
+    EXPECT_TRUE(htmldom::querySelectorAll(plain.get(), "*").empty());
+    EXPECT_EQ(htmldom::querySelector(plain.get(), "*"), nullptr);
+    EXPECT_EQ(htmldom::insert(plain.get(), 1, "<p></p>"), nullptr);
+    EXPECT_EQ(plain->getInsertIndex(), -1);
+    EXPECT_EQ(htmldom::append(plain.get(), "<p></p>"), nullptr);
+    EXPECT_EQ(htmldom::remove(plain.get(), "*"), 0u);
+    EXPECT_EQ(htmldom::remove(m_list.get(), "p"), 0u);
+    EXPECT_EQ(m_list->getChildCount(), 3);
+
+    ASSERT_TRUE(htmldom::insert(m_list.get(), 2, "<li id='second'></li>"));
+    EXPECT_EQ(childIds(m_list), (std::vector<std::string>{"one", "second", "two", "three"}));
+    ASSERT_TRUE(htmldom::prepend(m_list.get(), "<li id='first'></li>"));
+    ASSERT_TRUE(htmldom::append(m_list.get(), "<li id='last'></li>"));
+    EXPECT_EQ(childIds(m_list), (std::vector<std::string>{"first", "one", "second", "two", "three", "last"}));
+    EXPECT_EQ(m_list->getInsertIndex(), -1);
+    // Candidate order, not document order: the new elements entered the tag index last.
+    EXPECT_EQ(ids(htmldom::querySelectorAll(m_list.get(), "li")),
+              (std::vector<std::string>{"one", "two", "three", "second", "first", "last"}));
+    EXPECT_TRUE(nodesFollowWidgets(m_parent));
+
+    // A fragment into a destroyed document builds nothing, and the insert index waits for the next child.
+    const UIWidgetPtr html = htmldom::html(m_list.get(), "<li id='only'></li>");
+    ASSERT_TRUE(html);
+    EXPECT_EQ(childIds(m_list), (std::vector<std::string>{"only"}));
+    EXPECT_TRUE(nodesFollowWidgets(m_parent));
+    EXPECT_EQ(htmldom::html(plain.get(), "<p></p>"), nullptr);
+    EXPECT_EQ(plain->getChildCount(), 0);
+}
+
+TEST_F(HtmlDomTest, RemovingNestedMatchesCountsBothAndWarnsOnce)
+{
+    const uint32_t id = loadText("<html><section id='s'><div id='d1'><div id='d2'></div></div></section></html>");
+    const UIWidgetPtr section = m_parent->getChildById("s");
+    LogMark second;
+    EXPECT_EQ(htmldom::remove(section.get(), "div"), 2u);
+    EXPECT_EQ(second.count(Fw::LogWarning, "Attempt to destroy widget 'd2' ("), 1);
+    EXPECT_EQ(section->getChildCount(), 0);
+    EXPECT_TRUE(nodeOf(section)->children.empty());
+    EXPECT_EQ(nodeOf(section)->getRoot()->getElementById("d1"), nullptr);
+    g_html.destroy(id);
+}
+
+TEST_F(HtmlDomTest, NodesFollowEveryWidgetEdit)
+{
+    const UIWidgetPtr one = m_list->getChildById("one");
+    const UIWidgetPtr two = m_list->getChildById("two");
+    const UIWidgetPtr three = m_list->getChildById("three");
+    const UIWidgetPtr outer = m_parent->getChildById("outer");
+    const struct
+    {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"raise", [&] { m_list->raiseChild(one); }},
+        {"lower", [&] { m_list->lowerChild(three); }},
+        {"move", [&] { m_list->moveChildToIndex(three, 2); }},
+        {"reorder", [&] { m_list->reorderChildren({two, three, one}); }},
+        {"insert", [&] { m_list->insertChild(1, one); }},
+        {"remove", [&] { m_list->removeChild(two); }},
+        {"add", [&] { m_list->addChild(two); }},
+        {"move across", [&] { outer->addChild(three); }},
+        {"back", [&] { m_list->insertChild(2, three); }},
+        {"destroy", [&] { two->destroy(); }},
+    };
+    for (const auto& e : edits) {
+        e.edit();
+        EXPECT_TRUE(nodesFollowWidgets(m_parent)) << "after " << e.name;
+        EXPECT_TRUE(treeIsConsistent(m_parent)) << "after " << e.name;
+    }
+    // The destroyed widget's node is out of its parent and of the indexes.
+    const HtmlNodePtr twoNode = nodeOf(one)->getRoot()->getElementById("two");
+    EXPECT_EQ(twoNode, nullptr);
+    EXPECT_EQ(htmldom::querySelectorAll(m_parent->getChildById("list").get(), "#two").size(), 0u);
+}
+
+TEST_F(HtmlDomTest, WidgetsAndNodesNobodyHoldsAreFreed)
+{
+    std::weak_ptr<UIWidget> two = m_list->getChildById("two");
+    std::weak_ptr<HtmlNode> twoNode = nodeOf(two.lock());
+    two.lock()->destroy();
+    poll();
+    run("collectgarbage() collectgarbage()");
+    EXPECT_TRUE(two.expired());
+    EXPECT_TRUE(twoNode.expired());
+
+    std::weak_ptr<UIWidget> list = m_list;
+    std::weak_ptr<HtmlNode> root = nodeOf(m_list)->getRoot();
+    m_list.reset();
+    g_html.destroy(m_id);
+    poll();
+    run("collectgarbage() collectgarbage()");
+    EXPECT_TRUE(list.expired());
+    EXPECT_TRUE(root.expired());
+}
+
+TEST_F(HtmlDomTest, ScriptsReachTheOperationsAndTheManager)
+{
+    run(R"(
+        local list = parent:getChildById('list')
+        r = {}
+        r.count = #list:querySelectorAll('li')
+        r.first = list:querySelector('li'):getId()
+        r.inserted = list:insert(2, '<li id="mid"></li>'):getId()
+        r.appended = list:append('<li id="end"></li>'):getId()
+        r.prepended = list:prepend('<li id="start"></li>'):getId()
+        r.removed = list:remove('#mid')
+        r.replaced = list:html('<li id="only"></li>'):getId()
+        r.children = list:getChildCount()
+    )");
+    EXPECT_EQ(eval<int>("r.count"), 3);
+    EXPECT_EQ(eval<std::string>("r.first"), "one");
+    EXPECT_EQ(eval<std::string>("r.inserted"), "mid");
+    EXPECT_EQ(eval<std::string>("r.appended"), "end");
+    EXPECT_EQ(eval<std::string>("r.prepended"), "start");
+    EXPECT_EQ(eval<int>("r.removed"), 1);
+    EXPECT_EQ(eval<std::string>("r.replaced"), "only");
+    EXPECT_EQ(eval<int>("r.children"), 1);
+}
+
+TEST_F(HtmlDomTest, ScriptMisuseGivesNilZeroOrEmptyNeverACrash)
+{
+    const std::vector<std::string> calls = {
+        "g_html.load()",
+        "g_html.load(nil, nil, nil)",
+        "g_html.load(1, 2, 3)",
+        "g_html.load({}, {}, {})",
+        "g_html.createWidgetFromHTML()",
+        "g_html.createWidgetFromHTML(nil, nil, nil)",
+        "g_html.createWidgetFromHTML('<p></p>', parent, 999999)",
+        "g_html.createWidgetFromHTML({}, {}, {})",
+        "g_html.destroy()",
+        "g_html.destroy(999999)",
+        "g_html.destroy({})",
+        "g_html.addGlobalStyle()",
+        "g_html.getRootWidget()",
+        "g_html.getRootWidget(0)",
+        "g_html.getRootWidget('x')",
+        "g_html.getRootWidget(999999)",
+        "parent:querySelectorAll()",
+        "parent:querySelectorAll(nil)",
+        "parent:querySelectorAll(5)",
+        "parent:querySelectorAll({})",
+        "parent:querySelector({})",
+        "parent:insert()",
+        "parent:insert('x', {})",
+        "parent:append(nil)",
+        "parent:prepend(7)",
+        "parent:html()",
+        "parent:remove({})",
+        "dead:querySelectorAll('*')",
+        "dead:querySelector('*')",
+        "dead:insert(1, '<p></p>')",
+        "dead:append('<p></p>')",
+        "dead:prepend('<p></p>')",
+        "dead:html('<p></p>')",
+        "dead:remove('*')",
+        "gone:append('<li></li>')",
+        "gone:querySelectorAll('li')",
+    };
+    const UIWidgetPtr dead = m_list->getChildById("two");
+    setGlobal("dead", dead);
+    const UIWidgetPtr gone = m_list;
+    setGlobal("gone", gone);
+    dead->destroy();
+    g_html.destroy(m_id);
+    for (const std::string& call : calls) {
+        run("local ok, v = pcall(function() return " + call + " end) "
+            "outcome = (not ok) and 'error' or (v == nil or v == 0 or (type(v) == 'table' and #v == 0)) and 'empty' "
+            "or ('value ' .. tostring(v))");
+        const std::string outcome = eval<std::string>("outcome");
+        EXPECT_TRUE(outcome == "empty" || outcome == "error") << call << ": " << outcome;
+    }
+    EXPECT_TRUE(treeIsConsistent(m_parent));
+}

@@ -134,7 +134,8 @@ void HtmlNode::insertChild(const HtmlNodePtr& given, size_t index)
     // The moved node's own cached positions belong to its old place.
     child->elementPosition = -1;
     child->typePosition = -1;
-    if (const std::shared_ptr<UIWidget> owner = widget.lock())
+    // The inserted element's id may clash in its new tree; the parent's id has not changed.
+    if (const std::shared_ptr<UIWidget> owner = child->widget.lock())
         owner->ensureUniqueHtmlId();
 }
 

@@ -18,6 +18,15 @@ void HtmlNode::placeHtmlChild(const UIHtmlNodePtr& given, const UIHtmlNodePtr& g
     if (!child)
         return;
     const HtmlNodePtr before = asHtmlNode(givenBefore);
+    // Already in place among the nodes that have widgets: moving it would only reorder it against
+    // text and comment nodes and give its widget a new HTML id.
+    const auto current = std::find(children.begin(), children.end(), child);
+    if (current != children.end()) {
+        const auto next = std::find_if(current + 1, children.end(),
+                                       [](const HtmlNodePtr& node) { return !node->widget.expired(); });
+        if (next == children.end() ? !before : *next == before)
+            return;
+    }
     size_t index = children.size();
     if (before && before != child) {
         const auto it = std::find(children.begin(), children.end(), before);
@@ -25,7 +34,6 @@ void HtmlNode::placeHtmlChild(const UIHtmlNodePtr& given, const UIHtmlNodePtr& g
             index = static_cast<size_t>(it - children.begin());
     }
     // Counted after the child leaves its place, when it stood before the target.
-    const auto current = std::find(children.begin(), children.end(), child);
     if (current != children.end() && static_cast<size_t>(current - children.begin()) < index)
         --index;
     insertChild(child, index);

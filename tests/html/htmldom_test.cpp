@@ -129,6 +129,22 @@ TEST_F(HtmlDomTest, NodesFollowEveryWidgetEdit)
     EXPECT_EQ(htmldom::querySelectorAll(m_parent->getChildById("list").get(), "#two").size(), 0u);
 }
 
+TEST_F(HtmlDomTest, AChildEditKeepsTheParentsHtmlIdAndAnEditInPlaceKeepsTheChilds)
+{
+    // Inherited styles name their source by HTML id: a parent renamed by its children's edits, or
+    // a child renamed by being added where it already stands, would leave those names stale.
+    const UIWidgetPtr one = m_list->getChildById("one");
+    const UIWidgetPtr three = m_list->getChildById("three");
+    const std::string listId = m_list->getHtmlId();
+    const std::string threeId = three->getHtmlId();
+    m_list->addChild(three);
+    EXPECT_EQ(three->getHtmlId(), threeId);
+    m_list->insertChild(3, one);
+    EXPECT_NE(one->getHtmlId(), "");
+    EXPECT_EQ(m_list->getHtmlId(), listId);
+    EXPECT_TRUE(nodesFollowWidgets(m_parent));
+}
+
 TEST_F(HtmlDomTest, WidgetsAndNodesNobodyHoldsAreFreed)
 {
     std::weak_ptr<UIWidget> two = m_list->getChildById("two");

@@ -3,6 +3,7 @@
 #include "bindings/frameworkbindings.h"
 
 #include "bindings/appbindings.h"
+#include "bindings/neteventhooks.h"
 #include "bindings/uibindings.h"
 
 // The framework's owners in the order of the script interface (the inventory in
@@ -33,6 +34,8 @@ void frameworkbindings::registerAll()
     uibindings::registerWidgets();
     uibindings::registerQrCode();
     uibindings::registerParticles();
+    // Not bindings: the network layer's script events, raised on its objects' own fields.
+    frameworkbindings::registerNetEvents();
     // Not part of the framework's interface: the application's own os.exit.
     appbindings::registerOs();
 }

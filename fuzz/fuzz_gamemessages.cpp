@@ -34,9 +34,9 @@
 namespace {
 
 // New versions go at the end, so that the seeds keep choosing the version they were written for.
-constexpr std::array<uint16_t, 26> kVersions = {740,  860,  1100, 1200, 1281, 1405, 1097, 1332, 1500,
+constexpr std::array<uint16_t, 27> kVersions = {740,  860,  1100, 1200, 1281, 1405, 1097, 1332, 1500,
                                                 1530, 870,  960,  1037, 1050, 1291, 1310, 1150, 1230,
-                                                1320, 1340, 1410, 1510, 1521, 1285, 1316, 1220};
+                                                1320, 1340, 1410, 1510, 1521, 1285, 1316, 1220, 1529};
 constexpr size_t kFeatureBytes = 18;
 
 // Races of every kind the task board and soulseal messages tell apart: with and without a category,

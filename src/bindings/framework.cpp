@@ -6,6 +6,7 @@
 #include "bindings/graphicsbindings.h"
 #include "bindings/netbindings.h"
 #include "bindings/soundbindings.h"
+#include "bindings/neteventhooks.h"
 #include "bindings/uibindings.h"
 
 // The framework's owners in the order of the script interface (the inventory in
@@ -49,6 +50,8 @@ void frameworkbindings::registerAll()
     uibindings::registerParticles();
     netbindings::registerNetwork();
     soundbindings::registerSound();
+    // Not bindings: the network layer's script events, raised on its objects' own fields.
+    frameworkbindings::registerNetEvents();
     // Not part of the framework's interface: the application's own os.exit.
     appbindings::registerOs();
 }

@@ -7,6 +7,7 @@
 #include "client/world/creature.h"
 #include "client/world/localplayer.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 namespace {
 
@@ -69,5 +70,5 @@ void Game::cancelAttackAndFollow()
         m_localPlayer->stopAutoWalk();
     if (const ProtocolGamePtr protocol = connectedProtocol())
         protocol->sendCancelAttackAndFollow();
-    g_lua.callGlobalField("g_game", "onCancelAttackAndFollow");
+    gameevents::onCancelAttackAndFollow();
 }

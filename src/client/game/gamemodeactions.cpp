@@ -5,6 +5,7 @@
 #include "client/game/gamefeatures.h"
 #include "client/protocol/protocolgame.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void Game::setChaseMode(uint8_t mode)
     if (!isActionAllowed() || !store(m_chaseMode, mode))
         return;
     m_protocol->sendCombatModes(m_fightMode, m_chaseMode, m_safeFight, m_pvpMode);
-    g_lua.callGlobalField("g_game", "onChaseModeChange", mode);
+    gameevents::onChaseModeChange(mode);
 }
 
 void Game::setFightMode(uint8_t mode)
@@ -33,7 +34,7 @@ void Game::setFightMode(uint8_t mode)
     if (!isActionAllowed() || !store(m_fightMode, mode))
         return;
     m_protocol->sendCombatModes(m_fightMode, m_chaseMode, m_safeFight, m_pvpMode);
-    g_lua.callGlobalField("g_game", "onFightModeChange", mode);
+    gameevents::onFightModeChange(mode);
 }
 
 void Game::setSafeFight(bool on)
@@ -41,7 +42,7 @@ void Game::setSafeFight(bool on)
     if (!isActionAllowed() || !store(m_safeFight, on))
         return;
     m_protocol->sendCombatModes(m_fightMode, m_chaseMode, m_safeFight, m_pvpMode);
-    g_lua.callGlobalField("g_game", "onSafeFightChange", on);
+    gameevents::onSafeFightChange(on);
 }
 
 void Game::setPVPMode(uint8_t mode)
@@ -49,5 +50,5 @@ void Game::setPVPMode(uint8_t mode)
     if (!isActionAllowed() || !getFeature(Vsk::GamePVPMode) || !store(m_pvpMode, mode))
         return;
     m_protocol->sendCombatModes(m_fightMode, m_chaseMode, m_safeFight, m_pvpMode);
-    g_lua.callGlobalField("g_game", "onPVPModeChange", mode);
+    gameevents::onPVPModeChange(mode);
 }

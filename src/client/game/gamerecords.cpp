@@ -8,17 +8,14 @@
 #include "client/world/localplayer.h"
 #include "client/world/outfit.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
+#include "client/script/othergameevents.h"
+#include "client/script/chatevents.h"
 
 namespace {
 
 constexpr uint8_t kFeatureMounts = 12;
 constexpr uint8_t kPreviewDirection = 2; // south, facing the user
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 } // namespace
 
@@ -26,7 +23,7 @@ void Game::processVipAdd(uint32_t playerId, const std::string& name, uint32_t st
                          uint32_t iconId, bool notifyLogin, const std::vector<uint8_t>& groupIds)
 {
     m_vips[playerId] = VipEntry{name, status, description, iconId, notifyLogin, groupIds};
-    raise("onAddVip", playerId, name, status, description, iconId, notifyLogin, groupIds);
+    gameevents::onAddVip(playerId, name, status, description, iconId, notifyLogin, groupIds);
 }
 
 void Game::processVipStateChange(uint32_t playerId, uint32_t status)
@@ -35,7 +32,7 @@ void Game::processVipStateChange(uint32_t playerId, uint32_t status)
     entry.status = status;
     // A copy: the event may change the list (a script removing the VIP).
     const std::vector<uint8_t> groups = entry.groupIds;
-    raise("onVipStateChange", playerId, status, groups);
+    gameevents::onVipStateChange(playerId, status, groups);
 }
 
 void Game::processOpenOutfitWindow(const Outfit& currentOutfit, const OutfitChoiceList& outfits,
@@ -62,10 +59,10 @@ void Game::processOpenOutfitWindow(const Outfit& currentOutfit, const OutfitChoi
         mountPreview->setOutfit(mountOutfit);
     }
 
-    raise("onOpenOutfitWindow", preview, outfits, mountPreview, mounts, familiars, wings, auras, effects, shaders);
+    gameevents::onOpenOutfitWindow(preview, outfits, mountPreview, mounts, familiars, wings, auras, effects, shaders);
 }
 
 void Game::processUpdateBestiaryMonsterData(const BestiaryMonsterData& data)
 {
-    raise("onUpdateBestiaryMonsterData", data);
+    gameevents::onUpdateBestiaryMonsterData(data);
 }

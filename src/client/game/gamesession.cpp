@@ -18,18 +18,14 @@
 #include "net/packetplayer.h"
 #include "net/packetrecorder.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
+#include "client/script/othergameevents.h"
 
 Game g_game;
 
 namespace {
 
 constexpr uint16_t kOnlineTargetFps = 60;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 } // namespace
 
@@ -111,7 +107,7 @@ void Game::safeLogout()
         m_protocol->sendLogout();
 }
 
-void Game::processEnterGame() { raise("onEnterGame"); }
+void Game::processEnterGame() { gameevents::onEnterGame(); }
 
 void Game::processGameStart()
 {
@@ -124,7 +120,7 @@ void Game::processGameStart()
     if (m_connectionCheckEvent)
         m_connectionCheckEvent->cancel();
     m_connectionCheckEvent = g_dispatcher.cycleEvent([this] { checkConnection(); }, m_connectionCheckPeriod);
-    raise("onGameStart");
+    gameevents::onGameStart();
 }
 
 void Game::checkConnection()
@@ -132,10 +128,10 @@ void Game::checkConnection()
     const bool ok = isConnectionOk();
     if (!ok && !m_connectionFailing) {
         m_connectionFailing = true;
-        raise("onConnectionFailing", true);
+        gameevents::onConnectionFailing(true);
     } else if (ok && m_connectionFailing) {
         m_connectionFailing = false;
-        raise("onConnectionFailing", false);
+        gameevents::onConnectionFailing(false);
     }
 }
 
@@ -162,9 +158,9 @@ void Game::processDisconnect()
         if (g_app.getTargetFps() != kOnlineTargetFps)
             g_app.setTargetFps(kOnlineTargetFps);
         m_online = false;
-        raise("onGameEnd");
+        gameevents::onGameEnd();
         if (m_connectionFailing) {
-            raise("onConnectionFailing", false);
+            gameevents::onConnectionFailing(false);
             m_connectionFailing = false;
         }
         resetSessionState();
@@ -260,7 +256,7 @@ void Game::processPingBack()
         const int64_t previous = m_ping;
         m_ping = (Clock::realMicros() - m_pingTimerStart) / 1000;
         if (m_ping != previous)
-            raise("onPingBack", m_ping);
+            gameevents::onPingBack(m_ping);
     } else {
         g_logger.error("Got an invalid ping from server");
     }
@@ -283,7 +279,7 @@ void Game::setAttackingCreature(const CreaturePtr& creature)
         return;
     const CreaturePtr previous = m_attackingCreature;
     m_attackingCreature = creature;
-    raise("onAttackingCreatureChange", creature, previous);
+    gameevents::onAttackingCreatureChange(creature, previous);
 }
 
 void Game::setFollowingCreature(const CreaturePtr& creature)
@@ -292,7 +288,7 @@ void Game::setFollowingCreature(const CreaturePtr& creature)
         return;
     const CreaturePtr previous = m_followingCreature;
     m_followingCreature = creature;
-    raise("onFollowingCreatureChange", creature, previous);
+    gameevents::onFollowingCreatureChange(creature, previous);
 }
 
 void Game::cancelAttack()
@@ -317,10 +313,10 @@ void Game::processPlayerModes(uint8_t fightMode, uint8_t chaseMode, bool safeFig
     m_chaseMode = chaseMode;
     m_safeFight = safeFight;
     m_pvpMode = pvpMode;
-    raise("onFightModeChange", fightMode);
-    raise("onChaseModeChange", chaseMode);
-    raise("onSafeFightChange", safeFight);
-    raise("onPVPModeChange", pvpMode);
+    gameevents::onFightModeChange(fightMode);
+    gameevents::onChaseModeChange(chaseMode);
+    gameevents::onSafeFightChange(safeFight);
+    gameevents::onPVPModeChange(pvpMode);
 }
 
 std::string Game::formatCreatureName(std::string_view name) const

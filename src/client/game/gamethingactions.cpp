@@ -11,6 +11,7 @@
 #include "client/world/localplayer.h"
 #include "client/world/thing.h"
 #include "script/luainterface.h"
+#include "client/script/othergameevents.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ constexpr int kFirstInventorySlot = 1;
 constexpr int kLastInventorySlot = 15;
 // Container ids travel in one byte.
 constexpr int kMaxContainerId = 255;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 // getStackPos answers -1 (logged) for a thing without a place: the byte 0xFF.
 uint8_t stackByte(const Thing& thing) { return static_cast<uint8_t>(thing.getStackPos()); }
@@ -108,7 +103,7 @@ void Game::use(const ThingPtr& thing)
     const int stackPos = thing->getStackPos();
     const auto index = static_cast<uint8_t>(nextFreeContainerId());
     connectedProtocol()->sendItemUse(position, id, static_cast<uint8_t>(stackPos), index);
-    raise("onUse", position, id, stackPos, 0);
+    gameevents::onUse(position, id, stackPos, 0);
 }
 
 void Game::useWith(const ThingPtr& item, const ThingPtr& target)
@@ -124,7 +119,7 @@ void Game::useWith(const ThingPtr& item, const ThingPtr& target)
     else
         protocol->sendItemUseWith(position, id, static_cast<uint8_t>(stackPos), target->getPosition(),
                                   static_cast<uint16_t>(target->getId()), stackByte(*target));
-    raise("onUseWith", position, id, target, stackPos);
+    gameevents::onUseWith(position, id, target, stackPos);
 }
 
 void Game::useInventoryItem(int itemId)
@@ -137,7 +132,7 @@ void Game::useInventoryItem(int itemId)
     const Position position(Thing::kNotOnMapX, 0, 0);
     const auto id = static_cast<uint16_t>(itemId);
     connectedProtocol()->sendItemUse(position, id, 0, 0);
-    raise("onUse", position, id, 0, 0);
+    gameevents::onUse(position, id, 0, 0);
 }
 
 void Game::useInventoryItemWith(uint16_t itemId, const ThingPtr& target)
@@ -165,7 +160,7 @@ void Game::useInventoryItemWith(uint16_t itemId, const ThingPtr& target)
     else
         protocol->sendItemUseWith(position, itemId, 0, target->getPosition(), static_cast<uint16_t>(target->getId()),
                                   stackByte(*target));
-    raise("onUseWith", position, itemId, target, 0);
+    gameevents::onUseWith(position, itemId, target, 0);
 }
 
 ItemPtr Game::findItemInContainers(uint32_t itemId, int subType, uint8_t tier) const

@@ -10,6 +10,7 @@
 #include "client/world/item.h"
 #include "net/outputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/preymarketevents.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ void Game::leaveMarket()
     if (!protocol)
         return;
     protocol->send(opcodeMessage(kLeaveMarketOpcode));
-    g_lua.callGlobalField("g_game", "onMarketLeave");
+    gameevents::onMarketLeave();
 }
 
 void Game::browseMarket(uint8_t browseKind, uint16_t itemId, uint8_t tier)

@@ -8,6 +8,7 @@
 #include "client/protocol/messagemodes.h"
 #include "core/exception.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void Game::setProtocolVersion(uint16_t version)
     m_protocolVersion = version;
     ++m_settingsGeneration;
     MessageModeTable::build(version);
-    g_lua.callGlobalField("g_game", "onProtocolVersionChange", version);
+    gameevents::onProtocolVersionChange(version);
 }
 
 void Game::setClientVersion(uint16_t version)
@@ -50,7 +51,7 @@ void Game::setClientVersion(uint16_t version)
     m_scriptFeatures.reset();
     m_clientVersion = version;
     ++m_settingsGeneration;
-    g_lua.callGlobalField("g_game", "onClientVersionChange", version);
+    gameevents::onClientVersionChange(version);
 }
 
 void Game::setFeature(uint8_t feature, bool enabled)

@@ -9,6 +9,8 @@
 #include "client/world/tile.h"
 #include "core/logger.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
+#include "client/script/othergameevents.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ bool Game::walk(uint8_t direction)
 {
     if (!isActionAllowed() || direction == Vsk::InvalidDirection)
         return false;
-    g_lua.callGlobalField("g_game", "onWalk", static_cast<int>(direction));
+    gameevents::onWalk(static_cast<uint8_t>(direction));
     forceWalk(direction);
     return true;
 }
@@ -32,7 +34,7 @@ void Game::forceWalk(uint8_t direction)
         return;
     if (const ProtocolGamePtr protocol = connectedProtocol())
         protocol->sendWalk(direction);
-    g_lua.callGlobalField("g_game", "onForceWalk", static_cast<int>(direction));
+    gameevents::onForceWalk(static_cast<uint8_t>(direction));
 }
 
 void Game::cancelFollowingForWalk()
@@ -64,7 +66,7 @@ void Game::autoWalk(const std::vector<uint8_t>& directions, const Position& star
     const LocalPlayerPtr player = m_localPlayer;
     if (player && canPreWalkFirstStep(directions.front(), start))
         player->preWalk(directions.front());
-    g_lua.callGlobalField("g_game", "onAutoWalk", player, std::vector<int>(directions.begin(), directions.end()));
+    gameevents::onAutoWalk(player, std::vector<int>(directions.begin(), directions.end()));
     if (const ProtocolGamePtr protocol = connectedProtocol())
         protocol->sendAutoWalk(directions);
 }

@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "net/clientversion.h"
 #include "script/luainterface.h"
+#include "client/script/othergameevents.h"
 
 namespace {
 
@@ -57,6 +58,10 @@ void ProtocolGame::onConnect()
     m_firstMessage = true;
     // The world line (from client 1200, with sequence numbers from then on) and "onConnect".
     Protocol::onConnect();
+    // The handler may have disconnected or logged out: nothing is written to a closed connection, nor
+    // by a protocol the game has let go.
+    if (isDisconnected() || g_game.getProtocolGame().get() != this)
+        return;
     m_localPlayer = g_game.getLocalPlayer();
     if (g_game.getFeature(Vsk::GameProtocolChecksum))
         enableChecksum();
@@ -114,7 +119,7 @@ void ProtocolGame::onError(const boost::system::error_code& error)
         return;
     }
     if (error != boost::asio::error::eof)
-        g_lua.callGlobalField("g_game", "onConnectionError", error.message(), error.value());
+        gameevents::onConnectionError(error.message(), error.value());
     g_game.processDisconnect();
     cleanseCredentials();
     disconnect();

@@ -14,6 +14,7 @@
 #include "core/exception.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 namespace {
 
@@ -184,7 +185,10 @@ void ProtocolGame::parseAutomapFlag(InputMessage& msg)
     const uint8_t kind = msg.getU8();
     const std::string text = msg.getString();
     const bool remove = g_game.getFeature(kFeatureAutomapRemove) && msg.getU8() != 0;
-    g_lua.callGlobalField("g_game", remove ? "onRemoveAutomapFlag" : "onAddAutomapFlag", position, kind, text);
+    if (remove)
+        gameevents::onRemoveAutomapFlag(position, kind, text);
+    else
+        gameevents::onAddAutomapFlag(position, kind, text);
 }
 
 void ProtocolGame::skipOpcode63(InputMessage& msg)

@@ -12,6 +12,8 @@
 #include "client/script/bestiaryvalues.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/trackerevents.h"
+#include "client/script/characterevents.h"
 
 namespace {
 
@@ -20,12 +22,6 @@ constexpr uint16_t kClientAnimusMastery = 1340;
 constexpr uint16_t kClientNewCharms = 1410;
 constexpr uint16_t kClientOccurrenceTrailer = 1530;
 constexpr int kBosstiaryInfoValues = 18;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 uint16_t client() { return g_game.getClientVersion(); }
 
@@ -91,7 +87,7 @@ void ProtocolGame::parseBestiaryRaces(InputMessage& msg)
         race.count = msg.getU16();
         race.unlockedCount = msg.getU16();
     }
-    raise("onParseBestiaryRaces", races);
+    gameevents::onParseBestiaryRaces(races);
 }
 
 void ProtocolGame::parseBestiaryOverview(InputMessage& msg)
@@ -114,7 +110,7 @@ void ProtocolGame::parseBestiaryOverview(InputMessage& msg)
             monster.creatureAnimusMasteryBonus = msg.getU16();
     }
     const uint16_t animusMasteryPoints = client() >= kClientAnimusMastery ? msg.getU16() : 0;
-    raise("onParseBestiaryOverview", name, monsters, animusMasteryPoints);
+    gameevents::onParseBestiaryOverview(name, monsters, animusMasteryPoints);
 }
 
 void ProtocolGame::parseBestiaryMonsterData(InputMessage& msg)
@@ -202,7 +198,7 @@ void ProtocolGame::parseBestiaryCharmsData(InputMessage& msg)
     const uint16_t finished = msg.getU16();
     for (uint16_t i = 0; i < finished; ++i)
         data.finishedMonsters.push_back(newCharms ? static_cast<uint16_t>(msg.getU32()) : msg.getU16());
-    raise("onUpdateBestiaryCharmsData", data);
+    gameevents::onUpdateBestiaryCharmsData(data);
 }
 
 void ProtocolGame::parseSendBosstiary(InputMessage& msg)
@@ -218,7 +214,7 @@ void ProtocolGame::parseSendBosstiary(InputMessage& msg)
         if (client() >= kClientTrackerFlags)
             boss.isTrackerActived = msg.getU8();
     }
-    raise("onParseSendBosstiary", bosses);
+    gameevents::onParseSendBosstiary(bosses);
 }
 
 void ProtocolGame::parseBosstiarySlots(InputMessage& msg)
@@ -239,7 +235,7 @@ void ProtocolGame::parseBosstiarySlots(InputMessage& msg)
             data.bossesUnlockedData.emplace_back(bossId, msg.getU8());
         }
     }
-    raise("onParseBosstiarySlots", data);
+    gameevents::onParseBosstiarySlots(data);
 }
 
 void ProtocolGame::parseBosstiaryInfo(InputMessage& msg)
@@ -257,7 +253,7 @@ void ProtocolGame::parseBossCooldown(InputMessage& msg)
         entry.bossRaceId = msg.getU32();
         entry.cooldownTime = msg.getU64();
     }
-    raise("onBossCooldown", cooldowns);
+    gameevents::onBossCooldown(cooldowns);
 }
 
 void ProtocolGame::parseCyclopediaTracker(InputMessage& msg)
@@ -273,5 +269,5 @@ void ProtocolGame::parseCyclopediaTracker(InputMessage& msg)
         const uint16_t fifth = msg.getU16();
         entries.emplace_back(first, second, third, fourth, fifth, msg.getU8());
     }
-    raise("onParseCyclopediaTracker", type, entries);
+    gameevents::onParseCyclopediaTracker(type, entries);
 }

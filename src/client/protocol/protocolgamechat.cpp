@@ -20,6 +20,8 @@
 #include "core/logger.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
+#include "client/script/chatevents.h"
 
 namespace {
 
@@ -99,12 +101,6 @@ void skipChannelPlayerLists(InputMessage& msg)
     }
 }
 
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
-
 } // namespace
 
 void ProtocolGame::parseTalk(InputMessage& msg)
@@ -136,7 +132,7 @@ void ProtocolGame::parseTalk(InputMessage& msg)
             throw stdext::exception("ProtocolGame::parseTalk: unknown message mode {}", static_cast<int>(byte));
     }
     const std::string text = msg.getString();
-    raise("onTalk", name, level, mode, text, channelId, position);
+    gameevents::onTalk(name, level, mode, text, channelId, position);
 }
 
 void ProtocolGame::parseChannelList(InputMessage& msg)
@@ -147,7 +143,7 @@ void ProtocolGame::parseChannelList(InputMessage& msg)
         const uint16_t id = msg.getU16();
         channels.emplace_back(id, msg.getString());
     }
-    raise("onChannelList", channels);
+    gameevents::onChannelList(channels);
 }
 
 void ProtocolGame::parseOpenChannel(InputMessage& msg)
@@ -155,15 +151,15 @@ void ProtocolGame::parseOpenChannel(InputMessage& msg)
     const uint16_t channelId = msg.getU16();
     const std::string name = msg.getString();
     skipChannelPlayerLists(msg);
-    raise("onOpenChannel", channelId, name);
+    gameevents::onOpenChannel(channelId, name);
 }
 
 void ProtocolGame::parseOpenPrivateChannel(InputMessage& msg)
 {
-    raise("onOpenPrivateChannel", g_game.formatCreatureName(msg.getString()));
+    gameevents::onOpenPrivateChannel(g_game.formatCreatureName(msg.getString()));
 }
 
-void ProtocolGame::parseRuleViolationChannel(InputMessage& msg) { raise("onRuleViolationChannel", msg.getU16()); }
+void ProtocolGame::parseRuleViolationChannel(InputMessage& msg) { gameevents::onRuleViolationChannel(msg.getU16()); }
 
 void ProtocolGame::parseRuleViolationRemove(InputMessage& msg)
 {
@@ -172,22 +168,22 @@ void ProtocolGame::parseRuleViolationRemove(InputMessage& msg)
         msg.getU64();
         return;
     }
-    raise("onRuleViolationRemove", msg.getString());
+    gameevents::onRuleViolationRemove(msg.getString());
 }
 
-void ProtocolGame::parseRuleViolationCancel(InputMessage& msg) { raise("onRuleViolationCancel", msg.getString()); }
+void ProtocolGame::parseRuleViolationCancel(InputMessage& msg) { gameevents::onRuleViolationCancel(msg.getString()); }
 
-void ProtocolGame::parseRuleViolationLock(InputMessage&) { raise("onRuleViolationLock"); }
+void ProtocolGame::parseRuleViolationLock(InputMessage&) { gameevents::onRuleViolationLock(); }
 
 void ProtocolGame::parseOpenOwnPrivateChannel(InputMessage& msg)
 {
     const uint16_t channelId = msg.getU16();
     const std::string name = msg.getString();
     skipChannelPlayerLists(msg);
-    raise("onOpenOwnPrivateChannel", channelId, name);
+    gameevents::onOpenOwnPrivateChannel(channelId, name);
 }
 
-void ProtocolGame::parseCloseChannel(InputMessage& msg) { raise("onCloseChannel", msg.getU16()); }
+void ProtocolGame::parseCloseChannel(InputMessage& msg) { gameevents::onCloseChannel(msg.getU16()); }
 
 void ProtocolGame::parseTextMessage(InputMessage& msg)
 {
@@ -240,13 +236,13 @@ void ProtocolGame::parseTextMessage(InputMessage& msg)
             text = msg.getString();
             break;
     }
-    raise("onTextMessage", mode, text);
+    gameevents::onTextMessage(mode, text);
 }
 
 void ProtocolGame::parseNpcChatWindow(InputMessage& msg)
 {
     if (msg.getU8() != kNpcChatWindowOpen) {
-        raise("onNpcChatWindowClose");
+        gameevents::onNpcChatWindowClose();
         return;
     }
     NpcChatWindowData data;
@@ -260,15 +256,15 @@ void ProtocolGame::parseNpcChatWindow(InputMessage& msg)
         button.text = msg.getString();
         data.buttons.push_back(std::move(button));
     }
-    raise("onNpcChatWindow", data);
+    gameevents::onNpcChatWindow(data);
 }
 
-void ProtocolGame::parseTutorialHint(InputMessage& msg) { raise("onTutorialHint", msg.getU8()); }
+void ProtocolGame::parseTutorialHint(InputMessage& msg) { gameevents::onTutorialHint(msg.getU8()); }
 
 void ProtocolGame::parseChannelEvent(InputMessage& msg)
 {
     const uint16_t channelId = msg.getU16();
     const std::string name = msg.getString();
     const uint8_t type = msg.getU8();
-    raise("onChannelEvent", channelId, name, type);
+    gameevents::onChannelEvent(channelId, name, type);
 }

@@ -9,6 +9,7 @@
 #include "client/world/localplayer.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ constexpr uint8_t kFeatureUnjustifiedPoints = 68;
 constexpr uint8_t kFeatureU16SpellIds = 91;
 constexpr uint16_t kClientLastIgnoredListTrailer = 1096;
 constexpr uint16_t kClientCancelTargetTrailer = 1530;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 // The player's own counters change only for a live player on a live connection; anything else is a
 // late message of a session that is ending.
@@ -60,20 +55,20 @@ void ProtocolGame::parseSpellCooldown(InputMessage& msg)
 {
     const uint16_t spellId = g_game.getFeature(kFeatureU16SpellIds) ? msg.getU16() : msg.getU8();
     const uint32_t time = msg.getU32();
-    raise("onSpellCooldown", spellId, time);
+    gameevents::onSpellCooldown(spellId, time);
 }
 
 void ProtocolGame::parseSpellGroupCooldown(InputMessage& msg)
 {
     const uint8_t groupId = msg.getU8();
     const uint32_t time = msg.getU32();
-    raise("onSpellGroupCooldown", groupId, time);
+    gameevents::onSpellGroupCooldown(groupId, time);
 }
 
 void ProtocolGame::parseMultiUseCooldown(InputMessage& msg)
 {
     const uint32_t time = msg.getU32();
-    raise("onMultiUseCooldown", time);
+    gameevents::onMultiUseCooldown(time);
 }
 
 void ProtocolGame::parsePlayerModes(InputMessage& msg)
@@ -113,7 +108,7 @@ void ProtocolGame::parseUnjustifiedPoints(InputMessage& msg)
     if (points == g_game.getUnjustifiedPoints())
         return;
     g_game.setUnjustifiedPoints(points);
-    raise("onUnjustifiedPointsChange", points);
+    gameevents::onUnjustifiedPointsChange(points);
 }
 
 void ProtocolGame::parsePvpSituations(InputMessage& msg)
@@ -122,12 +117,12 @@ void ProtocolGame::parsePvpSituations(InputMessage& msg)
     if (!playerStateApplies() || openSituations == g_game.getOpenPvpSituations())
         return;
     g_game.setOpenPvpSituations(openSituations);
-    raise("onOpenPvpSituationsChange", openSituations);
+    gameevents::onOpenPvpSituationsChange(openSituations);
 }
 
 void ProtocolGame::parseWorldTime(InputMessage& msg)
 {
     const uint8_t hour = msg.getU8();
     const uint8_t minute = msg.getU8();
-    raise("onChangeWorldTime", hour, minute);
+    gameevents::onChangeWorldTime(hour, minute);
 }

@@ -17,6 +17,7 @@
 #include "core/logger.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 namespace {
 
@@ -176,5 +177,5 @@ void ProtocolGame::parsePlayerInventory(InputMessage& msg)
     if (!player)
         return;
     player->setInventoryCounts(std::move(counts));
-    g_lua.callGlobalField("g_game", "updateInventoryItems");
+    gameevents::updateInventoryItems();
 }

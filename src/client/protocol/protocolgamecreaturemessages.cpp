@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ void ProtocolGame::parsePlayerHelpers(InputMessage& msg)
     const uint32_t id = msg.getU32();
     const uint16_t helpers = msg.getU16();
     if (find(id, "parsePlayerHelpers"))
-        g_lua.callGlobalField("g_game", "onPlayerHelpersUpdate", helpers);
+        gameevents::onPlayerHelpersUpdate(helpers);
 }
 
 void ProtocolGame::parseCreatureType(InputMessage& msg)

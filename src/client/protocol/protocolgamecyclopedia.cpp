@@ -20,6 +20,7 @@
 #include "client/world/outfit.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/characterevents.h"
 
 namespace {
 
@@ -51,12 +52,6 @@ enum CyclopediaPage : uint8_t
     PageDefenceStats = 14,
     PageMiscStats = 15,
 };
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 bool feature(uint8_t number) { return g_game.getFeature(number); }
 
@@ -164,7 +159,7 @@ void parseGeneralStats(InputMessage& msg)
         skills.push_back({level, base, static_cast<uint16_t>(percent / 100)});
     }
     const U8U16Pairs pairs = getU8U16Pairs(msg);
-    raise("onParseCyclopediaCharacterGeneralStats", data, skills, pairs);
+    gameevents::onParseCyclopediaCharacterGeneralStats(data, skills, pairs);
 }
 
 void parseCombatStats(InputMessage& msg)
@@ -210,7 +205,7 @@ void parseCombatStats(InputMessage& msg)
         const uint16_t first = msg.getU16();
         more.emplace_back(first, msg.getU16());
     }
-    raise("onParseCyclopediaCharacterCombatStats", data, mitigation, additionalSkills, forgeSkills, values, elements,
+    gameevents::onParseCyclopediaCharacterCombatStats(data, mitigation, additionalSkills, forgeSkills, values, elements,
           more);
 }
 
@@ -225,7 +220,7 @@ void parseRecentDeaths(InputMessage& msg)
         entry.timestamp = msg.getU32();
         entry.cause = msg.getString();
     }
-    raise("onCyclopediaCharacterRecentDeaths", deaths);
+    gameevents::onCyclopediaCharacterRecentDeaths(deaths);
 }
 
 void parseRecentPvpKills(InputMessage& msg)
@@ -240,7 +235,7 @@ void parseRecentPvpKills(InputMessage& msg)
         entry.description = msg.getString();
         entry.status = msg.getU8();
     }
-    raise("onCyclopediaCharacterRecentKills", kills);
+    gameevents::onCyclopediaCharacterRecentKills(kills);
 }
 
 void parseItemSummary(InputMessage& msg)
@@ -251,7 +246,7 @@ void parseItemSummary(InputMessage& msg)
     data.stash = getItemSummaryList(msg, true);
     data.depot = getItemSummaryList(msg, false);
     data.inbox = getItemSummaryList(msg, false);
-    raise("onUpdateCyclopediaCharacterItemSummary", data);
+    gameevents::onUpdateCyclopediaCharacterItemSummary(data);
 }
 
 void parseAppearances(InputMessage& msg)
@@ -294,7 +289,7 @@ void parseAppearances(InputMessage& msg)
         entry.type = msg.getU8();
         entry.isCurrent = msg.getU32();
     }
-    raise("onParseCyclopediaCharacterAppearances", data);
+    gameevents::onParseCyclopediaCharacterAppearances(data);
 }
 
 void parseStoreSummary(InputMessage& msg)
@@ -327,7 +322,7 @@ void parseStoreSummary(InputMessage& msg)
         std::string name = msg.getString();
         entries.emplace_back(id, std::move(name), msg.getU8());
     }
-    raise("onParseCyclopediaStoreSummary", first, second, named, third, fourth, flag, fifth, secondFlag, sixth,
+    gameevents::onParseCyclopediaStoreSummary(first, second, named, third, fourth, flag, fifth, secondFlag, sixth,
           items, entries);
 }
 
@@ -343,7 +338,7 @@ void parseBadges(InputMessage& msg)
         const uint32_t id = msg.getU32();
         badges.emplace_back(id, msg.getString());
     }
-    raise("onParseCyclopediaCharacterBadges", a, b, c, d, badges);
+    gameevents::onParseCyclopediaCharacterBadges(a, b, c, d, badges);
 }
 
 void parseTitles(InputMessage& msg)
@@ -390,5 +385,5 @@ void ProtocolGame::parseCyclopediaInspection(InputMessage& msg)
 {
     // The character's own page: no id on the wire, and the record says it is a character.
     const uint8_t equipmentCount = msg.getU8();
-    raise("onParseCyclopediaCharacterInspection", readCharacterInspection(msg, 0, equipmentCount));
+    gameevents::onParseCyclopediaCharacterInspection(readCharacterInspection(msg, 0, equipmentCount));
 }

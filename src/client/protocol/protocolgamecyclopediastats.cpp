@@ -10,6 +10,7 @@
 #include "client/script/cyclopediavalues.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/characterevents.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ constexpr int kPerfectShotValues = 5;
 constexpr int kPerfectShotValuesFlat = 7;
 // The one resistance entry kind that carries an element and a value.
 constexpr uint8_t kResistanceElement = 4;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 uint16_t client() { return g_game.getClientVersion(); }
 
@@ -160,7 +155,7 @@ void ProtocolGame::parseCyclopediaOffenceStats(InputMessage& msg)
         data.armorPenetration = msg.getDouble();
         data.elementalPierce = getElementValues(msg);
     }
-    raise("onCyclopediaCharacterOffenceStats", data);
+    gameevents::onCyclopediaCharacterOffenceStats(data);
 }
 
 void ProtocolGame::parseCyclopediaDefenceStats(InputMessage& msg)
@@ -195,7 +190,7 @@ void ProtocolGame::parseCyclopediaDefenceStats(InputMessage& msg)
         if (msg.getU8() == kResistanceElement)
             data.resistances.push_back(getElementValue(msg));
     }
-    raise("onCyclopediaCharacterDefenceStats", data);
+    gameevents::onCyclopediaCharacterDefenceStats(data);
 }
 
 void ProtocolGame::parseCyclopediaMiscStats(InputMessage& msg)
@@ -220,5 +215,5 @@ void ProtocolGame::parseCyclopediaMiscStats(InputMessage& msg)
     data.weaponProficiencyAugments = getAugments(msg);
     data.wheelAugments = getAugments(msg);
     data.equippedAugments = getAugments(msg);
-    raise("onCyclopediaCharacterMiscStats", data);
+    gameevents::onCyclopediaCharacterMiscStats(data);
 }

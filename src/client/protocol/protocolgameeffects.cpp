@@ -16,6 +16,7 @@
 #include "core/logger.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void ProtocolGame::parseWorldLightChange(InputMessage& msg)
     // The views recompute their ambient light even for the same light; only a change is announced.
     g_map.setLight(light);
     if (light.intensity != old.intensity || light.color != old.color)
-        g_lua.callGlobalField("g_game", "onWorldLightChange", light, old);
+        gameevents::onWorldLightChange(light, old);
 }
 
 void ProtocolGame::parseMagicEffect(InputMessage& msg)

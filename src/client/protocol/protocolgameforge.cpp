@@ -11,6 +11,7 @@
 #include "client/script/featurewindowvalues.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/storeevents.h"
 
 namespace {
 
@@ -49,12 +50,6 @@ constexpr uint8_t kActionWithoutBonus = 1;
 constexpr uint8_t kBonusCores = 2;
 constexpr uint8_t kFirstBonusWithItem = 4;
 constexpr uint8_t kLastBonusWithItem = 8;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 bool feature(uint8_t number) { return g_game.getFeature(number); }
 
@@ -188,7 +183,7 @@ void ProtocolGame::parseForgeData(InputMessage& msg)
             skipped += kConvergenceExtraBytes;
         msg.skipBytes(skipped);
     }
-    raise("forgeData", data);
+    gameevents::forgeData(data);
 }
 
 void ProtocolGame::parseOpenForge(InputMessage& msg)
@@ -210,7 +205,7 @@ void ProtocolGame::parseOpenForge(InputMessage& msg)
     data.transfers = readTransfers(msg);
     data.convergenceTransfers = readTransfers(msg);
     data.dustLevel = msg.getU16();
-    raise("onOpenForge", data);
+    gameevents::onOpenForge(data);
 }
 
 void ProtocolGame::parseBrowseForgeHistory(InputMessage& msg)
@@ -227,10 +222,10 @@ void ProtocolGame::parseBrowseForgeHistory(InputMessage& msg)
         entry.bonus = msg.getU8();
         entries.push_back(std::move(entry));
     }
-    raise("onBrowseForgeHistory", page, lastPage, count, entries);
+    gameevents::onBrowseForgeHistory(page, lastPage, count, entries);
 }
 
-void ProtocolGame::parseCloseForgeCloseWindows(InputMessage&) { raise("onCloseForgeCloseWindows"); }
+void ProtocolGame::parseCloseForgeCloseWindows(InputMessage&) { gameevents::onCloseForgeCloseWindows(); }
 
 void ProtocolGame::parseForgeResultData(InputMessage& msg)
 {
@@ -253,5 +248,5 @@ void ProtocolGame::parseForgeResultData(InputMessage& msg)
             data.leftTier = msg.getU8();
         }
     }
-    raise("forgeResultData", data);
+    gameevents::forgeResultData(data);
 }

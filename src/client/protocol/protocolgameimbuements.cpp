@@ -19,6 +19,7 @@
 #include "core/logger.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/storeevents.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ enum ImbuementWindowType : uint8_t
 constexpr uint8_t kFilledSlot = 1;
 
 using SlotMap = std::map<int, std::tuple<Imbuement, uint32_t, uint32_t>>;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 bool groupIndexed() { return g_game.getClientVersion() >= kClientImbuementGroupIndex; }
 
@@ -128,7 +123,7 @@ void ProtocolGame::parseImbuementWindow(InputMessage& msg)
         msg.getU8();
         const uint16_t itemId = msg.getU16();
         const uint32_t value = msg.getU32();
-        raise("onOpenImbuementWindow", itemId, value);
+        gameevents::onOpenImbuementWindow(itemId, value);
         return;
     }
     if (windowType == kScrollWindow) {
@@ -137,7 +132,7 @@ void ProtocolGame::parseImbuementWindow(InputMessage& msg)
         msg.getU8();
         const std::vector<Imbuement> imbuements = readImbuements(*this, msg);
         const std::vector<ItemPtr> items = readCountedItems(msg);
-        raise("onImbuementScroll", imbuements, items);
+        gameevents::onImbuementScroll(imbuements, items);
         return;
     }
 
@@ -161,10 +156,10 @@ void ProtocolGame::parseImbuementWindow(InputMessage& msg)
     }
     const std::vector<Imbuement> imbuements = readImbuements(*this, msg);
     const std::vector<ItemPtr> items = readCountedItems(msg);
-    raise("onImbuementItem", itemId, tier, slotCount, slots, imbuements, items);
+    gameevents::onImbuementItem(itemId, tier, slotCount, slots, imbuements, items);
 }
 
-void ProtocolGame::parseCloseImbuementWindow(InputMessage&) { raise("onCloseImbuementWindow"); }
+void ProtocolGame::parseCloseImbuementWindow(InputMessage&) { gameevents::onCloseImbuementWindow(); }
 
 void ProtocolGame::parseImbuementTracker(InputMessage& msg)
 {
@@ -188,5 +183,5 @@ void ProtocolGame::parseImbuementTracker(InputMessage& msg)
         }
         entries.push_back(std::move(entry));
     }
-    raise("onUpdateImbuementTracker", entries);
+    gameevents::onUpdateImbuementTracker(entries);
 }

@@ -15,6 +15,7 @@
 #include "client/world/outfit.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/characterevents.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ constexpr uint8_t kCharacterKind = 1;
 // id and two empty counts.
 constexpr int kLeastDescriptionBytes = 4;
 constexpr int kLeastEquipmentBytes = 7;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 // A count from the wire reserves no more entries than the unread bytes can hold.
 size_t reserveFor(const InputMessage& msg, size_t count, int leastBytes)
@@ -93,7 +88,7 @@ void ProtocolGame::parseInspection(InputMessage& msg)
     const uint32_t id = msg.getU32();
     if (kind == kCharacterKind) {
         const uint8_t equipmentCount = msg.getU8();
-        raise("onParseCharacterInspection", readCharacterInspection(msg, id, equipmentCount));
+        gameevents::onParseCharacterInspection(readCharacterInspection(msg, id, equipmentCount));
         return;
     }
     ItemDetailData detail;
@@ -104,12 +99,12 @@ void ProtocolGame::parseInspection(InputMessage& msg)
     detail.item = getItem(msg);
     detail.imbuements = getImbuements(msg);
     detail.descriptions = readDescriptionList(msg);
-    raise("onParseItemDetail", detail);
+    gameevents::onParseItemDetail(detail);
 }
 
 void ProtocolGame::parseInspectionState(InputMessage& msg)
 {
     const uint32_t id = msg.getU32();
     const uint8_t state = msg.getU8();
-    raise("onInspectionState", id, state);
+    gameevents::onInspectionState(id, state);
 }

@@ -11,6 +11,7 @@
 #include "core/logger.h"
 #include "net/crypt.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void ProtocolGame::refuseLogin(const std::string& reason)
 {
     g_logger.error(reason);
     cleanseCredentials();
-    g_lua.callGlobalField("g_game", "onLoginError", reason);
+    gameevents::onLoginError(reason);
     if (isSessionEndpoint())
         g_game.processDisconnect();
     else

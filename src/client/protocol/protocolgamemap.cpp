@@ -17,6 +17,7 @@
 #include "core/logger.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 namespace {
 
@@ -60,11 +61,11 @@ void ProtocolGame::teleportTo(const Position& centre)
 void ProtocolGame::announceMap(const Position& centre)
 {
     if (!m_mapKnown) {
-        g_dispatcher.post([] { g_lua.callGlobalField("g_game", "onMapKnown"); });
+        g_dispatcher.post([] { gameevents::onMapKnown(); });
         m_mapKnown = true;
     }
-    g_dispatcher.post([] { g_lua.callGlobalField("g_game", "onMapDescription"); });
-    g_lua.callGlobalField("g_game", "onTeleport", m_localPlayer, centre, m_pendingTeleportFrom);
+    g_dispatcher.post([] { gameevents::onMapDescription(); });
+    gameevents::onTeleport(m_localPlayer, centre, m_pendingTeleportFrom);
 }
 
 void ProtocolGame::parseMapDescription(InputMessage& msg)
@@ -194,7 +195,7 @@ void ProtocolGame::parseFloorChangeUp(InputMessage& msg)
     }
     const Position centre(old.x + 1, old.y + 1, static_cast<uint8_t>(z));
     g_map.setCentralPosition(centre);
-    g_lua.callGlobalField("g_game", "onTeleport", m_localPlayer, centre, Position(old.x, old.y, static_cast<uint8_t>(z)));
+    gameevents::onTeleport(m_localPlayer, centre, Position(old.x, old.y, static_cast<uint8_t>(z)));
 }
 
 void ProtocolGame::parseFloorChangeDown(InputMessage& msg)
@@ -220,13 +221,13 @@ void ProtocolGame::parseFloorChangeDown(InputMessage& msg)
     }
     const Position centre(old.x - 1, old.y - 1, static_cast<uint8_t>(z));
     g_map.setCentralPosition(centre);
-    g_lua.callGlobalField("g_game", "onTeleport", m_localPlayer, centre, Position(old.x, old.y, static_cast<uint8_t>(z)));
+    gameevents::onTeleport(m_localPlayer, centre, Position(old.x, old.y, static_cast<uint8_t>(z)));
 }
 
 void ProtocolGame::parseMapChangeAwareRange(InputMessage& msg)
 {
-    const int width = msg.getU8();
-    const int height = msg.getU8();
+    const uint8_t width = msg.getU8();
+    const uint8_t height = msg.getU8();
     // A zero size would wrap the halves in 8 bits: no rectangle to describe.
     if (width == 0 || height == 0)
         throw std::runtime_error("ProtocolGame::parseMapChangeAwareRange: empty aware range");
@@ -237,7 +238,7 @@ void ProtocolGame::parseMapChangeAwareRange(InputMessage& msg)
     range.bottom = height / 2;
     g_map.setAwareRange(range);
     g_map.removeUnawareThings();
-    g_lua.callGlobalField("g_game", "onMapChangeAwareRange", width, height);
+    gameevents::onMapChangeAwareRange(width, height);
 }
 
 void ProtocolGame::parseFeatureFlags(InputMessage& msg)

@@ -14,6 +14,8 @@
 #include "core/walltime.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/preymarketevents.h"
+#include "client/script/othergameevents.h"
 
 namespace {
 
@@ -45,12 +47,6 @@ constexpr DescriptionCount kDescriptionCounts[] = {
 };
 
 using MarketStatistic = std::tuple<uint32_t, uint8_t, uint32_t, uint64_t, uint64_t, uint64_t>;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 bool fromClient(uint16_t version) { return g_game.getClientVersion() >= version; }
 
@@ -137,7 +133,7 @@ MarketOffer ProtocolGame::readMarketOffer(InputMessage& msg, uint8_t kind, uint1
         offer.state = msg.getU8();
     else if (!ownsItemIds(browseValue))
         offer.name = msg.getString();
-    raise("onMarketReadOffer", offer.kind, offer.amount, offer.secondKey, offer.itemId, offer.name, offer.price,
+    gameevents::onMarketReadOffer(offer.kind, offer.amount, offer.secondKey, offer.itemId, offer.name, offer.price,
           offer.state, offer.firstKey, offer.browseValue, offer.tier);
     return offer;
 }
@@ -153,7 +149,7 @@ void ProtocolGame::parseMarketEnter(InputMessage& msg)
             const uint8_t tier = Game::isClassifiedItemType(itemId) ? msg.getU8() : 0;
             items.emplace_back(itemId, tier, msg.getU16());
         }
-        raise("onMarketEnter", items, value, -1, -1);
+        gameevents::onMarketEnter(items, value);
         return;
     }
     const uint64_t balance = fromClient(kClientBalanceU64) ? msg.getU64() : msg.getU32();
@@ -169,7 +165,7 @@ void ProtocolGame::parseMarketEnter(InputMessage& msg)
         const uint16_t itemId = msg.getU16();
         items.emplace_back(itemId, msg.getU16());
     }
-    raise("onMarketEnter", items, value, balance, vocation);
+    gameevents::onMarketEnter(items, value, balance, vocation);
 }
 
 void ProtocolGame::parseMarketDetail(InputMessage& msg)
@@ -181,7 +177,7 @@ void ProtocolGame::parseMarketDetail(InputMessage& msg)
     const auto time = static_cast<uint32_t>(stdext::utcDayStart() - kDaySeconds);
     const auto first = readMarketStatistics(msg, 0, time);
     const auto second = readMarketStatistics(msg, 1, time);
-    raise("onMarketDetail", itemId, descriptions, first, second, tier);
+    gameevents::onMarketDetail(itemId, descriptions, first, second, tier);
 }
 
 void ProtocolGame::parseMarketBrowse(InputMessage& msg)
@@ -209,5 +205,5 @@ void ProtocolGame::parseMarketBrowse(InputMessage& msg)
             names.push_back(std::move(offer.name));
         }
     }
-    raise("onMarketBrowse", offers, names);
+    gameevents::onMarketBrowse(offers, names);
 }

@@ -13,6 +13,7 @@
 #include "client/world/outfit.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/preymarketevents.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ enum PreyState : uint8_t
     PreyListSelection = 5,
     PreyWildcardSelection = 6,
 };
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 // The free-reroll value and the byte after it that end every slot state.
 struct RerollTrailer
@@ -94,14 +89,14 @@ void ProtocolGame::parsePreyFreeRerolls(InputMessage& msg)
     }
     const uint8_t slot = msg.getU8();
     const uint16_t value = msg.getU16();
-    raise("onPreyFreeRerolls", slot, value);
+    gameevents::onPreyFreeRerolls(slot, value);
 }
 
 void ProtocolGame::parsePreyTimeLeft(InputMessage& msg)
 {
     const uint8_t slot = msg.getU8();
     const uint16_t value = msg.getU16();
-    raise("onPreyTimeLeft", slot, value);
+    gameevents::onPreyTimeLeft(slot, value);
 }
 
 void ProtocolGame::parsePreyData(InputMessage& msg)
@@ -112,12 +107,12 @@ void ProtocolGame::parsePreyData(InputMessage& msg)
         case PreyLocked: {
             const uint8_t lockedState = msg.getU8();
             const RerollTrailer trailer = getRerollTrailer(msg);
-            raise("onPreyLocked", slot, lockedState, trailer.value, trailer.byte);
+            gameevents::onPreyLocked(slot, lockedState, trailer.value, trailer.byte);
             break;
         }
         case PreyInactive: {
             const RerollTrailer trailer = getRerollTrailer(msg);
-            raise("onPreyInactive", slot, trailer.value, trailer.byte);
+            gameevents::onPreyInactive(slot, trailer.value, trailer.byte);
             break;
         }
         case PreyActive: {
@@ -126,9 +121,8 @@ void ProtocolGame::parsePreyData(InputMessage& msg)
             const SlotTriple triple = getSlotTriple(msg);
             const uint16_t activeValue = msg.getU16();
             const RerollTrailer trailer = getRerollTrailer(msg);
-            // The ninth argument is a byte the active state never carries.
-            raise("onPreyActive", slot, name, outfit, triple.first, triple.second, triple.third, activeValue,
-                  trailer.value, uint8_t{0}, trailer.byte);
+            gameevents::onPreyActive(slot, name, outfit, triple.first, triple.second, triple.third, activeValue,
+                                 trailer.value, trailer.byte);
             break;
         }
         case PreySelection:
@@ -143,9 +137,9 @@ void ProtocolGame::parsePreyData(InputMessage& msg)
             }
             const RerollTrailer trailer = getRerollTrailer(msg);
             if (state == PreySelection)
-                raise("onPreySelection", slot, names, outfits, trailer.value, trailer.byte);
+                gameevents::onPreySelection(slot, names, outfits, trailer.value, trailer.byte);
             else
-                raise("onPreySelectionChangeMonster", slot, names, outfits, triple.first, triple.second,
+                gameevents::onPreySelectionChangeMonster(slot, names, outfits, triple.first, triple.second,
                       triple.third, trailer.value, trailer.byte);
             break;
         }
@@ -155,8 +149,10 @@ void ProtocolGame::parsePreyData(InputMessage& msg)
                 getSlotTriple(msg);
             const std::vector<uint16_t> races = getRaceList(msg);
             const RerollTrailer trailer = getRerollTrailer(msg);
-            raise(state == PreyListSelection ? "onPreyListSelection" : "onPreyWildcardSelection", slot, races,
-                  trailer.value, trailer.byte);
+            if (state == PreyListSelection)
+                gameevents::onPreyListSelection(slot, races, trailer.value, trailer.byte);
+            else
+                gameevents::onPreyWildcardSelection(slot, races, trailer.value, trailer.byte);
             break;
         }
         default:
@@ -180,5 +176,5 @@ void ProtocolGame::parsePreyRerollPrice(InputMessage& msg)
             msg.getU8();
         }
     }
-    raise("onPreyRerollPrice", price, firstPriceByte, secondPriceByte);
+    gameevents::onPreyRerollPrice(price, firstPriceByte, secondPriceByte);
 }

@@ -12,6 +12,8 @@
 #include "client/script/rewardvalues.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/trackerevents.h"
+#include "client/script/preymarketevents.h"
 
 namespace {
 
@@ -21,12 +23,6 @@ constexpr uint8_t kRedeemBundle = 2;
 constexpr uint8_t kBundleItem = 1;
 constexpr uint8_t kBundlePreyWildcards = 2;
 constexpr uint8_t kBundleXpBoost = 3;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 // Types past the known ones carry no fields: the next bundle item starts right after the type.
 DailyRewardBundleItem readBundleItem(InputMessage& msg)
@@ -96,7 +92,7 @@ void ProtocolGame::parseOpenRewardWall(InputMessage& msg)
         e = msg.getU16();
     }
     const uint16_t g = msg.getU16();
-    raise("onOpenRewardWall", a, b, c, d, text, e, f, g);
+    gameevents::onOpenRewardWall(a, b, c, d, text, e, f, g);
 }
 
 void ProtocolGame::parseDailyReward(InputMessage& msg)
@@ -115,7 +111,7 @@ void ProtocolGame::parseDailyReward(InputMessage& msg)
         data.bonuses.push_back(std::move(bonus));
     }
     data.maxUnlockableDragons = msg.getU8();
-    raise("onDailyReward", data);
+    gameevents::onDailyReward(data);
 }
 
 void ProtocolGame::parseRewardHistory(InputMessage& msg)
@@ -129,12 +125,12 @@ void ProtocolGame::parseRewardHistory(InputMessage& msg)
         const uint16_t value = msg.getU16();
         entries.emplace_back(time, flag, std::move(text), value);
     }
-    raise("onRewardHistory", entries);
+    gameevents::onRewardHistory(entries);
 }
 
 void ProtocolGame::parseDailyRewardCollectionState(InputMessage& msg)
 {
-    raise("onDailyRewardCollectionState", msg.getU8());
+    gameevents::onDailyRewardCollectionState(msg.getU8());
 }
 
 void ProtocolGame::parseBlessDialog(InputMessage& msg)
@@ -159,5 +155,5 @@ void ProtocolGame::parseBlessDialog(InputMessage& msg)
         entry.historyMessage = msg.getString();
         data.logs.push_back(std::move(entry));
     }
-    raise("onUpdateBlessDialog", data);
+    gameevents::onUpdateBlessDialog(data);
 }

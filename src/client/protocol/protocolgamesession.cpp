@@ -7,6 +7,8 @@
 #include "client/world/speedformula.h"
 #include "core/logger.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
+#include "client/script/othergameevents.h"
 
 namespace {
 
@@ -21,12 +23,6 @@ constexpr uint8_t kExtendedOpcodeEnable = 0;
 constexpr uint8_t kExtendedOpcodePing = 2;
 constexpr uint8_t kDefaultDeathPenalty = 100;
 
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
-
 int gmActionCount(uint16_t client)
 {
     if (client < 840)
@@ -40,7 +36,7 @@ int gmActionCount(uint16_t client)
 
 void ProtocolGame::parsePendingGame(InputMessage& /*msg*/)
 {
-    raise("onPendingGame");
+    gameevents::onPendingGame();
     sendEnterGame();
 }
 
@@ -71,7 +67,7 @@ void ProtocolGame::parseLogin(InputMessage& msg)
     if (g_game.getFeature(Vsk::GameIngameStore)) {
         const std::string url = msg.getString();
         const uint16_t packageSize = msg.getU16();
-        raise("onStoreInit", url, packageSize);
+        gameevents::onStoreInit(url, packageSize);
     }
 
     if (client >= kClientExivaOptions) {
@@ -86,7 +82,7 @@ void ProtocolGame::parseLogin(InputMessage& msg)
         g_logger.warning("login message without a local player: player id {} not stored", playerId);
     g_game.setServerBeat(serverBeat);
     g_game.setCanReportBugs(canReportBugs);
-    raise("onLogin");
+    gameevents::onLogin();
 }
 
 void ProtocolGame::parseGMActions(InputMessage& msg)
@@ -102,7 +98,7 @@ void ProtocolGame::parseGMActions(InputMessage& msg)
     for (int i = 0; i < count; ++i)
         actions.push_back(msg.getU8());
     g_game.setGMActions(actions);
-    raise("onGMActions", actions);
+    gameevents::onGMActions(actions);
 }
 
 void ProtocolGame::parseEnterGame(InputMessage& /*msg*/)
@@ -117,7 +113,7 @@ void ProtocolGame::parseEnterGame(InputMessage& /*msg*/)
 void ProtocolGame::parseUpdateNeeded(InputMessage& msg)
 {
     const std::string text = msg.getString();
-    raise("onUpdateNeeded", text);
+    gameevents::onUpdateNeeded(text);
 }
 
 void ProtocolGame::parseLoginError(InputMessage& msg)
@@ -125,26 +121,26 @@ void ProtocolGame::parseLoginError(InputMessage& msg)
     const std::string error = msg.getString();
     if (g_game.getClientVersion() >= kClientLoginErrorTrailingByte && msg.getUnreadSize() > 0)
         msg.getU8();
-    raise("onLoginError", error);
+    gameevents::onLoginError(error);
 }
 
 void ProtocolGame::parseLoginAdvice(InputMessage& msg)
 {
     const std::string message = msg.getString();
-    raise("onLoginAdvice", message);
+    gameevents::onLoginAdvice(message);
 }
 
 void ProtocolGame::parseLoginWait(InputMessage& msg)
 {
     const std::string message = msg.getString();
     const uint8_t time = msg.getU8();
-    raise("onLoginWait", message, time);
+    gameevents::onLoginWait(message, time);
 }
 
 void ProtocolGame::parseSessionEnd(InputMessage& msg)
 {
     const uint8_t reason = msg.getU8();
-    raise("onSessionEnd", reason);
+    gameevents::onSessionEnd(reason);
 }
 
 void ProtocolGame::parseCanReportBugs(InputMessage& msg) { g_game.setCanReportBugs(msg.getU8() != 0); }
@@ -159,7 +155,7 @@ void ProtocolGame::parseMultiOfflineTrainingDialog(InputMessage& /*msg*/)
 
 void ProtocolGame::parsePing(InputMessage& /*msg*/)
 {
-    raise("onPing");
+    gameevents::onPing();
     // Answered on the connection that asked.
     sendPingBack();
 }
@@ -194,7 +190,7 @@ void ProtocolGame::parseDeath(InputMessage& msg)
     } else {
         g_logger.warning("death message without a local player: no walk to end");
     }
-    raise("onDeath", deathType, penalty);
+    gameevents::onDeath(deathType, penalty);
 }
 
 void ProtocolGame::parseExtendedOpcode(InputMessage& msg)
@@ -213,7 +209,7 @@ void ProtocolGame::parseServerError(InputMessage& msg)
 {
     const uint8_t code = msg.getU8();
     const std::string message = msg.getString();
-    raise("onServerError", code, message);
+    gameevents::onServerError(code, message);
 }
 
 // ---- read and dropped ----

@@ -17,6 +17,7 @@
 #include "core/exception.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/storeevents.h"
 
 namespace {
 
@@ -39,12 +40,6 @@ constexpr uint8_t kStateWithDates = 2;
 // take: far beyond any real store, yet a message of repeated names cannot make millions of copies.
 constexpr size_t kMaxTreeEntries = 65536;
 constexpr size_t kMaxTreeTextBytes = 16 * 1024 * 1024;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 bool fromClient(uint16_t version) { return g_game.getClientVersion() >= version; }
 bool feature(uint8_t number) { return g_game.getFeature(number); }
@@ -307,14 +302,14 @@ void ProtocolGame::parseStoreError(InputMessage& msg)
 {
     const uint8_t errorType = msg.getU8();
     const std::string message = msg.getString();
-    raise("onParseStoreError", message, errorType);
+    gameevents::onParseStoreError(message, errorType);
 }
 
 void ProtocolGame::parseStoreOfferDescriptions(InputMessage& msg)
 {
     const uint32_t offerId = msg.getU32();
     const std::string description = msg.getString();
-    raise("onParseStoreOfferDescriptions", offerId, description);
+    gameevents::onParseStoreOfferDescriptions(offerId, description);
 }
 
 void ProtocolGame::parseStoreGetCoin(InputMessage& msg)
@@ -333,7 +328,7 @@ void ProtocolGame::parseStoreGetCoin(InputMessage& msg)
     msg.getU32();
     if (feature(Vsk::GameTournamentPackets))
         msg.getU32();
-    raise("onParseStoreGetCoin", first, second);
+    gameevents::onParseStoreGetCoin(first, second);
 }
 
 void ProtocolGame::parseStoreGetCategories(InputMessage& msg)
@@ -357,7 +352,7 @@ void ProtocolGame::parseStoreGetCategories(InputMessage& msg)
         msg.getU8();
         msg.getU8();
     }
-    raise("onParseStoreGetCategories", buildCategoryTree(list));
+    gameevents::onParseStoreGetCategories(buildCategoryTree(list));
 }
 
 void ProtocolGame::parseStoreOffers(InputMessage& msg)
@@ -368,7 +363,7 @@ void ProtocolGame::parseStoreOffers(InputMessage& msg)
         const uint16_t count = msg.getU16();
         for (uint16_t i = 0; i < count; ++i)
             data.offers.push_back(readOldOffer(msg));
-        raise("onParseStoreCreateProducts", data);
+        gameevents::onParseStoreCreateProducts(data);
         return;
     }
     data.redirectId = static_cast<int32_t>(msg.getU32());
@@ -385,14 +380,14 @@ void ProtocolGame::parseStoreOffers(InputMessage& msg)
         for (uint8_t i = 0; i < banners; ++i)
             data.banners.push_back(readBanner(msg));
         data.bannerDelay = msg.getU8();
-        raise("onParseStoreCreateHome", data);
+        gameevents::onParseStoreCreateHome(data);
         return;
     }
     for (uint16_t i = 0; i < count; ++i)
         data.offers.push_back(readProductOffer(msg));
     if (data.categoryName == StoreData::kSearchPage)
         data.tooManyResults = msg.getU8() == 1;
-    raise("onParseStoreCreateProducts", data);
+    gameevents::onParseStoreCreateProducts(data);
 }
 
 void ProtocolGame::parseStoreGetHistory(InputMessage& msg)
@@ -426,7 +421,7 @@ void ProtocolGame::parseStoreGetHistory(InputMessage& msg)
             entries.emplace_back(value, kind, amount, kOldHistoryCoinType, msg.getString());
         }
     }
-    raise("onParseStoreGetHistory", currentPage, pageCount, entries);
+    gameevents::onParseStoreGetHistory(currentPage, pageCount, entries);
 }
 
 void ProtocolGame::parseStoreGetPurchaseStatus(InputMessage& msg)
@@ -436,7 +431,7 @@ void ProtocolGame::parseStoreGetPurchaseStatus(InputMessage& msg)
     if (!newStore()) {
         const uint32_t first = msg.getU32();
         const uint32_t second = msg.getU32();
-        raise("onParseStoreGetCoin", first, second);
+        gameevents::onParseStoreGetCoin(first, second);
     }
-    raise("onParseStoreGetPurchaseStatus", message);
+    gameevents::onParseStoreGetPurchaseStatus(message);
 }

@@ -19,6 +19,7 @@
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
 #include "core/exception.h"
+#include "client/script/trackerevents.h"
 
 namespace {
 
@@ -45,12 +46,6 @@ constexpr uint8_t kOfferOutfitAddons = 2;
 constexpr uint8_t kOfferWithExtra = 3;
 constexpr uint8_t kOfferSlot = 4;
 constexpr uint8_t kStatusBought = 4;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 uint32_t flag(bool value) { return value ? 1 : 0; }
 
@@ -261,8 +256,8 @@ void ProtocolGame::parseBountyTaskData(InputMessage& msg)
     }
     const TaskBoardRecord summary = {
         {"rerollPoints", rerollPoints}, {"claimDaily", flag(dailyClaim == 0)}, {"difficulty", interfaceDifficulty(difficulty)}};
-    raise("onBountyTaskData", summary, tasks, talismans);
-    raise("onBountyPreferredData", slots, 0, preferableRaces());
+    gameevents::onBountyTaskData(summary, tasks, talismans);
+    gameevents::onBountyPreferredData(slots, uint32_t{0}, preferableRaces());
 }
 
 void ProtocolGame::parseWeeklyTaskData(InputMessage& msg)
@@ -330,7 +325,7 @@ void ProtocolGame::parseWeeklyTaskData(InputMessage& msg)
                                      {"extraSlot", flag(extraSlot != 0)},
                                      {"unlockedDifficulty", interfaceDifficulty(unlockedDifficulty)},
                                      {"weeklyProgressFinished", progressFinished}};
-    raise("onWeeklyTaskData", summary, kills, deliveries);
+    gameevents::onWeeklyTaskData(summary, kills, deliveries);
 }
 
 void ProtocolGame::parseTaskHuntingShopData(InputMessage& msg)
@@ -339,7 +334,7 @@ void ProtocolGame::parseTaskHuntingShopData(InputMessage& msg)
     const uint8_t count = msg.getU8();
     for (uint8_t i = 0; i < count; ++i)
         offers.push_back(readShopOffer(msg, i));
-    raise("onTaskHuntingShopData", offers);
+    gameevents::onTaskHuntingShopData(offers);
 }
 
 void ProtocolGame::parseSoulsealsData(InputMessage& msg)
@@ -367,7 +362,7 @@ void ProtocolGame::parseSoulsealsData(InputMessage& msg)
         if (const uint16_t id = msg.getU16(); id != 0)
             owned.insert(id);
     }
-    raise("onSoulsealsData", soulsealEntries(std::move(owned)));
+    gameevents::onSoulsealsData(soulsealEntries(std::move(owned)));
 }
 
 void ProtocolGame::skipOpcodeBB(InputMessage& msg)

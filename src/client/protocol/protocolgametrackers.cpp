@@ -21,6 +21,9 @@
 #include "core/logger.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/trackerevents.h"
+#include "client/script/sessionevents.h"
+#include "client/script/chatevents.h"
 
 namespace {
 
@@ -46,12 +49,6 @@ constexpr uint8_t kImpactWithText = 2;
 constexpr uint8_t kQuestTrackerUpdate = 0;
 constexpr uint8_t kQuestTrackerList = 1;
 
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
-
 using QuestTrackerEntry = std::tuple<uint16_t, uint16_t, std::string, std::string, std::string>;
 
 std::vector<std::string> readNames(InputMessage& msg)
@@ -67,7 +64,7 @@ std::vector<std::string> readNames(InputMessage& msg)
 
 void ProtocolGame::parseSupplyStashEnter(InputMessage& msg)
 {
-    std::vector<std::pair<uint32_t, uint32_t>> entries;
+    std::vector<std::pair<uint16_t, uint32_t>> entries;
     const uint16_t count = msg.getU16();
     for (uint16_t i = 0; i < count; ++i) {
         const uint16_t itemId = msg.getU16();
@@ -76,7 +73,7 @@ void ProtocolGame::parseSupplyStashEnter(InputMessage& msg)
     }
     if (g_game.getProtocolVersion() < kProtocolStashWithoutTail)
         msg.getU16();
-    raise("onSupplyStashEnter", entries);
+    gameevents::onSupplyStashEnter(entries);
 }
 
 void ProtocolGame::parseSupplyStashAvailable(InputMessage& msg)
@@ -126,7 +123,7 @@ void ProtocolGame::parsePartyAnalyzer(InputMessage& msg)
         return;
     m_partyAnalyzerTime = now;
     m_partyAnalyzerRaised = true;
-    raise("onPartyAnalyzer", first, second, third, members, names);
+    gameevents::onPartyAnalyzer(first, second, third, members, names);
 }
 
 void ProtocolGame::parseQuickLootContainers(InputMessage& msg)
@@ -141,7 +138,7 @@ void ProtocolGame::parseQuickLootContainers(InputMessage& msg)
         const uint16_t second = secondId ? msg.getU16() : 0;
         containers.emplace_back(kind, firstId, second);
     }
-    raise("onQuickLootContainers", flag, containers);
+    gameevents::onQuickLootContainers(flag, containers);
 }
 
 void ProtocolGame::parseVirtues(InputMessage& msg)
@@ -178,7 +175,7 @@ void ProtocolGame::parseExivaOptions(InputMessage& msg)
     ExivaNameLists lists;
     for (auto& names : lists)
         names = readNames(msg);
-    raise("onReceiveExivaOptions", flags[0], flags[1], flags[2], flags[3], flags[4], flags[5], lists[0], lists[1],
+    gameevents::onReceiveExivaOptions(flags[0], flags[1], flags[2], flags[3], flags[4], flags[5], lists[0], lists[1],
           lists[2], lists[3]);
 }
 
@@ -194,16 +191,16 @@ void ProtocolGame::parseImpactTracker(InputMessage& msg)
         extra = msg.getU8();
         text = msg.getString();
     }
-    raise("onImpactTracker", type, value, extra, text);
+    gameevents::onImpactTracker(type, value, extra, text);
 }
 
-void ProtocolGame::parseSupplyTracker(InputMessage& msg) { raise("onSupplyTracker", msg.getU16()); }
+void ProtocolGame::parseSupplyTracker(InputMessage& msg) { gameevents::onSupplyTracker(msg.getU16()); }
 
 void ProtocolGame::parseLootStats(InputMessage& msg)
 {
     const ItemPtr item = getItem(msg);
     const std::string text = msg.getString();
-    raise("onLootStats", item, text);
+    gameevents::onLootStats(item, text);
 }
 
 void ProtocolGame::parseQuestTracker(InputMessage& msg)
@@ -222,14 +219,14 @@ void ProtocolGame::parseQuestTracker(InputMessage& msg)
             std::string s3 = msg.getString();
             entries.emplace_back(b, a, std::move(s1), std::move(s2), std::move(s3));
         }
-        raise("onQuestTracker", first, entries);
+        gameevents::onQuestTracker(first, entries);
     } else if (kind == kQuestTrackerUpdate) {
         const uint16_t a = bothIds ? msg.getU16() : 0;
         const uint16_t b = msg.getU16();
         const std::string s1 = bothIds ? msg.getString() : std::string();
         const std::string s2 = msg.getString();
         const std::string s3 = msg.getString();
-        raise("onUpdateQuestTracker", a, b, s1, s2, s3);
+        gameevents::onUpdateQuestTracker(a, b, s1, s2, s3);
     }
 }
 
@@ -241,7 +238,7 @@ void ProtocolGame::parseKillTracker(InputMessage& msg)
     const uint8_t count = msg.getU8();
     for (uint8_t i = 0; i < count; ++i)
         items.push_back(getItem(msg));
-    raise("onKillTracker", text, outfit, items);
+    gameevents::onKillTracker(text, outfit, items);
 }
 
 void ProtocolGame::parseRestingAreaState(InputMessage& msg)
@@ -249,5 +246,5 @@ void ProtocolGame::parseRestingAreaState(InputMessage& msg)
     const uint8_t first = msg.getU8();
     const uint8_t second = msg.getU8();
     const std::string text = msg.getString();
-    raise("onRestingAreaState", first, second, text);
+    gameevents::onRestingAreaState(first, second, text);
 }

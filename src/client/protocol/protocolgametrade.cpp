@@ -14,6 +14,7 @@
 #include "client/world/localplayer.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/chatevents.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ constexpr uint8_t kInventoryBalance = 1;
 // A shop value the server marks as not offered.
 constexpr uint32_t kNoValue = 0xFFFFFFFF;
 
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
-
 bool feature(uint8_t number) { return g_game.getFeature(number); }
 
 uint64_t saturatingSum(uint64_t a, uint64_t b)
@@ -41,7 +36,7 @@ uint64_t saturatingSum(uint64_t a, uint64_t b)
 }
 
 // Both halves of a trade offer: the trader's name and the items offered.
-void raiseTradeOffer(ProtocolGame& protocol, InputMessage& msg, std::string_view event)
+void raiseTradeOffer(ProtocolGame& protocol, InputMessage& msg, void (*raise)(const std::string&, const std::vector<ItemPtr>&))
 {
     const std::string name = g_game.formatCreatureName(msg.getString());
     std::vector<ItemPtr> items;
@@ -50,7 +45,7 @@ void raiseTradeOffer(ProtocolGame& protocol, InputMessage& msg, std::string_view
     // it fails the whole offer.
     for (uint8_t i = 0; i < count; ++i)
         items.push_back(protocol.getItem(msg));
-    raise(event, name, items);
+    raise(name, items);
 }
 
 } // namespace
@@ -76,7 +71,7 @@ void ProtocolGame::parseOpenNpcTrade(InputMessage& msg)
         entries.emplace_back(std::move(item), std::move(name), first, second == kNoValue ? 0 : second,
                              third == kNoValue ? 0 : third);
     }
-    raise("onOpenNpcTrade", entries);
+    gameevents::onOpenNpcTrade(entries);
 }
 
 void ProtocolGame::parsePlayerGoods(InputMessage& msg)
@@ -95,13 +90,13 @@ void ProtocolGame::parsePlayerGoods(InputMessage& msg)
         const uint16_t amount = feature(Vsk::GameTradeAmountsU16) ? msg.getU16() : msg.getU8();
         goods.emplace_back(std::move(item), amount);
     }
-    raise("onPlayerGoods", money, goods);
+    gameevents::onPlayerGoods(money, goods);
 }
 
-void ProtocolGame::parseCloseNpcTrade(InputMessage&) { raise("onCloseNpcTrade"); }
+void ProtocolGame::parseCloseNpcTrade(InputMessage&) { gameevents::onCloseNpcTrade(); }
 
-void ProtocolGame::parseOwnTrade(InputMessage& msg) { raiseTradeOffer(*this, msg, "onOwnTrade"); }
+void ProtocolGame::parseOwnTrade(InputMessage& msg) { raiseTradeOffer(*this, msg, gameevents::onOwnTrade); }
 
-void ProtocolGame::parseCounterTrade(InputMessage& msg) { raiseTradeOffer(*this, msg, "onCounterTrade"); }
+void ProtocolGame::parseCounterTrade(InputMessage& msg) { raiseTradeOffer(*this, msg, gameevents::onCounterTrade); }
 
-void ProtocolGame::parseCloseTrade(InputMessage&) { raise("onCloseTrade"); }
+void ProtocolGame::parseCloseTrade(InputMessage&) { gameevents::onCloseTrade(); }

@@ -15,6 +15,7 @@
 #include "client/world/outfit.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
+#include "client/script/chatevents.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ constexpr uint16_t kClientEscapeButtonFirst = 971;
 constexpr uint8_t kFeatureVipStatus = Vsk::GameEnterGameOnlyOnEnter;
 // The choice modes whose entry carries a value the client does not use.
 constexpr uint8_t kModeWithValue = 1;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 bool feature(uint8_t number) { return g_game.getFeature(number); }
 
@@ -142,7 +137,7 @@ void ProtocolGame::parseEditText(InputMessage& msg)
     if (g_game.getClientVersion() >= kClientEditTextTrailer)
         msg.getU8();
     const std::string date = feature(Vsk::GameEditTextDate) ? msg.getString() : std::string();
-    raise("onEditText", windowId, itemId, maxLength, text, writer, date);
+    gameevents::onEditText(windowId, itemId, maxLength, text, writer, date);
 }
 
 void ProtocolGame::parseEditList(InputMessage& msg)
@@ -150,7 +145,7 @@ void ProtocolGame::parseEditList(InputMessage& msg)
     const uint8_t listId = msg.getU8();
     const uint32_t windowId = msg.getU32();
     const std::string text = msg.getString();
-    raise("onEditList", windowId, listId, text);
+    gameevents::onEditList(windowId, listId, text);
 }
 
 void ProtocolGame::parseOpenOutfitWindow(InputMessage& msg)
@@ -225,7 +220,7 @@ void ProtocolGame::parseVipGroups(InputMessage& msg)
         groups.emplace_back(id, std::move(name), msg.getU8() != 0);
     }
     const uint8_t groupsLeft = msg.getU8();
-    raise("onVipGroupChange", groups, groupsLeft);
+    gameevents::onVipGroupChange(groups, groupsLeft);
 }
 
 void ProtocolGame::parseQuestLog(InputMessage& msg)
@@ -237,7 +232,7 @@ void ProtocolGame::parseQuestLog(InputMessage& msg)
         std::string name = msg.getString();
         quests.emplace_back(id, std::move(name), msg.getU8() != 0);
     }
-    raise("onQuestLog", quests);
+    gameevents::onQuestLog(quests);
 }
 
 void ProtocolGame::parseQuestLine(InputMessage& msg)
@@ -250,7 +245,7 @@ void ProtocolGame::parseQuestLine(InputMessage& msg)
         std::string name = msg.getString();
         missions.emplace_back(std::move(name), msg.getString(), missionId);
     }
-    raise("onQuestLine", questId, missions);
+    gameevents::onQuestLine(questId, missions);
 }
 
 void ProtocolGame::parseItemInfo(InputMessage& msg)
@@ -263,7 +258,7 @@ void ProtocolGame::parseItemInfo(InputMessage& msg)
         item->setCount(feature(Vsk::GameCountU16) ? msg.getU16() : msg.getU8());
         entries.emplace_back(std::move(item), msg.getString());
     }
-    raise("onItemInfo", entries);
+    gameevents::onItemInfo(entries);
 }
 
 void ProtocolGame::parseModalDialog(InputMessage& msg)
@@ -283,5 +278,5 @@ void ProtocolGame::parseModalDialog(InputMessage& msg)
         escapeButton = msg.getU8();
     }
     const bool priority = msg.getU8() != 0;
-    raise("onModalDialog", dialogId, title, message, buttons, enterButton, escapeButton, choices, priority);
+    gameevents::onModalDialog(dialogId, title, message, buttons, enterButton, escapeButton, choices, priority);
 }

@@ -9,3 +9,5 @@
 int pushScriptValue(const PartyMemberEntry& entry);
 // {memberID, memberName}.
 int pushScriptValue(const PartyMemberName& entry);
+// {gemID, locked, gemDomain, gemType, lesserBonus, regularBonus, supremeBonus}.
+int pushScriptValue(const WheelGem& gem);

@@ -16,6 +16,7 @@
 #include "core/thread.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 SpriteManager g_sprites;
 
@@ -130,7 +131,7 @@ bool SpriteManager::loadRegular(const std::string& file)
         return false;
     }
     m_loaded.store(true, std::memory_order_release);
-    g_lua.callGlobalField("g_sprites", "onLoadSpr", file);
+    spriteevents::onLoadSpr(file);
     return true;
 }
 
@@ -162,7 +163,7 @@ bool SpriteManager::loadZrv(const std::string& file)
         return false;
     }
     m_loaded.store(true, std::memory_order_release);
-    g_lua.callGlobalField("g_sprites", "onLoadZRVSpr", file);
+    spriteevents::onLoadZRVSpr(file);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "resources/filestream.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "client/script/sessionevents.h"
 
 ThingTypeManager g_things;
 
@@ -118,7 +119,7 @@ bool ThingTypeManager::loadDatWith(const std::string& file, Open open)
     m_datLoaded = true;
     // The item list changed: the proficiency cache would hold types of the old catalogue.
     m_proficiencyThingsStale = true;
-    g_lua.callGlobalField("g_things", "onLoadDat", file);
+    thingevents::onLoadDat(file);
     return true;
 }
 

@@ -150,7 +150,10 @@ bool Creature::hasLight() const
 
 void Creature::onPositionChange(const Position& newPos, const Position& oldPos)
 {
-    callLuaField("onPositionChange", newPos, oldPos);
+    // Looked up on every raise: scripts commonly give this handler through the fields table, which the
+    // handler cache never hears of.
+    if (const int results = luaCallLuaField("onPositionChange", newPos, oldPos); results > 0)
+        g_lua.pop(results);
 }
 
 void Creature::onCreate()

@@ -13,6 +13,7 @@
 #include "client/world/map.h"
 #include "core/logger.h"
 #include "script/luaeventcalls.h"
+#include "client/script/othergameevents.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void LocalPlayer::setResourceBalance(uint8_t type, uint64_t value)
     if (old == value)
         return;
     m_resourceBalances[type] = value;
-    g_lua.callGlobalField("g_game", "onResourcesBalanceChange", value, old, type);
+    gameevents::onResourcesBalanceChange(value, old, type);
 }
 
 uint64_t LocalPlayer::getResourceBalance(uint8_t type) const

@@ -71,7 +71,9 @@ bool LocalPlayer::preWalk(uint8_t direction)
     const Position to = from.translatedToDirection(direction);
     m_preWalks.push_back(to);
     Creature::walk(from, to);
-    callLuaField("onPositionChange", to, from);
+    // Uncached, as every position change of a creature.
+    if (const int results = luaCallLuaField("onPositionChange", to, from); results > 0)
+        g_lua.pop(results);
     registerAdjustInvalidPosEvent();
     return true;
 }
@@ -168,7 +170,8 @@ void LocalPlayer::onPositionChange(const Position& newPos, const Position& oldPo
 {
     if (!m_preWalks.empty())
         return;
-    callLuaField("onPositionChange", newPos, oldPos);
+    if (const int results = luaCallLuaField("onPositionChange", newPos, oldPos); results > 0)
+        g_lua.pop(results);
     if (newPos == m_autoWalk.getDestination())
         stopAutoWalk();
     m_serverWalking = false;

@@ -102,6 +102,35 @@ TEST_F(LocalPlayerWalkTest, ServerStepsConfirmOrDropThePredictions)
     EXPECT_EQ(m_player->getLastStepFromPosition(), Position(100, 99, 7)) << "walked from the server's old position";
 }
 
+// Position changes find their handler on every raise: one given through the fields table (made by a
+// plain field first) after a move without any, which the handler cache would remember, is called, new position
+// first; the player's own pre-walk step raises it, and the server's move while that step is pending
+// raises nothing.
+TEST_F(LocalPlayerWalkTest, PositionChangesFindAHandlerGivenThroughTheFieldsTable)
+{
+    const auto creature = std::make_shared<Creature>();
+    setGlobal("creature", creature);
+    creature->setPosition(Position(50, 50, 7));
+    m_player->setPosition(Position(100, 101, 7));
+    runLua("moves = ''\n"
+           "local function record(self, new, old)\n"
+           "  moves = moves .. self:getClassName() .. ' ' .. new.x .. ',' .. new.y .. '<' .. old.x .. ',' .. old.y .. ';'\n"
+           "end\n"
+           "creature.tag, player.tag = 1, 1\n"
+           "creature:getFieldsTable().onPositionChange = record\n"
+           "player:getFieldsTable().onPositionChange = record");
+
+    creature->setPosition(Position(51, 50, 7));
+    m_player->setPosition(kHere);
+    EXPECT_EQ(luaGlobal("moves"), "Creature 51,50<50,50;LocalPlayer 100,100<100,101;");
+
+    runLua("moves = ''");
+    m_player->preWalk(Vsk::North);
+    EXPECT_EQ(luaGlobal("moves"), "LocalPlayer 100,99<100,100;") << "the pre-walk step raises it";
+    m_player->setPosition(Position(100, 98, 7));
+    EXPECT_EQ(luaGlobal("moves"), "LocalPlayer 100,99<100,100;") << "nothing while the step is pending";
+}
+
 TEST_F(LocalPlayerWalkTest, CorrectionDelay)
 {
     struct Case

@@ -108,6 +108,7 @@ protected:
         for (const ThingCategory category :
              {ThingCategoryItem, ThingCategoryCreature, ThingCategoryEffect, ThingCategoryMissile}) {
             auto& list = g_things.editThingTypes(category);
+            list.clear();
             for (uint16_t id = 0; id < kTypeCount; ++id) {
                 auto type = std::make_shared<ThingType>();
                 type->setIdentity(id, category);

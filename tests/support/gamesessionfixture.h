@@ -138,14 +138,7 @@ protected:
         g_lua.bindScriptMethod<InputMessage>("getU16", &InputMessage::getU16);
         g_lua.bindScriptMethod<InputMessage>("getU32", &InputMessage::getU32);
         g_lua.bindScriptMethod<InputMessage>("getUnreadSize", &InputMessage::getUnreadSize);
-        g_lua.registerScriptClass<AttachableObject, LuaObject>();
-        g_lua.registerScriptClass<Thing, AttachableObject>();
-        g_lua.registerScriptClass<Creature, Thing>();
-        g_lua.registerScriptClass<Player, Creature>();
-        g_lua.registerScriptClass<Npc, Creature>();
-        g_lua.registerScriptClass<Monster, Creature>();
-        g_lua.registerScriptClass<LocalPlayer, Player>();
-        g_lua.registerScriptClass<Container, LuaObject>();
+        g_client.registerLuaFunctions();
         run(kRecorder);
         g_gameConfig.setLastSupportedVersion(kLastVersion);
         g_dispatcher.init(2);

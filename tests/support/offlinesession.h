@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/gameconfig.h"
+#include "client/client.h"
 #include "client/game/game.h"
 #include "client/protocol/protocolgame.h"
 #include "client/things/thingtype.h"
@@ -52,14 +53,7 @@ inline std::filesystem::path setUp(const std::string& name, uint16_t typeCount, 
     g_dispatcher.init(2);
     g_resources.init(name.c_str());
     g_resources.addSearchPath(dir.generic_string());
-    g_lua.registerScriptClass<AttachableObject, LuaObject>();
-    g_lua.registerScriptClass<Thing, AttachableObject>();
-    g_lua.registerScriptClass<Creature, Thing>();
-    g_lua.registerScriptClass<Player, Creature>();
-    g_lua.registerScriptClass<Npc, Creature>();
-    g_lua.registerScriptClass<Monster, Creature>();
-    g_lua.registerScriptClass<LocalPlayer, Player>();
-    g_lua.registerScriptClass<Item, Thing>();
+    g_client.registerLuaFunctions();
     g_things.init();
     for (const ThingCategory category : {ThingCategoryItem, ThingCategoryCreature, ThingCategoryEffect, ThingCategoryMissile}) {
         auto& types = g_things.editThingTypes(category);

@@ -30,6 +30,21 @@ void Client::registerLuaFunctions()
     clientbindings::registerSpriteAppearances();
     clientbindings::registerSatelliteMap();
     registerClient();
+    // ProtocolGame, the first class, waits for its base Protocol in the framework's registration.
+    clientbindings::registerContainer();
+    clientbindings::registerAttachableObject();
+    clientbindings::registerThing();
+    clientbindings::registerCreature();
     clientbindings::registerThingType();
+    clientbindings::registerItem();
+    clientbindings::registerEffect();
+    clientbindings::registerMissile();
+    clientbindings::registerAttachedEffect();
+    clientbindings::registerPaperdoll();
+    clientbindings::registerStaticText();
+    clientbindings::registerAnimatedText();
+    clientbindings::registerCreatureKinds();
+    clientbindings::registerLocalPlayer();
+    clientbindings::registerTile();
     registerMapWidget();
 }

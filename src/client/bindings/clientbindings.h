@@ -12,7 +12,26 @@ void registerSprites();
 void registerSpriteAppearances();
 // g_satelliteMap: the satellite and static minimap chunk index.
 void registerSatelliteMap();
+// The class ProtocolGame. Its script base Protocol belongs to the framework's registration, which
+// must have run first.
+void registerProtocolGame();
+// The world-object classes, each after its base.
+void registerContainer();
+void registerAttachableObject();
+void registerThing();
+void registerCreature();
 // The class ThingType.
 void registerThingType();
+void registerItem();
+void registerEffect();
+void registerMissile();
+void registerAttachedEffect();
+void registerPaperdoll();
+void registerStaticText();
+void registerAnimatedText();
+// Player, Npc and Monster: classes without rows of their own.
+void registerCreatureKinds();
+void registerLocalPlayer();
+void registerTile();
 
 } // namespace clientbindings

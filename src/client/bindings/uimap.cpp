@@ -42,8 +42,9 @@ void registerMapWidget()
     g_lua.bindScriptMethod<UIMap>("isLimitVisibleRangeEnabled", &UIMap::isLimitVisibleRangeEnabled);
     g_lua.bindScriptMethod<UIMap>("setKeepAspectRatio", &UIMap::setKeepAspectRatio);
     g_lua.bindScriptMethod<UIMap>("isKeepAspectRatioEnabled", &UIMap::isKeepAspectRatioEnabled);
-    g_lua.bindScriptMethod<UIMap>("setShader", [](UIMap* map, const std::string& name, float fadeIn, float fadeOut) {
-        map->setShader(name, fadeIn, fadeOut);
+    // The name ends at its first zero byte, as the shader names it is looked up among do.
+    g_lua.bindScriptMethod<UIMap>("setShader", [](UIMap* map, std::string_view name, float fadeIn, float fadeOut) {
+        map->setShader(std::string(name), fadeIn, fadeOut);
     });
     g_lua.bindScriptMethod<UIMap>("getShader", [](UIMap* map) { return map->getMapView()->getShader(); });
     g_lua.bindScriptMethod<UIMap>("getNextShader", [](UIMap* map) { return map->getMapView()->getNextShader(); });

@@ -151,7 +151,7 @@ void ProtocolGame::parsePlayerBasics(InputMessage& msg)
     }
     const uint8_t oldVocation = player->getVocation();
     if (oldVocation != vocation) {
-        player->setVocation(vocation);
+        player->setPlayerVocation(vocation);
         player->callLuaField("onVocationChange", vocation, oldVocation);
     }
     if (player->getSpells() != spells) {

@@ -1,4 +1,4 @@
-// Readers of positions and outfits from script tables.
+// Readers of positions, lights and outfits from script tables.
 #include "client/script/worldreaders.h"
 
 #include <cstdint>
@@ -39,6 +39,16 @@ bool luavalue_cast(int index, Position& position)
     position.x = static_cast<int32_t>(integerField(table, "x"));
     position.y = static_cast<int32_t>(integerField(table, "y"));
     position.z = static_cast<uint8_t>(integerField(table, "z"));
+    return true;
+}
+
+bool luavalue_cast(int index, Light& light)
+{
+    if (!g_lua.isTable(index))
+        return false;
+    const int table = luabinder::absoluteIndex(index);
+    light.color = static_cast<uint8_t>(integerField(table, "color"));
+    light.intensity = static_cast<uint8_t>(integerField(table, "intensity"));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "client/light.h"
@@ -29,6 +30,8 @@ class StaticText;
 using StaticTextPtr = std::shared_ptr<StaticText>;
 class Texture;
 using TexturePtr = std::shared_ptr<Texture>;
+// One creature icon as the server sends it: its kind, its category and its count.
+using CreatureIcon = std::tuple<uint8_t, uint8_t, uint16_t>;
 
 // Logic thread only, but for drawing: within a frame the map (on the logic thread) and interface
 // widgets (on a frame worker) may draw one creature at once, and what drawing fills in (the drawn
@@ -102,6 +105,12 @@ public:
     uint8_t getEmblem() const { return m_emblem; }
     void setIcon(uint8_t icon);                             // "onIconChange" (new)
     uint8_t getIcon() const { return m_icon; }
+    // The icon triples of the server's last creature-icons message, in message order.
+    void setIcons(std::vector<CreatureIcon> icons) { m_icons = std::move(icons); }
+    const std::vector<CreatureIcon>& getIcons() const { return m_icons; }
+    // Name of the shader the name and information are drawn with (empty: none), looked up per draw.
+    void setNameShader(std::string name) { m_nameShader = std::move(name); }
+    const std::string& getNameShader() const { return m_nameShader; }
     void setLight(const Light& light) { m_light = light; }
     const Light& getOwnLight() const { return m_light; }
     // Colour of the name and health bar, chosen by the health percent.
@@ -276,6 +285,7 @@ protected:
     std::vector<PaperdollPtr> m_paperdolls;
     CachedText m_nameText;
     std::string m_nameShader;
+    std::vector<CreatureIcon> m_icons;
     WorldWidgetPtr m_widgetInformation;
     // Weak: the tile's walking list holds this creature, and a tile the map dropped mid-step must not
     // keep the two alive in a cycle.

@@ -18,6 +18,15 @@ class Player : public Creature
 {
 public:
     bool isPlayer() const override { return true; }
+
+    // The vocation of the player's own basic data, kept apart from the creature vocation that
+    // creature messages and scripts set on any creature (Creature::getVocation): it hides that one
+    // on purpose, so the market and the bars read what the server said of the player.
+    uint8_t getVocation() const { return m_playerVocation; }
+    void setPlayerVocation(uint8_t vocation) { m_playerVocation = vocation; }
+
+private:
+    uint8_t m_playerVocation = 0;
 };
 
 // Logic thread only, as every creature.

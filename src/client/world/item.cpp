@@ -159,6 +159,24 @@ int Item::getClothSlot() const
     return type ? type->getClothSlot() : 0;
 }
 
+#define VESKAR_ITEM_TYPE_QUESTION(TYPE, NAME, NONE)                                                          \
+    TYPE Item::NAME() const                                                                                 \
+    {                                                                                                       \
+        const ThingType* type = getThingType();                                                             \
+        return type ? type->NAME() : NONE;                                                                  \
+    }
+VESKAR_ITEM_TYPE_QUESTION(bool, hasWearOut, false)
+VESKAR_ITEM_TYPE_QUESTION(bool, hasClockExpire, false)
+VESKAR_ITEM_TYPE_QUESTION(bool, hasExpire, false)
+VESKAR_ITEM_TYPE_QUESTION(bool, hasExpireStop, false)
+VESKAR_ITEM_TYPE_QUESTION(uint32_t, getCyclopediaType, 0)
+VESKAR_ITEM_TYPE_QUESTION(uint32_t, getProficiencyId, 0)
+VESKAR_ITEM_TYPE_QUESTION(uint32_t, getWeaponType, 0)
+VESKAR_ITEM_TYPE_QUESTION(uint32_t, getMinimumLevel, 0)
+VESKAR_ITEM_TYPE_QUESTION(uint32_t, getImbueSlots, 0)
+VESKAR_ITEM_TYPE_QUESTION(std::vector<uint32_t>, getRestrictVocation, std::vector<uint32_t>())
+#undef VESKAR_ITEM_TYPE_QUESTION
+
 void Item::updatePatterns()
 {
     m_numPatternX = m_numPatternY = m_numPatternZ = 0;

@@ -59,6 +59,17 @@ public:
     bool isClockRunning() const { return m_clockRunning; }
 
     int getClothSlot() const;
+    // Questions to the item's type: false, 0 or empty for an item whose id names no type.
+    bool hasWearOut() const;
+    bool hasClockExpire() const;
+    bool hasExpire() const;
+    bool hasExpireStop() const;
+    uint32_t getCyclopediaType() const;
+    uint32_t getProficiencyId() const;
+    uint32_t getWeaponType() const;
+    uint32_t getMinimumLevel() const;
+    uint32_t getImbueSlots() const;
+    std::vector<uint32_t> getRestrictVocation() const;
     // The phase to draw: the type's animator, else the shared clock phase of "item-ticks-per-frame".
     int getAnimationPhase() const;
     // Pattern x, y and z from the count, the hook, the fluid or the position.

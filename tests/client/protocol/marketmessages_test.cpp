@@ -51,12 +51,14 @@ protected:
     FixedTime m_time{kNow};
 };
 
-// The endpoint's local player, of the vocation.
+// The endpoint's local player, of the vocation (the player's own, from its basic data).
 std::function<void(ProtocolGame&)> playerOfVocation(uint8_t vocation)
 {
     return [vocation](ProtocolGame& protocol) {
         auto player = std::make_shared<LocalPlayer>();
-        player->setVocation(vocation);
+        player->setPlayerVocation(vocation);
+        // The creature vocation is another value, which the market never reads.
+        player->setVocation(static_cast<uint8_t>(vocation + 50));
         ProtocolGameTestAccess::setLocalPlayer(protocol, player);
     };
 }

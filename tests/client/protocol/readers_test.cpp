@@ -464,6 +464,14 @@ TEST_F(ReaderTest, NewCreaturesAreTheKindTheirTypeByteNames)
         EXPECT_EQ(creature->isMonster(), kind == "Monster") << label;
         EXPECT_FALSE(creature->isLocalPlayer()) << label;
         EXPECT_EQ(creature->getPosition(), here) << label;
+        // Scripts see the same kind through the registered classes.
+        g_lua.pushScriptObject(creature);
+        g_lua.setGlobal("seen");
+        run("seenKind = seen:getClassName() .. ' ' .. tostring(seen:isMonster()) .. ' ' .. tostring(seen:isNpc())");
+        g_lua.getGlobal("seenKind");
+        EXPECT_EQ(g_lua.popString(), kind + " " + (kind == "Monster" ? "true" : "false") + " " +
+                                         (kind == "Npc" ? "true" : "false"))
+            << label;
         g_map.removeThing(creature);
         detachEndpoint();
     }

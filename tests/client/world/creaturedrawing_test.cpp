@@ -211,7 +211,7 @@ TEST_F(CreatureDrawingTest, ManaShieldBarOnlyForItsVocations)
     for (uint8_t vocation : {1, 2, 3, 4, 5, 13, 14, 15}) {
         g_drawPool.select(DrawPoolType::MAP);
         const auto player = creature<LocalPlayer>(kPlainLook);
-        player->setVocation(vocation);
+        player->setPlayerVocation(vocation);
         player->setManaShield(50, 100);
         player->setMana(10, 100);
         player->drawInformation(m_info, Point(200, 200), 0x14);

@@ -1,0 +1,210 @@
+// The client's world classes as scripts meet them: a fresh script state with the framework's and the
+// client's registrations, a small thing-type catalogue, the map, g_dispatcher polled by nobody, and
+// one live object of every class.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/graphicalapplication.h"
+#include "client/bindings/clientbindings.h"
+#include "client/client.h"
+#include "client/clientdoubles.h"
+#include "client/protocol/protocolgame.h"
+#include "client/things/thingtype.h"
+#include "client/things/thingtypemanager.h"
+#include "client/view/uimap.h"
+#include "client/world/attachedeffect.h"
+#include "client/world/container.h"
+#include "client/world/creaturekinds.h"
+#include "client/world/effect.h"
+#include "client/world/item.h"
+#include "client/world/localplayer.h"
+#include "client/world/map.h"
+#include "client/world/maptexts.h"
+#include "client/world/paperdoll.h"
+#include "client/world/tile.h"
+#include "core/eventdispatcher.h"
+#include "core/logger.h"
+#include "platform/tempdir.h"
+#include "resources/resourcemanager.h"
+#include "script/luainterface.h"
+#include "support/logmark.h"
+
+namespace classestest {
+
+// One script class of the inventory: its base and its script names in the order listed.
+struct ClassRows
+{
+    std::string base;
+    std::vector<std::string> methods;
+    std::vector<std::string> statics;
+};
+
+struct ClassInventory
+{
+    std::vector<std::string> order;
+    std::map<std::string, ClassRows> classes;
+};
+
+inline ClassInventory readClassInventory()
+{
+    ClassInventory inventory;
+    std::ifstream file(VESKAR_CLIENT_CLASS_INVENTORY);
+    EXPECT_TRUE(file) << "cannot open " << VESKAR_CLIENT_CLASS_INVENTORY;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line.starts_with('#'))
+            continue;
+        std::istringstream words(line);
+        std::string first, second, third, extra;
+        words >> first >> second >> third >> extra;
+        EXPECT_TRUE(extra.empty() && !third.empty()) << "malformed line: " << line;
+        if (first == "class") {
+            inventory.order.push_back(second);
+            inventory.classes[second].base = third;
+        } else if (third == "static") {
+            inventory.classes[first].statics.push_back(second);
+        } else {
+            EXPECT_EQ(third, "method") << line;
+            inventory.classes[first].methods.push_back(second);
+        }
+    }
+    return inventory;
+}
+
+class ClassesTest : public ::testing::Test
+{
+protected:
+    // Types 1 .. kTypeCount - 1 of every category exist; creature look 5 among them.
+    static constexpr uint16_t kTypeCount = 20;
+    static constexpr uint16_t kStackableItem = 7;
+    static constexpr uint16_t kCreatureLook = 5;
+
+    void SetUp() override
+    {
+        LuaInterface::designateLuaThread(-1);
+        g_lua.init();
+        g_app.registerLuaFunctions();
+        // The framework's registration brings the protocol's script base once the network bindings
+        // exist; until then the test stands it in, as the session fixtures do.
+        if (eval("type(Protocol)") != "table")
+            g_lua.registerScriptClass<Protocol, LuaObject>();
+        g_client.registerLuaFunctions();
+        if (eval("type(ProtocolGame)") != "table")
+            clientbindings::registerProtocolGame();
+        g_dispatcher.init(2);
+        g_resources.init("clientbindings_tests");
+        ASSERT_TRUE(g_resources.addSearchPath(m_tmp.path().generic_string()));
+        g_client.setGame(m_game);
+        m_game->clientVersion = 1100;
+        g_things.init();
+        for (const ThingCategory category :
+             {ThingCategoryItem, ThingCategoryCreature, ThingCategoryEffect, ThingCategoryMissile}) {
+            auto& list = g_things.editThingTypes(category);
+            list.clear();
+            for (uint16_t id = 0; id < kTypeCount; ++id) {
+                auto type = std::make_shared<ThingType>();
+                type->setIdentity(id, category);
+                type->setSize(Size(1, 1));
+                type->setGrid(1, 1, 1, 1, 1);
+                list.push_back(type);
+            }
+        }
+        g_things.editThingTypes(ThingCategoryItem)[kStackableItem]->setBit(ThingBitStackable);
+        g_map.init();
+    }
+
+    void TearDown() override
+    {
+        m_objects.clear();
+        g_map.clean();
+        g_dispatcher.shutdown();
+        g_things.terminate();
+        g_client.resetServices();
+        g_resources.terminate();
+        EXPECT_EQ(g_lua.getTop(), 0);
+        g_lua.terminate();
+    }
+
+    // Runs a chunk that returns one value, read as text ("" on failure, with the failure reported).
+    std::string eval(const std::string& expression)
+    {
+        const std::string code = "return " + expression;
+        if (luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), "classes") != 0) {
+            ADD_FAILURE() << g_lua.popString();
+            return {};
+        }
+        try {
+            g_lua.protectedCall(0, 1);
+        } catch (const LuaException& e) {
+            ADD_FAILURE() << e.what();
+            return {};
+        }
+        return g_lua.popString();
+    }
+
+    void run(const std::string& code)
+    {
+        ASSERT_EQ(luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), "classes"), 0) << g_lua.popString();
+        try {
+            g_lua.protectedCall(0, 0);
+        } catch (const LuaException& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+
+    // Makes the object the script global of that name.
+    void setGlobal(const std::string& name, const LuaObjectPtr& object)
+    {
+        g_lua.pushScriptObject(object);
+        g_lua.setGlobal(name);
+    }
+
+    // A live object of each class of the inventory, kept for the test's length.
+    std::map<std::string, LuaObjectPtr> liveObjects()
+    {
+        if (!m_objects.empty())
+            return m_objects;
+        auto item = Item::create(kStackableItem);
+        auto tile = g_map.createTile(Position(100, 100, 7));
+        tile->addThing(Item::create(1), 0);
+        auto doll = std::make_shared<Paperdoll>();
+        m_objects = {
+            {"ProtocolGame", std::make_shared<ProtocolGame>()},
+            {"Container", std::make_shared<Container>(3, 8, "bag", item, false, true, false, 0, 0)},
+            {"AttachableObject", Item::create(2)},
+            {"Thing", Item::create(3)},
+            {"Creature", std::make_shared<Creature>()},
+            {"ThingType", std::make_shared<ThingType>()},
+            {"Item", item},
+            {"Effect", std::make_shared<Effect>()},
+            {"Missile", std::make_shared<Missile>()},
+            {"AttachedEffect", AttachedEffect::create(1, ThingCategoryEffect)},
+            {"Paperdoll", doll},
+            {"StaticText", std::make_shared<StaticText>()},
+            {"AnimatedText", std::make_shared<AnimatedText>("12", 5)},
+            {"Player", std::make_shared<Player>()},
+            {"Npc", std::make_shared<Npc>()},
+            {"Monster", std::make_shared<Monster>()},
+            {"LocalPlayer", std::make_shared<LocalPlayer>()},
+            {"Tile", tile},
+            {"UIMap", UIMap::create()},
+        };
+        return m_objects;
+    }
+
+    const ClassInventory inventory = readClassInventory();
+    CallLog m_log;
+    std::shared_ptr<FakeGame> m_game = std::make_shared<FakeGame>(m_log);
+    TempDir m_tmp;
+    std::map<std::string, LuaObjectPtr> m_objects;
+};
+
+} // namespace classestest

@@ -283,7 +283,8 @@ TEST_F(NetBindingsTest, ProtocolEventsReachTheScriptInOrder)
     )");
     run("p:connect('127.0.0.1', " + std::to_string(server.port()) + ")");
     ASSERT_TRUE(pollUntil([&] { return eval<int>("#events") == 1 && server.hasClient(); }));
-    FrameCodec codec({false, FrameOptions::None, false, {}, FrameOptions::Uncompressed});
+    // From 1200 a connection sends the world line first and numbers every frame after it.
+    FrameCodec codec({false, FrameOptions::Sequence, false, {}, FrameOptions::Uncompressed});
     server.send(codec.encode({42}));
     ASSERT_TRUE(pollUntil([&] { return eval<int>("#events") == 2; }));
     server.dropClient();

@@ -19,8 +19,10 @@
 #include "client/things/thingtypemanager.h"
 #include "client/world/creature.h"
 #include "client/world/item.h"
+#include "client/world/localplayer.h"
 #include "support/gamesessionfixture.h"
 #include "support/logmark.h"
+#include "support/sessionaccess.h"
 #include "support/thingcatalogue.h"
 
 namespace familytest {
@@ -74,6 +76,20 @@ inline void startGame(ProtocolGame& protocol)
     auto msg = std::make_shared<InputMessage>();
     msg->setBuffer(std::string_view("\x9A", 1));
     protocol.dispatchMessage(msg);
+}
+
+// The local player an endpoint writes to, its events recorded by the script's recordPlayer; the
+// fixture of the tests using it drops it at tear-down.
+inline LocalPlayerPtr g_player;
+
+inline void bindPlayer(ProtocolGame& protocol)
+{
+    g_player = std::make_shared<LocalPlayer>();
+    ProtocolGameTestAccess::setLocalPlayer(protocol, g_player);
+    g_lua.pushScriptObject(g_player);
+    g_lua.setGlobal("player");
+    ASSERT_EQ(luaL_loadstring(g_lua.getState(), "recordPlayer(player)"), 0);
+    g_lua.protectedCall(0, 0);
 }
 
 class MessageFamilyTest : public SessionTest

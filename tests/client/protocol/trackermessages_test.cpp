@@ -33,19 +33,6 @@ function recordPlayer(player)
 end
 )lua";
 
-// The local player the endpoint writes to, its events recorded.
-LocalPlayerPtr g_player;
-
-void bindPlayer(ProtocolGame& protocol)
-{
-    g_player = std::make_shared<LocalPlayer>();
-    ProtocolGameTestAccess::setLocalPlayer(protocol, g_player);
-    g_lua.pushScriptObject(g_player);
-    g_lua.setGlobal("player");
-    ASSERT_EQ(luaL_loadstring(g_lua.getState(), "recordPlayer(player)"), 0);
-    g_lua.protectedCall(0, 0);
-}
-
 class TrackerMessagesTest : public MessageFamilyTest
 {
 protected:

@@ -35,18 +35,6 @@ constexpr uint8_t kMarketCategory = 17;
 constexpr uint8_t kFeatureScrollByte = 130;
 constexpr uint8_t kFeatureScrollWord = 134;
 
-LocalPlayerPtr g_player;
-
-void bindPlayer(ProtocolGame& protocol)
-{
-    g_player = std::make_shared<LocalPlayer>();
-    ProtocolGameTestAccess::setLocalPlayer(protocol, g_player);
-    g_lua.pushScriptObject(g_player);
-    g_lua.setGlobal("player");
-    ASSERT_EQ(luaL_loadstring(g_lua.getState(), "recordPlayer(player)"), 0);
-    g_lua.protectedCall(0, 0);
-}
-
 class WheelMessagesTest : public MessageFamilyTest
 {
 protected:

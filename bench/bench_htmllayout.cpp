@@ -84,6 +84,8 @@ void marksBeforeOnePoll(benchmark::State& state)
     const HtmlTree tree(false);
     const int marks = static_cast<int>(state.range(0));
     for (auto _ : state) {
+        // The two marks alternate, so both sides run the same handlers at the poll and only the
+        // repeats differ: "once" is each mark once.
         for (const UIWidgetPtr& block : tree.blocks)
             for (int m = 0; m < marks; ++m)
                 block->scheduleHtmlUpdate(m % 2 == 0 ? UIWidget::FlagHtmlSizeDirty : UIWidget::FlagHtmlLayoutDirty);
@@ -97,7 +99,7 @@ void BM_HtmlWidgetsMarkedTwentyTimes(benchmark::State& state) { marksBeforeOnePo
 BENCHMARK(BM_HtmlWidgetsMarkedTwentyTimes)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 void BM_HtmlWidgetsMarkedOnce(benchmark::State& state) { marksBeforeOnePoll(state); }
-BENCHMARK(BM_HtmlWidgetsMarkedOnce)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HtmlWidgetsMarkedOnce)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Untimed: every block content-sized and waiting, with an empty rectangle, so that the pass resizes
 // each of them.
@@ -160,6 +162,6 @@ int main(int argc, char** argv)
 {
     g_logger.setLevel(Fw::LogError);
     return runWithRatios(argc, argv,
-                         {{"BM_HtmlWidgetsMarkedTwentyTimes/20", "BM_HtmlWidgetsMarkedOnce/1"},
+                         {{"BM_HtmlWidgetsMarkedTwentyTimes/20", "BM_HtmlWidgetsMarkedOnce/2"},
                           {"BM_GeometryPassOverFitContentBlocks/manual_time", "BM_SetRectOfTheSameRectangles/manual_time"}});
 }

@@ -462,7 +462,14 @@ public:
     // Marks the widget with FlagHtmlSizeDirty or FlagHtmlLayoutDirty, queues it once while it is
     // marked and posts the pass; nothing on a widget that was not built from HTML or for another
     // flag. Throws std::bad_weak_ptr (nothing marked or queued) for a widget no shared pointer owns.
-    void scheduleHtmlUpdate(uint64_t mark);
+    // Inline: a set bit means queued and posted, and style changes repeat marks in bursts.
+    void scheduleHtmlUpdate(uint64_t mark)
+    {
+        if (!hasFlag(mark))
+            queueHtmlUpdate(mark);
+    }
+    // What scheduleHtmlUpdate does for a bit not yet set.
+    void queueHtmlUpdate(uint64_t mark);
     // The pass posted to g_dispatcher: at most 48 rounds and 2048 widgets per run, the rest posted
     // again in order.
     static void runHtmlUpdates();

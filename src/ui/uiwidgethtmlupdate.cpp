@@ -40,14 +40,11 @@ bool UIWidget::isBlockLevelDisplay(DisplayType display)
            display == DisplayType::ListItem;
 }
 
-void UIWidget::scheduleHtmlUpdate(uint64_t mark)
+void UIWidget::queueHtmlUpdate(uint64_t mark)
 {
     if (!isOnHtml() || isDestroyed())
         return;
     if (mark != FlagHtmlLayoutDirty && mark != FlagHtmlSizeDirty)
-        return;
-    // A set bit means the widget is queued and the pass posted: bursts of marks cost a bit test.
-    if (hasFlag(mark))
         return;
     HtmlUpdateState& state = htmlUpdates();
     if (!hasFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty))

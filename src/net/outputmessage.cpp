@@ -41,7 +41,9 @@ void OutputMessage::addString(std::string_view value)
         throw stdext::exception("string length > {}", kMaxStringLength);
     checkWrite(static_cast<uint32_t>(sizeof(uint16_t) + value.size()));
     store(m_buffer + m_writePos, static_cast<uint16_t>(value.size()));
-    std::memcpy(m_buffer + m_writePos + sizeof(uint16_t), value.data(), value.size());
+    // An empty view may hold no pointer, which memcpy must never be given.
+    if (!value.empty())
+        std::memcpy(m_buffer + m_writePos + sizeof(uint16_t), value.data(), value.size());
     advance(static_cast<uint32_t>(sizeof(uint16_t) + value.size()));
 }
 

@@ -20,7 +20,8 @@ using SoundEffectPtr = std::shared_ptr<SoundEffect>;
 class SoundSource : public LuaObject
 {
 public:
-    enum FadeState
+    // A fixed underlying type: scripts may pass any number, which must stay a valid value.
+    enum FadeState : int
     {
         FadeNone = 0,
         FadeIn = 1,

@@ -80,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua_pushcfunction(g_lua.getState(), &abortRun);
     if (lua_pcall(g_lua.getState(), 2, 0, 0) != 0)
         std::abort();
-    lua_gc(g_lua.getState(), LUA_GCSTEP, 0);
+    // A full collection: the script's handle is the message's last owner, and what the engine still
+    // holds when the process ends is memory the leak checker cannot see into.
+    lua_gc(g_lua.getState(), LUA_GCCOLLECT, 0);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "onlinesession.h"
+#include "support/logmark.h"
 
 namespace actiontest {
 
@@ -35,6 +36,26 @@ protected:
         // beyond the first combat modes, which the cases skip.
         for (const uint8_t feature : c.features)
             g_game.enableFeature(feature);
+    }
+
+    // The case's one message, and nothing else, reaches the server.
+    void expectTheGoldenMessage(const ActionCase& c)
+    {
+        goOnlineFor(c);
+        c.action();
+        EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{c.expected});
+    }
+
+    // A dead player's action sends nothing and logs nothing.
+    void expectNothingWithTheGateClosed(const ActionCase& c)
+    {
+        goOnlineFor(c);
+        g_game.setDead(true);
+        LogMark mark;
+        c.action();
+        g_game.setDead(false);
+        EXPECT_TRUE(mark.entries().empty());
+        EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{});
     }
 };
 

@@ -60,22 +60,12 @@ void exiva(const std::vector<std::string>& first, const std::vector<std::string>
 
 TEST_P(FeatureWindowActionsTest, SendsTheGoldenMessage)
 {
-    const ActionCase& c = GetParam();
-    goOnlineFor(c);
-    c.action();
-    EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{c.expected});
+    expectTheGoldenMessage(GetParam());
 }
 
 TEST_P(FeatureWindowActionsTest, SendsNothingWithTheGateClosed)
 {
-    const ActionCase& c = GetParam();
-    goOnlineFor(c);
-    g_game.setDead(true);
-    LogMark mark;
-    c.action();
-    g_game.setDead(false);
-    EXPECT_TRUE(mark.entries().empty());
-    EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{});
+    expectNothingWithTheGateClosed(GetParam());
 }
 
 const ActionCase kFeatureWindowCases[] = {

@@ -63,10 +63,7 @@ WireWriter op(uint8_t opcode) { return std::move(WireWriter().u8(opcode)); }
 
 TEST_P(StoreDialogActionsTest, SendsTheGoldenMessage)
 {
-    const ActionCase& c = GetParam();
-    goOnlineFor(c);
-    c.action();
-    EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{c.expected});
+    expectTheGoldenMessage(GetParam());
 }
 
 TEST_P(StoreDialogActionsTest, SendsNothingWithTheGateClosed)

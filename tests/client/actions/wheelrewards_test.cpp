@@ -41,22 +41,12 @@ WireWriter ids(WireWriter w, size_t count)
 
 TEST_P(WheelRewardActionsTest, SendsTheGoldenMessage)
 {
-    const ActionCase& c = GetParam();
-    goOnlineFor(c);
-    c.action();
-    EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{c.expected});
+    expectTheGoldenMessage(GetParam());
 }
 
 TEST_P(WheelRewardActionsTest, SendsNothingWithTheGateClosed)
 {
-    const ActionCase& c = GetParam();
-    goOnlineFor(c);
-    g_game.setDead(true);
-    LogMark mark;
-    c.action();
-    g_game.setDead(false);
-    EXPECT_TRUE(mark.entries().empty());
-    EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{});
+    expectNothingWithTheGateClosed(GetParam());
 }
 
 const ActionCase kWheelRewardCases[] = {

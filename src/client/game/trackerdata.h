@@ -20,15 +20,3 @@ struct PartyMemberName
     uint32_t memberID = 0;
     std::string memberName;
 };
-
-// A revealed gem of the wheel window.
-struct WheelGem
-{
-    uint16_t gemID = 0;
-    bool locked = false;
-    uint8_t gemDomain = 0;
-    uint8_t gemType = 0;
-    uint8_t lesserBonus = 0;
-    uint8_t regularBonus = 0;
-    uint8_t supremeBonus = 0;
-};

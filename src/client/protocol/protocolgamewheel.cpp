@@ -13,13 +13,14 @@
 
 #include "client/game/game.h"
 #include "client/game/wheeldata.h"
-#include "client/script/wheelvalues.h"
+#include "client/script/characterevents.h"
+#include "client/script/sessionevents.h"
+#include "client/script/trackerevents.h"
 #include "client/things/thingtype.h"
 #include "client/things/thingtypemanager.h"
 #include "client/world/localplayer.h"
 #include "core/logger.h"
 #include "net/inputmessage.h"
-#include "script/luainterface.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr uint8_t kGemTypeRegular = 1;
 constexpr uint8_t kGemTypeSupreme = 2;
 
 // Without a market name the proficiency's item counts as this category.
-constexpr uint8_t kNoMarketCategory = 32;
+constexpr uint16_t kNoMarketCategory = 32;
 
 constexpr uint8_t kPassiveValues = 0;
 constexpr uint8_t kPassivePair = 1;
@@ -47,12 +48,6 @@ constexpr uint8_t kHighscorePage = 0;
 constexpr uint16_t kClientTypedEvents = 1521;
 // The screenshot event's values up to this one name a screenshot kind; later ones are plain events.
 constexpr uint8_t kLastScreenshotKind = 8;
-
-template<typename... T>
-void raise(std::string_view event, const T&... args)
-{
-    g_lua.callGlobalField("g_game", event, args...);
-}
 
 // What a typed client event carries after its type.
 enum class EventFields : uint8_t
@@ -95,7 +90,7 @@ std::string hexBytes(const std::vector<uint8_t>& bytes)
     return text;
 }
 
-uint8_t marketCategory(uint16_t itemId)
+uint16_t marketCategory(uint16_t itemId)
 {
     if (itemId == 0 || itemId >= g_things.getThingTypes(ThingCategoryItem).size())
         return kNoMarketCategory;
@@ -113,21 +108,20 @@ void ProtocolGame::parseOpenWheelWindow(InputMessage& msg)
     const uint8_t canView = msg.getU8();
     if (canView == 0) {
         g_logger.debug("[ProtocolGame::parseOpenWheelWindow] player {} cannot open the wheel", playerId);
-        raise("onDestinyWheel", playerId, 0, 0, 0, 0, 0, std::vector<uint16_t>(), std::vector<uint16_t>(),
-              std::vector<uint16_t>(), std::vector<WheelGemData>(), std::map<uint8_t, uint8_t>(),
-              std::map<uint8_t, uint8_t>(), 0);
+        gameevents::onDestinyWheel(playerId, canView);
         return;
     }
     const uint8_t changeState = msg.getU8();
     const uint8_t vocationId = msg.getU8();
     const uint16_t points = msg.getU16();
     const uint16_t extraPoints = msg.getU16();
-    std::vector<uint16_t> pointInvested(kWheelSlots);
-    for (uint16_t& slot : pointInvested)
+    WheelGemData data;
+    data.pointInvested.resize(kWheelSlots);
+    for (uint16_t& slot : data.pointInvested)
         slot = msg.getU16();
 
     const bool scrollPoints = g_game.getProtocolVersion() >= kProtocolScrollPoints;
-    std::vector<uint16_t> scrolls;
+    std::vector<uint16_t>& scrolls = data.scrolls;
     const uint16_t scrollCount = msg.getU16();
     for (uint16_t i = 0; i < scrollCount; ++i) {
         scrolls.push_back(msg.getU16());
@@ -140,15 +134,13 @@ void ProtocolGame::parseOpenWheelWindow(InputMessage& msg)
     if (g_game.getFeature(kFeatureWheelScrollWord))
         msg.getU16();
 
-    std::vector<uint16_t> activeGems;
     const uint8_t activeCount = msg.getU8();
     for (uint8_t i = 0; i < activeCount; ++i)
-        activeGems.push_back(msg.getU16());
+        data.activeGems.push_back(msg.getU16());
 
-    std::vector<WheelGemData> revealedGems;
     const uint16_t revealedCount = msg.getU16();
     for (uint16_t i = 0; i < revealedCount; ++i) {
-        WheelGemData gem;
+        WheelGem gem;
         gem.gemID = msg.getU16();
         gem.locked = msg.getU8();
         gem.gemDomain = msg.getU8();
@@ -158,11 +150,11 @@ void ProtocolGame::parseOpenWheelWindow(InputMessage& msg)
             gem.regularBonus = msg.getU8();
         if (gem.gemType >= kGemTypeSupreme)
             gem.supremeBonus = msg.getU8();
-        revealedGems.push_back(gem);
+        data.revealedGems.push_back(gem);
     }
 
-    const std::map<uint8_t, uint8_t> basicUpgraded = readUpgrades(msg);
-    const std::map<uint8_t, uint8_t> supremeUpgraded = readUpgrades(msg);
+    data.basicUpgraded = readUpgrades(msg);
+    data.supremeUpgraded = readUpgrades(msg);
     if (g_game.getProtocolVersion() >= kProtocolWheelTail && !msg.eof())
         msg.getU8();
 
@@ -175,8 +167,7 @@ void ProtocolGame::parseOpenWheelWindow(InputMessage& msg)
         g_logger.warning("[ProtocolGame::parseOpenWheelWindow] left-over bytes: {}", hexBytes(bytes));
     }
 
-    raise("onDestinyWheel", playerId, canView, changeState, vocationId, points, extraPoints, pointInvested, scrolls,
-          activeGems, revealedGems, basicUpgraded, supremeUpgraded, 0);
+    gameevents::onDestinyWheel(playerId, canView, changeState, vocationId, points, extraPoints, data);
 }
 
 void ProtocolGame::parseWeaponProficiencyExperience(InputMessage& msg)
@@ -184,21 +175,21 @@ void ProtocolGame::parseWeaponProficiencyExperience(InputMessage& msg)
     const uint16_t id = msg.getU16();
     const uint32_t experience = msg.getU32();
     const bool flag = msg.getU8() != 0;
-    raise("onWeaponProficiencyExperience", id, experience, flag);
+    gameevents::onWeaponProficiencyExperience(id, experience, flag);
 }
 
 void ProtocolGame::parseWeaponProficiency(InputMessage& msg)
 {
     const uint16_t itemId = msg.getU16();
     const uint32_t value = msg.getU32();
-    std::vector<std::tuple<uint8_t, uint8_t>> pairs;
+    std::vector<std::vector<uint8_t>> pairs;
     const uint8_t count = msg.getU8();
     for (uint8_t i = 0; i < count; ++i) {
         const uint8_t first = msg.getU8();
         const uint8_t second = msg.getU8();
-        pairs.emplace_back(first, second);
+        pairs.push_back({first, second});
     }
-    raise("onWeaponProficiency", itemId, value, pairs, marketCategory(itemId));
+    gameevents::onWeaponProficiency(itemId, value, pairs, marketCategory(itemId));
 }
 
 void ProtocolGame::parsePassiveData(InputMessage& msg)
@@ -209,7 +200,7 @@ void ProtocolGame::parsePassiveData(InputMessage& msg)
         const uint32_t first = msg.getU32();
         const uint32_t second = msg.getU32();
         const bool flag = msg.getU8() != 0;
-        raise("onPassiveData", first, second, flag);
+        gameevents::onPassiveData(first, second, flag);
     } else if (kind == kPassivePair) {
         msg.getU8();
         msg.getU8();
@@ -265,7 +256,7 @@ void ProtocolGame::parseHighscores(InputMessage& msg)
     msg.getU8();
     msg.getU8();
     const uint32_t lastValue = msg.getU32();
-    raise("onProcessHighscores", firstText, secondText, firstByte, secondByte, firstList, secondList, firstNumber,
+    gameevents::onProcessHighscores(firstText, secondText, firstByte, secondByte, firstList, secondList, firstNumber,
           secondNumber, entries, lastValue);
 }
 
@@ -289,50 +280,50 @@ void ProtocolGame::parseClientEvent(InputMessage& msg)
     case EventFields::Screenshot: {
         const uint8_t value = msg.getU8();
         if (value > kLastScreenshotKind)
-            raise("onClientEvent", type, value);
+            gameevents::onClientEvent(type, value);
         else if (player)
             player->callLuaField("onTakeScreenshot", value);
         break;
     }
     case EventFields::Text:
-        raise("onClientEvent", type, msg.getString());
+        gameevents::onClientEvent(type, msg.getString());
         break;
     case EventFields::Word:
-        raise("onClientEvent", type, msg.getU16());
+        gameevents::onClientEvent(type, msg.getU16());
         break;
     case EventFields::ByteWord: {
         const uint8_t first = msg.getU8();
         const uint16_t second = msg.getU16();
-        raise("onClientEvent", type, first, second);
+        gameevents::onClientEvent(type, first, second);
         break;
     }
     case EventFields::WordByte: {
         const uint16_t first = msg.getU16();
         const uint8_t second = msg.getU8();
-        raise("onClientEvent", type, first, second);
+        gameevents::onClientEvent(type, first, second);
         break;
     }
     case EventFields::TextByte: {
         const std::string text = msg.getString();
         const uint8_t value = msg.getU8();
-        raise("onClientEvent", type, text, value);
+        gameevents::onClientEvent(type, text, value);
         break;
     }
     case EventFields::WordTextByte: {
         const uint16_t first = msg.getU16();
         const std::string text = msg.getString();
         const uint8_t value = msg.getU8();
-        raise("onClientEvent", type, first, text, value);
+        gameevents::onClientEvent(type, first, text, value);
         break;
     }
     case EventFields::WordText: {
         const uint16_t first = msg.getU16();
         const std::string text = msg.getString();
-        raise("onClientEvent", type, first, text);
+        gameevents::onClientEvent(type, first, text);
         break;
     }
     case EventFields::DoubleWord:
-        raise("onClientEvent", type, msg.getU32());
+        gameevents::onClientEvent(type, msg.getU32());
         break;
     }
 }

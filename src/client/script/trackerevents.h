@@ -13,6 +13,7 @@
 #include "client/script/featurewindowvalues.h"
 #include "client/script/rewardvalues.h"
 #include "client/script/trackervalues.h"
+#include "client/script/wheelvalues.h"
 #include "client/world/item.h"
 
 namespace gameevents {
@@ -21,17 +22,6 @@ using namespace clientevents;
 // The hunting-task tables: keyed tables written in ascending key order.
 using TaskTable = std::map<std::string, uint32_t>;
 using ShopOffer = std::map<std::string, std::string>;
-// The seven gem values of the wheel window, in order.
-struct WheelGems
-{
-    std::vector<uint16_t> first;
-    std::vector<uint16_t> second;
-    std::vector<uint16_t> third;
-    std::vector<WheelGem> revealed;
-    std::map<uint16_t, uint16_t> firstMap;
-    std::map<uint16_t, uint16_t> secondMap;
-    uint16_t last = 0;
-};
 
 // Trackers and analyzers.
 inline void onSupplyTracker(U16 itemId) { raiseGame(__func__, itemId); }
@@ -81,16 +71,15 @@ inline void onWeaponProficiency(U16 itemId, U32 experience, const std::vector<st
     raiseGame(__func__, itemId, experience, perks, last);
 }
 inline void onDestinyWheel(U32 playerId, U8 canView, U8 changeState, U8 vocationId, U16 points, U16 extraPoints,
-                           const WheelGems& gems)
+                           const WheelGemData& data)
 {
-    raiseGame(__func__, playerId, canView, changeState, vocationId, points, extraPoints, gems.first, gems.second,
-              gems.third, gems.revealed, gems.firstMap, gems.secondMap, gems.last);
+    raiseGame(__func__, playerId, canView, changeState, vocationId, points, extraPoints, data);
 }
-// The player may not open the window: four zeros in place of the window's values.
-inline void onDestinyWheel(U32 playerId, U8 canView, const WheelGems& gems)
+// The player may not open the window: four zeros in place of the window's values, the record empty.
+inline void onDestinyWheel(U32 playerId, U8 canView)
 {
-    raiseGame(__func__, playerId, canView, uint8_t{0}, uint8_t{0}, uint16_t{0}, uint16_t{0}, gems.first, gems.second,
-              gems.third, gems.revealed, gems.firstMap, gems.secondMap, gems.last);
+    const int32_t none = 0;
+    raiseGame(__func__, playerId, canView, none, none, none, none, WheelGemData{});
 }
 
 } // namespace gameevents

@@ -23,16 +23,3 @@ int pushScriptValue(const PartyMemberName& entry)
     recordfield::set("memberName", entry.memberName);
     return 1;
 }
-
-int pushScriptValue(const WheelGem& gem)
-{
-    g_lua.createTable(0, 7);
-    recordfield::set("gemID", gem.gemID);
-    recordfield::set("locked", gem.locked);
-    recordfield::set("gemDomain", gem.gemDomain);
-    recordfield::set("gemType", gem.gemType);
-    recordfield::set("lesserBonus", gem.lesserBonus);
-    recordfield::set("regularBonus", gem.regularBonus);
-    recordfield::set("supremeBonus", gem.supremeBonus);
-    return 1;
-}

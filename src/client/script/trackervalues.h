@@ -9,5 +9,3 @@
 int pushScriptValue(const PartyMemberEntry& entry);
 // {memberID, memberName}.
 int pushScriptValue(const PartyMemberName& entry);
-// {gemID, locked, gemDomain, gemType, lesserBonus, regularBonus, supremeBonus}.
-int pushScriptValue(const WheelGem& gem);

@@ -1,10 +1,11 @@
-// Push of the wheel's revealed gems.
+// Pushes of the wheel window's record.
 #include "client/script/wheelvalues.h"
 
 #include "client/script/recordfields.h"
 #include "script/luainterface.h"
+#include "script/luavaluecasts.h"
 
-int pushScriptValue(const WheelGemData& gem)
+int pushScriptValue(const WheelGem& gem)
 {
     g_lua.createTable(0, 7);
     recordfield::set("gemID", gem.gemID);
@@ -15,4 +16,16 @@ int pushScriptValue(const WheelGemData& gem)
     recordfield::set("regularBonus", gem.regularBonus);
     recordfield::set("supremeBonus", gem.supremeBonus);
     return 1;
+}
+
+int pushScriptValue(const WheelGemData& data)
+{
+    int pushed = pushScriptValue(data.pointInvested);
+    pushed += pushScriptValue(data.scrolls);
+    pushed += pushScriptValue(data.activeGems);
+    pushed += pushScriptValue(data.revealedGems);
+    pushed += pushScriptValue(data.basicUpgraded);
+    pushed += pushScriptValue(data.supremeUpgraded);
+    pushed += pushScriptValue(data.last);
+    return pushed;
 }

@@ -381,9 +381,9 @@ TEST_F(GameEventTableTest, PreyMarketAndRewardEvents)
 TEST_F(GameEventTableTest, TrackerTaskBlessingAndWheelEvents)
 {
     using namespace gameevents;
-    const WheelGems gems{{1}, {}, {}, {WheelGem{}}, {{1, 2}}, {}, 3};
-    const char* const gemShape = "{'n'}, {}, {}, {{gemID='n', locked='b', gemDomain='n', gemType='n', lesserBonus='n', "
-                                 "regularBonus='n', supremeBonus='n'}}, {'n'}, {}, 'n'";
+    const WheelGemData gems{{1}, {}, {}, {WheelGem{}}, {{1, 2}}, {}, 3};
+    const char* const gemShape = "{'n'}, {}, {}, {{gemID='n', locked='n', gemDomain='n', gemType='n', lesserBonus='n', "
+                                 "regularBonus='n', supremeBonus='n'}}, {[1]='n'}, {}, 'n'";
     checkAll({
         {"g_game", "onSupplyTracker", [&] { onSupplyTracker(u16); }, "{'n'}"},
         {"g_game", "onImpactTracker", [&] { onImpactTracker(u8, u32, u8, text); }, "{'n', 'n', 'n', 's'}"},
@@ -412,8 +412,9 @@ TEST_F(GameEventTableTest, TrackerTaskBlessingAndWheelEvents)
         {"g_game", "onWeaponProficiency", [&] { onWeaponProficiency(u16, u32, {{u8}}, u16); }, "{'n', 'n', {{'n'}}, 'n'}"},
         {"g_game", "onDestinyWheel", [&] { onDestinyWheel(u32, u8, u8, u8, u16, u16, gems); },
          (std::string("{'n', 'n', 'n', 'n', 'n', 'n', ") + gemShape + "}").c_str()},
-        {"g_game", "onDestinyWheel", [&] { onDestinyWheel(u32, u8, gems); },
-         (std::string("{'n', 'n', 'n', 'n', 'n', 'n', ") + gemShape + "}").c_str()},
+        // The player may not open the window: four zeros and the record empty.
+        {"g_game", "onDestinyWheel", [&] { onDestinyWheel(u32, uint8_t{0}); },
+         "{'n', 'n', 'n', 'n', 'n', 'n', {}, {}, {}, {}, {}, {}, 'n'}"},
     });
 }
 

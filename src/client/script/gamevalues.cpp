@@ -381,7 +381,9 @@ int pushScriptValue(const StoreCategory& category)
         setStringField("parent", category.parent);
     setNumberField("state", category.state);
     setStringsField("icons", category.icons);
-    setArrayField("subCategories", category.subCategories,
+    // The tree is one level deep: a sub-category never lists children of its own, whatever it holds.
+    static const std::vector<StoreCategory> kNoChildren;
+    setArrayField("subCategories", category.parent.empty() ? category.subCategories : kNoChildren,
                   [](const StoreCategory& child) { pushScriptValue(child); });
     return 1;
 }

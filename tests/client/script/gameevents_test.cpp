@@ -249,7 +249,62 @@ TEST_F(GameEventTableTest, CharacterBestiaryAndBosstiaryEvents)
         "loyaltyMagicLevel='n', magicLevelPercent='n'}";
     BosstiarySlotsData slots;
     slots.slotTwoData = BosstiarySlotEntry{};
+    const AppearancesData appearances{0, 0, 0, 0, 0, 0, 0, 0, {OutfitAppearanceEntry{}}, {MountAppearanceEntry{}},
+                                      {OtherAppearanceEntry{}}};
+    OffenceStatsData offence;
+    offence.perfectShotDamage = {1};
+    offence.weaponAccuracy = {AccuracyValue{}};
+    offence.damageSpecificTargets = {NamedValue{}};
+    offence.damageElements = offence.critDamageElements = offence.elementalPierce = {ElementValue{}};
+    offence.extraDamageSkills = offence.extraDamageSpells = offence.extraHealingSpells = {SkillValues{}};
+    DefenceStatsData defence;
+    defence.resistances = {ElementValue{}};
+    MiscStatsData misc;
+    misc.concoctions = misc.activeFoods = {TimedEntry{}};
+    misc.weaponProficiencyAugments = misc.wheelAugments = misc.equippedAugments = {AugmentEntry{}};
+    const std::string element = "{{element='n', value='n'}}";
+    const std::string skill = "{{skillId='n', valueA='n', valueB='n'}}";
+    const std::string offenceShape =
+        "{{critChanceTotal='n', critChanceEquipament='n', critChanceFlat='n', critChanceImbuement='n', "
+        "critChanceWheel='n', critChanceConcoction='n', critDamageTotal='n', critDamageEquipament='n', "
+        "critDamageFlat='n', critDamageImbuement='n', critDamageWheel='n', critDamageConcoction='n', "
+        "lifeLeechTotal='n', lifeLeechEquipament='n', lifeLeechImbuement='n', lifeLeechWheel='n', "
+        "lifeLeechEventBonus='n', manaLeechTotal='n', manaLeechEquipament='n', manaLeechImbuement='n', "
+        "manaLeechWheel='n', manaLeechEventBonus='n', onslaught='n', onslaughtBase='n', onslaughtBonus='n', "
+        "onslaughtEventBonus='n', cleavePercent='n', perfectShotDamage={'n'}, flatDamage='n', flatDamageBase='n', "
+        "flatDamageWheel='n', weaponAttack='n', weaponFlatModifier='n', weaponDamage='n', weaponSkillType='n', "
+        "weaponSkillLevel='n', weaponSkillModifier='n', weaponElement='n', weaponElementDamage='n', "
+        "weaponElementType='n', weaponAccuracy={{range='n', chance='n'}}, damagePowerfulFoes='n', "
+        "damageSpecificTargets={{name='s', value='n'}}, damageElements=" + element +
+        ", offensiveRuneDamage='n', autoAttackDamage='n', critDamageElements=" + element +
+        ", critDamageOffensiveRunes='n', critDamageAutoAttack='n', lifeGainHit='n', manaGainHit='n', "
+        "lifeGainKill='n', manaGainKill='n', extraDamageSkills=" + skill + ", extraDamageSpells=" + skill +
+        ", extraHealingSpells=" + skill + ", damageHighHp='n', damageLowHp='n', armorPenetration='n', "
+        "elementalPierce=" + element + "}}";
+    const std::string defenceShape =
+        "{{dodgeTotal='n', dodgeBase='n', dodgeBonus='n', dodgeWheel='n', magicShieldCapacity='n', "
+        "magicShieldCapacityFlat='n', magicShieldCapacityPercent='n', reflectPhysical='n', armor='n', defense='n', "
+        "defenseEquipment='n', defenseSkillType='n', shieldingSkill='n', defenseWheel='n', mitigation='n', "
+        "mitigationBase='n', mitigationEquipment='n', mitigationShield='n', mitigationWheel='n', "
+        "mitigationCombatTactics='n', resistances=" + element + "}}";
+    const std::string augment = "{{spellId='n', type='n', value='n'}}";
+    const std::string miscShape =
+        "{{momentumTotal='n', momentumBase='n', momentumBonus='n', momentumWheel='n', dodgeTotal='n', dodgeBase='n', "
+        "dodgeBonus='n', dodgeWheel='n', damageReflectionTotal='n', damageReflectionBase='n', "
+        "damageReflectionBonus='n', haveBlesses='n', totalBlesses='n', concoctions={{id='n', duration='n'}}, "
+        "activeFoods={{id='n', duration='n'}}, weaponProficiencyAugments=" + augment + ", wheelAugments=" + augment +
+        ", equippedAugments=" + augment + "}}";
     checkAll({
+        // The colour table and three look lists: four values, "isCurrent" a number.
+        {"g_game", "onParseCyclopediaCharacterAppearances", [&] { onParseCyclopediaCharacterAppearances(appearances); },
+         "{{lookHead='n', lookBody='n', lookLegs='n', lookFeet='n', lookMountHead='n', lookMountBody='n', "
+         "lookMountLegs='n', lookMountFeet='n'}, {{lookType='n', name='s', addons='n', type='n', isCurrent='n'}}, "
+         "{{mountId='n', name='s', type='n', isCurrent='n'}}, {{lookType='n', name='s', type='n', isCurrent='n'}}}"},
+        {"g_game", "onCyclopediaCharacterOffenceStats", [&] { onCyclopediaCharacterOffenceStats(offence); },
+         offenceShape.c_str()},
+        {"g_game", "onCyclopediaCharacterDefenceStats", [&] { onCyclopediaCharacterDefenceStats(defence); },
+         defenceShape.c_str()},
+        {"g_game", "onCyclopediaCharacterMiscStats", [&] { onCyclopediaCharacterMiscStats(misc); }, miscShape.c_str()},
         {"g_game", "onParseCyclopediaCharacterGeneralStats",
          [&] { onParseCyclopediaCharacterGeneralStats(GeneralStatsData{}, {{1, 2, 3}}, {{1, 2}}); },
          ("{" + general + ", {{'n', 'n', 'n'}}, {{'n', 'n'}}}").c_str()},
@@ -311,7 +366,12 @@ TEST_F(GameEventTableTest, StoreForgeAndImbuementEvents)
     using namespace gameevents;
     ForgeConfigData config;
     config.hasConvergence = false;
+    // A top category with one sub-category, which lists a child of its own that scripts never see.
+    StoreCategory top{"Top", {StoreCategory{"Sub", {StoreCategory{"Deeper", {}, 0, {}, ""}}, 0, {"a.png"}, "Top"}}, 0, {}, ""};
     checkAll({
+        {"g_game", "onParseStoreGetCategories", [&] { onParseStoreGetCategories({top}); },
+         "{{{name='s', state='n', icons={}, subCategories={{name='s', parent='s', state='n', icons={'s'}, "
+         "subCategories={}}}}}}"},
         {"g_game", "onParseStoreGetPurchaseStatus", [&] { onParseStoreGetPurchaseStatus(text); }, "{'s'}"},
         {"g_game", "onParseStoreGetCoin", [&] { onParseStoreGetCoin(u32, u32); }, "{'n', 'n'}"},
         {"g_game", "onParseStoreGetHistory", [&] { onParseStoreGetHistory(u32, u32, {{u32, u8, int32_t{-1}, u8, text}}); },

@@ -46,5 +46,14 @@ void Client::registerLuaFunctions()
     clientbindings::registerCreatureKinds();
     clientbindings::registerLocalPlayer();
     clientbindings::registerTile();
+    clientbindings::registerItemWidget();
+    clientbindings::registerEffectWidget();
+    clientbindings::registerMissileWidget();
+    clientbindings::registerSpriteWidget();
+    clientbindings::registerCreatureWidget();
     registerMapWidget();
+    clientbindings::registerMinimapWidget();
+    clientbindings::registerProgressRect();
+    clientbindings::registerGraph();
+    clientbindings::registerMapAnchorLayout();
 }

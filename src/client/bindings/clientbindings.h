@@ -33,5 +33,16 @@ void registerAnimatedText();
 void registerCreatureKinds();
 void registerLocalPlayer();
 void registerTile();
+// The client's widget classes, each on the framework's UIWidget.
+void registerItemWidget();
+void registerEffectWidget();
+void registerMissileWidget();
+void registerSpriteWidget();
+void registerCreatureWidget();
+void registerMinimapWidget();
+void registerProgressRect();
+void registerGraph();
+// UIMapAnchorLayout on the framework's UIAnchorLayout: the last class of the client's registration.
+void registerMapAnchorLayout();
 
 } // namespace clientbindings

@@ -27,11 +27,11 @@ TEST_F(ClassesTest, InventoryHoldsEveryWorldClass)
     size_t rows = 0;
     for (const auto& [name, rowsOf] : inventory.classes)
         rows += rowsOf.methods.size() + rowsOf.statics.size();
-    EXPECT_EQ(inventory.order.size(), 19u);
-    // The world classes, the thing type's 88 and the map widget's 55.
-    EXPECT_EQ(rows, 370u + 88u + 55u);
+    EXPECT_EQ(inventory.order.size(), 28u);
+    // The world classes, the thing type's 88, the map widget's 55 and the other widgets' 110.
+    EXPECT_EQ(rows, 370u + 88u + 55u + 110u);
     EXPECT_EQ(inventory.classes.at("Tile").methods.size(), 38u);
-    std::set<std::string> seen = {"LuaObject", "Protocol", "UIWidget"};
+    std::set<std::string> seen = {"LuaObject", "Protocol", "UIWidget", "UIAnchorLayout"};
     for (const std::string& owner : inventory.order) {
         EXPECT_TRUE(seen.contains(inventory.classes.at(owner).base)) << owner << " before its base";
         seen.insert(owner);
@@ -93,8 +93,9 @@ TEST_F(ClassesTest, EveryClassMatchesTheInventory)
         while (g_lua.next(-2)) {
             g_lua.pop();
             const std::string key(g_lua.toStringView(-1));
-            if (key != "__name" && key != "__baseName")
+            if (key != "__name" && key != "__baseName") {
                 EXPECT_TRUE(listed.contains(key)) << owner << "." << key << " is not in the inventory";
+            }
         }
         g_lua.pop();
     }

@@ -19,7 +19,13 @@
 #include "client/protocol/protocolgame.h"
 #include "client/things/thingtype.h"
 #include "client/things/thingtypemanager.h"
+#include "client/view/uicreature.h"
+#include "client/view/uieffect.h"
+#include "client/view/uiitem.h"
 #include "client/view/uimap.h"
+#include "client/view/uimapanchorlayout.h"
+#include "client/view/uiminimap.h"
+#include "client/view/uisprite.h"
 #include "client/world/attachedeffect.h"
 #include "client/world/container.h"
 #include "client/world/creaturekinds.h"
@@ -36,6 +42,8 @@
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
 #include "support/logmark.h"
+#include "ui/uigraph.h"
+#include "ui/uiprogressrect.h"
 
 namespace classestest {
 
@@ -195,7 +203,16 @@ protected:
             {"Monster", std::make_shared<Monster>()},
             {"LocalPlayer", std::make_shared<LocalPlayer>()},
             {"Tile", tile},
+            {"UIItem", UIItem::create()},
+            {"UIEffect", UIEffect::create()},
+            {"UIMissile", UIMissile::create()},
+            {"UISprite", UISprite::create()},
+            {"UICreature", UICreature::create()},
             {"UIMap", UIMap::create()},
+            {"UIMinimap", UIMinimap::create()},
+            {"UIProgressRect", UIProgressRect::create()},
+            {"UIGraph", UIGraph::create()},
+            {"UIMapAnchorLayout", std::make_shared<UIMapAnchorLayout>(nullptr)},
         };
         return m_objects;
     }

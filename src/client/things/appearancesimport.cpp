@@ -435,6 +435,7 @@ bool ThingTypeManager::loadAppearances(const std::string& dir)
                 if (appearance.id() <= std::numeric_limits<uint16_t>::max())
                     largest = std::max(largest, appearance.id());
             ThingTypeList& list = m_thingTypes[category];
+            ++m_listRevision;
             list.clear();
             list.resize(size_t{largest} + 1, m_nullThingType);
             for (const ap::Appearance& appearance : *lists[k]) {

@@ -32,12 +32,14 @@ void ThingTypeManager::init()
     m_nullThingType = std::make_shared<ThingType>();
     for (ThingTypeList& list : m_thingTypes)
         list.assign(1, m_nullThingType);
+    ++m_listRevision;
 }
 
 void ThingTypeManager::terminate()
 {
     for (ThingTypeList& list : m_thingTypes)
         list.clear();
+    ++m_listRevision;
     // A late script or event still gets a valid null type, never an empty reference.
     m_nullThingType = std::make_shared<ThingType>();
     m_proficienciesFile.clear();
@@ -149,6 +151,7 @@ void ThingTypeManager::readDat(FileStream& stream)
 {
     m_datSignature = stream.getU32();
     m_contentRevision = static_cast<uint16_t>(m_datSignature);
+    ++m_listRevision;
 
     // A count of 65535 needs 65536 entries: sized and looped in 32 bits.
     std::array<uint32_t, ThingLastCategory> counts{};

@@ -105,7 +105,14 @@ public:
     std::shared_ptr<const nlohmann::json> loadCatalogContent(const std::string& dir);
 
     // Readers replace whole lists: resized, then filled (logic thread).
-    ThingTypeList& editThingTypes(ThingCategory category) { return m_thingTypes[category]; }
+    ThingTypeList& editThingTypes(ThingCategory category)
+    {
+        ++m_listRevision;
+        return m_thingTypes[category];
+    }
+    // Moves on whenever the type lists are replaced or handed out for editing: what was read from
+    // the types before (a walk summary, say) is stale once it changed.
+    uint64_t getListRevision() const { return m_listRevision; }
 
 private:
     // Runs a load over an opened stream; the error and event handling of both loaders.
@@ -115,6 +122,7 @@ private:
     [[gnu::cold, gnu::noinline]] void logInvalid(uint16_t id, ThingCategory category) const;
 
     std::array<ThingTypeList, ThingLastCategory> m_thingTypes;
+    uint64_t m_listRevision = 1;
     ThingTypePtr m_nullThingType;
     ThingTypeList m_proficiencyThings;
     bool m_proficiencyThingsStale = true;

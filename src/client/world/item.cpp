@@ -96,6 +96,8 @@ void Item::setId(uint16_t id)
 {
     const auto& list = g_things.getThingTypes(ThingCategoryItem);
     m_clientId = id >= 1 && id < list.size() ? id : 0;
+    // The tile it lies on now answers walk questions by another type.
+    Tile::noteChange();
 }
 
 void Item::onPositionChange(const Position& /*newPos*/, const Position& /*oldPos*/)

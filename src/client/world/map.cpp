@@ -100,8 +100,10 @@ const TilePtr& Map::getOrCreateTile(const Position& pos)
     if (!isOnMap(pos) || pos.z >= m_floors.size())
         return kNoTile;
     TilePtr& tile = ensureBlock(pos)->slot(pos);
-    if (!tile)
+    if (!tile) {
         tile = std::make_shared<Tile>(pos);
+        Tile::noteChange();
+    }
     return tile;
 }
 
@@ -111,6 +113,7 @@ const TilePtr& Map::createTile(const Position& pos)
         return kNoTile;
     TilePtr& tile = ensureBlock(pos)->slot(pos);
     tile = std::make_shared<Tile>(pos);
+    Tile::noteChange();
     return tile;
 }
 
@@ -261,8 +264,10 @@ void Map::cleanTile(const Position& pos)
     // The clean may have run handlers that reshaped the blocks: look the slot up again.
     if (tile->isEmpty() && tile->getWalkingCreatures().empty() && tile->getEffects().empty() &&
         tile->getAttachedEffects().empty()) {
-        if (TileBlock* again = findBlock(pos); again && again->slot(pos) == tile)
+        if (TileBlock* again = findBlock(pos); again && again->slot(pos) == tile) {
             again->slot(pos).reset();
+            Tile::noteChange();
+        }
     }
     forgetTileInViews(tile.get());
 }
@@ -403,8 +408,10 @@ void Map::removeUnawareThings()
                 if (!tile->isEmpty())
                     tile->clean();
                 if (TileBlock* block = findBlock(tile->getPosition());
-                    block && block->slot(tile->getPosition()) == tile)
+                    block && block->slot(tile->getPosition()) == tile) {
                     block->slot(tile->getPosition()).reset();
+                    Tile::noteChange();
+                }
                 forgetTileInViews(tile.get());
             }
             it = m_floors[z].blocks.find(key);

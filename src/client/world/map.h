@@ -45,8 +45,27 @@ public:
     const std::array<TilePtr, kSize * kSize>& tiles() const { return m_tiles; }
     bool isEmpty() const;
 
+    // What the path search reads of each tile, in the tiles' order, packed small so that judging a
+    // whole block walks one array instead of a thousand tiles on the heap. Built on first use and
+    // rebuilt once a tile or the types changed (see Tile::changeRevision); logic thread only.
+    struct WalkSummary
+    {
+        static constexpr uint32_t kSpeedMask = 0xFFFF;
+        static constexpr uint32_t kHasTile = 1u << 16;
+        // Walkability then depends on the creatures: the search asks the tile itself.
+        static constexpr uint32_t kHasCreature = 1u << 17;
+        static constexpr uint32_t kNotWalkable = 1u << 18;
+        static constexpr uint32_t kNotPathable = 1u << 19;
+
+        std::array<uint32_t, kSize * kSize> cells;
+        uint64_t tileRevision = 0;
+        uint64_t typeRevision = 0;
+    };
+    const WalkSummary& walkSummary() const;
+
 private:
     std::array<TilePtr, kSize * kSize> m_tiles;
+    mutable std::unique_ptr<WalkSummary> m_walkSummary;
     int m_blockRow;
 };
 

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/gameconfig.h"
+#include "client/things/thingtypemanager.h"
 #include "client/world/map.h"
 #include "client/world/minimap.h"
 #include "client/world/pathgrid.h"
@@ -123,6 +124,41 @@ struct SearchEntryKey
 
 } // namespace
 
+const TileBlock::WalkSummary& TileBlock::walkSummary() const
+{
+    const uint64_t tileRevision = Tile::changeRevision();
+    const uint64_t typeRevision = g_things.getListRevision();
+    if (m_walkSummary && m_walkSummary->tileRevision == tileRevision && m_walkSummary->typeRevision == typeRevision)
+        return *m_walkSummary;
+    if (!m_walkSummary)
+        m_walkSummary = std::make_unique<WalkSummary>();
+    WalkSummary& summary = *m_walkSummary;
+    // The tiles lie apart on the heap: each is asked for a few steps ahead of the one read.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < m_tiles.size(); ++i) {
+        if (i + kAhead < m_tiles.size())
+            if (const Tile* ahead = m_tiles[i + kAhead].get())
+                __builtin_prefetch(ahead);
+        const Tile* tile = m_tiles[i].get();
+        if (!tile) {
+            summary.cells[i] = WalkSummary::kNotWalkable | WalkSummary::kNotPathable | 100;
+            continue;
+        }
+        uint32_t code = WalkSummary::kHasTile | tile->getGroundSpeed();
+        if (tile->hasFlag(HAS_CREATURE))
+            code |= WalkSummary::kHasCreature;
+        // Without creatures the walk question has one answer, with or without them ignored.
+        if (!tile->isWalkable(true))
+            code |= WalkSummary::kNotWalkable;
+        if (tile->hasFlag(NOT_PATHABLE))
+            code |= WalkSummary::kNotPathable;
+        summary.cells[i] = code;
+    }
+    summary.tileRevision = tileRevision;
+    summary.typeRevision = typeRevision;
+    return summary;
+}
+
 std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const Position& start, const Position& goal,
                                                                         int maxComplexity, int flags)
 {
@@ -177,10 +213,19 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         }
     };
     // Nothing changes the map while the search runs, so a position keeps its verdict, and a page is
-    // judged whole when the search first reaches it. The sweep walks the page's tile block in memory
-    // order and asks for each tile a few steps ahead of the one it reads: the tiles are apart on the
-    // heap, and waiting for each in turn is what a search over known tiles would otherwise spend most
-    // of its time on.
+    // judged whole when the search first reaches it, from its tile block's walk summary: one small
+    // array in memory order, where the tiles themselves lie apart on the heap.
+    using Summary = TileBlock::WalkSummary;
+    const auto classifyCode = [&](uint32_t code, const Tile* tile) {
+        if (code & Summary::kHasCreature)
+            return classifyTile(tile);
+        Classified c;
+        c.seen = true;
+        c.notWalkable = (code & Summary::kNotWalkable) != 0;
+        c.notPathable = (code & Summary::kNotPathable) != 0;
+        c.speed = static_cast<float>(code & Summary::kSpeedMask);
+        return c;
+    };
     const auto fillPage = [&](Grid::Page& page) {
         constexpr int kSide = Grid::kSize;
         const int32_t left = page.column * kSide;
@@ -191,18 +236,16 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
                                 isAwareOfPosition(Position(left + kSide - 1, top + kSide - 1, start.z));
         // A page lies on exactly one tile block: both are 32-tile squares on the same grid.
         const TileBlock* block = findBlock(corner);
-        const auto* tiles = block ? &block->tiles() : nullptr;
-        constexpr int kAhead = 8;
+        const Summary* summary = block ? &block->walkSummary() : nullptr;
         for (int i = 0; i < kSide * kSide; ++i) {
-            if (tiles && i + kAhead < kSide * kSide)
-                if (const Tile* ahead = (*tiles)[static_cast<size_t>(i + kAhead)].get())
-                    __builtin_prefetch(ahead);
             const Position pos(left + (i & (kSide - 1)), top + (i >> Grid::kShift), start.z);
             SearchCell& cell = page.cells[static_cast<size_t>(i)];
-            if (wholeAware || isAwareOfPosition(pos))
-                judge(cell, pos, classifyTile(tiles ? (*tiles)[static_cast<size_t>(i)].get() : nullptr));
-            else
+            if (!(wholeAware || isAwareOfPosition(pos)))
                 judge(cell, pos, fromMinimap(g_minimap.getTile(pos)));
+            else if (summary)
+                judge(cell, pos, classifyCode(summary->cells[static_cast<size_t>(i)], block->tiles()[static_cast<size_t>(i)].get()));
+            else
+                judge(cell, pos, classifyTile(nullptr));
         }
     };
 

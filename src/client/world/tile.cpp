@@ -227,6 +227,7 @@ void Tile::clean()
     for (const ThingPtr& thing : present)
         removeThing(thing);
     m_flags = 0;
+    noteChange();
     m_firstCreature = -1;
     m_lastCreature = -1;
 }
@@ -244,6 +245,7 @@ void Tile::addThingFlags(const ThingPtr& thing)
             m_flags |= HAS_LIGHT;
         return;
     }
+    noteChange();
     const bool item = thing->isItem();
     const bool creature = thing->isCreature();
     auto has = [type](ThingAttrBit bit) { return type && type->hasBit(bit); };
@@ -308,6 +310,7 @@ void Tile::addThingFlags(const ThingPtr& thing)
 
 void Tile::updateFlags()
 {
+    noteChange();
     m_flags = 0;
     m_firstCreature = -1;
     m_lastCreature = -1;

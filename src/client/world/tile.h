@@ -121,6 +121,12 @@ public:
     bool drawsTopAndCreatures() const { return m_drawTopAndCreatures; }
     void setDrawTopAndCreatures(bool draws) { m_drawTopAndCreatures = draws; }
 
+    // Moves on with every change of what any tile holds (a thing added or removed, flags recomputed,
+    // an item given another type): a cache of what tiles answer is current while it is unchanged.
+    // Logic thread, like every change of a tile.
+    static uint64_t changeRevision() { return s_changeRevision; }
+    static void noteChange() { ++s_changeRevision; }
+
 private:
     // The ground thing without a reference of its own: the walk questions of the path searches ask
     // it for every tile they meet.
@@ -143,6 +149,8 @@ private:
     int64_t m_timerEnd = 0;
     std::atomic<uint32_t> m_completelyCoveredCache{0};
     std::atomic<uint32_t> m_coveredCache{0};
+    static inline uint64_t s_changeRevision = 1;
+
     uint32_t m_flags = 0;
     const Position m_position;
     uint8_t m_elevation = 0;

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "client/world/item.h"
 #include "client/world/pathheap.h"
 #include "pathfixture.h"
 
@@ -149,6 +150,60 @@ TEST_F(FindPathTest, ObstaclesShapeTheRoute)
     // unless creatures are ignored as well.
     const auto viaCreature = g_map.findPath({101, 99, 7}, {101, 101, 7}, 1000, ALLOW_CREATURES | IGNORE_CREATURES);
     EXPECT_EQ(viaCreature.first, (Path{Vsk::South, Vsk::South}));
+}
+
+// Searches keep what they read of a tile block between calls: every kind of change must show in the
+// next search, not only in a fresh map.
+TEST_F(FindPathTest, EachSearchSeesTheMapAsItIsNow)
+{
+    // A row below the floor: the straight way east runs through `middle`, any other is longer.
+    drawFloor({95, 102, 7}, {".. .."});
+    const Position start{96, 102, 7};
+    const Position goal{99, 102, 7};
+    const Position middle{97, 102, 7};
+    const ItemPtr ground = Item::create(kGroundItem);
+    g_map.addThing(ground, middle, -1);
+    const auto passesMiddle = [&](int flags = 0) {
+        const auto [path, status] = g_map.findPath(start, goal, 1000, flags);
+        if (status != Vsk::PATH_FOUND)
+            return std::string("no path");
+        Position at = start;
+        for (Vsk::Direction d : path) {
+            at = at.translatedToDirection(d);
+            if (at == middle)
+                return std::string("through");
+        }
+        return std::string("around");
+    };
+    ASSERT_EQ(passesMiddle(), "through");
+
+    const ThingPtr wall = item(kWall);
+    g_map.addThing(wall, middle, -1);
+    EXPECT_EQ(passesMiddle(), "around") << "a wall added";
+    g_map.removeThing(wall);
+    EXPECT_EQ(passesMiddle(), "through") << "the wall removed";
+
+    const CreaturePtr blocker = creature(900);
+    g_map.addThing(blocker, middle, -1);
+    EXPECT_EQ(passesMiddle(), "around") << "a creature stepped in";
+    EXPECT_EQ(passesMiddle(IGNORE_CREATURES), "through") << "the same creature ignored";
+    g_map.removeThing(blocker);
+    EXPECT_EQ(passesMiddle(), "through") << "the creature gone";
+
+    ground->setId(kNotPathable);
+    EXPECT_EQ(passesMiddle(), "around") << "the ground item turned into a thing that is no ground";
+    ground->setId(kGroundItem);
+    EXPECT_EQ(passesMiddle(), "through");
+
+    ground->setId(kFast);
+    EXPECT_EQ(passesMiddle(), "through");
+    g_things.editThingTypes(ThingCategoryItem)[kFast]->setGroundSpeed(60000);
+    EXPECT_EQ(passesMiddle(), "around") << "its type made slow";
+
+    g_map.cleanTile(middle);
+    EXPECT_EQ(passesMiddle(ALLOW_NOT_WALKABLE), "around") << "the tile cleaned away";
+    g_map.getOrCreateTile(middle);
+    EXPECT_EQ(passesMiddle(ALLOW_NOT_WALKABLE), "through") << "an empty tile is pathable, a missing one not";
 }
 
 TEST_F(FindPathTest, ComplexityLimitAtTheBoundary)

@@ -175,9 +175,10 @@ TEST_F(GameTableTest, ArgumentsReachTheRequestsConverted)
         {"g_game.createMarketOffer(1, 0, 0, 1, 2^53 + 2, 0)",
          "attempt to cast a 'number' lua value to 'unsigned __int64'"},
         {"g_game.move(g_game.getLocalPlayer(), nil, 1)", "attempt to cast a 'nil' lua value to"},
-        {"g_game.autoWalk(nil, {x = 100, y = 100, z = 7})", "attempt to cast a 'nil' lua value to"},
+        {"g_game.autoWalk(nil, {x = 100, y = 100, z = 7})",
+         "attempt to cast a 'nil' lua value to 'class std::vector<enum Vsk::Direction"},
         {"g_game.autoWalk({1}, nil)", "attempt to cast a 'nil' lua value to"},
-        {"g_game.requestGetRewardDaily(0, 5)", "attempt to cast a 'number' lua value to"},
+        {"g_game.requestGetRewardDaily(0, 5)", "attempt to cast a 'number' lua value to 'class std::map<unsigned short"},
         // The last refused argument is the one reported.
         {"g_game.answerModalDialog(true, 1, {})", "attempt to cast a 'table' lua value to 'unsigned char'"},
         {"g_game.sendStatusTrackerBestiary(true, true)", "attempt to cast a 'boolean' lua value to 'unsigned short'"},
@@ -187,6 +188,8 @@ TEST_F(GameTableTest, ArgumentsReachTheRequestsConverted)
     run("g_game.walk() g_game.walk(1, 2, 3)");
     run("g_game.talk(12) g_game.talk({}) g_game.talk() g_game.talk(nil) g_game.talk('a\\0b')");
     run("g_game.autoWalk({1, 'a', 2}, {x = 100, y = 100, z = 7})");
+    // The low 8 bits of a number truncated toward zero; anything that is no number is left out.
+    run("g_game.autoWalk({257, true, 3.9, {}}, {x = 100, y = 100, z = 7})");
     run("g_game.createMarketOffer(1, 0, 0, 1, 2^53, 0) g_game.createMarketOffer(1, 0, 0, 1, 0, 0)");
     run("g_game.requestGetRewardDaily(1, {[3] = 4, x = 5, [6] = 'a'})");
     EXPECT_EQ(finishAfterStart(), (std::vector<Bytes>{
@@ -195,6 +198,7 @@ TEST_F(GameTableTest, ArgumentsReachTheRequestsConverted)
                                       speech("12"),
                                       speech("a"),
                                       path({1, 7}),
+                                      path({1, 5}),
                                       WireWriter().u8(0xF6).u8(1).u16(0).u16(1).u64(1ull << 53).u8(0),
                                       WireWriter().u8(0xF6).u8(1).u16(0).u16(1).u64(0).u8(0),
                                       WireWriter().u8(0xDA).u8(1).u8(1).u16(3).u8(4),
@@ -376,6 +380,8 @@ TEST_F(GameTableTest, OnlineRefusalsAndRepeats)
     const CreaturePtr rat = creatureOnMap(0x10);
     setGlobal("rat", rat);
     EXPECT_EQ(eval("return g_game.getPing()"), "-1");
+    EXPECT_THAT(errorOf("g_game.setProtocolVersion(1100)"), HasSubstr("Unable to change protocol version while online"));
+    EXPECT_EQ(eval("return g_game.getProtocolVersion()"), "1098");
     EXPECT_EQ(eval("return g_game.walk(8)"), "false");
     EXPECT_EQ(events(), std::vector<std::string>{});
     {
@@ -440,6 +446,9 @@ const RequestRow kRequestRows[] = {
     {"Bestiary", 1332, "g_game.requestBestiary()", {0xE1}},
     {"RewardDaily", 1332, "g_game.requestGetRewardDaily(1, {[300] = 2, [5] = 1, [70] = 9})",
      WireWriter().u8(0xDA).u8(1).u8(3).u16(5).u8(1).u16(70).u8(9).u16(300).u8(2)},
+    // 65537 cuts to item 1 and, visited after the array part, replaces its count.
+    {"RewardDailyLastVisitedWins", 1332, "g_game.requestGetRewardDaily(0, {[1] = 7, [2] = 8, [65537] = 9})",
+     WireWriter().u8(0xDA).u8(0).u8(2).u16(1).u8(9).u16(2).u8(8)},
 };
 
 } // namespace

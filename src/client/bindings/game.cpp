@@ -43,7 +43,7 @@ struct TextForm<const std::string&>
 };
 
 template<class P>
-inline constexpr bool kIsText = std::is_same_v<std::remove_cvref_t<P>, std::string>;
+inline constexpr bool kIsText = std::is_same_v<P, const std::string&>;
 
 // A member taking texts, called with the views its script arguments give.
 template<auto Member>

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "client/actions/onlinesession.h"
+#include "client/bindings/clientbindings.h"
 #include "client/things/thingtypemanager.h"
 #include "client/world/container.h"
 #include "client/world/creature.h"
@@ -77,6 +80,24 @@ Bytes path(std::initializer_list<uint8_t> steps)
 class GameTableTest : public OnlineSessionTest
 {
 protected:
+    // The script state as the client builds it: the framework's registration, then the client's, then
+    // the fixture's event recorder on the registered g_game.
+    void SetUp() override
+    {
+        OnlineSessionTest::SetUp();
+        g_lua.terminate();
+        g_lua.init();
+        g_app.registerLuaFunctions();
+        // Until the network bindings exist the protocol's script base is stood in, as the session
+        // fixtures do.
+        if (eval("return type(Protocol)") != "table")
+            g_lua.registerScriptClass<Protocol, LuaObject>();
+        g_client.registerLuaFunctions();
+        if (eval("return type(ProtocolGame)") != "table")
+            clientbindings::registerProtocolGame();
+        run(kRecorder);
+    }
+
     void TearDown() override
     {
         g_game.setGMActions({});
@@ -471,7 +492,7 @@ namespace {
 constexpr const char* kSweep = R"lua(
 local allowed = { 'attempt to cast a', 'invalid bitset position', 'Unable to login into a world',
   'Must set a valid game protocol version', 'not supported', 'Unable to change protocol version',
-  'Unable to change client version', 'unable to open', 'Unable to open', 'No such file' }
+  'Unable to change client version' }
 sweepFailures = {}
 sweepCalls = 0
 local function check(name, ok, err)
@@ -510,18 +531,16 @@ std::string sweepFailures()
     return all;
 }
 
-// The rows as a script list: the session enders last, or left out.
-std::string rowList(bool withEnders)
+// The rows as a script list, the session enders last.
+std::string rowList()
 {
     std::string list = "{";
     for (const std::string& name : kRows) {
         if (std::find(kSessionEnders.begin(), kSessionEnders.end(), name) == kSessionEnders.end())
             list += "'" + name + "',";
     }
-    if (withEnders) {
-        for (const std::string& name : kSessionEnders)
-            list += "'" + name + "',";
-    }
+    for (const std::string& name : kSessionEnders)
+        list += "'" + name + "',";
     return list + "}";
 }
 
@@ -531,14 +550,14 @@ TEST_F(GameTableTest, SweepOfflineThenOnline)
 {
     g_logger.setLevel(Fw::LogFatal);
     run(kSweep);
-    run("sweep(" + rowList(true) + ")");
+    run("sweep(" + rowList() + ")");
     EXPECT_EQ(sweepFailures(), "");
     EXPECT_FALSE(g_game.isOnline());
     // Offline the version is whatever the sweep left; going online sets it again.
     g_game.setProtocolVersion(0);
     g_game.setClientVersion(0);
     goOnline(1098);
-    run("sweep(" + rowList(true) + ")");
+    run("sweep(" + rowList() + ")");
     EXPECT_EQ(sweepFailures(), "");
     EXPECT_EQ(eval("return sweepCalls"), std::to_string(2 * kRows.size() * 31));
     finishScript();

@@ -199,7 +199,8 @@ TEST_F(GameTableTest, ArgumentsReachTheRequestsConverted)
         {"g_game.autoWalk(nil, {x = 100, y = 100, z = 7})",
          "attempt to cast a 'nil' lua value to 'class std::vector<enum Vsk::Direction"},
         {"g_game.autoWalk({1}, nil)", "attempt to cast a 'nil' lua value to"},
-        {"g_game.requestGetRewardDaily(0, 5)", "attempt to cast a 'number' lua value to 'class std::map<unsigned short"},
+        {"g_game.requestGetRewardDaily(0, 5)",
+         "attempt to cast a 'number' lua value to 'class std::map<unsigned short"},
         // The last refused argument is the one reported.
         {"g_game.answerModalDialog(true, 1, {})", "attempt to cast a 'table' lua value to 'unsigned char'"},
         {"g_game.sendStatusTrackerBestiary(true, true)", "attempt to cast a 'boolean' lua value to 'unsigned short'"},
@@ -401,7 +402,8 @@ TEST_F(GameTableTest, OnlineRefusalsAndRepeats)
     const CreaturePtr rat = creatureOnMap(0x10);
     setGlobal("rat", rat);
     EXPECT_EQ(eval("return g_game.getPing()"), "-1");
-    EXPECT_THAT(errorOf("g_game.setProtocolVersion(1100)"), HasSubstr("Unable to change protocol version while online"));
+    EXPECT_THAT(errorOf("g_game.setProtocolVersion(1100)"),
+                HasSubstr("Unable to change protocol version while online"));
     EXPECT_EQ(eval("return g_game.getProtocolVersion()"), "1098");
     EXPECT_EQ(eval("return g_game.walk(8)"), "false");
     EXPECT_EQ(events(), std::vector<std::string>{});

@@ -1,7 +1,7 @@
-// The game session under test: a fresh script state whose g_game table records every event raised on
-// it, g_game installed behind its seams, g_dispatcher and the network polled by hand, the test RSA key
-// pair's public half in g_crypt, and a scripted game server on 127.0.0.1. Message families reuse it:
-// log in against the server, then play their messages.
+// The game session under test: a fresh script state whose g_game table (the registered one) records
+// every event raised on it, g_game installed behind its seams, g_dispatcher and the network polled by
+// hand, the test RSA key pair's public half in g_crypt, and a scripted game server on 127.0.0.1.
+// Message families reuse it: log in against the server, then play their messages.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -75,7 +75,8 @@ local function show(value)
   end
   return tostring(value)
 end
-g_game = {}
+-- The handlers go on the registered table, whose functions the scripts of the tests call.
+g_game = g_game or {}
 for _, name in ipairs({ 'onGameStart', 'onGameEnd', 'onEnterGame', 'onConnectionFailing', 'onPingBack',
     'onAttackingCreatureChange', 'onFollowingCreatureChange', 'onFightModeChange', 'onChaseModeChange',
     'onSafeFightChange', 'onPVPModeChange', 'onProtocolVersionChange', 'onClientVersionChange',

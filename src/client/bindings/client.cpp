@@ -29,6 +29,7 @@ void Client::registerLuaFunctions()
     clientbindings::registerSprites();
     clientbindings::registerSpriteAppearances();
     clientbindings::registerSatelliteMap();
+    clientbindings::registerGame();
     registerClient();
     // ProtocolGame, the first class, waits for its base Protocol in the framework's registration.
     clientbindings::registerContainer();

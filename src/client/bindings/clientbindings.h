@@ -12,6 +12,8 @@ void registerSprites();
 void registerSpriteAppearances();
 // g_satelliteMap: the satellite and static minimap chunk index.
 void registerSatelliteMap();
+// g_game: the game session's requests, state, versions and features.
+void registerGame();
 // The class ProtocolGame. Its script base Protocol belongs to the framework's registration, which
 // must have run first.
 void registerProtocolGame();

@@ -65,9 +65,10 @@ public:
     Game& operator=(const Game&) = delete;
 
     // ---- session ----
-    void loginWorld(const std::string& account, const std::string& password, const std::string& worldName,
-                    const std::string& worldHost, uint16_t worldPort, const std::string& characterName,
-                    const std::string& authenticatorToken, const std::string& sessionKey, const std::string& recordTo);
+    // The texts are read, not kept: only the protocol holds the credentials, until its login packet.
+    void loginWorld(std::string_view account, std::string_view password, std::string_view worldName,
+                    std::string_view worldHost, uint16_t worldPort, std::string_view characterName,
+                    std::string_view authenticatorToken, std::string_view sessionKey, std::string_view recordTo);
     void playRecord(const std::string& file);
     void cancelLogin();
     void forceLogout();

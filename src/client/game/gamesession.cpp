@@ -37,22 +37,21 @@ void Game::checkLoginAllowed() const
         throw stdext::exception("Must set a valid game protocol version before logging.");
 }
 
-void Game::loginWorld(const std::string& account, const std::string& password, const std::string& worldName,
-                      const std::string& worldHost, uint16_t worldPort, const std::string& characterName,
-                      const std::string& authenticatorToken, const std::string& sessionKey,
-                      const std::string& recordTo)
+void Game::loginWorld(std::string_view account, std::string_view password, std::string_view worldName,
+                      std::string_view worldHost, uint16_t worldPort, std::string_view characterName,
+                      std::string_view authenticatorToken, std::string_view sessionKey, std::string_view recordTo)
 {
     checkLoginAllowed();
     // The world line ends at the first line feed: a name holding one would end it early and send the
     // rest as the start of the login frame.
-    if (worldName.find('\n') != std::string::npos)
+    if (worldName.find('\n') != std::string_view::npos)
         throw stdext::exception("The world name may not hold a line feed.");
 
     resetSessionState();
 
     m_localPlayer = std::make_shared<LocalPlayer>();
     m_localPlayer->callLuaField("onCreate");
-    m_localPlayer->setName(characterName);
+    m_localPlayer->setName(std::string(characterName));
 
     m_protocol = ProtocolGame::create();
     if (!recordTo.empty())
@@ -61,11 +60,11 @@ void Game::loginWorld(const std::string& account, const std::string& password, c
 
     // Stored before connecting: a relayed connect makes the connection (and sends the world line)
     // at once.
-    m_characterName = characterName;
-    m_worldName = worldName;
+    m_characterName.assign(characterName);
+    m_worldName.assign(worldName);
 
     const ProtocolGamePtr protocol = m_protocol;
-    protocol->connect(worldHost, worldPort);
+    protocol->connect(std::string(worldHost), worldPort);
 }
 
 void Game::playRecord(const std::string& file)

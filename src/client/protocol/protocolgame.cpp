@@ -34,9 +34,9 @@ ProtocolGame::~ProtocolGame() { cleanseCredentials(); }
 
 bool ProtocolGame::isSessionEndpoint() const { return g_game.getProtocolGame().get() == this; }
 
-void ProtocolGame::setCredentials(const std::string& account, const std::string& password,
-                                  const std::string& authenticatorToken, const std::string& sessionKey,
-                                  const std::string& characterName)
+void ProtocolGame::setCredentials(std::string_view account, std::string_view password,
+                                  std::string_view authenticatorToken, std::string_view sessionKey,
+                                  std::string_view characterName)
 {
     m_account = account;
     m_password = password;

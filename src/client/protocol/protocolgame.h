@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -48,8 +49,8 @@ public:
 
     // The credentials the login packet carries; wiped once the packet is built, or at the end of the
     // connection when it never was.
-    void setCredentials(const std::string& account, const std::string& password, const std::string& authenticatorToken,
-                        const std::string& sessionKey, const std::string& characterName);
+    void setCredentials(std::string_view account, std::string_view password, std::string_view authenticatorToken,
+                        std::string_view sessionKey, std::string_view characterName);
     void cleanseCredentials();
 
     // Builds and sends the login packet (once per connection). A login the RSA block cannot carry is

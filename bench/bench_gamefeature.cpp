@@ -1,0 +1,92 @@
+// g_game.getFeature through the generic binder and through a hand-written lua_CFunction calling the
+// same member (the number's low 8 bits as the feature, a boolean back). The end of the output puts the
+// bound figure beside the hand-written one from the same run.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "client/client.h"
+#include "client/game/game.h"
+#include "core/eventdispatcher.h"
+#include "core/logger.h"
+#include "ratioreporter.h"
+#include "script/luainterface.h"
+
+namespace {
+
+constexpr int kCalls = 10'000'000;
+
+int rawGetFeature(lua_State* L)
+{
+    lua_settop(L, 1);
+    const auto feature = static_cast<uint8_t>(lua_tointeger(L, 1));
+    lua_pushboolean(L, g_game.getFeature(feature));
+    return 1;
+}
+
+class FeatureBench
+{
+public:
+    FeatureBench()
+    {
+        g_logger.setLevel(Fw::LogFatal);
+        LuaInterface::designateLuaThread(-1);
+        g_dispatcher.init(1);
+        g_lua.init();
+        g_client.registerLuaFunctions();
+        lua_pushcfunction(g_lua.getState(), &rawGetFeature);
+        g_lua.setGlobal("rawGetFeature");
+        g_game.enableFeature(Vsk::GameClientPing);
+
+        // A few features in turn, so neither side reads one cached answer.
+        const std::string loop = " for i = 1, " + std::to_string(kCalls) + " do f(i % 64) end";
+        load("bound", "local f = g_game.getFeature" + loop);
+        load("raw", "local f = rawGetFeature" + loop);
+    }
+
+    ~FeatureBench()
+    {
+        g_game.disableFeature(Vsk::GameClientPing);
+        g_lua.terminate();
+        g_dispatcher.shutdown();
+    }
+
+    void run(const char* name)
+    {
+        g_lua.getGlobal(name);
+        g_lua.protectedCall(0, 0);
+    }
+
+private:
+    void load(const char* name, const std::string& code)
+    {
+        luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), name);
+        g_lua.setGlobal(name);
+    }
+};
+
+FeatureBench& bench()
+{
+    static FeatureBench instance;
+    return instance;
+}
+
+void runLoop(benchmark::State& state, const char* loop)
+{
+    for (auto _ : state)
+        bench().run(loop);
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_GetFeatureRaw(benchmark::State& state) { runLoop(state, "raw"); }
+void BM_GetFeatureBound(benchmark::State& state) { runLoop(state, "bound"); }
+
+BENCHMARK(BM_GetFeatureRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GetFeatureBound)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runWithRatios(argc, argv, {{"BM_GetFeatureBound/iterations:3", "BM_GetFeatureRaw/iterations:3"}});
+}

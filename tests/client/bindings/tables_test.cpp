@@ -20,6 +20,12 @@ struct TableRows
 };
 
 const std::vector<TableRows> kTables = {
+    {"g_things",
+     {"loadAppearances", "loadStaticData", "resolveProficienciesFile", "loadDat", "loadQxml", "isDatLoaded",
+      "getDatSignature", "getContentRevision", "getThingType", "getThingTypes", "findThingTypeByAttr",
+      "getProficiencyThings", "getCyclopediaItemName", "getRaceData", "getRacesByName", "getProficienciesFile"}},
+    {"g_sprites", {"loadSpr", "unload", "isLoaded", "getSprSignature", "getSpritesCount"}},
+    {"g_spriteAppearances", {"saveSpriteToFile", "saveSheetToFileBySprite"}},
     {"g_map",
      {"isLookPossible",
       "addThing",
@@ -63,6 +69,9 @@ const std::vector<TableRows> kTables = {
      {"loadFonts", "getSpriteSize", "isDrawingInformationByWidget", "isAdjustCreatureInformationBasedCropSize",
       "isUseCropSizeForUIDraw", "isExtendedViewUI", "getShieldBlinkTicks", "getCreatureNameFontName",
       "getAnimatedTextFontName", "getStaticTextFontName", "getWidgetTextFontName", "setLastSupportedVersion"}},
+    {"g_client",
+     {"setEffectAlpha", "setOwnSpellEffectAlpha", "setOtherPlayerSpellEffectAlpha", "setCreatureSpellEffectAlpha",
+      "setBossAreaCreatureEffectAlpha", "setMissileAlpha"}},
     {"g_attachedEffects", {"getById", "registerByThing", "registerByImage", "remove", "clear"}},
     {"g_paperdolls", {"getById", "register", "remove", "clear"}},
 };

@@ -151,6 +151,11 @@ TEST_F(TablesTest, ArgumentsConvertAsTheCallPathReadsThem)
         // The first and the third argument are refused: the third is reported.
         {"return g_map.getSpectatorsInRange(5, false, 'abc', 1)", "error attempt to cast a 'string' lua value to 'int'"},
         {"return g_map.getSpectatorsInRange({x = 100, y = 100, z = 7}, false, 1, 1, 'abc')", "table0"},
+        {"return g_minimap.loadImage('m.png', {}, 'abc')", "error attempt to cast a 'string' lua value to 'float'"},
+        {"return g_minimap.loadImage('m.png', nil, 1)", "error attempt to cast a 'nil' lua value to 'class Position'"},
+        // A missing Rect reads as the empty one; the image export does nothing.
+        {"return g_minimap.saveImage('m.png')", ""},
+        {"return g_minimap.loadQxmm(12), g_minimap.loadQxmm({})", "false,false"},
     };
     for (const Case& c : cases) {
         const std::string got = outcome(c.body);

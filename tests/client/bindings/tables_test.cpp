@@ -302,6 +302,13 @@ TEST_F(TablesTest, RegistriesHandOutCopiesOrTheRegisteredObject)
     }
     EXPECT_EQ(g_gameConfig.getLastSupportedVersion(), 1412);
 
+    // Two script names, one member: the later call holds, whichever name it used.
+    run("g_client.setEffectAlpha(0.25) g_client.setOwnSpellEffectAlpha(0.5)");
+    EXPECT_FLOAT_EQ(g_client.getEffectAlpha(Client::OwnSpellEffect), 0.5f);
+    run("g_client.setEffectAlpha(0.75)");
+    EXPECT_FLOAT_EQ(g_client.getEffectAlpha(Client::OwnSpellEffect), 0.75f);
+    run("g_client.setEffectAlpha(1)");
+
     LogMark log;
     EXPECT_EQ(outcome("local t = g_things.getThingType(500, 0) return type(t), t:getId()"), "userdata,0");
     EXPECT_EQ(log.count(Fw::LogError, "Invalid thing type client id 500 in category 0"), 1);

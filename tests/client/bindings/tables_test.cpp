@@ -338,18 +338,21 @@ TEST_F(TablesTest, RandomStackChangesKeepTilesConsistent)
         const std::string x = std::to_string(below(3)), y = std::to_string(below(3));
         const std::string at = "pos(" + x + ", " + y + ")";
         const std::string creature = "c" + std::to_string(below(4));
+        const std::string item = "Item.create(" + std::to_string(1 + below(9)) + ")";
         const std::string stack = std::to_string(below(6) - 1);
-        std::string code;
-        switch (below(8)) {
-            case 0: code = "g_map.addThing(Item.create(" + std::to_string(1 + below(9)) + "), " + at + ", " + stack + ")"; break;
-            case 1: code = "g_map.addThing(" + creature + ", " + at + ", " + stack + ")"; break;
-            case 2: code = "g_map.removeThing(pick(" + x + ", " + y + "))"; break;
-            case 3: code = "g_map.cleanTile(" + at + ")"; break;
-            case 4: code = "local t = g_map.createTile(" + at + ") t:addThing(Item.create(" + std::to_string(1 + below(9)) + "), " + stack + ")"; break;
-            case 5: code = "local t = g_map.getTile(" + at + ") if t then t:clean() end"; break;
-            case 6: code = "local t = pick(" + x + ", " + y + ") if t then t:setPosition(" + at + ") end"; break;
-            default: code = "local t = g_map.getTile(" + at + ") if t then assert(#t:getThings() == t:getThingCount()) end"; break;
-        }
+        const std::string picked = "pick(" + x + ", " + y + ")";
+        const std::string tile = "local t = g_map.getTile(" + at + ") ";
+        const std::vector<std::string> moves = {
+            "g_map.addThing(" + item + ", " + at + ", " + stack + ")",
+            "g_map.addThing(" + creature + ", " + at + ", " + stack + ")",
+            "g_map.removeThing(" + picked + ")",
+            "g_map.cleanTile(" + at + ")",
+            "local t = g_map.createTile(" + at + ") t:addThing(" + item + ", " + stack + ")",
+            tile + "if t then t:clean() end",
+            "local t = " + picked + " if t then t:setPosition(" + at + ") end",
+            tile + "if t then assert(#t:getThings() == t:getThingCount()) end",
+        };
+        const std::string code = moves[below(static_cast<int>(moves.size()))];
         run(code);
         if (HasFailure())
             FAIL() << "step " << step << ": " << code;

@@ -114,11 +114,16 @@ struct is_tuple : std::false_type {};
 template<class... T>
 struct is_tuple<std::tuple<T...>> : std::true_type {};
 
-// One result, or each member of a tuple as a result of its own.
+// Whether a result type goes to scripts as one result per member. Tuples do; a pair is one value (an
+// array) unless the area that owns a pair type specialises this for it, visible wherever it binds it.
+template<class R>
+struct spread_result : is_tuple<R> {};
+
+// One result, or each member of a spread result as a result of its own.
 template<class R>
 int pushResult(const R& result)
 {
-    if constexpr (is_tuple<R>::value)
+    if constexpr (spread_result<R>::value)
         return std::apply([](const auto&... members) { return pushArguments(members...); }, result);
     else
         return pushScriptValue(result);

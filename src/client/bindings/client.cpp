@@ -28,9 +28,14 @@ void Client::registerLuaFunctions()
     clientbindings::registerThings();
     clientbindings::registerSprites();
     clientbindings::registerSpriteAppearances();
+    clientbindings::registerMap();
+    clientbindings::registerMinimap();
     clientbindings::registerSatelliteMap();
     clientbindings::registerGame();
+    clientbindings::registerGameConfig();
     registerClient();
+    clientbindings::registerAttachedEffects();
+    clientbindings::registerPaperdolls();
     // ProtocolGame, the first class, waits for its base Protocol in the framework's registration.
     clientbindings::registerContainer();
     clientbindings::registerAttachableObject();

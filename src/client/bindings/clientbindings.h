@@ -10,10 +10,20 @@ void registerThings();
 void registerSprites();
 // g_spriteAppearances: the protobuf sprite sheets.
 void registerSpriteAppearances();
+// g_map: tiles, creatures, texts, path searches and spectators.
+void registerMap();
+// g_minimap: the minimap's colours, its QXMM file and image import.
+void registerMinimap();
 // g_satelliteMap: the satellite and static minimap chunk index.
 void registerSatelliteMap();
 // g_game: the game session's requests, state, versions and features.
 void registerGame();
+// g_gameConfig: the game setup and its fonts.
+void registerGameConfig();
+// g_attachedEffects: the registry of attached-effect templates.
+void registerAttachedEffects();
+// g_paperdolls: the registry of paper dolls.
+void registerPaperdolls();
 // The class ProtocolGame. Its script base Protocol belongs to the framework's registration, which
 // must have run first.
 void registerProtocolGame();

@@ -23,6 +23,7 @@
 #include "client/world/pathfinding.h"
 #include "client/world/position.h"
 #include "client/world/tile.h"
+#include "core/size.h"
 
 struct PositionHash
 {
@@ -101,6 +102,10 @@ public:
     bool removeThing(const ThingPtr& thing);
     bool removeThingByPos(const Position& pos, int stackPos);
     void cleanTile(const Position& pos);
+    // The colour mark of an item, or of the top thing of a creature's tile when that is an item;
+    // anything else, or a creature on no tile, is left alone.
+    void colorizeThing(const ThingPtr& thing, const Color& color);
+    void removeThingColor(const ThingPtr& thing);
     const std::vector<ThingPtr>& getFloorMissiles(uint8_t z) const;
 
     void addCreature(const CreaturePtr& creature);
@@ -142,6 +147,11 @@ public:
             view->onWorldLightChange();
     }
     const Light& getLight() const { return m_light; }
+
+    // The map size scripts store and read back; nothing else reads it.
+    void setWidth(uint16_t width) { m_width = width; }
+    void setHeight(uint16_t height) { m_height = height; }
+    Size getSize() const { return Size(m_width, m_height); }
 
     void setFloatingEffect(bool enable) { m_floatingEffects = enable; }
     bool isDrawingFloatingEffects() const { return m_floatingEffects; }
@@ -221,6 +231,8 @@ private:
     AwareRange m_awareRange;
     Light m_light{255, 215};
     bool m_floatingEffects = true;
+    uint16_t m_width = 0;
+    uint16_t m_height = 0;
 };
 
 extern Map g_map;

@@ -246,6 +246,7 @@ void FakeGameServer::startAccept()
         {
             std::lock_guard lock(m_mutex);
             ++m_accepted;
+            m_peerClosed = false;
         }
         m_changed.notify_all();
         startRead();
@@ -258,8 +259,17 @@ void FakeGameServer::startRead()
 {
     auto socket = m_client;
     socket->async_read_some(asio::buffer(m_readBuffer), [this, socket](const boost::system::error_code& error, size_t n) {
-        if (error || socket != m_client)
+        if (socket != m_client)
             return;
+        if (error) {
+            // The end of the stream: every byte the client wrote before closing has been kept.
+            if (error == asio::error::eof) {
+                std::lock_guard lock(m_mutex);
+                m_peerClosed = true;
+            }
+            m_changed.notify_all();
+            return;
+        }
         {
             std::lock_guard lock(m_mutex);
             m_received.insert(m_received.end(), m_readBuffer.begin(), m_readBuffer.begin() + static_cast<std::ptrdiff_t>(n));
@@ -318,6 +328,12 @@ bool FakeGameServer::hasClient()
 {
     std::lock_guard lock(m_mutex);
     return m_accepted > 0;
+}
+
+bool FakeGameServer::peerClosed()
+{
+    std::lock_guard lock(m_mutex);
+    return m_peerClosed;
 }
 
 int FakeGameServer::acceptedCount()

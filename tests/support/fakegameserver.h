@@ -102,6 +102,8 @@ public:
     void dropClient();
 
     bool hasClient();
+    // The current client closed its end; what it sent before is all in received().
+    bool peerClosed();
     int acceptedCount();
     Bytes received();
     // Sizes of each completed read, so a test can see how the client's writes arrived.
@@ -129,6 +131,7 @@ private:
     std::vector<Bytes> m_pending;
     bool m_writing = false;
     int m_accepted = 0;
+    bool m_peerClosed = false;
 
     std::thread m_thread;
 };

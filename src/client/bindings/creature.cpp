@@ -26,6 +26,7 @@ void clientbindings::registerCreature()
     g_lua.bindScriptMethod<T>("getType", &T::getType);
     g_lua.bindScriptMethod<T>("getIcon", &T::getIcon);
     g_lua.bindScriptMethod<T>("getIcons", &T::getIcons);
+    g_lua.bindScriptMethod<T>("setIconsTexture", &T::setIconsTexture);
     g_lua.bindScriptMethod<T>("setOutfit", &T::setOutfit);
     g_lua.bindScriptMethod<T>("getOutfit", &T::getOutfit);
     g_lua.bindScriptMethod<T>("getDirection", &T::getDirection);

@@ -22,6 +22,7 @@
 #include "client/world/tile.h"
 #include "core/logger.h"
 #include "net/inputmessage.h"
+#include "script/luaeventcalls.h"
 
 namespace {
 
@@ -288,11 +289,28 @@ PaperdollPtr ProtocolGame::getPaperdoll(InputMessage& msg)
 void ProtocolGame::addCreatureIcon(InputMessage& msg, uint32_t creatureId)
 {
     const uint8_t count = msg.getU8();
-    const int entrySize = g_game.getClientVersion() >= kClientIconTrailingByte ? 5 : 4;
-    // Creatures keep no icon list yet: the entries are read and dropped.
-    msg.skipBytes(static_cast<uint32_t>(count) * entrySize);
-    if (!g_map.getCreatureById(creatureId))
+    const bool trailingByte = g_game.getClientVersion() >= kClientIconTrailingByte;
+    // Grown entry by entry: a count the message cannot back ends the read at its last byte, not in an
+    // allocation.
+    std::vector<CreatureIcon> icons;
+    for (uint8_t i = 0; i < count; ++i) {
+        const uint8_t icon = msg.getU8();
+        const uint8_t category = msg.getU8();
+        const uint16_t iconCount = msg.getU16();
+        if (trailingByte)
+            msg.getU8();
+        icons.emplace_back(icon, category, iconCount);
+    }
+    // Held: a handler may take the creature off the map, or set its icons anew, while the events run
+    // over the list this message brought.
+    const CreaturePtr creature = g_map.getCreatureById(creatureId);
+    if (!creature) {
         g_logger.debug("ProtocolGame::addCreatureIcon: could not get creature with id {}", creatureId);
+        return;
+    }
+    creature->setIcons(icons);
+    for (const auto& [icon, category, iconCount] : icons)
+        creature->callLuaField("onIconsChange", icon, category, iconCount);
 }
 
 ThingPtr ProtocolGame::getMappedThing(InputMessage& msg)

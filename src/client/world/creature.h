@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/light.h"
+#include "client/world/creatureicons.h"
 #include "client/world/mapdrawinfo.h"
 #include "client/world/outfit.h"
 #include "client/world/eventref.h"
@@ -30,8 +31,6 @@ class StaticText;
 using StaticTextPtr = std::shared_ptr<StaticText>;
 class Texture;
 using TexturePtr = std::shared_ptr<Texture>;
-// One creature icon as the server sends it: its kind, its category and its count.
-using CreatureIcon = std::tuple<uint8_t, uint8_t, uint16_t>;
 
 // Logic thread only, but for drawing: within a frame the map (on the logic thread) and interface
 // widgets (on a frame worker) may draw one creature at once, and what drawing fills in (the drawn
@@ -105,9 +104,14 @@ public:
     uint8_t getEmblem() const { return m_emblem; }
     void setIcon(uint8_t icon);                             // "onIconChange" (new)
     uint8_t getIcon() const { return m_icon; }
-    // The icon triples of the server's last creature-icons message, in message order.
-    void setIcons(std::vector<CreatureIcon> icons) { m_icons = std::move(icons); }
-    const std::vector<CreatureIcon>& getIcons() const { return m_icons; }
+    // The icon triples of the server's last creature-icons message, in message order. Setting them
+    // drops the icon images scripts chose for the icons before (creatureicons.cpp).
+    void setIcons(std::vector<CreatureIcon> icons);
+    const std::vector<CreatureIcon>& getIcons() const;
+    // Appends an image to the icon column: the clip of the file's texture, with a count beside it
+    // unless 0. Only new icons from the server take the images away.
+    void setIconsTexture(const std::string& file, const Rect& clip, uint16_t count);
+    const std::vector<CreatureIconTexture>& getIconsTextures() const;
     // Name of the shader the name and information are drawn with (empty: none), looked up per draw.
     void setNameShader(std::string name) { m_nameShader = std::move(name); }
     const std::string& getNameShader() const { return m_nameShader; }
@@ -280,12 +284,15 @@ protected:
     int walkAnimationPhases() const;
     void drawLayers(ThingType& type, const Point& at, int phase, const Color& color, bool tinted);
     void drawIcons(const Rect& bar, const Rect& name, const Point& anchor);
+    // The icon column below the marks: each image with its count.
+    void drawIconList(int left, int top);
+    CreatureIconState& iconsRecord();
 
     Outfit m_outfit;
     std::vector<PaperdollPtr> m_paperdolls;
     CachedText m_nameText;
     std::string m_nameShader;
-    std::vector<CreatureIcon> m_icons;
+    std::unique_ptr<CreatureIconState> m_icons;
     WorldWidgetPtr m_widgetInformation;
     // Weak: the tile's walking list holds this creature, and a tile the map dropped mid-step must not
     // keep the two alive in a cycle.

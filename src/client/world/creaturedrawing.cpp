@@ -25,6 +25,11 @@ namespace {
 constexpr uint8_t kNpcCreatureType = 5;
 constexpr uint16_t kFirstVersionWithoutDeadDraw = 1273;
 constexpr uint16_t kFirstVersionWithoutNpcBar = 1100;
+constexpr uint16_t kFirstVersionWithIconList = 1281;
+// The icon column starts where the skull is drawn and gives each image a row of its own.
+constexpr float kIconListLeft = 27.5f;
+constexpr int kIconListTop = 5;
+constexpr int kIconListRow = 14;
 constexpr uint16_t kFeatureNpcNameColor = 33;
 constexpr uint16_t kFeatureNoInformationDisplacement = 116;
 constexpr int kAddonBits = 8;
@@ -365,4 +370,24 @@ void Creature::drawIcons(const Rect& bar, const Rect& name, const Point& at)
             g_drawPool.addTexturedPos(icon.texture, static_cast<int>(L + icon.x), T + icon.y);
     if (g_gameConfig.isDrawingTyping() && m_typing && m_typingIconTexture)
         g_drawPool.addTexturedPos(m_typingIconTexture, static_cast<int>(name.width() * 0.5 + at.x + 2.0), name.top() - 4);
+    if (m_icons && clientVersion() >= kFirstVersionWithIconList)
+        drawIconList(static_cast<int>(L + kIconListLeft), T + kIconListTop);
+}
+
+void Creature::drawIconList(int left, int top)
+{
+    CachedText& countText = m_icons->countText;
+    int row = 0;
+    for (const CreatureIconTexture& icon : m_icons->textures) {
+        if (!icon.texture)
+            continue;
+        const Rect entry(Point(left, top + kIconListRow * row++), icon.clip.size());
+        g_drawPool.addTexturedRect(entry, icon.texture, icon.clip);
+        if (icon.count == 0)
+            continue;
+        countText.setText(std::to_string(icon.count));
+        const Size size = countText.getTextSize();
+        const int countTop = entry.top() + (entry.bottom() - size.height() - entry.top() + 1) / 2;
+        countText.draw(Rect(Point(entry.right() + 2, countTop), size), Color::white);
+    }
 }

@@ -8,9 +8,8 @@
 namespace classestest {
 namespace {
 
-// Rows whose native part comes with a later subsystem: they must not appear yet. The creature's icon
-// images arrive with the creature-icons message.
-const std::set<std::string> kPendingRows = {"Creature.setIconsTexture"};
+// Rows whose native part comes with a later subsystem: they must not appear yet. None is left.
+const std::set<std::string> kPendingRows = {};
 
 // Outcome of a script call, as text: "error <message>", "default" (no result, nil, false, 0, "" or a
 // table) or "result <value>".

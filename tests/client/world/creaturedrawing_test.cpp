@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "client/view/lightview.h"
 #include "client/world/creature.h"
 #include "client/world/creaturekinds.h"
 #include "client/world/localplayer.h"
 #include "fontedtexts.h"
+#include "support/pngwriter.h"
 #include "lookfixture.h"
 
 namespace {
@@ -204,6 +207,39 @@ TEST_F(CreatureDrawingTest, TheCreaturesOwnTextSitsUnderItsName)
     c->drawInformation(m_info, Point(200, 200), 0x04);
     for (const RecordedRect& rect : recordedRects(DrawPoolType::CREATURE_INFORMATION))
         EXPECT_NE(rect.rgba, blue.rgba()) << "without names no text either";
+}
+
+// The icon column from 1281: each image its clip's size, a row of 14 pixels apiece from the skull's
+// place, in the order scripts gave them; older clients draw none.
+TEST_F(CreatureDrawingTest, IconImagesDrawInAColumnBesideTheBar)
+{
+    m_tmp.write("images/icon.png", testpng::encodeRgba(8, 8, testpng::solid(8, 8, 0, 0, 255, 255)));
+    const auto c = creature(kPlainLook);
+    c->setIcons({{1, 2, 3}, {4, 5, 0}});
+    c->setIconsTexture("/images/icon.png", Rect(0, 0, 6, 5), 3);
+    c->setIconsTexture("/images/icon.png", Rect(2, 2, 4, 4), 0);
+    for (const uint16_t version : {uint16_t(1281), uint16_t(1280)}) {
+        SCOPED_TRACE(version);
+        m_game->clientVersion = version;
+        g_drawPool.get(DrawPoolType::CREATURE_INFORMATION)->discardFrame();
+        c->drawInformation(m_info, Point(200, 200), 0x0C);
+        const auto rects = recordedRects(DrawPoolType::CREATURE_INFORMATION);
+        ASSERT_GE(rects.size(), 2u);
+        const int barLeft = rects[0].left;
+        const int barTop = rects[0].top;
+        std::vector<std::array<int, 4>> icons;
+        for (const RecordedRect& rect : rects)
+            if (rect.textured && rect.rgba == Color::white.rgba())
+                icons.push_back({rect.left - barLeft, rect.top - barTop, rect.width, rect.height});
+        using Placed = std::vector<std::array<int, 4>>;
+        const Placed expected = version >= 1281 ? Placed{{27, 5, 6, 5}, {27, 19, 4, 4}} : Placed{};
+        EXPECT_EQ(icons, expected);
+    }
+    // New icons from the server take the images away.
+    m_game->clientVersion = 1281;
+    c->setIcons({{1, 2, 3}});
+    EXPECT_TRUE(c->getIconsTextures().empty());
+    EXPECT_EQ(c->getIcons(), (std::vector<CreatureIcon>{{1, 2, 3}}));
 }
 
 TEST_F(CreatureDrawingTest, ManaShieldBarOnlyForItsVocations)

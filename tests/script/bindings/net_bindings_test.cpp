@@ -293,6 +293,40 @@ TEST_F(NetBindingsTest, ProtocolEventsReachTheScriptInOrder)
     EXPECT_FALSE(eval<bool>("p:isConnected()")) << "the error is followed by the disconnect";
 }
 
+// From 1200 the world line is the first thing on the wire: a handler's bytes, raw or framed, follow it.
+TEST_F(NetBindingsTest, OnConnectIsRaisedOnceAfterTheWorldLine)
+{
+    if (!g_netScriptEvents.protocolConnect)
+        GTEST_SKIP() << "the protocol's script events are not filled in this build";
+    version.set(1200);
+    struct WorldName
+    {
+        WorldName() { Protocol::setWorldNameSource([] { return std::string("Veskaria"); }); }
+        ~WorldName() { Protocol::setWorldNameSource(nullptr); }
+    } worldName;
+    FakeGameServer server;
+    run(R"(
+        connects = 0
+        p = Protocol.create()
+        p.onConnect = function(self)
+            connects = connects + 1
+            local m = OutputMessage.create() m:addU8(0x42) m:addU8(0x43) self:send(m, true)
+        end
+    )");
+    run("p:connect('127.0.0.1', " + std::to_string(server.port()) + ")");
+    const std::string line = "Veskaria\n";
+    ASSERT_TRUE(pollUntil([&] { return server.received().size() >= line.size() + 2; }));
+    Bytes expected(line.begin(), line.end());
+    expected.push_back(0x42);
+    expected.push_back(0x43);
+    EXPECT_EQ(server.received(), expected);
+    // A frame both ways afterwards: the connection stays the one it was, and raises nothing more.
+    run("m = OutputMessage.create() m:addU8(7) p:send(m)");
+    ASSERT_TRUE(pollUntil([&] { return server.received().size() > expected.size(); }));
+    EXPECT_EQ(eval<int>("connects"), 1);
+    run("p:disconnect()");
+}
+
 // ---- Server ----
 
 TEST_F(NetBindingsTest, AServerIsOpenUntilClosed)

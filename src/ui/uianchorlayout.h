@@ -87,6 +87,11 @@ public:
     UIAnchorGroupPtr getAnchorGroup(const UIWidget* widget) const;
     size_t getGroupCount() const { return m_groupIndex.size(); }
 
+    // Places one widget now from its anchors (and, first, the unplaced widgets it hooks to), then
+    // owes the layout one deferred pass for the widgets that hook to it. Inside a pass it only asks
+    // for the deferred one.
+    void placeWidgetNow(const UIWidgetPtr& widget);
+
     void addWidget(const UIWidgetPtr& widget) override;
     void removeWidget(const UIWidgetPtr& widget) override;
     bool isUIAnchorLayout() const override { return true; }

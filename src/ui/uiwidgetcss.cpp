@@ -108,6 +108,8 @@ void UIWidget::setPositionOffset(std::string_view side, std::string_view cssLeng
         return;
     offset->mode = length.mode;
     offset->value = length.value;
+    // Other units wait for the absolute geometry to resolve them.
+    offset->resolved = length.mode == SizeMode::Px ? length.value : 0;
 }
 
 SizeSpec UIWidget::getPositionOffset(std::string_view side) const

@@ -450,6 +450,12 @@ void UIWidget::makeHtmlAnchors()
         };
         axis(Fw::AnchorLeft, Fw::AnchorRight);
         axis(Fw::AnchorTop, Fw::AnchorBottom);
+        // A percentage has no pixels until the geometry pass resolves it against the containing
+        // block, and giving an offset marks nothing: the pass is asked for here.
+        const bool unresolved = m_positionLeft.mode == SizeMode::Percent || m_positionRight.mode == SizeMode::Percent ||
+                                m_positionTop.mode == SizeMode::Percent || m_positionBottom.mode == SizeMode::Percent;
+        if (unresolved)
+            scheduleHtmlUpdate(FlagHtmlSizeDirty);
         return;
     }
 

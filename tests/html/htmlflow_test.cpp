@@ -162,6 +162,31 @@ TEST_F(HtmlFlowTest, FlowRectanglesTable)
          "<div id=a style='display:block;width:50px;height:10px;margin-bottom:10px'></div>"
          "<div id=b style='display:block;width:50px;height:10px;margin-top:-6px'></div></div>",
          {{"a", 0, 0, 50, 10}, {"b", 0, 14, 50, 10}}},
+        {"an absolute box's percent offset resolves against the containing block's width",
+         "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
+         "<div id=ab style='display:block;position:absolute;left:10%;top:0px;right:auto;bottom:auto;"
+         "width:30px;height:10px'></div></div>",
+         {{"cb", 0, 0, 200, 100}, {"ab", 20, 0, 30, 10}}},
+        {"left and right with an auto width leave the room between offsets and margins",
+         "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
+         "<div id=ab style='display:block;position:absolute;left:10px;right:20px;top:5px;bottom:auto;"
+         "width:auto;height:10px;margin-left:3px;margin-right:4px'></div></div>",
+         // 200 - 10 - 20 - 3 - 4; the offsets count once and the margins stay the box's own.
+         {{"ab", 13, 5, 163, 10}}},
+        {"offsets never given count as 0 px on all four sides",
+         "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
+         "<div id=ab style='display:block;position:absolute;width:auto;height:auto;margin:2px'></div></div>",
+         {{"ab", 2, 2, 196, 96}}},
+        {"an absolute box without a positioned ancestor keeps its size and measures from its parent",
+         "<div id=p style='display:block;width:200px;height:100px'>"
+         "<div id=ab style='display:block;position:absolute;left:10px;top:5px;right:auto;bottom:auto;"
+         "width:30px;height:10px'></div></div>",
+         {{"ab", 10, 5, 30, 10}}},
+        {"a relative box moves by its offsets and its follower stays where the flow puts it",
+         "<div id=p style='display:block;width:300px;height:200px'>"
+         "<div id=r style='display:block;position:relative;left:7px;top:3px;width:40px;height:10px'></div>"
+         "<div id=b style='display:block;width:40px;height:10px'></div></div>",
+         {{"r", 7, 3, 40, 10}, {"b", 0, 10, 40, 10}}},
     };
     for (const FlowCase& c : cases) {
         SCOPED_TRACE(c.name);

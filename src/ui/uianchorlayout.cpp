@@ -310,6 +310,8 @@ void UIAnchorLayout::removeAnchors(const UIWidgetPtr& anchoredWidget)
     // During a pass the entry stays (marked) until the pass ends: the pass points into the list.
     if (!m_inPass)
         m_groups.erase(it->second);
+    else
+        m_groupsDropped = true;
     m_groupIndex.erase(it);
     update();
 }
@@ -342,8 +344,7 @@ void UIAnchorLayout::placeWidgetNow(const UIWidgetPtr& widget)
             ~PlacingMark()
             {
                 layout.m_updating = false;
-                layout.m_inPass = false;
-                layout.m_groups.remove_if([](const Entry& entry) { return entry.group->m_removed; });
+                layout.endPass();
             }
         } mark{*this};
         m_updating = true;
@@ -366,6 +367,16 @@ void UIAnchorLayout::removeWidget(const UIWidgetPtr& widget) { removeAnchors(wid
 
 // ---- Placement ----
 
+void UIAnchorLayout::endPass()
+{
+    m_inPass = false;
+    // Only a pass that dropped groups pays for the walk over the list.
+    if (m_groupsDropped) {
+        m_groupsDropped = false;
+        m_groups.remove_if([](const Entry& entry) { return entry.group->m_removed; });
+    }
+}
+
 bool UIAnchorLayout::internalUpdate()
 {
     // A child's setRect runs its own layout and handlers, which may add or drop anchors here or
@@ -374,11 +385,7 @@ bool UIAnchorLayout::internalUpdate()
     struct PassMark
     {
         UIAnchorLayout& layout;
-        ~PassMark()
-        {
-            layout.m_inPass = false;
-            layout.m_groups.remove_if([](const Entry& entry) { return entry.group->m_removed; });
-        }
+        ~PassMark() { layout.endPass(); }
     } mark{*this};
     m_inPass = true;
     for (const Entry& entry : m_groups) {

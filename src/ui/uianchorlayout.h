@@ -116,4 +116,8 @@ private:
     std::list<Entry> m_groups;
     absl::flat_hash_map<const UIWidget*, std::list<Entry>::iterator> m_groupIndex;
     bool m_inPass = false;
+    // A group was dropped during a pass and waits in the list to be erased.
+    bool m_groupsDropped = false;
+    // Erases the groups dropped during the pass that ends.
+    void endPass();
 };

@@ -162,6 +162,16 @@ TEST_F(HtmlFlowTest, FlowRectanglesTable)
          "<div id=a style='display:block;width:50px;height:10px;margin-bottom:10px'></div>"
          "<div id=b style='display:block;width:50px;height:10px;margin-top:-6px'></div></div>",
          {{"a", 0, 0, 50, 10}, {"b", 0, 14, 50, 10}}},
+        {"a line drops by the largest top margin of its inline-blocks",
+         "<div id=p style='display:block;width:300px;height:200px;text-align:left'>"
+         "<span id=a style='display:inline-block;width:40px;height:10px;margin-top:4px'></span>"
+         "<span id=b style='display:inline-block;width:40px;height:10px;margin-top:8px'></span></div>",
+         {{"a", 0, 8, 40, 10}, {"b", 40, 8, 40, 10}}},
+        {"an inline follower moves by the difference of the line heights",
+         "<div id=p style='display:block;width:300px;height:200px;text-align:left;line-height:10px'>"
+         "<span id=a style='display:inline-block;width:40px;height:10px'></span>"
+         "<span id=b style='display:inline-block;width:40px;height:10px;line-height:14px'></span></div>",
+         {{"a", 0, 0, 40, 10}, {"b", 40, 4, 40, 10}}},
         {"an absolute box's percent offset resolves against the containing block's width",
          "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
          "<div id=ab style='display:block;position:absolute;left:10%;top:0px;right:auto;bottom:auto;"
@@ -200,4 +210,49 @@ TEST_F(HtmlFlowTest, FlowRectanglesTable)
         forceSecondPass();
         expectBoxes(c.boxes, "after a second forced pass");
     }
+}
+
+TEST_F(HtmlFlowTest, WidgetsOutsideTheFlowKeepNoAnchorsTable)
+{
+    struct Case
+    {
+        const char* name;
+        const char* html;
+        const char* id;
+        size_t anchors;
+    };
+    const Case cases[] = {
+        {"an item of a flex container", "<div id=p style='display:flex'><div id=x style='display:block'></div></div>",
+         "x", 0},
+        {"a hidden widget", "<div id=p style='display:block'><div id=x style='display:none'></div></div>", "x", 0},
+        {"a block in flow, for comparison", "<div id=p style='display:block'><div id=x style='display:block'></div></div>",
+         "x", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_parent->destroyChildren();
+        ASSERT_GT(loadText(std::string("<html>") + c.html + "</html>"), 0u);
+        settle();
+        const UIWidgetPtr widget = m_parent->recursiveGetChildById(c.id);
+        ASSERT_TRUE(widget);
+        EXPECT_EQ(widget->getAnchors().size(), c.anchors);
+    }
+}
+
+TEST_F(HtmlFlowTest, AnchorsGivenByAScriptLastUntilTheNextPlacement)
+{
+    m_parent->setRect(Rect(0, 0, 400, 300));
+    ASSERT_GT(loadText("<html><div id=p style='display:block;width:300px;height:200px'>"
+                       "<div id=x style='display:block;width:20px;height:10px'></div></div></html>"),
+              0u);
+    settle();
+    const UIWidgetPtr x = m_parent->recursiveGetChildById("x");
+    x->addAnchor(Fw::AnchorBottom, "parent", Fw::AnchorBottom);
+    settle();
+    EXPECT_EQ(x->getAnchorType(Fw::AnchorBottom), Fw::AnchorBottom);
+    x->scheduleHtmlUpdate(UIWidget::FlagHtmlLayoutDirty);
+    settle();
+    EXPECT_EQ(x->getAnchorType(Fw::AnchorBottom), Fw::AnchorNone) << "the flow made the anchors again";
+    EXPECT_EQ(x->getAnchorType(Fw::AnchorTop), Fw::AnchorTop);
+    EXPECT_EQ(x->getRect().topLeft(), Point(0, 0));
 }

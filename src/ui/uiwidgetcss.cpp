@@ -67,6 +67,7 @@ void UIWidget::setDisplay(DisplayType display)
         return;
     const DisplayType old = m_display;
     m_display = display;
+    noteFlowChange();
     if (display == DisplayType::None)
         setVisible(false);
     else if (old == DisplayType::None)
@@ -79,6 +80,7 @@ void UIWidget::setDisplay(DisplayType display)
 void UIWidget::setFloat(uint8_t floatType)
 {
     m_floatType = floatType;
+    noteFlowChange();
     scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }
 

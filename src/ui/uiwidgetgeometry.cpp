@@ -523,6 +523,7 @@ bool UIWidget::isClipping() const { return hasFlag(FlagClipping); }
 void UIWidget::setPositionType(PositionType type)
 {
     m_positionType = type;
+    noteFlowChange();
     if (type == PositionType::Absolute) {
         // A pixel size that was never given (-1) is not one to apply.
         const auto reapply = [this](Axis axis, const SizeSpec& sizeSpec) {

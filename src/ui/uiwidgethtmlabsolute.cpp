@@ -41,7 +41,7 @@ void UIWidget::applyAbsoluteGeometry()
     if (!cb || isDestroyed())
         return;
     const UIWidgetPtr self = static_self_cast();
-    if (!cb->m_inFlexLayout)
+    if (cb->isOnHtml() && !cb->m_inFlexLayout)
         cb->updateHtmlGeometry();
     if (isDestroyed())
         return;

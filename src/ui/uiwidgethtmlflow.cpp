@@ -407,18 +407,16 @@ void UIWidget::updateHtmlAnchors()
 
     // Each anchor would run the whole layout; the widget is placed once its anchors are all made,
     // and the layout owes one pass for the widgets that hook to it.
-    layout->disableUpdates();
-    struct Placement
     {
-        const UIAnchorLayoutPtr& layout;
-        const UIWidgetPtr& widget;
-        ~Placement()
+        layout->disableUpdates();
+        struct Held
         {
-            layout->enableUpdates();
-            layout->placeWidgetNow(widget);
-        }
-    } placement{layout, self};
-    makeHtmlAnchors();
+            UILayout& layout;
+            ~Held() { layout.enableUpdates(); }
+        } held{*layout};
+        makeHtmlAnchors();
+    }
+    layout->placeWidgetNow(self);
 }
 
 void UIWidget::makeHtmlAnchors()

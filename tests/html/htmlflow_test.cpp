@@ -172,6 +172,16 @@ TEST_F(HtmlFlowTest, FlowRectanglesTable)
          "<span id=a style='display:inline-block;width:40px;height:10px'></span>"
          "<span id=b style='display:inline-block;width:40px;height:10px;line-height:14px'></span></div>",
          {{"a", 0, 0, 40, 10}, {"b", 40, 4, 40, 10}}},
+        {"an inline follower keeps clear of the right margin before it",
+         "<div id=p style='display:block;width:300px;height:200px;text-align:left'>"
+         "<span id=a style='display:inline-block;width:40px;height:10px;margin-right:5px'></span>"
+         "<span id=b style='display:inline-block;width:40px;height:10px;margin-left:2px'></span></div>",
+         {{"a", 0, 0, 40, 10}, {"b", 47, 0, 40, 10}}},
+        {"right and bottom offsets alone measure from the containing block's far edges",
+         "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
+         "<div id=ab style='display:block;position:absolute;right:10px;bottom:5px;left:auto;top:auto;"
+         "width:30px;height:10px'></div></div>",
+         {{"ab", 160, 85, 30, 10}}},
         {"an absolute box's percent offset resolves against the containing block's width",
          "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
          "<div id=ab style='display:block;position:absolute;left:10%;top:0px;right:auto;bottom:auto;"

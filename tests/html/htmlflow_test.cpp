@@ -193,6 +193,11 @@ TEST_F(HtmlFlowTest, FlowRectanglesTable)
          "width:auto;height:10px;margin-left:3px;margin-right:4px'></div></div>",
          // 200 - 10 - 20 - 3 - 4; the offsets count once and the margins stay the box's own.
          {{"ab", 13, 5, 163, 10}}},
+        {"a maximum width caps the room between the offsets and moves the right offset",
+         "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
+         "<div id=ab style='display:block;position:absolute;left:10px;right:20px;top:0px;bottom:auto;"
+         "width:auto;max-width:100px;height:10px'></div></div>",
+         {{"ab", 10, 0, 100, 10}}},
         {"offsets never given count as 0 px on all four sides",
          "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
          "<div id=ab style='display:block;position:absolute;width:auto;height:auto;margin:2px'></div></div>",

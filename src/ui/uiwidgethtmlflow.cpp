@@ -417,6 +417,9 @@ void UIWidget::updateHtmlAnchors()
         makeHtmlAnchors();
     }
     layout->placeWidgetNow(self);
+    // The walk holds siblings; outside the pass nothing would let them go.
+    if (!isHtmlUpdateScheduled())
+        forgetFlowWalk();
 }
 
 void UIWidget::makeHtmlAnchors()

@@ -271,3 +271,23 @@ TEST_F(HtmlFlowTest, AnchorsGivenByAScriptLastUntilTheNextPlacement)
     EXPECT_EQ(x->getAnchorType(Fw::AnchorTop), Fw::AnchorTop);
     EXPECT_EQ(x->getRect().topLeft(), Point(0, 0));
 }
+
+TEST_F(HtmlFlowTest, PlacementWordsTable)
+{
+    const std::pair<const char*, uint32_t> cases[] = {
+        {"auto", 0},           {"", 0},                {"top-left", 5},       {"TOP-RIGHT", 6},
+        {"Bottom-Left", 9},    {"bottom-right", 10},   {"top-center", 20},    {"center-top", 20},
+        {"bottom-center", 24}, {"Center-Bottom", 24},  {"left-center", 33},   {"center-left", 33},
+        {"right-center", 34},  {"center-right", 34},   {"center", 48},        {"middle", 48},
+        {"topLeft", 5},        {"somewhere", 5},       {" center ", 48},
+    };
+    ASSERT_GT(loadText("<html><div id=x style='display:block'></div></html>"), 0u);
+    settle();
+    const UIWidgetPtr x = m_parent->recursiveGetChildById("x");
+    for (const auto& [word, value] : cases) {
+        x->setPlacement(word);
+        EXPECT_EQ(x->getPlacement(), value) << "'" << word << "'";
+        EXPECT_TRUE(x->hasFlag(UIWidget::FlagHtmlLayoutDirty)) << "'" << word << "' marks the placement";
+        settle();
+    }
+}

@@ -66,6 +66,129 @@ void placeEdge(WideRect& rect, Fw::AnchorEdge edge, int64_t value, bool& vertica
     }
 }
 
+// ---- The terms of widgets built from HTML ----
+
+// The inline boxes the line and run rules look at.
+bool isInlineBox(const UIWidget& widget)
+{
+    return widget.getDisplay() == DisplayType::Inline || widget.getDisplay() == DisplayType::InlineBlock;
+}
+
+bool isPositioned(const UIWidget& widget) { return widget.getPositionType() != PositionType::Static; }
+
+bool isAbsolute(const UIWidget& widget) { return widget.getPositionType() == PositionType::Absolute; }
+
+// Two vertical margins that meet: both positive, the larger counts; otherwise they add up.
+int64_t collapseMargins(int64_t own, int64_t other) { return own > 0 && other > 0 ? std::max(own, other) : own + other; }
+
+struct InlineRun
+{
+    int64_t lineMargin = 0;
+    int64_t runWidth = 0;
+};
+
+// The top margin a line keeps (the largest of its inline-blocks) and the width of the inline run a
+// centred first box stands for.
+InlineRun inlinePrePass(const UIWidgetPtr& widget, const UIWidgetPtr& parent)
+{
+    InlineRun run;
+    if (!isInlineBox(*widget))
+        return run;
+    const UIWidgetPtr before = parent->getChildBefore(widget);
+    const bool startsLine = !before || before->getDisplay() == DisplayType::Block;
+    const bool centredRun = (parent->getTextAlign() == Fw::AlignCenter || parent->getJustifyItems() == 1) &&
+                            (!before || !isInlineBox(*before));
+    if (!startsLine && !centredRun)
+        return run;
+    const bool inlineBlock = widget->getDisplay() == DisplayType::InlineBlock;
+    if (startsLine && inlineBlock)
+        run.lineMargin = widget->getMarginTop();
+    if (centredRun)
+        run.runWidth = (int64_t(widget->getPaddingLeft()) + widget->getPaddingRight()) / 2;
+    const UIWidgetList& siblings = parent->getChildren();
+    const int index = parent->getChildIndex(widget);
+    for (size_t i = index < 1 ? siblings.size() : size_t(index); i < siblings.size(); ++i) {
+        const UIWidget& sibling = *siblings[i];
+        if (!sibling.isInHtmlLayout() || isAbsolute(sibling) || !isInlineBox(sibling))
+            break;
+        if (centredRun)
+            run.runWidth += int64_t(sibling.getWidth()) + sibling.getPaddingLeft() + sibling.getPaddingRight() +
+                            sibling.getMarginLeft();
+        if (startsLine && sibling.getDisplay() == DisplayType::InlineBlock)
+            run.lineMargin = std::max<int64_t>(run.lineMargin, sibling.getMarginTop());
+    }
+    return run;
+}
+
+// The distance of an HTML widget's anchored edge from the hooked point. The offsets of an absolute
+// widget are the ones its geometry resolved, each added once; its margins stay its own.
+int64_t htmlEdgeTerm(Fw::AnchorEdge edge, const UIWidget& w, const UIWidget& hooked, bool hooksParent,
+                     Fw::AnchorEdge hookedEdge, const InlineRun& run)
+{
+    const bool absolute = isAbsolute(w);
+    const bool relative = w.getPositionType() == PositionType::Relative;
+    int64_t m = 0;
+    switch (edge) {
+    case Fw::AnchorTop:
+        m = w.getMarginTop();
+        if (!hooksParent) {
+            if (isInlineBox(w))
+                m = run.lineMargin;
+            else if (w.getFloat() != 0)
+                m = int64_t(w.getMarginTop()) - hooked.getMarginTop();
+            else if (hooked.getDisplay() == DisplayType::Block)
+                m = collapseMargins(w.getMarginTop(), hooked.getMarginBottom());
+            if (hooked.getPositionType() == PositionType::Relative)
+                m -= hooked.getOffsetPixels(Fw::AnchorTop);
+        } else if (isInlineBox(w)) {
+            m = run.lineMargin;
+        }
+        if (isInlineBox(w))
+            m += int64_t(w.getLineHeight()) - hooked.getLineHeight();
+        if (absolute || relative) {
+            if (absolute && w.isOffsetSet(Fw::AnchorTop))
+                m -= hooked.getPaddingTop();
+            m += w.getOffsetPixels(Fw::AnchorTop);
+        }
+        return m + (hookedEdge != edge ? 1 : 0);
+    case Fw::AnchorBottom:
+        m = w.getMarginBottom();
+        if (!hooksParent) {
+            if (w.getFloat() != 0)
+                m = int64_t(w.getMarginBottom()) - hooked.getMarginBottom();
+            else if (w.getDisplay() == DisplayType::Inline)
+                m = 0;
+            else if (hooked.getDisplay() == DisplayType::Block)
+                m = collapseMargins(w.getMarginBottom(), hooked.getMarginTop());
+            if (hooked.getPositionType() == PositionType::Relative)
+                m += hooked.getOffsetPixels(Fw::AnchorBottom);
+        }
+        if (absolute && w.isOffsetSet(Fw::AnchorBottom))
+            m += int64_t(w.getOffsetPixels(Fw::AnchorBottom)) - hooked.getPaddingBottom();
+        else if (relative && !w.isOffsetSet(Fw::AnchorTop))
+            m += w.getOffsetPixels(Fw::AnchorBottom);
+        return m;
+    case Fw::AnchorLeft:
+        m = w.getMarginLeft();
+        if (!hooksParent && isInlineBox(hooked))
+            m += hooked.getMarginRight();
+        if (absolute || relative) {
+            if (absolute && w.isOffsetSet(Fw::AnchorLeft))
+                m -= hooked.getPaddingLeft();
+            m += w.getOffsetPixels(Fw::AnchorLeft);
+        }
+        return m + (hookedEdge != edge ? 1 : 0);
+    case Fw::AnchorRight:
+        m = w.getMarginRight();
+        if (absolute && w.isOffsetSet(Fw::AnchorRight))
+            m += int64_t(w.getOffsetPixels(Fw::AnchorRight)) - hooked.getPaddingRight();
+        else if (relative && !w.isOffsetSet(Fw::AnchorLeft))
+            m += w.getOffsetPixels(Fw::AnchorRight);
+        return m;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 // ---- Anchors ----
@@ -187,6 +310,8 @@ void UIAnchorLayout::removeAnchors(const UIWidgetPtr& anchoredWidget)
     // During a pass the entry stays (marked) until the pass ends: the pass points into the list.
     if (!m_inPass)
         m_groups.erase(it->second);
+    else
+        m_groupsDropped = true;
     m_groupIndex.erase(it);
     update();
 }
@@ -205,6 +330,33 @@ void UIAnchorLayout::fill(const UIWidgetPtr& anchoredWidget, const std::string& 
     addAnchor(anchoredWidget, Fw::AnchorBottom, hookedWidgetId, Fw::AnchorBottom);
 }
 
+void UIAnchorLayout::placeWidgetNow(const UIWidgetPtr& widget)
+{
+    if (!widget || !m_parentWidget || isUpdateDisabled())
+        return;
+    const UIAnchorGroupPtr group = getAnchorGroup(widget.get());
+    if (group && !m_updating && !m_inPass) {
+        // The same guards as a pass: re-entrant updates are deferred, dropped groups kept until the end.
+        const auto self = weak_from_this().lock();
+        struct PlacingMark
+        {
+            UIAnchorLayout& layout;
+            ~PlacingMark()
+            {
+                layout.m_updating = false;
+                layout.endPass();
+            }
+        } mark{*this};
+        m_updating = true;
+        m_inPass = true;
+        // The entry's own widget reference: the frames point at it while handlers run.
+        const auto entry = m_groupIndex.find(widget.get());
+        group->m_updated = false;
+        updateWidget(entry->second->widget, group);
+    }
+    updateLater();
+}
+
 void UIAnchorLayout::addWidget(const UIWidgetPtr& widget)
 {
     (void)widget;
@@ -215,6 +367,16 @@ void UIAnchorLayout::removeWidget(const UIWidgetPtr& widget) { removeAnchors(wid
 
 // ---- Placement ----
 
+void UIAnchorLayout::endPass()
+{
+    m_inPass = false;
+    // Only a pass that dropped groups pays for the walk over the list.
+    if (m_groupsDropped) {
+        m_groupsDropped = false;
+        m_groups.remove_if([](const Entry& entry) { return entry.group->m_removed; });
+    }
+}
+
 bool UIAnchorLayout::internalUpdate()
 {
     // A child's setRect runs its own layout and handlers, which may add or drop anchors here or
@@ -223,11 +385,7 @@ bool UIAnchorLayout::internalUpdate()
     struct PassMark
     {
         UIAnchorLayout& layout;
-        ~PassMark()
-        {
-            layout.m_inPass = false;
-            layout.m_groups.remove_if([](const Entry& entry) { return entry.group->m_removed; });
-        }
+        ~PassMark() { layout.endPass(); }
     } mark{*this};
     m_inPass = true;
     for (const Entry& entry : m_groups) {
@@ -259,11 +417,20 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
         WideRect rect{};
         bool verticalMoved = false;
         bool horizontalMoved = false;
+        InlineRun run{};
+        // Looked up once per placement, for an absolute HTML widget.
+        UIWidgetPtr containingBlock;
     };
-    const auto makeFrame = [](const UIWidgetPtr& w, UIAnchorGroup* g) {
+    const auto makeFrame = [&parentWidget](const UIWidgetPtr& w, UIAnchorGroup* g) {
         const Rect& r = w->getRect();
         g->m_placing = true;
-        return Frame{&w, g, 0, WideRect{r.left(), r.top(), r.right(), r.bottom()}};
+        Frame frame{&w, g, 0, WideRect{r.left(), r.top(), r.right(), r.bottom()}};
+        if (w->isOnHtml()) {
+            frame.run = inlinePrePass(w, parentWidget);
+            if (isAbsolute(*w))
+                frame.containingBlock = w->getContainingBlock();
+        }
+        return frame;
     };
 
     std::vector<Frame> stack;
@@ -290,7 +457,14 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
             ++frame.next;
             continue;
         }
-        const UIWidgetPtr hooked = anchor->getHookedWidget(*frame.widget, parentWidget);
+        // An absolute HTML widget measures each side it has an offset for from its containing block.
+        const UIWidgetPtr& anchoredWidget = *frame.widget;
+        const Fw::AnchorEdge anchoredEdge = anchor->getAnchoredEdge();
+        const bool sideEdge = anchoredEdge >= Fw::AnchorTop && anchoredEdge <= Fw::AnchorRight;
+        const UIWidgetPtr& hookParent =
+            frame.containingBlock && sideEdge && anchoredWidget->isOffsetSet(anchoredEdge) ? frame.containingBlock
+                                                                                             : parentWidget;
+        const UIWidgetPtr hooked = anchor->getHookedWidget(anchoredWidget, hookParent);
         if (!hooked) {
             ++frame.next;
             continue;
@@ -312,10 +486,30 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
             }
         }
 
-        const int64_t point = anchor->getHookedPoint(hooked, parentWidget);
+        const int64_t point = anchor->getHookedPoint(hooked, hookParent);
         const UIWidgetPtr& placedWidget = *frame.widget;
         WideRect& rect = frame.rect;
-        switch (anchor->getAnchoredEdge()) {
+        if (placedWidget->isOnHtml()) {
+            const bool hooksParent = hooked == hookParent;
+            if (sideEdge) {
+                const int64_t m = htmlEdgeTerm(anchoredEdge, *placedWidget, *hooked, hooksParent,
+                                               anchor->getHookedEdge(), frame.run);
+                const bool towardsEnd = anchoredEdge == Fw::AnchorTop || anchoredEdge == Fw::AnchorLeft;
+                placeEdge(rect, anchoredEdge, towardsEnd ? point + m : point - m, frame.verticalMoved,
+                          frame.horizontalMoved);
+                ++frame.next;
+                continue;
+            }
+            if (anchoredEdge == Fw::AnchorHorizontalCenter && frame.run.runWidth > 0) {
+                const int64_t width = rect.right - rect.left;
+                rect.left = point - frame.run.runWidth / 2 - width / 2;
+                rect.right = rect.left + width;
+                frame.horizontalMoved = true;
+                ++frame.next;
+                continue;
+            }
+        }
+        switch (anchoredEdge) {
         case Fw::AnchorTop:
             placeEdge(rect, Fw::AnchorTop, point + placedWidget->getMarginTop(), frame.verticalMoved,
                       frame.horizontalMoved);

@@ -87,6 +87,11 @@ public:
     UIAnchorGroupPtr getAnchorGroup(const UIWidget* widget) const;
     size_t getGroupCount() const { return m_groupIndex.size(); }
 
+    // Places one widget now from its anchors (and, first, the unplaced widgets it hooks to), then
+    // owes the layout one deferred pass for the widgets that hook to it. Inside a pass it only asks
+    // for the deferred one.
+    void placeWidgetNow(const UIWidgetPtr& widget);
+
     void addWidget(const UIWidgetPtr& widget) override;
     void removeWidget(const UIWidgetPtr& widget) override;
     bool isUIAnchorLayout() const override { return true; }
@@ -111,4 +116,8 @@ private:
     std::list<Entry> m_groups;
     absl::flat_hash_map<const UIWidget*, std::list<Entry>::iterator> m_groupIndex;
     bool m_inPass = false;
+    // A group was dropped during a pass and waits in the list to be erased.
+    bool m_groupsDropped = false;
+    // Erases the groups dropped during the pass that ends.
+    void endPass();
 };

@@ -28,6 +28,7 @@
 #include "text/bitmapfont.h"
 #include "text/textwrapoptions.h"
 #include "ui/uidefinitions.h"
+#include "ui/uiflowcontext.h"
 #include "ui/uihtmlnode.h"
 #include "ui/uitextevents.h"
 
@@ -489,7 +490,7 @@ public:
     // The handlers of the two marks: the geometry pass (uiwidgethtmlgeometry.cpp) and the flow
     // placement, which the flow layer fills.
     virtual void updateHtmlGeometry();
-    virtual void updateHtmlAnchors() {}
+    virtual void updateHtmlAnchors();
     // Resolves auto and percent sizes against an available size (-1: none) and goes on into the
     // children of a widget that changed.
     void applyPercentSizes(int availableWidth, int availableHeight);
@@ -500,7 +501,27 @@ public:
     // Filled by the flex, table and flow layers.
     void layoutFlex() {}
     void layoutTable() {}
-    void applyAbsoluteGeometry() {}
+    // Sizes an absolute widget against its containing block and resolves its four offsets, which
+    // the anchor layout adds once in place of margins (uiwidgethtmlabsolute.cpp).
+    void applyAbsoluteGeometry();
+    // ---- Flow placement (uiwidgethtmlflow.cpp) ----
+    // kind: the float kind asked for (none 0, left 1, right 2).
+    FlowContext collectFlowContext(int kind);
+    void anchorFloat(const FlowContext& context, int kind, bool cleared);
+    void anchorInRow(const FlowContext& context, bool cleared);
+    void anchorInline(const FlowContext& context, bool cleared);
+    void anchorBlock(const FlowContext& context, bool cleared);
+    void applyPlacement();
+    // The property on this widget's node, else on the nearest table ancestors' nodes in turn.
+    std::string getInheritedStyle(const std::string& property) const;
+    // Float kind of the float value: left and inline-start 1, right and inline-end 2, else 0.
+    int getFloatKind() const;
+    // The pixels the anchor layout moves the widget by on one side: the offset an absolute widget's
+    // geometry resolved, a pixel offset as given, 0 for auto and unresolved units.
+    int getOffsetPixels(Fw::AnchorEdge side) const;
+    bool isOffsetSet(Fw::AnchorEdge side) const;
+    // Empties the widget's anchors in the parent's anchor layout without a relayout.
+    void clearAnchors();
     // The HTML layer links the element it built the widget from.
     void setHtmlNode(UIHtmlNodePtr node) { m_htmlNode = std::move(node); }
     // Puts the child's HTML node among this widget's node children where the widget order says:
@@ -676,6 +697,12 @@ private:
     // A vertical margin of a flex item changes its parent's size: the parent is queued for the HTML
     // size pass unless this widget stands out of the flow.
     void queueFlexParentSizePass();
+    // The anchors of updateHtmlAnchors for the widget's case, made while the layout holds still.
+    void makeHtmlAnchors();
+    // A change to this widget that the running sibling walk of the flow placement may hold.
+    void noteFlowChange() const;
+    // Drops the running sibling walk; the HTML pass calls it when a run ends.
+    static void forgetFlowWalk();
     // The walk of refreshAutoSizedAncestors from this widget up, this widget included.
     void refreshContentSizedFromHere(bool relayoutChildren);
     void addOverflowScrollBar();
@@ -750,10 +777,11 @@ private:
     bool m_marginLeftAuto = false;
     bool m_marginRightAuto = false;
     SizeSpec m_lineHeightSpec;
-    SizeSpec m_positionTop;
-    SizeSpec m_positionRight;
-    SizeSpec m_positionBottom;
-    SizeSpec m_positionLeft;
+    // resolved: the pixels the anchor layout moves by (see getOffsetPixels).
+    SizeSpec m_positionTop{SizeMode::Px, -1, 0};
+    SizeSpec m_positionRight{SizeMode::Px, -1, 0};
+    SizeSpec m_positionBottom{SizeMode::Px, -1, 0};
+    SizeSpec m_positionLeft{SizeMode::Px, -1, 0};
     struct FlexValues
     {
         FlexDirection direction = FlexDirection::Row;

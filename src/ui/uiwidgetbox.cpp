@@ -1,6 +1,11 @@
 // Showing by condition, placement, side offsets, the grouped margin and padding setters and rectangle
 // intersection: the widget operations scripts reach one by one.
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "core/logger.h"
+#include "core/stringutils.h"
 #include "text/alignment.h"
 #include "ui/uiwidget.h"
 
@@ -17,8 +22,22 @@ SizeSpec pixelOffset(int offset)
     SizeSpec sizeSpec;
     sizeSpec.mode = SizeMode::Px;
     sizeSpec.value = offset;
+    sizeSpec.resolved = offset;
     return sizeSpec;
 }
+
+// The placement words and the alignment values they stand for; any other word is top-left.
+constexpr std::pair<std::string_view, uint32_t> kPlacementWords[] = {
+    {"auto", 0},           {"", 0},
+    {"top-left", 5},       {"top-right", 6},
+    {"bottom-left", 9},    {"bottom-right", 10},
+    {"top-center", 20},    {"center-top", 20},
+    {"bottom-center", 24}, {"center-bottom", 24},
+    {"left-center", 33},   {"center-left", 33},
+    {"right-center", 34},  {"center-right", 34},
+    {"center", 48},        {"middle", 48},
+};
+constexpr uint32_t kUnknownPlacement = 5;
 
 } // namespace
 
@@ -37,7 +56,17 @@ void UIWidget::setConditionIf(bool condition)
 
 void UIWidget::setPlacement(std::string_view placement)
 {
-    m_placement = static_cast<uint32_t>(Fw::translateAlignment(std::string(placement)));
+    std::string word(placement);
+    stdext::trimSpaces(word);
+    stdext::toLowerCase(word);
+    uint32_t value = kUnknownPlacement;
+    for (const auto& [keyword, keywordValue] : kPlacementWords)
+        if (word == keyword) {
+            value = keywordValue;
+            break;
+        }
+    m_placement = value;
+    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }
 
 void UIWidget::setTop(int offset)

@@ -67,6 +67,7 @@ void UIWidget::setDisplay(DisplayType display)
         return;
     const DisplayType old = m_display;
     m_display = display;
+    noteFlowChange();
     if (display == DisplayType::None)
         setVisible(false);
     else if (old == DisplayType::None)
@@ -79,6 +80,7 @@ void UIWidget::setDisplay(DisplayType display)
 void UIWidget::setFloat(uint8_t floatType)
 {
     m_floatType = floatType;
+    noteFlowChange();
     scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }
 
@@ -108,6 +110,8 @@ void UIWidget::setPositionOffset(std::string_view side, std::string_view cssLeng
         return;
     offset->mode = length.mode;
     offset->value = length.value;
+    // Other units wait for the absolute geometry to resolve them.
+    offset->resolved = length.mode == SizeMode::Px ? length.value : 0;
 }
 
 SizeSpec UIWidget::getPositionOffset(std::string_view side) const

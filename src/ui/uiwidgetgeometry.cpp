@@ -277,6 +277,7 @@ void UIWidget::updateLayout()
 {
     if (isDestroyed())
         return;
+    noteFlowChange();
     // The layouts stay alive through the update, whatever its handlers replace.
     if (const UILayoutPtr layout = m_layout)
         layout->invalidate();
@@ -289,6 +290,7 @@ void UIWidget::updateParentLayout()
 {
     if (isDestroyed())
         return;
+    noteFlowChange();
     if (const UIWidgetPtr parent = m_parent)
         parent->updateLayout();
     else
@@ -521,6 +523,7 @@ bool UIWidget::isClipping() const { return hasFlag(FlagClipping); }
 void UIWidget::setPositionType(PositionType type)
 {
     m_positionType = type;
+    noteFlowChange();
     if (type == PositionType::Absolute) {
         // A pixel size that was never given (-1) is not one to apply.
         const auto reapply = [this](Axis axis, const SizeSpec& sizeSpec) {

@@ -47,6 +47,7 @@ void UIWidget::queueHtmlUpdate(uint64_t mark)
     if (mark != FlagHtmlLayoutDirty && mark != FlagHtmlSizeDirty)
         return;
     HtmlUpdateState& state = htmlUpdates();
+    noteFlowChange();
     if (!hasFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty))
         state.queue.push_back(static_self_cast());
     setFlag(mark, true);
@@ -97,6 +98,7 @@ void UIWidget::runHtmlUpdates()
         ++cycles;
     }
     ++state.generation;
+    forgetFlowWalk();
     if (!state.queue.empty())
         g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName, [] { runHtmlUpdates(); });
     else
@@ -111,6 +113,7 @@ void UIWidget::discardHtmlUpdates()
             widget->setFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty, false);
     state.queue.clear();
     state.scheduled = false;
+    forgetFlowWalk();
 }
 
 int32_t UIWidget::getHtmlLayoutGeneration() { return htmlUpdates().generation; }

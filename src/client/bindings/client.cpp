@@ -22,15 +22,24 @@ void registerClient()
 
 } // namespace
 
-// Tables first, then classes, each group in its fixed order.
+// Tables first, then the global functions, then classes, each group in its fixed order. The
+// framework's registration has run before: it defines the script bases Protocol, UIWidget and
+// UIAnchorLayout. An owner not built yet is absent; a marked line holds its place.
 void Client::registerLuaFunctions()
 {
     clientbindings::registerThings();
     clientbindings::registerSprites();
     clientbindings::registerSpriteAppearances();
+    // g_map: clientbindings::registerMap() goes here.
+    // g_minimap: clientbindings::registerMinimap() goes here.
     clientbindings::registerSatelliteMap();
+    // g_game: clientbindings::registerGame() goes here.
+    // g_gameConfig: clientbindings::registerGameConfig() goes here.
     registerClient();
-    // ProtocolGame, the first class, waits for its base Protocol in the framework's registration.
+    // g_attachedEffects: clientbindings::registerAttachedEffects() goes here.
+    // g_paperdolls: clientbindings::registerPaperdolls() goes here.
+    clientbindings::registerGlobals();
+    clientbindings::registerProtocolGame();
     clientbindings::registerContainer();
     clientbindings::registerAttachableObject();
     clientbindings::registerThing();
@@ -46,5 +55,7 @@ void Client::registerLuaFunctions()
     clientbindings::registerCreatureKinds();
     clientbindings::registerLocalPlayer();
     clientbindings::registerTile();
+    // UIItem, UIEffect, UIMissile, UISprite and UICreature go here.
     registerMapWidget();
+    // UIMinimap, UIProgressRect, UIGraph and UIMapAnchorLayout go here.
 }

@@ -12,6 +12,8 @@ void registerSprites();
 void registerSpriteAppearances();
 // g_satelliteMap: the satellite and static minimap chunk index.
 void registerSatelliteMap();
+// getOutfitColor, getAngleFromPos and getDirectionFromPos: the global functions.
+void registerGlobals();
 // The class ProtocolGame. Its script base Protocol belongs to the framework's registration, which
 // must have run first.
 void registerProtocolGame();

@@ -1,4 +1,4 @@
-// The world classes' script interface against its inventory (client_classes.txt): the real
+// The world classes' script interface against the client's inventory (client_bindings.txt): the real
 // registrations on a fresh state, class by class, then the call forms scripts rely on.
 #include <functional>
 #include <set>
@@ -8,9 +8,8 @@
 namespace classestest {
 namespace {
 
-// Rows whose native part comes with a later subsystem: they must not appear yet. The creature's icon
-// images arrive with the creature-icons message.
-const std::set<std::string> kPendingRows = {"Creature.setIconsTexture"};
+// Rows whose native part comes with a later subsystem: they must not appear yet.
+const std::set<std::string>& kPendingRows = clientinventory::kPendingRows;
 
 // Outcome of a script call, as text: "error <message>", "default" (no result, nil, false, 0, "" or a
 // table) or "result <value>".
@@ -28,9 +27,11 @@ TEST_F(ClassesTest, InventoryHoldsEveryWorldClass)
     for (const auto& [name, rowsOf] : inventory.classes)
         rows += rowsOf.methods.size() + rowsOf.statics.size();
     EXPECT_EQ(inventory.order.size(), 19u);
-    // The world classes, the thing type's 88 and the map widget's 55.
-    EXPECT_EQ(rows, 370u + 88u + 55u);
-    EXPECT_EQ(inventory.classes.at("Tile").methods.size(), 38u);
+    // The world classes, the thing type's 88 and the map widget's 55; Tile stores two names twice.
+    EXPECT_EQ(rows, 372u + 88u + 55u);
+    const std::vector<std::string>& tile = inventory.classes.at("Tile").methods;
+    EXPECT_EQ(tile.size(), 40u);
+    EXPECT_EQ(std::set<std::string>(tile.begin(), tile.end()).size(), 38u);
     std::set<std::string> seen = {"LuaObject", "Protocol", "UIWidget"};
     for (const std::string& owner : inventory.order) {
         EXPECT_TRUE(seen.contains(inventory.classes.at(owner).base)) << owner << " before its base";
@@ -261,6 +262,7 @@ TEST_F(ClassesTest, FactoriesRefuseWhatNoTypeBacks)
         {"Item.create():getId()", "0", false},
         {"Item.create(65536 + 7):getId()", "7", false},
         {"Item.create(7):getId()", "7", false},
+        {"Item.create(7, 9):getId()", "7", false},
         {"tostring(StaticText.create() ~= StaticText.create())", "true", false},
         {"ProtocolGame:create():getClassName()", "ProtocolGame", false},
         {"Effect.create(1, 2):getClassName() .. Missile.create():getClassName()", "EffectMissile", false},

@@ -1,0 +1,28 @@
+// The client's script interface inventory (client_bindings.txt) and the one list of what it names
+// that this tree does not build yet. An owner or row listed here must be absent; once its
+// registration lands, its line here goes and every check of the inventory covers it.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "support/bindinginventory.h"
+
+namespace clientinventory {
+
+// Owners whose registration comes with later work, each at its marked place in the registration.
+inline const std::set<std::string> kPendingOwners = {
+    "g_map",   "g_minimap", "g_game",    "g_gameConfig", "g_attachedEffects", "g_paperdolls",
+    "UIItem",  "UIEffect",  "UIMissile", "UISprite",     "UICreature",        "UIMinimap",
+    "UIProgressRect", "UIGraph", "UIMapAnchorLayout",
+};
+
+// Rows of built owners whose native part comes later ("Owner.name"). The creature's icon images
+// arrive with the creature-icons message.
+inline const std::set<std::string> kPendingRows = {"Creature.setIconsTexture"};
+
+inline bool isBuilt(const std::string& owner) { return !kPendingOwners.contains(owner); }
+
+inline bindinginventory::Inventory read() { return bindinginventory::read(VESKAR_CLIENT_BINDING_INVENTORY); }
+
+} // namespace clientinventory

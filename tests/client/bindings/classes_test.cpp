@@ -286,6 +286,43 @@ TEST_F(ClassesTest, TileTimerAboveFiveMinutesKeepsItsWarning)
     EXPECT_EQ(eval("tile:getTimer()"), "0");
 }
 
+// A row stored in a class table but bound to a base's member reads its object as that base: called on
+// an object of a sibling class it runs silently, while every other row of the class skips the call
+// with the nil-object warning. A row whose later argument refuses nil first tells nothing.
+TEST_F(ClassesTest, RowsBoundToABaseMemberTakeAnyObjectOfThatBase)
+{
+    struct Probe
+    {
+        const char* owner;
+        const char* stranger;
+        std::set<std::string> onBase;
+    };
+    const Probe probes[] = {
+        {"Item",
+         "Creature",
+         {"getId", "isStackable", "isMarketable", "isFluidContainer", "getMarketData", "getNpcSaleData",
+          "getMeanPrice", "isDualWield"}},
+        {"LocalPlayer", "Player", {"getVocation"}},
+    };
+    const auto objects = liveObjects();
+    for (const Probe& probe : probes) {
+        setGlobal("stranger", objects.at(probe.stranger));
+        std::set<std::string> silent;
+        for (const std::string& name : inventory.classes.at(probe.owner).methods) {
+            LogMark log;
+            const std::string outcome = eval(std::string("(function() ") + kOutcome + "return outcome(pcall(" +
+                                             probe.owner + "." + name + ", stranger)) end)()");
+            if (outcome.starts_with("error ")) {
+                EXPECT_FALSE(probe.onBase.contains(name)) << probe.owner << "." << name << ": " << outcome;
+                continue;
+            }
+            if (log.count(Fw::LogWarning, luabinder::kNilObjectWarning) == 0)
+                silent.insert(name);
+        }
+        EXPECT_EQ(silent, probe.onBase) << probe.owner << " rows that take a " << probe.stranger;
+    }
+}
+
 TEST_F(ClassesTest, PlayerVocationIsApartFromTheCreatureVocation)
 {
     setGlobal("player", liveObjects().at("LocalPlayer"));

@@ -11,6 +11,7 @@
 
 #include "app/graphicalapplication.h"
 #include "client/client.h"
+#include "client/things/thingtype.h"
 #include "client/world/maptexts.h"
 #include "client/world/position.h"
 #include "core/typename.h"
@@ -245,6 +246,27 @@ TEST_F(ClientBindingsTest, ColourComponentsArriveAsBytes)
     EXPECT_EQ(text("(function() local c = staticText:getColor() "
                    "return string.format('%d %d %d %d', c.r, c.g, c.b, c.a) end)()"),
               "255 127 0 255");
+}
+
+// The thing type's records as scripts read them through its rows: every key, prices signed, texts
+// whole, offers in order.
+TEST_F(ClientBindingsTest, TradeRecordsArriveAsKeyedTables)
+{
+    const auto type = std::make_shared<ThingType>();
+    type->setMarketData({std::string("gold\0bar", 8), 3, 100, 6, 65535, 11});
+    type->setNpcSaleData({{"Ann", "Town", -5, 2147483647, 0, "flag"}, {"Bob", "", 1, 2, 3, ""}});
+    g_lua.pushScriptObject(type);
+    g_lua.setGlobal("thingType");
+    EXPECT_EQ(text("(function() local m = thingType:getMarketData() local n = 0 for _ in pairs(m) do n = n + 1 end "
+                   "return table.concat({n, #m.name, m.category, m.requiredLevel, m.restrictVocation, m.showAs, "
+                   "m.tradeAs}, ' ') end)()"),
+              "6 8 3 100 6 65535 11");
+    EXPECT_EQ(text("(function() local out = {} for i, o in ipairs(thingType:getNpcSaleData()) do "
+                   "out[i] = table.concat({o.name, o.location, o.salePrice, o.buyPrice, o.currencyObjectTypeId, "
+                   "o.currencyQuestFlagDisplayName}, ',') end return table.concat(out, ' ') end)()"),
+              "Ann,Town,-5,2147483647,0,flag Bob,,1,2,3,");
+    type->setNpcSaleData({});
+    EXPECT_EQ(text("(function() local t = thingType:getNpcSaleData() return type(t) .. tostring(next(t)) end)()"), "tablenil");
 }
 
 // The display names of the client's cast targets, each raised by a real row that refuses the value it

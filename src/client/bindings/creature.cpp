@@ -34,7 +34,8 @@ void clientbindings::registerCreature()
     g_lua.bindScriptMethod<T>("getWalkTicksElapsed", &T::getWalkTicksElapsed);
     g_lua.bindScriptMethod<T>("getStepTicksLeft", &T::getStepTicksLeft);
     // Read as a direction, so a refused value names that type; the native member keeps its byte.
-    g_lua.bindScriptMethod<T>("setDirection", [](T* creature, Vsk::Direction direction) { creature->setDirection(direction); });
+    g_lua.bindScriptMethod<T>("setDirection",
+                              [](T* creature, Vsk::Direction direction) { creature->setDirection(direction); });
     g_lua.bindScriptMethod<T>("setSkullTexture", &T::setSkullTexture);
     g_lua.bindScriptMethod<T>("setShieldTexture", &T::setShieldTexture);
     g_lua.bindScriptMethod<T>("setEmblemTexture", &T::setEmblemTexture);

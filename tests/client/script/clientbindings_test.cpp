@@ -87,8 +87,9 @@ TEST_F(ClientBindingsTest, InventoryHoldsTheWholeInterface)
     EXPECT_EQ(kinds, (std::map<std::string, int>{{"global", 3}, {"table", 294}, {"static", 17}, {"method", 608}}));
     EXPECT_EQ(inventory.tables.size(), 11u);
     EXPECT_EQ(inventory.classBases.size(), 28u);
-    const std::map<std::string, int> telling = {{"g_game", 198}, {"Thing", 57}, {"Creature", 68}, {"Tile", 40},
-                                                {"Player", 0},   {"Npc", 0},     {"Monster", 0},   {"UIMapAnchorLayout", 0}};
+    const std::map<std::string, int> telling = {{"g_game", 198}, {"Thing", 57},   {"Creature", 68},
+                                                {"Tile", 40},    {"Player", 0},   {"Npc", 0},
+                                                {"Monster", 0},  {"UIMapAnchorLayout", 0}};
     for (const auto& [owner, count] : telling)
         EXPECT_EQ(perOwner[owner], count) << owner;
 
@@ -142,7 +143,8 @@ TEST_F(ClientBindingsTest, BuiltOwnersMatchTheInventory)
         SCOPED_TRACE(owner);
         if (!clientinventory::isBuilt(owner)) {
             // Reported here, and nowhere else, until its registration lands: then it leaves the list.
-            EXPECT_EQ(text("type(" + owner + ")"), "nil") << owner << " is registered now: take it off the pending list";
+            EXPECT_EQ(text("type(" + owner + ")"), "nil")
+                << owner << " is registered now: take it off the pending list";
             continue;
         }
         const bool isClass = inventory.isClass(owner);
@@ -266,7 +268,8 @@ TEST_F(ClientBindingsTest, TradeRecordsArriveAsKeyedTables)
                    "o.currencyQuestFlagDisplayName}, ',') end return table.concat(out, ' ') end)()"),
               "Ann,Town,-5,2147483647,0,flag Bob,,1,2,3,");
     type->setNpcSaleData({});
-    EXPECT_EQ(text("(function() local t = thingType:getNpcSaleData() return type(t) .. tostring(next(t)) end)()"), "tablenil");
+    EXPECT_EQ(text("(function() local t = thingType:getNpcSaleData() return type(t) .. tostring(next(t)) end)()"),
+              "tablenil");
 }
 
 // The display names of the client's cast targets, each raised by a real row that refuses the value it

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/graphicalapplication.h"
 #include "client/client.h"
 #include "client/game/game.h"
 #include "core/eventdispatcher.h"
@@ -33,6 +34,7 @@ public:
         LuaInterface::designateLuaThread(-1);
         g_dispatcher.init(1);
         g_lua.init();
+        g_app.registerLuaFunctions();
         g_client.registerLuaFunctions();
         lua_pushcfunction(g_lua.getState(), &rawGetFeature);
         g_lua.setGlobal("rawGetFeature");

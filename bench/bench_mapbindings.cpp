@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/graphicalapplication.h"
 #include "client/bindings/clientbindings.h"
 #include "client/client.h"
 #include "client/things/thingtype.h"
@@ -69,6 +70,7 @@ public:
         LuaInterface::designateLuaThread(-1);
         g_dispatcher.init(1);
         g_lua.init();
+        g_app.registerLuaFunctions();
         g_client.registerLuaFunctions();
         lua_pushcfunction(g_lua.getState(), &rawGetSpectators);
         g_lua.setGlobal("rawGetSpectators");

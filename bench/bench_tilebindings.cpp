@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/graphicalapplication.h"
 #include "client/client.h"
 #include "client/things/thingtype.h"
 #include "client/things/thingtypemanager.h"
@@ -44,6 +45,7 @@ public:
         LuaInterface::designateLuaThread(-1);
         g_dispatcher.init(1);
         g_lua.init();
+        g_app.registerLuaFunctions();
         g_client.registerLuaFunctions();
         lua_pushcfunction(g_lua.getState(), &rawGetThings);
         g_lua.setGlobal("rawGetThings");

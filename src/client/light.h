@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+
+#include "core/typename.h"
 
 struct Light
 {
@@ -10,3 +13,6 @@ struct Light
 
     bool operator==(const Light&) const = default;
 };
+
+// Declared a struct: cast errors name it so.
+template<> struct stdext::display_as_struct<Light> : std::true_type {};

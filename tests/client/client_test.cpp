@@ -11,6 +11,7 @@
 #include "client/client.h"
 #include "client/clientdoubles.h"
 #include "app/gameconfig.h"
+#include "app/graphicalapplication.h"
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
 #include "graphics/drawpoolmanager.h"
@@ -264,6 +265,7 @@ protected:
         std::filesystem::current_path(previous);
         ASSERT_TRUE(found);
         g_lua.init();
+        g_app.registerLuaFunctions();
     }
 
     void TearDown() override

@@ -132,13 +132,7 @@ protected:
         g_resources.addSearchPath(m_workDir.generic_string());
         LuaInterface::designateLuaThread(-1);
         g_lua.init();
-        g_lua.registerScriptClass<Protocol, LuaObject>();
-        g_lua.registerScriptClass<ProtocolGame, Protocol>();
-        g_lua.registerScriptClass<InputMessage, LuaObject>();
-        g_lua.bindScriptMethod<InputMessage>("getU8", &InputMessage::getU8);
-        g_lua.bindScriptMethod<InputMessage>("getU16", &InputMessage::getU16);
-        g_lua.bindScriptMethod<InputMessage>("getU32", &InputMessage::getU32);
-        g_lua.bindScriptMethod<InputMessage>("getUnreadSize", &InputMessage::getUnreadSize);
+        g_app.registerLuaFunctions();
         g_client.registerLuaFunctions();
         run(kRecorder);
         g_gameConfig.setLastSupportedVersion(kLastVersion);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/gameconfig.h"
+#include "app/graphicalapplication.h"
 #include "client/client.h"
 #include "client/game/game.h"
 #include "client/protocol/protocolgame.h"
@@ -47,9 +48,7 @@ inline std::filesystem::path setUp(const std::string& name, uint16_t typeCount, 
     g_logger.setLevel(Fw::LogFatal);
     LuaInterface::designateLuaThread(-1);
     g_lua.init();
-    g_lua.registerScriptClass<Protocol, LuaObject>();
-    g_lua.registerScriptClass<ProtocolGame, Protocol>();
-    g_lua.registerScriptClass<InputMessage, LuaObject>();
+    g_app.registerLuaFunctions();
     g_dispatcher.init(2);
     g_resources.init(name.c_str());
     g_resources.addSearchPath(dir.generic_string());

@@ -41,7 +41,9 @@ void clientbindings::registerAttachedEffect()
     g_lua.bindScriptMethod<T>("setFade", &T::setFade);
     g_lua.bindScriptMethod<T>("setFollowOwner", &T::setFollowOwner);
     g_lua.bindScriptMethod<T>("isFollowingOwner", &T::isFollowingOwner);
-    g_lua.bindScriptMethod<T>("setDirection", [](T* effect, uint8_t direction) { effect->setDirection(direction); });
+    // Read as a direction, so a refused value names that type.
+    g_lua.bindScriptMethod<T>("setDirection",
+                              [](T* effect, Vsk::Direction direction) { effect->setDirection(direction); });
     g_lua.bindScriptMethod<T>("getDirection", &T::getDirection);
     g_lua.bindScriptMethod<T>("move", &T::move);
 }

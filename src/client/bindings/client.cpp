@@ -22,7 +22,9 @@ void registerClient()
 
 } // namespace
 
-// Tables first, then classes, each group in its fixed order.
+// Tables first, then the global functions, then classes, each group in its fixed order. The
+// framework's registration has run before: it defines the script bases Protocol, UIWidget and
+// UIAnchorLayout. An owner not built yet is absent; a marked line holds its place.
 void Client::registerLuaFunctions()
 {
     clientbindings::registerThings();
@@ -36,7 +38,8 @@ void Client::registerLuaFunctions()
     registerClient();
     clientbindings::registerAttachedEffects();
     clientbindings::registerPaperdolls();
-    // ProtocolGame, the first class, waits for its base Protocol in the framework's registration.
+    clientbindings::registerGlobals();
+    clientbindings::registerProtocolGame();
     clientbindings::registerContainer();
     clientbindings::registerAttachableObject();
     clientbindings::registerThing();

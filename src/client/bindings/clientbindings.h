@@ -24,6 +24,8 @@ void registerGameConfig();
 void registerAttachedEffects();
 // g_paperdolls: the registry of paper dolls.
 void registerPaperdolls();
+// getOutfitColor, getAngleFromPos and getDirectionFromPos: the global functions.
+void registerGlobals();
 // The class ProtocolGame. Its script base Protocol belongs to the framework's registration, which
 // must have run first.
 void registerProtocolGame();

@@ -34,7 +34,9 @@ void clientbindings::registerCreature()
     g_lua.bindScriptMethod<T>("getStepProgress", &T::getStepProgress);
     g_lua.bindScriptMethod<T>("getWalkTicksElapsed", &T::getWalkTicksElapsed);
     g_lua.bindScriptMethod<T>("getStepTicksLeft", &T::getStepTicksLeft);
-    g_lua.bindScriptMethod<T>("setDirection", &T::setDirection);
+    // Read as a direction, so a refused value names that type; the native member keeps its byte.
+    g_lua.bindScriptMethod<T>("setDirection",
+                              [](T* creature, Vsk::Direction direction) { creature->setDirection(direction); });
     g_lua.bindScriptMethod<T>("setSkullTexture", &T::setSkullTexture);
     g_lua.bindScriptMethod<T>("setShieldTexture", &T::setShieldTexture);
     g_lua.bindScriptMethod<T>("setEmblemTexture", &T::setEmblemTexture);

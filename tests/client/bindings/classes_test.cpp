@@ -1,4 +1,4 @@
-// The world classes' script interface against its inventory (client_classes.txt): the real
+// The world classes' script interface against the client's inventory (client_bindings.txt): the real
 // registrations on a fresh state, class by class, then the call forms scripts rely on.
 #include <functional>
 #include <set>
@@ -8,8 +8,8 @@
 namespace classestest {
 namespace {
 
-// Rows whose native part comes with a later subsystem: they must not appear yet. None is left.
-const std::set<std::string> kPendingRows = {};
+// Rows whose native part comes with a later subsystem: they must not appear yet.
+const std::set<std::string>& kPendingRows = clientinventory::kPendingRows;
 
 // Outcome of a script call, as text: "error <message>", "default" (no result, nil, false, 0, "" or a
 // table) or "result <value>".
@@ -27,9 +27,12 @@ TEST_F(ClassesTest, InventoryHoldsEveryWorldClass)
     for (const auto& [name, rowsOf] : inventory.classes)
         rows += rowsOf.methods.size() + rowsOf.statics.size();
     EXPECT_EQ(inventory.order.size(), 28u);
-    // The world classes, the thing type's 88, the map widget's 55 and the other widgets' 110.
-    EXPECT_EQ(rows, 370u + 88u + 55u + 110u);
-    EXPECT_EQ(inventory.classes.at("Tile").methods.size(), 38u);
+    // The world classes, the thing type's 88, the map widget's 55 and the other widgets' 110; Tile
+    // stores two names twice.
+    EXPECT_EQ(rows, 372u + 88u + 55u + 110u);
+    const std::vector<std::string>& tile = inventory.classes.at("Tile").methods;
+    EXPECT_EQ(tile.size(), 40u);
+    EXPECT_EQ(std::set<std::string>(tile.begin(), tile.end()).size(), 38u);
     std::set<std::string> seen = {"LuaObject", "Protocol", "UIWidget", "UIAnchorLayout"};
     for (const std::string& owner : inventory.order) {
         EXPECT_TRUE(seen.contains(inventory.classes.at(owner).base)) << owner << " before its base";
@@ -261,6 +264,7 @@ TEST_F(ClassesTest, FactoriesRefuseWhatNoTypeBacks)
         {"Item.create():getId()", "0", false},
         {"Item.create(65536 + 7):getId()", "7", false},
         {"Item.create(7):getId()", "7", false},
+        {"Item.create(7, 9):getId()", "7", false},
         {"tostring(StaticText.create() ~= StaticText.create())", "true", false},
         {"ProtocolGame:create():getClassName()", "ProtocolGame", false},
         {"Effect.create(1, 2):getClassName() .. Missile.create():getClassName()", "EffectMissile", false},
@@ -282,6 +286,43 @@ TEST_F(ClassesTest, TileTimerAboveFiveMinutesKeepsItsWarning)
     run("tile:setTimer(300001, 'red')");
     EXPECT_TRUE(log.has("Max tile timer value is 300000 (300s)!"));
     EXPECT_EQ(eval("tile:getTimer()"), "0");
+}
+
+// A row stored in a class table but bound to a base's member reads its object as that base: called on
+// an object of a sibling class it runs silently, while every other row of the class skips the call
+// with the nil-object warning. A row whose later argument refuses nil first tells nothing.
+TEST_F(ClassesTest, RowsBoundToABaseMemberTakeAnyObjectOfThatBase)
+{
+    struct Probe
+    {
+        const char* owner;
+        const char* stranger;
+        std::set<std::string> onBase;
+    };
+    const Probe probes[] = {
+        {"Item",
+         "Creature",
+         {"getId", "isStackable", "isMarketable", "isFluidContainer", "getMarketData", "getNpcSaleData",
+          "getMeanPrice", "isDualWield"}},
+        {"LocalPlayer", "Player", {"getVocation"}},
+    };
+    const auto objects = liveObjects();
+    for (const Probe& probe : probes) {
+        setGlobal("stranger", objects.at(probe.stranger));
+        std::set<std::string> silent;
+        for (const std::string& name : inventory.classes.at(probe.owner).methods) {
+            LogMark log;
+            const std::string outcome = eval(std::string("(function() ") + kOutcome + "return outcome(pcall(" +
+                                             probe.owner + "." + name + ", stranger)) end)()");
+            if (outcome.starts_with("error ")) {
+                EXPECT_FALSE(probe.onBase.contains(name)) << probe.owner << "." << name << ": " << outcome;
+                continue;
+            }
+            if (log.count(Fw::LogWarning, luabinder::kNilObjectWarning) == 0)
+                silent.insert(name);
+        }
+        EXPECT_EQ(silent, probe.onBase) << probe.owner << " rows that take a " << probe.stranger;
+    }
 }
 
 TEST_F(ClassesTest, PlayerVocationIsApartFromTheCreatureVocation)

@@ -5,15 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/graphicalapplication.h"
-#include "client/bindings/clientbindings.h"
 #include "client/client.h"
 #include "client/clientdoubles.h"
 #include "client/protocol/protocolgame.h"
@@ -41,13 +38,15 @@
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "support/clientinventory.h"
 #include "support/logmark.h"
 #include "ui/uigraph.h"
 #include "ui/uiprogressrect.h"
 
 namespace classestest {
 
-// One script class of the inventory: its base and its script names in the order listed.
+// One script class of the inventory: its base and its script names in the order listed (a name
+// stored twice is listed twice).
 struct ClassRows
 {
     std::string base;
@@ -55,6 +54,7 @@ struct ClassRows
     std::vector<std::string> statics;
 };
 
+// The classes of the client's inventory that this tree registers, in registration order.
 struct ClassInventory
 {
     std::vector<std::string> order;
@@ -63,26 +63,16 @@ struct ClassInventory
 
 inline ClassInventory readClassInventory()
 {
+    const bindinginventory::Inventory whole = clientinventory::read();
     ClassInventory inventory;
-    std::ifstream file(VESKAR_CLIENT_CLASS_INVENTORY);
-    EXPECT_TRUE(file) << "cannot open " << VESKAR_CLIENT_CLASS_INVENTORY;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line.starts_with('#'))
+    for (const std::string& owner : whole.owners) {
+        if (!whole.isClass(owner) || !clientinventory::isBuilt(owner))
             continue;
-        std::istringstream words(line);
-        std::string first, second, third, extra;
-        words >> first >> second >> third >> extra;
-        EXPECT_TRUE(extra.empty() && !third.empty()) << "malformed line: " << line;
-        if (first == "class") {
-            inventory.order.push_back(second);
-            inventory.classes[second].base = third;
-        } else if (third == "static") {
-            inventory.classes[first].statics.push_back(second);
-        } else {
-            EXPECT_EQ(third, "method") << line;
-            inventory.classes[first].methods.push_back(second);
-        }
+        inventory.order.push_back(owner);
+        ClassRows& rows = inventory.classes[owner];
+        rows.base = whole.classBases.at(owner);
+        for (const bindinginventory::Row& row : whole.rowsOf(owner))
+            (row.kind == "static" ? rows.statics : rows.methods).push_back(row.name);
     }
     return inventory;
 }
@@ -100,13 +90,7 @@ protected:
         LuaInterface::designateLuaThread(-1);
         g_lua.init();
         g_app.registerLuaFunctions();
-        // The framework's registration brings the protocol's script base once the network bindings
-        // exist; until then the test stands it in, as the session fixtures do.
-        if (eval("type(Protocol)") != "table")
-            g_lua.registerScriptClass<Protocol, LuaObject>();
         g_client.registerLuaFunctions();
-        if (eval("type(ProtocolGame)") != "table")
-            clientbindings::registerProtocolGame();
         g_dispatcher.init(2);
         g_resources.init("clientbindings_tests");
         ASSERT_TRUE(g_resources.addSearchPath(m_tmp.path().generic_string()));

@@ -123,9 +123,6 @@ protected:
         items[kStackable]->setBit(ThingBitStackable);
         items[kBag]->setBit(ThingBitContainer);
         items[kClassified]->setClassification(1);
-        g_lua.registerScriptClass<Item, Thing>();
-        g_lua.bindScriptMethod<Thing>("getId", &Thing::getId);
-        g_lua.bindScriptMethod<Container>("getName", &Container::getName);
         // Ends the session from inside an event, as a script's logout would.
         g_lua.bindScriptGlobalFunction("endSession", [] { g_game.resetSessionState(); });
         run(kContainerEvents);
@@ -195,7 +192,6 @@ TEST_F(ContainerMessagesTest, ClearSlotEmptiesTheLocalPlayersSlotAndRaisesOnInve
     g_lua.setGlobal("player");
     run("function player:onInventoryChange(slot, new, old) "
         "events[#events + 1] = 'onInventoryChange(' .. slot .. ',' .. tostring(new) .. ',' .. tostring(old ~= nil) .. ')' end");
-    g_lua.registerScriptClass<Item, Thing>();
     clearEvents();
     ASSERT_TRUE(pollUntil([&] { return !player->getInventoryItem(3); }));
     finishScript();

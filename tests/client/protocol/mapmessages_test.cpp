@@ -22,7 +22,6 @@ protected:
     {
         SessionTest::SetUp();
         g_things.init();
-        g_lua.registerScriptClass<Item, Thing>();
         auto& items = fillThingTypes(ThingCategoryItem, kOther);
         items[kGround]->setBit(ThingBitGround);
         g_map.init();

@@ -105,7 +105,6 @@ protected:
         items[kBag]->setBit(ThingBitContainer);
         items[kClassified]->setClassification(1);
         fillThingTypes(ThingCategoryCreature, kLastLook);
-        g_lua.registerScriptClass<Item, Thing>();
         g_lua.bindScriptGlobalFunction("thingText", [](const ThingPtr& thing) -> std::string {
             if (const auto item = std::dynamic_pointer_cast<Item>(thing))
                 return fmt::format("item:{}:{}", item->getId(), item->getCountOrSubType());

@@ -42,7 +42,6 @@ protected:
     {
         SessionTest::SetUp();
         g_things.init();
-        g_lua.registerScriptClass<Item, Thing>();
         auto& items = g_things.editThingTypes(ThingCategoryItem);
         items.clear();
         for (uint16_t id = 0; id <= kLastItem; ++id) {

@@ -88,13 +88,7 @@ protected:
         g_lua.terminate();
         g_lua.init();
         g_app.registerLuaFunctions();
-        // Until the network bindings exist the protocol's script base is stood in, as the session
-        // fixtures do.
-        if (eval("return type(Protocol)") != "table")
-            g_lua.registerScriptClass<Protocol, LuaObject>();
         g_client.registerLuaFunctions();
-        if (eval("return type(ProtocolGame)") != "table")
-            clientbindings::registerProtocolGame();
         run(kRecorder);
     }
 

@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         LuaTest::SetUp();
+        g_app.registerLuaFunctions();
         g_client.registerLuaFunctions();
         installGameSession();
         run(kDescribeScript);

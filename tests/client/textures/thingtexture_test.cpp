@@ -41,6 +41,7 @@ protected:
         GlTest::SetUp();
         LuaInterface::designateLuaThread(-1);
         g_lua.init();
+        g_app.registerLuaFunctions();
         g_client.registerLuaFunctions();
         g_resources.init("thingtexture_tests");
         ASSERT_TRUE(g_resources.addSearchPath(m_tmp.path().generic_string()));

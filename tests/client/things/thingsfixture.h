@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/graphicalapplication.h"
 #include "client/client.h"
 #include "client/clientdoubles.h"
 #include "client/things/datformat.h"
@@ -26,6 +27,7 @@ protected:
     {
         LuaInterface::designateLuaThread(-1);
         g_lua.init();
+        g_app.registerLuaFunctions();
         g_client.registerLuaFunctions();
         g_resources.init("things_tests");
         ASSERT_TRUE(g_resources.addSearchPath(m_tmp.path().generic_string()));

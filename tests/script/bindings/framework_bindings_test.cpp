@@ -2,61 +2,21 @@
 // registration on a fresh state, owner by owner, every owner of it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/graphicalapplication.h"
 #include "core/logger.h"
 #include "script/luainterface.h"
+#include "support/bindinginventory.h"
 #include "support/logmark.h"
 
 namespace {
 
-struct Row
-{
-    std::string owner;
-    std::string name;
-    std::string kind;
-};
-
-struct Inventory
-{
-    std::vector<Row> rows;
-    std::map<std::string, std::string> classBases;
-    std::set<std::string> tables;
-    // Owners in the order the registration creates them.
-    std::vector<std::string> owners;
-};
-
-Inventory readInventory()
-{
-    Inventory inventory;
-    std::ifstream file(VESKAR_BINDING_INVENTORY);
-    EXPECT_TRUE(file) << "cannot open " << VESKAR_BINDING_INVENTORY;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line.starts_with('#'))
-            continue;
-        std::istringstream words(line);
-        std::string first, second, third, extra;
-        words >> first >> second >> third >> extra;
-        EXPECT_TRUE(extra.empty() && !second.empty()) << "malformed line: " << line;
-        if (first == "table" && third.empty()) {
-            inventory.tables.insert(second);
-            inventory.owners.push_back(second);
-        } else if (first == "class") {
-            inventory.classBases[second] = third;
-            inventory.owners.push_back(second);
-        } else {
-            inventory.rows.push_back({first, second, third});
-        }
-    }
-    return inventory;
-}
+using bindinginventory::Inventory;
+using bindinginventory::Row;
 
 class FrameworkBindingsTest : public ::testing::Test
 {
@@ -86,7 +46,7 @@ protected:
         return g_lua.popString();
     }
 
-    const Inventory inventory = readInventory();
+    const Inventory inventory = bindinginventory::read(VESKAR_BINDING_INVENTORY);
 };
 
 TEST_F(FrameworkBindingsTest, InventoryHoldsTheWholeInterface)

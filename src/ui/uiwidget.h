@@ -499,7 +499,7 @@ public:
     UIWidgetPtr getContainingBlock() const;
     // Filled by the flex, table and flow layers.
     void layoutFlex() {}
-    void layoutTable() {}
+    void layoutTable();
     void applyAbsoluteGeometry() {}
     // The HTML layer links the element it built the widget from.
     void setHtmlNode(UIHtmlNodePtr node) { m_htmlNode = std::move(node); }

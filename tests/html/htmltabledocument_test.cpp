@@ -1,0 +1,93 @@
+// Tables of documents loaded through g_html, sized by the whole deferred pass: the heights and the
+// table's own size come from the table layout, which the geometry pass runs before its column rule.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "htmlbuildfixture.h"
+
+using namespace htmltest;
+
+namespace {
+
+constexpr const char* kTableSheet = R"(<style>
+table { display: table; width: auto; height: auto; }
+thead { display: table-header-group; width: auto; height: auto; }
+tbody { display: table-row-group; width: auto; height: auto; }
+tfoot { display: table-footer-group; width: auto; height: auto; }
+tr { display: table-row; width: auto; height: auto; }
+td { display: table-cell; width: 20px; height: 10px; }
+.tall { height: 100px; }
+.wide { width: 100px; }
+</style>)";
+
+struct Extent
+{
+    const char* id;
+    int width; // -1: not checked
+    int height;
+};
+
+struct DocumentCase
+{
+    const char* name;
+    const char* body;
+    std::vector<Extent> expected;
+};
+
+} // namespace
+
+class HtmlTableDocumentTest : public HtmlBuildTest
+{
+protected:
+    // Polls until the deferred pass is quiet, a bounded number of times.
+    bool settle()
+    {
+        for (int i = 0; i < 100; ++i) {
+            poll();
+            if (!UIWidget::isHtmlUpdateScheduled())
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(HtmlTableDocumentTest, LoadedTablesTakeTheirRowsHeights)
+{
+    const DocumentCase cases[] = {
+        {"a rowspan over two rows of a bare table",
+         R"(<table id="t"><tr id="r1"><td id="a" class="tall" rowspan="2"></td><td id="b"></td></tr><tr id="r2"><td id="c"></td></tr></table>)",
+         {{"r1", -1, 50}, {"r2", -1, 50}, {"t", -1, 100}}},
+        {"footer rows first, a footer rowspan reaching the body",
+         R"(<table id="t"><thead id="h"><tr id="hr"><td id="hc"></td></tr></thead>)"
+         R"(<tbody id="b"><tr id="br"><td id="bc"></td></tr></tbody>)"
+         R"(<tfoot id="f"><tr id="fr1"><td id="f1"></td></tr><tr id="fr2"><td id="f2" class="tall" rowspan="2"></td></tr></tfoot></table>)",
+         {{"fr1", -1, 10}, {"fr2", -1, 50}, {"br", -1, 50}, {"hr", -1, 10}, {"f", -1, 60}, {"b", -1, 50},
+          {"h", -1, 10}, {"t", -1, 120}}},
+        {"colrows and a rowspan past the end",
+         R"(<table id="t"><tr id="r1"><td id="a" class="tall" colrows="2"></td></tr><tr id="r2"><td id="c" class="tall" rowspan="5"></td></tr></table>)",
+         {{"r1", -1, 50}, {"r2", -1, 100}, {"t", -1, 150}}},
+        // Columns 34, 34, 34 from the first row, and a fourth of ceil(20 / 3) that only a span of 3
+        // opens: the table's automatic width is their sum.
+        {"columns from a colspan 3 of 100 and a 2.6 span",
+         R"(<table id="t"><tr id="r1"><td id="a" class="wide" colspan="3"></td></tr><tr id="r2"><td id="x"></td><td id="y" colspan="2.6"></td></tr></table>)",
+         {{"r1", 34 * 3 + 7, 10}, {"r2", 34 * 3 + 7, 10}, {"t", 34 * 3 + 7, 20}}},
+    };
+    for (const DocumentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(loadText(std::string(kTableSheet) + "<html>" + c.body + "</html>"), 0u);
+        ASSERT_TRUE(settle());
+        for (const Extent& e : c.expected) {
+            SCOPED_TRACE(e.id);
+            const UIWidgetPtr widget = m_parent->recursiveGetChildById(e.id);
+            ASSERT_TRUE(widget);
+            if (e.width >= 0) {
+                EXPECT_EQ(widget->getWidth(), e.width) << "width";
+            }
+            EXPECT_EQ(widget->getHeight(), e.height) << "height";
+        }
+        g_html.destroyDocuments();
+        UIWidget::discardHtmlUpdates();
+    }
+}

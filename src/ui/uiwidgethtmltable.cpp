@@ -139,8 +139,8 @@ void UIWidget::layoutTable()
     if (rows.empty())
         return;
 
-    const int64_t available =
-        m_rect.width() <= 0 ? 0 : std::max<int64_t>(0, int64_t(m_rect.width()) - horizontalPaddings(*this));
+    const int64_t tableWidth = int64_t(m_rect.right()) - m_rect.left() + 1;
+    const int64_t available = tableWidth <= 0 ? 0 : std::max<int64_t>(0, tableWidth - horizontalPaddings(*this));
 
     const uint64_t rowCount = rows.size();
     std::vector<std::vector<TableCell>> cellsOfRow(rowCount);

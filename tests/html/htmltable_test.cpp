@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "htmllayoutfixture.h"
+#include "ui/uianchorlayout.h"
 #include "ui/uihtmltable.h"
 
 using namespace htmltest;
@@ -248,4 +249,39 @@ TEST_F(HtmlTableTest, HugeWidthsAndPercentagesDoNotWrap)
         SCOPED_TRACE(c.name);
         layOut(c);
     }
+}
+
+TEST_F(HtmlTableTest, AHandlerThatDestroysPartsDuringTheLayoutIsSafe)
+{
+    // The first cell's own anchor layout runs inside its resize: its handler drops the second row,
+    // its cell and the caption before the layout reaches them.
+    const auto widgets = build(R"(<table id="t"><tr id="r1"><td id="a"><div id="inner"></div></td></tr>)"
+                               R"(<tr id="r2"><td id="c"></td></tr><caption id="cap"></caption></table>)");
+    std::map<std::string, RecordingWidgetPtr> byId;
+    for (const auto& widget : widgets) {
+        widget->log = nullptr;
+        widget->setDisplay(kDisplayOfTag.at(nodeOf(widget)->tag));
+        widget->setWidth("auto");
+        widget->setHeight("auto");
+        byId[widget->getId()] = widget;
+    }
+    byId["a"]->setRect(Rect(0, 0, 30, 10));
+    byId["c"]->setRect(Rect(0, 0, 50, 20));
+    byId["a"]->setLayout(std::make_shared<UIAnchorLayout>(byId["a"]));
+    setGlobal("a", byId["a"]);
+    setGlobal("r2", byId["r2"]);
+    setGlobal("cap", byId["cap"]);
+    run(R"(
+        a.onLayoutUpdate = function(self)
+            if not r2:isDestroyed() then r2:destroy() end
+            if not cap:isDestroyed() then cap:destroy() end
+        end
+    )");
+    byId["t"]->layoutTable();
+    EXPECT_TRUE(byId["r2"]->isDestroyed());
+    EXPECT_EQ(byId["a"]->getWidth(), 50) << "the columns were measured before the handler ran";
+    EXPECT_EQ(byId["r1"]->getHeight(), 10);
+    EXPECT_EQ(byId["t"]->getHeight(), 10) << "the table's height counts only the parts left";
+    byId["t"]->destroy();
+    UIWidget::discardHtmlUpdates();
 }

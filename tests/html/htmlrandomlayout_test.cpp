@@ -284,7 +284,7 @@ protected:
 TEST_F(HtmlRandomLayoutTest, RandomDocumentsSettleWithoutNegativeExtentsAndRepeatTheirRectangles)
 {
     m_parent->setRect(Rect(0, 0, 800, 600));
-    for (uint32_t seed = 1; seed <= 60; ++seed) {
+    for (uint32_t seed = 1; seed <= 120; ++seed) {
         DocumentWriter writer(seed * 7919u);
         const std::string html = std::string(kSheet) + "<html>" + writeHtml(writer.document()) + "</html>";
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + html);

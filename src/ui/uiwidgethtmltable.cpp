@@ -91,7 +91,7 @@ void UIWidget::layoutTable()
     // Resize handlers reached from a commit may drop this widget's last other owner.
     const UIWidgetPtr self = static_self_cast();
     const int32_t generation = getHtmlLayoutGeneration();
-    // setRect applies the widget's minimum and maximum; the spec records the size that resulted.
+    // setRect applies the widget's minimum and maximum; the size record keeps the size that resulted.
     const auto commitWidth = [generation](UIWidget& widget, int64_t width) {
         if (widget.isDestroyed())
             return;

@@ -500,6 +500,8 @@ public:
     // Filled by the flex, table and flow layers.
     void layoutFlex() {}
     void layoutTable();
+    TableSizeMemo& getTableWidthMemo() { return m_tableWidthMemo; }
+    TableSizeMemo& getTableHeightMemo() { return m_tableHeightMemo; }
     void applyAbsoluteGeometry() {}
     // The HTML layer links the element it built the widget from.
     void setHtmlNode(UIHtmlNodePtr node) { m_htmlNode = std::move(node); }
@@ -737,6 +739,8 @@ private:
     // Position offsets of the sides top, bottom, left and right, in pixels.
     SizeSpec m_widthSpec;
     SizeSpec m_heightSpec;
+    TableSizeMemo m_tableWidthMemo;
+    TableSizeMemo m_tableHeightMemo;
     int m_marginTop = 0;
     int m_marginRight = 0;
     int m_marginBottom = 0;
@@ -1041,5 +1045,6 @@ protected:
     // ==== end of drawing, text and image ====
 };
 
-// The second column pass of tables: each table-cell column gets its share of the table's content width.
+// The second column pass of tables: each column of the table layout's grid gets its share of the
+// table's content width, and a cell the sum of the columns it spans.
 void computeAndApplyTableColumns(UIWidget& table);

@@ -84,6 +84,91 @@ uint64_t readSpanAttribute(uint64_t limit, const UIWidget& widget, std::string_v
     return n > 0 ? std::min(limit, static_cast<uint64_t>(n)) : 1;
 }
 
+TableGrid placeTableGrid(const UIWidget& table)
+{
+    TableGrid grid;
+    // Rows under the table first, then the groups' rows, the group found last first: the order the
+    // stack gives, which a footer before its body relies on.
+    struct Visit
+    {
+        const UIWidget* widget;
+        UIWidget* group;
+    };
+    std::vector<Visit> stack{{&table, nullptr}};
+    while (!stack.empty()) {
+        const Visit visit = stack.back();
+        stack.pop_back();
+        for (const UIWidgetPtr& child : visit.widget->getChildren()) {
+            const DisplayType display = child->getDisplay();
+            if (isRowGroup(display)) {
+                grid.groups.push_back(child);
+                stack.push_back({child.get(), child.get()});
+            } else if (display == DisplayType::TableRow) {
+                grid.rows.push_back(child);
+                if (visit.group)
+                    grid.groupOfRow.try_emplace(child.get(), visit.group);
+            } else if (display == DisplayType::TableCaption && visit.widget == &table) {
+                grid.captions.push_back(child);
+            }
+        }
+    }
+
+    const uint64_t rowCount = grid.rows.size();
+    grid.cellsOfRow.resize(rowCount);
+    std::vector<uint64_t> occupancy;
+    for (uint64_t r = 0; r < rowCount; ++r) {
+        uint64_t cursor = 0;
+        const auto skipOccupied = [&] {
+            while (cursor < occupancy.size() && occupancy[cursor] > 0)
+                ++cursor;
+        };
+        for (const UIWidgetPtr& cell : grid.rows[r]->getChildren()) {
+            if (cell->getDisplay() != DisplayType::TableCell)
+                continue;
+            skipOccupied();
+            const uint64_t colspan = std::clamp<uint64_t>(readSpanAttribute(kTableSpanLimit, *cell, "colspan", {}), 1, kTableSpanLimit);
+            const uint64_t rowspan =
+                std::clamp<uint64_t>(readSpanAttribute(kTableSpanLimit, *cell, "rowspan", "colrows"), 1, kTableSpanLimit);
+            for (;;) {
+                if (occupancy.size() < cursor + colspan)
+                    occupancy.resize(cursor + colspan, 0);
+                const auto first = std::find_if(occupancy.begin() + cursor, occupancy.begin() + cursor + colspan,
+                                                [](uint64_t covered) { return covered > 0; });
+                if (first == occupancy.begin() + cursor + colspan)
+                    break;
+                cursor = static_cast<uint64_t>(first - occupancy.begin()) + 1;
+                skipOccupied();
+            }
+            grid.columns = std::max(grid.columns, cursor + colspan);
+
+            TableCell entry;
+            entry.widget = cell;
+            entry.column = cursor;
+            entry.colspan = colspan;
+            entry.rowspan = std::max<uint64_t>(1, std::min(rowspan, rowCount - r));
+            for (uint64_t c = cursor; c < cursor + colspan; ++c)
+                occupancy[c] = std::max(occupancy[c], entry.rowspan);
+            cursor += colspan;
+            grid.cellsOfRow[r].push_back(std::move(entry));
+        }
+        for (uint64_t& covered : occupancy)
+            if (covered > 0)
+                --covered;
+    }
+    return grid;
+}
+
+int64_t ownTableExtent(const TableSizeMemo& memo, int64_t current)
+{
+    return memo.written >= 0 && memo.own >= 0 && current == memo.written ? memo.own : current;
+}
+
+void rememberTableExtent(TableSizeMemo& memo, int64_t own, int64_t written)
+{
+    memo.own = clampToInt(own);
+    memo.written = clampToInt(written);
+}
+
 void UIWidget::layoutTable()
 {
     if (m_display != DisplayType::Table || isDestroyed())
@@ -109,75 +194,27 @@ void UIWidget::layoutTable()
         widget.m_heightSpec.pending = false;
     };
 
-    // Rows under the table first, then the groups' rows, the group found last first: the order the
-    // stack gives, which a footer before its body relies on.
-    UIWidgetList groups, rows, captions;
-    std::unordered_map<const UIWidget*, UIWidget*> groupOfRow;
-    struct Visit
-    {
-        UIWidget* widget;
-        UIWidget* group;
-    };
-    std::vector<Visit> stack{{this, nullptr}};
-    while (!stack.empty()) {
-        const Visit visit = stack.back();
-        stack.pop_back();
-        for (const UIWidgetPtr& child : visit.widget->getChildren()) {
-            const DisplayType display = child->m_display;
-            if (isRowGroup(display)) {
-                groups.push_back(child);
-                stack.push_back({child.get(), child.get()});
-            } else if (display == DisplayType::TableRow) {
-                rows.push_back(child);
-                if (visit.group)
-                    groupOfRow.try_emplace(child.get(), visit.group);
-            } else if (display == DisplayType::TableCaption && visit.widget == this) {
-                captions.push_back(child);
-            }
-        }
-    }
-    if (rows.empty())
+    TableGrid grid = placeTableGrid(*this);
+    const UIWidgetList& groups = grid.groups;
+    const UIWidgetList& rows = grid.rows;
+    const UIWidgetList& captions = grid.captions;
+    const auto& groupOfRow = grid.groupOfRow;
+    auto& cellsOfRow = grid.cellsOfRow;
+    const uint64_t columns = grid.columns;
+    if (rows.empty() || columns == 0)
         return;
+    const uint64_t rowCount = rows.size();
 
-    const int64_t tableWidth = int64_t(m_rect.right()) - m_rect.left() + 1;
+    // The table's own width, not the one its last layout wrote, gives the content width to share.
+    const int64_t rectWidth = int64_t(m_rect.right()) - m_rect.left() + 1;
+    const int64_t tableWidth = automatic(m_widthSpec.mode) ? ownTableExtent(m_tableWidthMemo, rectWidth) : rectWidth;
     const int64_t available = tableWidth <= 0 ? 0 : std::max<int64_t>(0, tableWidth - horizontalPaddings(*this));
 
-    const uint64_t rowCount = rows.size();
-    std::vector<std::vector<TableCell>> cellsOfRow(rowCount);
-    std::vector<uint64_t> occupancy;
-    uint64_t columns = 0;
-    for (uint64_t r = 0; r < rowCount; ++r) {
-        uint64_t cursor = 0;
-        const auto skipOccupied = [&] {
-            while (cursor < occupancy.size() && occupancy[cursor] > 0)
-                ++cursor;
-        };
-        for (const UIWidgetPtr& cell : rows[r]->getChildren()) {
-            if (cell->m_display != DisplayType::TableCell)
-                continue;
-            skipOccupied();
-            const uint64_t colspan = std::clamp<uint64_t>(readSpanAttribute(kTableSpanLimit, *cell, "colspan", {}), 1, kTableSpanLimit);
-            const uint64_t rowspan =
-                std::clamp<uint64_t>(readSpanAttribute(kTableSpanLimit, *cell, "rowspan", "colrows"), 1, kTableSpanLimit);
-            for (;;) {
-                if (occupancy.size() < cursor + colspan)
-                    occupancy.resize(cursor + colspan, 0);
-                const auto first = std::find_if(occupancy.begin() + cursor, occupancy.begin() + cursor + colspan,
-                                                [](uint64_t covered) { return covered > 0; });
-                if (first == occupancy.begin() + cursor + colspan)
-                    break;
-                cursor = static_cast<uint64_t>(first - occupancy.begin()) + 1;
-                skipOccupied();
-            }
-            columns = std::max(columns, cursor + colspan);
-
-            TableCell entry;
-            entry.widget = cell;
-            entry.column = cursor;
-            entry.colspan = colspan;
-            entry.rowspan = std::max<uint64_t>(1, std::min(rowspan, rowCount - r));
-            const int64_t around = horizontalPaddings(*cell) + horizontalMargins(*cell);
-            const SizeSpec& width = cell->m_widthSpec;
+    for (auto& cells : cellsOfRow)
+        for (TableCell& entry : cells) {
+            UIWidget& cell = *entry.widget;
+            const int64_t around = horizontalPaddings(cell) + horizontalMargins(cell);
+            const SizeSpec& width = cell.m_widthSpec;
             if (width.mode == SizeMode::Px) {
                 entry.preferredWidth = clampToInt(width.value + around);
                 entry.fixed = true;
@@ -185,23 +222,18 @@ void UIWidget::layoutTable()
                 entry.preferredWidth = clampToInt(percentOf(available, width.value) + around);
                 entry.fixed = true;
             } else {
-                entry.preferredWidth = clampToInt(outerWidth(*cell) + around);
+                entry.ownWidth = clampToInt(ownTableExtent(cell.m_tableWidthMemo, outerWidth(cell)));
+                entry.preferredWidth = clampToInt(int64_t(entry.ownWidth) + around);
             }
-            const int64_t height =
-                cell->m_heightSpec.mode == SizeMode::Px ? int64_t(cell->m_heightSpec.value) : outerHeight(*cell);
-            entry.height = clampToInt(std::max<int64_t>(0, height) + verticalPaddings(*cell));
-
-            for (uint64_t c = cursor; c < cursor + colspan; ++c)
-                occupancy[c] = std::max(occupancy[c], entry.rowspan);
-            cursor += colspan;
-            cellsOfRow[r].push_back(std::move(entry));
+            int64_t height = 0;
+            if (cell.m_heightSpec.mode == SizeMode::Px) {
+                height = cell.m_heightSpec.value;
+            } else {
+                entry.ownHeight = clampToInt(ownTableExtent(cell.m_tableHeightMemo, outerHeight(cell)));
+                height = entry.ownHeight;
+            }
+            entry.height = clampToInt(std::max<int64_t>(0, height) + verticalPaddings(cell));
         }
-        for (uint64_t& covered : occupancy)
-            if (covered > 0)
-                --covered;
-    }
-    if (columns == 0)
-        return;
 
     std::vector<int64_t> widths(columns, 0);
     std::vector<bool> fixedColumn(columns, false);
@@ -242,8 +274,10 @@ void UIWidget::layoutTable()
     for (const int64_t width : widths)
         total += width;
 
-    if (automatic(m_widthSpec.mode) && total + horizontalPaddings(*this) > 0)
+    if (automatic(m_widthSpec.mode) && total + horizontalPaddings(*this) > 0) {
         commitWidth(*this, total);
+        rememberTableExtent(m_tableWidthMemo, tableWidth, outerWidth(*this));
+    }
 
     std::vector<int64_t> rowHeights(rowCount, 0);
     for (uint64_t r = 0; r < rowCount; ++r) {
@@ -260,8 +294,11 @@ void UIWidget::layoutTable()
             UIWidget& widget = *cell.widget;
             const int64_t inner = std::max<int64_t>(
                 0, std::max<int64_t>(0, cellWidth - horizontalMargins(widget)) - horizontalPaddings(widget));
-            if (flexibleWidth(widget.m_widthSpec.mode) && cellWidth > 0)
+            if (flexibleWidth(widget.m_widthSpec.mode) && cellWidth > 0) {
                 commitWidth(widget, inner);
+                if (cell.ownWidth >= 0)
+                    rememberTableExtent(widget.m_tableWidthMemo, cell.ownWidth, outerWidth(widget));
+            }
             int64_t height = cell.height;
             if (cell.rowspan > 1)
                 height = (height + int64_t(cell.rowspan) - 1) / int64_t(cell.rowspan);
@@ -275,8 +312,11 @@ void UIWidget::layoutTable()
         if (rowHeights[r] <= 0)
             continue;
         for (const TableCell& cell : cellsOfRow[r])
-            if (automatic(cell.widget->m_heightSpec.mode))
+            if (automatic(cell.widget->m_heightSpec.mode)) {
                 commitHeight(*cell.widget, std::max<int64_t>(0, rowHeights[r] - verticalPaddings(*cell.widget)));
+                if (cell.ownHeight >= 0)
+                    rememberTableExtent(cell.widget->m_tableHeightMemo, cell.ownHeight, outerHeight(*cell.widget));
+            }
     }
 
     std::unordered_map<const UIWidget*, int64_t> groupHeights;

@@ -91,3 +91,75 @@ TEST_F(HtmlTableDocumentTest, LoadedTablesTakeTheirRowsHeights)
         UIWidget::discardHtmlUpdates();
     }
 }
+
+namespace {
+
+void collectWidgets(const UIWidgetPtr& widget, std::vector<UIWidgetPtr>& out)
+{
+    for (const UIWidgetPtr& child : widget->getChildren()) {
+        out.push_back(child);
+        collectWidgets(child, out);
+    }
+}
+
+struct FixedPointCase
+{
+    const char* name;
+    const char* body;
+};
+
+} // namespace
+
+// What a pass writes to a table's parts must not come back as the next pass's input: passes forced
+// over every widget of an unchanged document leave every rectangle where the load put it.
+TEST_F(HtmlTableDocumentTest, ForcedPassesLeaveLoadedTablesWhereTheyAre)
+{
+    const FixedPointCase cases[] = {
+        {"a rowspan with an automatic height holding up the rows alone",
+         R"(<table id="t"><tr id="r1"><td id="a" style="height: auto" rowspan="2"><div style="width: 30px; height: 80px"></div></td>)"
+         R"(<td id="b" style="height: 0"></td></tr><tr id="r2"><td id="c" style="height: 0"></td></tr></table>)"},
+        {"content-sized cells under a colspan beside a third column",
+         R"(<table id="t"><tr><td id="a" style="width: auto" colspan="2"><div style="width: 90px; height: 10px"></div></td><td id="d"></td></tr>)"
+         R"(<tr><td id="b" style="width: auto"><div style="width: 20px; height: 10px"></div></td>)"
+         R"(<td id="c" style="width: auto"><div style="width: 40px; height: 10px"></div></td><td id="e" style="width: auto">x</td></tr></table>)"},
+        {"a padded content-sized table of content-sized cells",
+         R"(<table id="t" style="width: fit-content; padding: 5px"><tr><td id="a" style="width: auto"><div style="width: 30px; height: 10px"></div></td>)"
+         R"(<td id="b" style="width: auto"><div style="width: 50px; height: 10px"></div></td></tr></table>)"},
+        {"a padded automatic table in a sized box",
+         R"(<div style="width: 200px"><table id="t" style="padding: 5px"><tr><td id="a" style="width: auto"><div style="width: 30px; height: 10px"></div></td>)"
+         R"(<td id="b" style="width: auto"><div style="width: 50px; height: 10px"></div></td></tr></table></div>)"},
+        {"a padded table whose colspan is wider than its columns, in a content-sized box",
+         R"(<div style="width: fit-content"><table id="t" style="width: fit-content; padding: 5px"><tr><td id="a" style="width: auto"><div style="width: 30px; height: 10px"></div></td><td id="b"></td></tr>)"
+         R"(<tr><td id="c" colspan="2" style="width: auto"><div style="width: 90px; height: 10px"></div></td></tr></table></div>)"},
+        {"a table in a cell of a table",
+         R"(<table id="t"><tr><td id="outer" style="width: auto; height: auto" rowspan="2">)"
+         R"(<table id="inner" style="padding: 2px"><tr><td style="width: auto" colspan="2"><div style="width: 50px; height: 30px"></div></td></tr>)"
+         R"(<tr><td></td><td style="width: auto">x</td></tr></table></td><td></td></tr><tr><td></td></tr></table>)"},
+    };
+    for (const FixedPointCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(loadText(std::string(kTableSheet) + "<html>" + c.body + "</html>"), 0u);
+        ASSERT_TRUE(settle());
+        std::vector<UIWidgetPtr> widgets;
+        collectWidgets(m_parent, widgets);
+        std::vector<Rect> loaded;
+        for (const UIWidgetPtr& widget : widgets)
+            loaded.push_back(widget->getRect());
+        for (int pass = 1; pass <= 3; ++pass) {
+            for (const UIWidgetPtr& widget : widgets) {
+                widget->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
+                widget->scheduleHtmlUpdate(UIWidget::FlagHtmlLayoutDirty);
+            }
+            ASSERT_TRUE(settle());
+            for (size_t i = 0; i < widgets.size(); ++i) {
+                const Rect& now = widgets[i]->getRect();
+                EXPECT_EQ(now, loaded[i]) << "pass " << pass << ": " << widgets[i]->getId() << " moved from "
+                                          << loaded[i].left() << "," << loaded[i].top() << " " << loaded[i].width() << "x"
+                                          << loaded[i].height() << " to " << now.left() << "," << now.top() << " "
+                                          << now.width() << "x" << now.height();
+            }
+        }
+        g_html.destroyDocuments();
+        UIWidget::discardHtmlUpdates();
+    }
+}

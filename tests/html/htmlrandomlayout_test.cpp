@@ -184,14 +184,16 @@ private:
             std::vector<WNode> cells;
             const int cellCount = pick(4);
             for (int c = 0; c < cellCount; ++c) {
-                // Cells take pixel sizes: a content-sized cell's width is read back as its own on the
-                // next pass after the column rule rewrote it, which moves its column again.
                 std::vector<std::pair<std::string, std::string>> attributes;
                 if (pick(3) == 0)
                     attributes.emplace_back("colspan", oneOf(spans));
                 if (pick(3) == 0)
                     attributes.emplace_back(pick(2) ? "rowspan" : "colrows", oneOf(spans));
-                std::string style = "width: " + std::to_string(pick(60)) + "px; height: " + std::to_string(pick(40)) + "px; ";
+                static const char* const cellLengths[] = {"auto", "fit-content", "0"};
+                const auto cellLength = [&](int most) {
+                    return pick(2) ? std::string(oneOf(cellLengths)) : std::to_string(pick(most)) + "px";
+                };
+                std::string style = "width: " + cellLength(60) + "; height: " + cellLength(40) + "; ";
                 if (pick(3) == 0)
                     style += "padding: " + std::to_string(pick(8)) + "px; ";
                 std::vector<WNode> content;
@@ -209,13 +211,13 @@ private:
         return withStyle(el("table", {}, {el(group, {}, std::move(rows))}), tableSize());
     }
 
-    // The table's automatic width leaves out its paddings, which the column rule then takes off its
-    // content: a padded automatic table is narrowed again on every pass, so tables and rows take sizes
-    // only.
     std::string tableSize()
     {
         static const char* const sizes[] = {"auto", "fit-content", "12px", "300px", "0", "2147483647px"};
-        return std::string("width: ") + oneOf(sizes) + "; height: " + oneOf(sizes) + "; ";
+        std::string style = std::string("width: ") + oneOf(sizes) + "; height: " + oneOf(sizes) + "; ";
+        if (pick(3) == 0)
+            style += "padding: " + std::to_string(pick(10)) + "px; ";
+        return style;
     }
 
     WNode absolute(int depth)

@@ -304,8 +304,9 @@ TEST_F(HtmlRandomLayoutTest, RandomDocumentsSettleWithoutNegativeExtentsAndRepea
             }
         };
         noNegativeExtent("after the load");
-        // The load's pass meets the parts of a table in build order, so a table reached from its
-        // cells first completes on the next pass; from then on a pass changes nothing.
+        // Tables complete with the load, but sizes near the int maximum, and some tables inside
+        // content-sized flex items, still settle only on the next pass; from then on a pass changes
+        // nothing.
         forcePass(widgets);
         ASSERT_TRUE(settle());
         noNegativeExtent("after a forced pass");

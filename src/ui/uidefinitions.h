@@ -126,6 +126,15 @@ struct SizeSpec
     bool pending = false;
 };
 
+// What a table layout wrote to one axis of a part, and the part's own size it read before: while the
+// rectangle still holds what was written, the next layout reads the own size, so a pass never takes
+// its last output for new input. -1: nothing written.
+struct TableSizeMemo
+{
+    int32_t own = -1;
+    int32_t written = -1;
+};
+
 enum class FlexDirection : uint8_t
 {
     Row = 0,

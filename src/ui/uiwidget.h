@@ -500,7 +500,9 @@ public:
     UIWidgetPtr getContainingBlock() const;
     // Filled by the flex, table and flow layers.
     void layoutFlex() {}
-    void layoutTable() {}
+    void layoutTable();
+    TableSizeMemo& getTableWidthMemo() { return m_tableWidthMemo; }
+    TableSizeMemo& getTableHeightMemo() { return m_tableHeightMemo; }
     // Sizes an absolute widget against its containing block and resolves its four offsets, which
     // the anchor layout adds once in place of margins (uiwidgethtmlabsolute.cpp).
     void applyAbsoluteGeometry();
@@ -764,6 +766,8 @@ private:
     // Position offsets of the sides top, bottom, left and right, in pixels.
     SizeSpec m_widthSpec;
     SizeSpec m_heightSpec;
+    TableSizeMemo m_tableWidthMemo;
+    TableSizeMemo m_tableHeightMemo;
     int m_marginTop = 0;
     int m_marginRight = 0;
     int m_marginBottom = 0;
@@ -1069,5 +1073,6 @@ protected:
     // ==== end of drawing, text and image ====
 };
 
-// The second column pass of tables: each table-cell column gets its share of the table's content width.
+// The second column pass of tables: each column of the table layout's grid gets its share of the
+// table's content width, and a cell the sum of the columns it spans.
 void computeAndApplyTableColumns(UIWidget& table);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/uiboxlayout.h"
+#include "ui/uihtmltable.h"
 
 namespace {
 
@@ -351,7 +352,11 @@ void UIWidget::updateHtmlGeometry()
     } else if (isTablePart(m_display)) {
         for (UIWidgetPtr ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
             if (ancestor->m_display == DisplayType::Table) {
+                // The column pass too, as for the table itself: else a pass reaching the table from
+                // one of its parts leaves widths a later one changes.
                 ancestor->layoutTable();
+                if (!ancestor->isDestroyed())
+                    computeAndApplyTableColumns(*ancestor);
                 break;
             }
     }
@@ -365,43 +370,27 @@ void computeAndApplyTableColumns(UIWidget& table)
         std::max<int64_t>(0, int64_t(table.getRect().width()) - table.getPaddingLeft() - table.getPaddingRight());
     if (contentWidth == 0)
         return;
-    UIWidgetList rows;
-    for (const UIWidgetPtr& child : table.getChildren()) {
-        const DisplayType display = child->getDisplay();
-        if (display == DisplayType::TableRow) {
-            rows.push_back(child);
-        } else if (display == DisplayType::TableRowGroup || display == DisplayType::TableHeaderGroup ||
-                   display == DisplayType::TableFooterGroup) {
-            for (const UIWidgetPtr& row : child->getChildren())
-                if (row->getDisplay() == DisplayType::TableRow)
-                    rows.push_back(row);
-        }
-    }
-    const auto cellsOf = [](const UIWidgetPtr& row) {
-        UIWidgetList cells;
-        for (const UIWidgetPtr& cell : row->getChildren())
-            if (cell->getDisplay() == DisplayType::TableCell)
-                cells.push_back(cell);
-        return cells;
-    };
-    size_t columns = 0;
-    for (const UIWidgetPtr& row : rows)
-        columns = std::max(columns, cellsOf(row).size());
+    // The cells on the grid the table layout placed them on, so a span covers the same columns here.
+    const TableGrid grid = placeTableGrid(table);
+    const size_t columns = static_cast<size_t>(grid.columns);
     if (columns == 0)
         return;
 
+    // A cell over several columns gives none of them a length of its own.
     std::vector<int64_t> pxWidth(columns, -1), percent(columns, 0), final(columns, 0);
-    for (const UIWidgetPtr& row : rows) {
-        const UIWidgetList cells = cellsOf(row);
-        for (size_t i = 0; i < cells.size() && i < columns; ++i) {
-            const SizeSpec& sizeSpec = cells[i]->getWidthSpec();
+    for (const auto& cells : grid.cellsOfRow)
+        for (const TableCell& cell : cells) {
+            if (cell.colspan != 1 || cell.column >= columns)
+                continue;
+            const size_t i = static_cast<size_t>(cell.column);
+            const UIWidget& widget = *cell.widget;
+            const SizeSpec& sizeSpec = widget.getWidthSpec();
             if (sizeSpec.mode == SizeMode::Px && sizeSpec.value > 0)
-                pxWidth[i] = std::max<int64_t>(pxWidth[i], int64_t(sizeSpec.value) + cells[i]->getPaddingLeft() +
-                                                               cells[i]->getPaddingRight());
+                pxWidth[i] = std::max<int64_t>(pxWidth[i], int64_t(sizeSpec.value) + widget.getPaddingLeft() +
+                                                               widget.getPaddingRight());
             else if (sizeSpec.mode == SizeMode::Percent && sizeSpec.value > 0)
                 percent[i] = std::max<int64_t>(percent[i], sizeSpec.value);
         }
-    }
     int64_t remaining = contentWidth;
     for (size_t i = 0; i < columns; ++i)
         if (pxWidth[i] >= 0) {
@@ -437,6 +426,19 @@ void computeAndApplyTableColumns(UIWidget& table)
         for (size_t i = 0; i < columns && diff < 0; ++i, ++diff)
             final[i] = std::max<int64_t>(1, final[i] - 1);
     }
-    for (const UIWidgetPtr& row : rows)
-        applyTableRowCellWidths(*row, final);
+    for (const auto& cells : grid.cellsOfRow)
+        for (const TableCell& cell : cells) {
+            UIWidget& widget = *cell.widget;
+            if (widget.isDestroyed() || cell.column >= columns)
+                continue;
+            int64_t width = 0;
+            for (size_t c = static_cast<size_t>(cell.column); c < columns && c < cell.column + cell.colspan; ++c)
+                width += final[c];
+            width = std::max<int64_t>(0, width - widget.getPaddingLeft() - widget.getPaddingRight());
+            widget.setWidthPx(clampToInt(width));
+            // The cell's own width stays what the table layout read; this is only what was written.
+            TableSizeMemo& memo = widget.getTableWidthMemo();
+            if (memo.own >= 0)
+                memo.written = widget.getRect().width();
+        }
 }

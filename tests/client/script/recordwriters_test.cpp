@@ -172,6 +172,13 @@ TEST_F(RecordWriterTest, ValuesAtTheEdges)
                                  {HighscoreEntry{1, "", "v", 2, "w", 3, 4, 5}}, uint32_t{0});
          },
          "#args[9][1], args[9][1][2]", "8 \"\""},
+        // The points are a 64-bit value: above 2^53 they arrive rounded, as every such amount does.
+        {"a highscore entry's points above 2^53", "onProcessHighscores",
+         [&] {
+             onProcessHighscores(text, text, uint8_t{0}, uint8_t{0}, {}, {}, uint16_t{0}, uint16_t{0},
+                                 {HighscoreEntry{1, "a", "v", 2, "w", 3, 4, 9007199254740993ull}}, uint32_t{0});
+         },
+         "string.format('%.0f', args[9][1][8])", "\"9007199254740992\""},
         // Forge prices and the charm reset cost stay whole; with convergence its two dust keys are set.
         {"forge prices above 32 bits", "forgeData", [&] { forgeData(forge); },
          "args[1].classPrices[1].tiers[1].price, args[1].convergenceFusionPrices[1].price, "

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_htmllayout PRIVATE html ui bindings)

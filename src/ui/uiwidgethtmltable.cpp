@@ -1,0 +1,358 @@
+// The HTML table layout: cells on an occupancy grid by their spans, one width per column and one
+// height per row, written to the table, its row groups, rows, cells and captions. It never moves a
+// widget; the flow placement places rows and cells.
+//
+// Thread ownership: logic thread only, inside the geometry pass.
+// Preferred widths reach the int maximum and a table may have a thousand columns, so sums and the
+// percent product are taken in 64 bits and clamped back to int where a size is written; the
+// divisions stay truncating integer divisions.
+#include "ui/uiwidget.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "core/stringutils.h"
+#include "ui/uihtmltable.h"
+
+namespace {
+
+constexpr int clampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+bool isRowGroup(DisplayType display)
+{
+    return display == DisplayType::TableRowGroup || display == DisplayType::TableHeaderGroup ||
+           display == DisplayType::TableFooterGroup;
+}
+
+bool flexibleWidth(SizeMode mode)
+{
+    return mode == SizeMode::Auto || mode == SizeMode::FitContent || mode == SizeMode::Percent;
+}
+
+bool automatic(SizeMode mode) { return mode == SizeMode::Auto || mode == SizeMode::FitContent; }
+
+// The rectangle's extent, or the resolved size while the rectangle has none, never below 0.
+int64_t outerExtent(int64_t rectExtent, const SizeSpec& spec)
+{
+    if (rectExtent < 0 && spec.resolved >= 0)
+        rectExtent = spec.resolved;
+    return std::max<int64_t>(0, rectExtent);
+}
+
+int64_t outerWidth(const UIWidget& widget)
+{
+    const Rect& rect = widget.getRect();
+    return outerExtent(int64_t(rect.right()) - rect.left() + 1, widget.getWidthSpec());
+}
+
+int64_t outerHeight(const UIWidget& widget)
+{
+    const Rect& rect = widget.getRect();
+    return outerExtent(int64_t(rect.bottom()) - rect.top() + 1, widget.getHeightSpec());
+}
+
+int64_t horizontalPaddings(const UIWidget& widget) { return int64_t(widget.getPaddingLeft()) + widget.getPaddingRight(); }
+int64_t verticalPaddings(const UIWidget& widget) { return int64_t(widget.getPaddingTop()) + widget.getPaddingBottom(); }
+int64_t horizontalMargins(const UIWidget& widget) { return int64_t(widget.getMarginLeft()) + widget.getMarginRight(); }
+int64_t verticalMargins(const UIWidget& widget) { return int64_t(widget.getMarginTop()) + widget.getMarginBottom(); }
+
+// W x percent / 100 rounded half away from zero, exact for any two ints.
+int64_t percentOf(int64_t available, int64_t percent)
+{
+    const int64_t product = available * percent;
+    return product >= 0 ? (product + 50) / 100 : -((-product + 50) / 100);
+}
+
+} // namespace
+
+uint64_t readSpanAttribute(uint64_t limit, const UIWidget& widget, std::string_view name, std::string_view fallback)
+{
+    const UIHtmlNodePtr& node = widget.getHtmlNode();
+    if (!node)
+        return 1;
+    std::string value = node->getAttr(name);
+    if (value.empty() && !fallback.empty())
+        value = node->getAttr(fallback);
+    if (value.empty())
+        return 1;
+    const int64_t n = stdext::toNumber(value);
+    return n > 0 ? std::min(limit, static_cast<uint64_t>(n)) : 1;
+}
+
+TableGrid placeTableGrid(const UIWidget& table)
+{
+    TableGrid grid;
+    // Rows under the table first, then the groups' rows, the group found last first: the order the
+    // stack gives, which a footer before its body relies on.
+    struct Visit
+    {
+        const UIWidget* widget;
+        UIWidget* group;
+    };
+    std::vector<Visit> stack{{&table, nullptr}};
+    while (!stack.empty()) {
+        const Visit visit = stack.back();
+        stack.pop_back();
+        for (const UIWidgetPtr& child : visit.widget->getChildren()) {
+            const DisplayType display = child->getDisplay();
+            if (isRowGroup(display)) {
+                grid.groups.push_back(child);
+                stack.push_back({child.get(), child.get()});
+            } else if (display == DisplayType::TableRow) {
+                grid.rows.push_back(child);
+                if (visit.group)
+                    grid.groupOfRow.try_emplace(child.get(), visit.group);
+            } else if (display == DisplayType::TableCaption && visit.widget == &table) {
+                grid.captions.push_back(child);
+            }
+        }
+    }
+
+    const uint64_t rowCount = grid.rows.size();
+    grid.cellsOfRow.resize(rowCount);
+    std::vector<uint64_t> occupancy;
+    for (uint64_t r = 0; r < rowCount; ++r) {
+        uint64_t cursor = 0;
+        const auto skipOccupied = [&] {
+            while (cursor < occupancy.size() && occupancy[cursor] > 0)
+                ++cursor;
+        };
+        for (const UIWidgetPtr& cell : grid.rows[r]->getChildren()) {
+            if (cell->getDisplay() != DisplayType::TableCell)
+                continue;
+            skipOccupied();
+            const uint64_t colspan = std::clamp<uint64_t>(readSpanAttribute(kTableSpanLimit, *cell, "colspan", {}), 1, kTableSpanLimit);
+            const uint64_t rowspan =
+                std::clamp<uint64_t>(readSpanAttribute(kTableSpanLimit, *cell, "rowspan", "colrows"), 1, kTableSpanLimit);
+            for (;;) {
+                if (occupancy.size() < cursor + colspan)
+                    occupancy.resize(cursor + colspan, 0);
+                const auto first = std::find_if(occupancy.begin() + cursor, occupancy.begin() + cursor + colspan,
+                                                [](uint64_t covered) { return covered > 0; });
+                if (first == occupancy.begin() + cursor + colspan)
+                    break;
+                cursor = static_cast<uint64_t>(first - occupancy.begin()) + 1;
+                skipOccupied();
+            }
+            grid.columns = std::max(grid.columns, cursor + colspan);
+
+            TableCell entry;
+            entry.widget = cell;
+            entry.column = cursor;
+            entry.colspan = colspan;
+            entry.rowspan = std::max<uint64_t>(1, std::min(rowspan, rowCount - r));
+            for (uint64_t c = cursor; c < cursor + colspan; ++c)
+                occupancy[c] = std::max(occupancy[c], entry.rowspan);
+            cursor += colspan;
+            grid.cellsOfRow[r].push_back(std::move(entry));
+        }
+        for (uint64_t& covered : occupancy)
+            if (covered > 0)
+                --covered;
+    }
+    return grid;
+}
+
+int64_t ownTableExtent(const TableSizeMemo& memo, int64_t current)
+{
+    return memo.written >= 0 && memo.own >= 0 && current == memo.written ? memo.own : current;
+}
+
+void rememberTableExtent(TableSizeMemo& memo, int64_t own, int64_t written)
+{
+    memo.own = clampToInt(own);
+    memo.written = clampToInt(written);
+}
+
+void UIWidget::layoutTable()
+{
+    if (m_display != DisplayType::Table || isDestroyed())
+        return;
+    // Resize handlers reached from a commit may drop this widget's last other owner.
+    const UIWidgetPtr self = static_self_cast();
+    const int32_t generation = getHtmlLayoutGeneration();
+    // setRect applies the widget's minimum and maximum; the size record keeps the size that resulted.
+    const auto commitWidth = [generation](UIWidget& widget, int64_t width) {
+        if (widget.isDestroyed())
+            return;
+        widget.setWidthPx(clampToInt(width));
+        widget.m_widthSpec.resolved = clampToInt(outerWidth(widget));
+        widget.m_widthSpec.generation = generation;
+        widget.m_widthSpec.pending = false;
+    };
+    const auto commitHeight = [generation](UIWidget& widget, int64_t height) {
+        if (widget.isDestroyed())
+            return;
+        widget.setHeightPx(clampToInt(height));
+        widget.m_heightSpec.resolved = clampToInt(outerHeight(widget));
+        widget.m_heightSpec.generation = generation;
+        widget.m_heightSpec.pending = false;
+    };
+
+    TableGrid grid = placeTableGrid(*this);
+    const UIWidgetList& groups = grid.groups;
+    const UIWidgetList& rows = grid.rows;
+    const UIWidgetList& captions = grid.captions;
+    const auto& groupOfRow = grid.groupOfRow;
+    auto& cellsOfRow = grid.cellsOfRow;
+    const uint64_t columns = grid.columns;
+    if (rows.empty() || columns == 0)
+        return;
+    const uint64_t rowCount = rows.size();
+
+    // The table's own width, not the one its last layout wrote, gives the content width to share.
+    const int64_t rectWidth = int64_t(m_rect.right()) - m_rect.left() + 1;
+    const int64_t tableWidth = automatic(m_widthSpec.mode) ? ownTableExtent(m_tableWidthMemo, rectWidth) : rectWidth;
+    const int64_t available = tableWidth <= 0 ? 0 : std::max<int64_t>(0, tableWidth - horizontalPaddings(*this));
+
+    for (auto& cells : cellsOfRow)
+        for (TableCell& entry : cells) {
+            UIWidget& cell = *entry.widget;
+            const int64_t around = horizontalPaddings(cell) + horizontalMargins(cell);
+            const SizeSpec& width = cell.m_widthSpec;
+            if (width.mode == SizeMode::Px) {
+                entry.preferredWidth = clampToInt(width.value + around);
+                entry.fixed = true;
+            } else if (width.mode == SizeMode::Percent && available > 0) {
+                entry.preferredWidth = clampToInt(percentOf(available, width.value) + around);
+                entry.fixed = true;
+            } else {
+                entry.ownWidth = clampToInt(ownTableExtent(cell.m_tableWidthMemo, outerWidth(cell)));
+                entry.preferredWidth = clampToInt(int64_t(entry.ownWidth) + around);
+            }
+            int64_t height = 0;
+            if (cell.m_heightSpec.mode == SizeMode::Px) {
+                height = cell.m_heightSpec.value;
+            } else {
+                entry.ownHeight = clampToInt(ownTableExtent(cell.m_tableHeightMemo, outerHeight(cell)));
+                height = entry.ownHeight;
+            }
+            entry.height = clampToInt(std::max<int64_t>(0, height) + verticalPaddings(cell));
+        }
+
+    std::vector<int64_t> widths(columns, 0);
+    std::vector<bool> fixedColumn(columns, false);
+    for (const auto& cells : cellsOfRow)
+        for (const TableCell& cell : cells) {
+            const uint64_t n = std::min(cell.colspan, columns - cell.column);
+            if (n == 0)
+                continue;
+            const int64_t share = n == 1 ? cell.preferredWidth : (int64_t(cell.preferredWidth) + int64_t(n) - 1) / int64_t(n);
+            for (uint64_t c = cell.column; c < cell.column + n; ++c) {
+                widths[c] = std::max(widths[c], share);
+                if (cell.fixed)
+                    fixedColumn[c] = true;
+            }
+        }
+
+    int64_t sum = 0;
+    for (const int64_t width : widths)
+        sum += width;
+    if (available > 0 && available > sum) {
+        const int64_t extra = available - sum;
+        const int64_t free = std::count(fixedColumn.begin(), fixedColumn.end(), false);
+        const bool allEligible = free == 0;
+        const int64_t eligible = allEligible ? int64_t(columns) : free;
+        const int64_t per = extra / eligible;
+        int64_t rest = extra - per * eligible;
+        for (uint64_t c = 0; c < columns; ++c)
+            if (allEligible || !fixedColumn[c]) {
+                widths[c] += per;
+                if (rest > 0) {
+                    ++widths[c];
+                    --rest;
+                }
+            }
+    }
+    // Widths are never negative, so the sum of a million int-sized columns still fits.
+    int64_t total = 0;
+    for (const int64_t width : widths)
+        total += width;
+
+    if (automatic(m_widthSpec.mode) && total + horizontalPaddings(*this) > 0) {
+        commitWidth(*this, total);
+        rememberTableExtent(m_tableWidthMemo, tableWidth, outerWidth(*this));
+    }
+
+    std::vector<int64_t> rowHeights(rowCount, 0);
+    for (uint64_t r = 0; r < rowCount; ++r) {
+        const UIWidgetPtr& row = rows[r];
+        if (flexibleWidth(row->m_widthSpec.mode) && total > 0)
+            commitWidth(*row, total);
+        for (const TableCell& cell : cellsOfRow[r]) {
+            const uint64_t n = std::min(cell.colspan, columns - cell.column);
+            if (n == 0)
+                continue;
+            int64_t cellWidth = 0;
+            for (uint64_t c = cell.column; c < cell.column + n; ++c)
+                cellWidth += widths[c];
+            UIWidget& widget = *cell.widget;
+            const int64_t inner = std::max<int64_t>(
+                0, std::max<int64_t>(0, cellWidth - horizontalMargins(widget)) - horizontalPaddings(widget));
+            if (flexibleWidth(widget.m_widthSpec.mode) && cellWidth > 0) {
+                commitWidth(widget, inner);
+                if (cell.ownWidth >= 0)
+                    rememberTableExtent(widget.m_tableWidthMemo, cell.ownWidth, outerWidth(widget));
+            }
+            int64_t height = cell.height;
+            if (cell.rowspan > 1)
+                height = (height + int64_t(cell.rowspan) - 1) / int64_t(cell.rowspan);
+            for (uint64_t j = 0; j < cell.rowspan && r + j < rowCount; ++j)
+                rowHeights[r + j] = std::max(rowHeights[r + j], height);
+        }
+    }
+
+    // A cell over several rows takes its first row's height only.
+    for (uint64_t r = 0; r < rowCount; ++r) {
+        if (rowHeights[r] <= 0)
+            continue;
+        for (const TableCell& cell : cellsOfRow[r])
+            if (automatic(cell.widget->m_heightSpec.mode)) {
+                commitHeight(*cell.widget, std::max<int64_t>(0, rowHeights[r] - verticalPaddings(*cell.widget)));
+                if (cell.ownHeight >= 0)
+                    rememberTableExtent(cell.widget->m_tableHeightMemo, cell.ownHeight, outerHeight(*cell.widget));
+            }
+    }
+
+    std::unordered_map<const UIWidget*, int64_t> groupHeights;
+    for (uint64_t r = 0; r < rowCount; ++r) {
+        const UIWidgetPtr& row = rows[r];
+        int64_t height = rowHeights[r];
+        if (automatic(row->m_heightSpec.mode) && height > 0)
+            commitHeight(*row, height);
+        if (height <= 0)
+            height = outerHeight(*row);
+        const auto group = groupOfRow.find(row.get());
+        if (group != groupOfRow.end())
+            groupHeights[group->second] += height + verticalPaddings(*row) + verticalMargins(*row);
+    }
+
+    for (const UIWidgetPtr& group : groups) {
+        if (flexibleWidth(group->m_widthSpec.mode) && total > 0)
+            commitWidth(*group, total);
+        const auto accumulated = groupHeights.find(group.get());
+        const int64_t height = accumulated == groupHeights.end() ? 0 : accumulated->second;
+        if (automatic(group->m_heightSpec.mode) && height > 0)
+            commitHeight(*group, height);
+    }
+
+    if (total > 0)
+        for (const UIWidgetPtr& caption : captions)
+            if (flexibleWidth(caption->m_widthSpec.mode))
+                commitWidth(*caption, total);
+
+    if (isDestroyed())
+        return;
+    int64_t height = 0;
+    const UIWidgetList parts = getChildren();
+    for (const UIWidgetPtr& part : parts)
+        if (part->m_display >= DisplayType::Table && part->m_display <= DisplayType::TableCaption)
+            height += outerHeight(*part) + verticalPaddings(*part) + verticalMargins(*part);
+    if (automatic(m_heightSpec.mode) && height > 0)
+        commitHeight(*this, height);
+}

@@ -497,8 +497,14 @@ public:
     void measureHtmlContent(int& width, int& height);
     // The parent, or for an absolute widget the nearest positioned ancestor; null when none.
     UIWidgetPtr getContainingBlock() const;
-    // Filled by the flex, table and flow layers.
-    void layoutFlex() {}
+    // Sizes and places the children of a flex or inline-flex widget in lines (uiflexlayout.cpp);
+    // its callers check the display. Nothing while this widget's own run is active.
+    void layoutFlex();
+    bool isInFlexLayout() const { return m_inFlexLayout; }
+    // Marks the automatic and percent sizes of every shown descendant for measuring again; the
+    // widget itself is left alone.
+    void invalidateDescendantAutoSizes();
+    // Filled by the table and flow layers.
     void layoutTable() {}
     void applyAbsoluteGeometry() {}
     // The HTML layer links the element it built the widget from.
@@ -644,6 +650,9 @@ protected:
     }
 
 private:
+    friend class FlexLayoutScope;
+    // A moved flex container takes its laid-out descendants along instead of laying them out again.
+    void shiftDescendants(const Point& offset);
     // Tree helpers. The refusals log with the operation's name and return false.
     bool acceptsChild(const UIWidgetPtr& child, std::string_view operation);
     bool isSelfOrAncestor(const UIWidget* widget) const;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "htmlbuildfixture.h"
 #include "htmllayoutfixture.h"
 #include "ui/uiflexscope.h"
 
@@ -60,6 +61,9 @@ public:
     }
 
     static FlexBasis px(float value) { return {FlexBasis::Length, value}; }
+
+    // As if the pass had measured the width: the test then sees who asks for it again.
+    static void forgetPending(const UIWidgetPtr& widget) { const_cast<SizeSpec&>(widget->getWidthSpec()).pending = false; }
 };
 
 struct FlexCase
@@ -446,6 +450,118 @@ TEST_F(HtmlFlexTest, NestedContainersAreLaidOutWithTheirParent)
     outer->destroy();
 }
 
+TEST_F(HtmlFlexTest, AColumnCardInARowTakesTheWidthGivenAndTheHeightOfItsItems)
+{
+    const auto row = container(200, 100);
+    row->setAlignItems(AlignItems::FlexStart);
+    const auto card = item(row, "card", "", "");
+    card->setDisplay(DisplayType::Flex);
+    card->setFlexDirection(FlexDirection::Column);
+    card->setFlexGrow(1);
+    card->setPaddingTop(3);
+    const auto first = item(card, "first", "", "10px");
+    const auto second = item(card, "second", "50px", "12px");
+    lay(row);
+    EXPECT_EQ(card->getRect(), Rect(0, 0, 200, 25)) << "grown across, as tall as its items and padding";
+    EXPECT_EQ(first->getRect(), Rect(0, 3, 200, 10)) << "stretched across the card";
+    EXPECT_EQ(second->getRect(), Rect(0, 13, 50, 12));
+    row->destroy();
+}
+
+TEST_F(HtmlFlexTest, AContainerWithoutItemsKeepsItsSizeAndPlacesItsAbsoluteChildren)
+{
+    const auto c = container(120, 30);
+    c->setWidth("auto"); // content-sized, yet with nothing to size by
+    c->setRect(Rect(0, 0, 120, 30));
+    const auto hidden = item(c, "hidden", "50px");
+    hidden->setDisplay(DisplayType::None);
+    const auto abs = item(c, "abs", "50px");
+    abs->setPositionType(PositionType::Absolute);
+    m_log.clear();
+    lay(c);
+    EXPECT_EQ(c->getRect(), Rect(0, 0, 120, 30));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"size:abs"}));
+    c->destroy();
+}
+
+namespace {
+
+struct InvalidationCase
+{
+    const char* name;
+    std::string width; // the child's CSS width
+    DisplayType display;
+    bool pending;
+};
+
+} // namespace
+
+TEST_F(HtmlFlexTest, InvalidationMarksShownDescendantsWithContentOrPercentSizes)
+{
+    const InvalidationCase cases[] = {
+        {"auto", "auto", DisplayType::Block, true},
+        {"fit-content", "fit-content", DisplayType::Block, true},
+        {"percent", "50%", DisplayType::Block, true},
+        {"pixels stay", "40px", DisplayType::Block, false},
+        {"em stays", "2em", DisplayType::Block, false},
+        {"hidden stays", "auto", DisplayType::None, false},
+    };
+    for (const InvalidationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto top = htmlWidget("top");
+        top->setWidth("auto");
+        const auto mid = htmlWidget("mid");
+        top->addChild(mid);
+        mid->setWidth("auto");
+        const auto leaf = htmlWidget("leaf");
+        mid->addChild(leaf);
+        leaf->setDisplay(c.display);
+        leaf->setWidth(c.width);
+        for (const auto& w : {top, mid, leaf})
+            forgetPending(w);
+        top->invalidateDescendantAutoSizes();
+        EXPECT_FALSE(top->getWidthSpec().pending) << "the widget itself is left alone";
+        EXPECT_TRUE(mid->getWidthSpec().pending);
+        EXPECT_EQ(mid->getWidthSpec().generation, 0);
+        EXPECT_EQ(leaf->getWidthSpec().pending, c.pending);
+        top->destroy();
+    }
+}
+
+TEST_F(HtmlFlexTest, QueuedInvalidationsRunWhenTheRunEndsAndOnlyInsideOne)
+{
+    const auto c = htmlWidget("c");
+    const auto mid = htmlWidget("mid");
+    c->addChild(mid);
+    const auto leaf = htmlWidget("leaf");
+    mid->addChild(leaf);
+    leaf->setWidth("auto");
+    const auto settleLeaf = [&] { forgetPending(leaf); };
+
+    settleLeaf();
+    flexlayout::queueAutoSizeInvalidation(mid); // no run: nothing is kept
+    {
+        const FlexLayoutScope scope(*c);
+        flexlayout::flushAutoSizeInvalidations();
+        EXPECT_FALSE(leaf->getWidthSpec().pending);
+        flexlayout::queueAutoSizeInvalidation(leaf);
+        flexlayout::queueAutoSizeInvalidation(mid); // covers the leaf's subtree too
+        flexlayout::queueAutoSizeInvalidation(mid);
+        EXPECT_FALSE(leaf->getWidthSpec().pending) << "batched until the flush";
+    }
+    EXPECT_TRUE(leaf->getWidthSpec().pending) << "the scope's exit flushes";
+    EXPECT_FALSE(c->isInFlexLayout());
+
+    settleLeaf();
+    {
+        const FlexLayoutScope scope(*c);
+        flexlayout::queueAutoSizeInvalidation(mid);
+        mid->destroy();
+    }
+    EXPECT_FALSE(leaf->getWidthSpec().pending) << "a destroyed widget is not invalidated";
+    c->destroy();
+}
+
 TEST_F(HtmlFlexTest, AMovedContainerShiftsItsDescendants)
 {
     const auto outer = container(200, 50);
@@ -556,8 +672,49 @@ TEST_F(HtmlFlexTest, AHandlerDestroyingALaterItemDuringTheRunIsSurvived)
     )");
     lay(c);
     EXPECT_TRUE(b->isDestroyed());
+    EXPECT_EQ(b->getRect(), Rect(0, 0, 40, 10)) << "a destroyed item is not placed";
     EXPECT_EQ(a->getRect(), Rect(0, 0, 40, 10));
     EXPECT_EQ(d->getRect(), Rect(80, 0, 40, 10)) << "placed where the run measured it";
     EXPECT_TRUE(treeIsConsistent(c));
     c->destroy();
+}
+
+namespace {
+
+class HtmlFlexDocumentTest : public HtmlBuildTest
+{
+protected:
+    // Polls until the HTML pass is quiet; bounded, since a pass that never settles is a fault.
+    void settle()
+    {
+        for (int round = 0; round < 50 && (UIWidget::isHtmlUpdateScheduled() || round < 2); ++round)
+            poll();
+        EXPECT_FALSE(UIWidget::isHtmlUpdateScheduled()) << "the HTML pass does not settle";
+    }
+
+    Rect rectOf(const std::string& id) const
+    {
+        const UIWidgetPtr widget = m_parent->recursiveGetChildById(id);
+        return widget ? widget->getRect() : Rect(-99, -99, 0, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(HtmlFlexDocumentTest, AStyledRowOfGrowingBoxesSharesItsWidth)
+{
+    m_parent->setRect(Rect(0, 0, 600, 400));
+    loadText(R"(<style>
+        #row { display: flex; width: 200px; height: 50px; column-gap: 10px; padding-left: 4px; }
+        .box { display: block; flex-grow: 1; height: 20px; }
+        #wide { flex-grow: 2; }
+    </style>
+    <html><div id="row"><div class="box" id="a"></div><div class="box" id="wide"></div><div class="box" id="b"></div></div></html>)");
+    settle();
+    const Rect row = rectOf("row");
+    // 200 of content (the padding comes on top) less two gaps, shared 1 : 2 : 1.
+    EXPECT_EQ(row.width(), 204);
+    EXPECT_EQ(rectOf("a").translated(-row.left(), -row.top()), Rect(4, 0, 45, 20));
+    EXPECT_EQ(rectOf("wide").translated(-row.left(), -row.top()), Rect(59, 0, 90, 20));
+    EXPECT_EQ(rectOf("b").translated(-row.left(), -row.top()), Rect(159, 0, 45, 20));
 }

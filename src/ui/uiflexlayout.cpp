@@ -14,15 +14,12 @@
 #include <vector>
 
 #include "core/logger.h"
+#include "ui/uiflexlines.h"
 #include "ui/uiflexscope.h"
 
-namespace {
+using namespace flexlayout;
 
-constexpr double kUnbounded = std::numeric_limits<double>::max();
-// Free space or overflow at or below this is left as it is.
-constexpr double kFlexEpsilon = 0.1;
-// An item overflowing its line by less than this still fits on it.
-constexpr double kWrapTolerance = 0.5;
+namespace {
 
 int toPixels(double value)
 {
@@ -36,7 +33,8 @@ int toPixels(double value)
 
 int clampToInt(int64_t value)
 {
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool isFlexDisplay(DisplayType display) { return display == DisplayType::Flex || display == DisplayType::InlineFlex; }
@@ -93,51 +91,6 @@ bool styleIsAuto(const UIHtmlNodePtr& node, const char* property)
 
 double maximumOrUnbounded(int limit) { return limit > 0 ? double(limit) : kUnbounded; }
 
-struct FlexItem
-{
-    // Held for the whole run: the rectangle handlers may drop every other owner.
-    UIWidgetPtr widget;
-    uint64_t index = 0;
-    int32_t order = 0;
-    float grow = 0.0f;
-    float shrink = 1.0f;
-    FlexBasis basisSpec;
-    AlignSelf alignSelf = AlignSelf::Auto;
-    double basis = 0;
-    double main = 0;
-    double minMain = 0;
-    double maxMain = kUnbounded;
-    double cross = 0;
-    double minCross = 0;
-    double maxCross = kUnbounded;
-    double marginMainStart = 0;
-    double marginMainEnd = 0;
-    double marginCrossStart = 0;
-    double marginCrossEnd = 0;
-    bool autoMainStart = false;
-    bool autoMainEnd = false;
-    double natural = 0;
-    double mainPos = 0;
-    double crossPos = 0;
-    double finalCross = 0;
-    bool crossAuto = true;
-    bool widthChanged = false;
-    bool rectChanged = false;
-
-    double outer() const { return marginMainStart + main + marginMainEnd; }
-    double outerCross() const { return marginCrossStart + finalCross + marginCrossEnd; }
-    bool live() const { return widget && !widget->isDestroyed(); }
-};
-
-// A run of consecutive items of the sorted list.
-struct FlexLine
-{
-    size_t begin = 0;
-    size_t end = 0;
-    double cross = 0;
-    double usedMain = 0;
-    double lineMain = 0;
-};
 
 // Puts a size spec back as it was when the guard was made, also when an exception leaves the run.
 class SpecPin
@@ -187,162 +140,6 @@ void markForMeasure(SizeSpec& spec)
 {
     spec.pending = true;
     spec.generation = 0;
-}
-
-// Sums outer sizes and the gaps between them.
-double usedMain(const std::vector<FlexItem>& items, const FlexLine& line, double gap)
-{
-    double used = 0;
-    for (size_t i = line.begin; i < line.end; ++i)
-        used += items[i].outer() + (i + 1 < line.end ? gap : 0.0);
-    return used;
-}
-
-void measureLineCross(const std::vector<FlexItem>& items, FlexLine& line)
-{
-    line.cross = 0;
-    for (size_t i = line.begin; i < line.end; ++i)
-        line.cross = std::max(line.cross, items[i].outerCross());
-}
-
-double sumLinesCross(const std::vector<FlexLine>& lines, double gap)
-{
-    double total = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-        total += lines[i].cross + (i + 1 < lines.size() ? gap : 0.0);
-    return total;
-}
-
-// Hands free space to the growing items, freezing those that reach their maximum.
-void growLine(std::vector<FlexItem>& items, const FlexLine& line, double free)
-{
-    if (free <= kFlexEpsilon)
-        return;
-    std::vector<bool> frozen(line.end - line.begin, false);
-    bool again = true;
-    while (again) {
-        again = false;
-        double sumGrow = 0;
-        for (size_t i = line.begin; i < line.end; ++i)
-            if (!frozen[i - line.begin])
-                sumGrow += items[i].grow;
-        if (sumGrow <= 0)
-            return;
-        const double ratio = free / sumGrow;
-        bool froze = false;
-        for (size_t i = line.begin; i < line.end; ++i) {
-            if (frozen[i - line.begin])
-                continue;
-            FlexItem& item = items[i];
-            double add = item.grow * ratio;
-            const double cap = item.maxMain > 0 ? item.maxMain : kUnbounded;
-            if (item.main + add > cap) {
-                add = cap - item.main;
-                item.main = cap;
-                frozen[i - line.begin] = true;
-                froze = true;
-            } else {
-                item.main += add;
-            }
-            free -= add;
-            if (free <= kFlexEpsilon)
-                break;
-        }
-        again = froze && free > kFlexEpsilon;
-    }
-}
-
-// Takes an overflow back from the items in proportion to shrink × basis, freezing those that reach
-// their minimum.
-void shrinkLine(std::vector<FlexItem>& items, const FlexLine& line, double need)
-{
-    if (need <= kFlexEpsilon)
-        return;
-    std::vector<bool> frozen(line.end - line.begin, false);
-    bool again = true;
-    while (again) {
-        again = false;
-        double sumScaled = 0;
-        for (size_t i = line.begin; i < line.end; ++i)
-            if (!frozen[i - line.begin])
-                sumScaled += items[i].shrink * items[i].basis;
-        if (sumScaled <= 0)
-            return;
-        const double ratio = need / sumScaled;
-        bool froze = false;
-        for (size_t i = line.begin; i < line.end; ++i) {
-            if (frozen[i - line.begin])
-                continue;
-            FlexItem& item = items[i];
-            double sub = item.shrink * item.basis * ratio;
-            if (item.main - sub < item.minMain) {
-                sub = item.main - item.minMain;
-                item.main = item.minMain;
-                frozen[i - line.begin] = true;
-                froze = true;
-            } else {
-                item.main -= sub;
-            }
-            need -= sub;
-            if (need <= kFlexEpsilon)
-                break;
-        }
-        again = froze && need > kFlexEpsilon;
-    }
-}
-
-struct Distribution
-{
-    double offset = 0;
-    double spacing = 0;
-};
-
-Distribution justify(JustifyContent justifyContent, double remaining, size_t count, double gap)
-{
-    const double positive = std::max(0.0, remaining);
-    const double n = double(count);
-    switch (justifyContent) {
-    case JustifyContent::FlexEnd: return {remaining, gap};
-    case JustifyContent::Center: return {remaining * 0.5, gap};
-    case JustifyContent::SpaceBetween: return {0, count >= 2 ? positive / (n - 1) + gap : gap};
-    case JustifyContent::SpaceAround: {
-        const double spacing = count > 0 ? positive / n + gap : gap;
-        return {spacing * 0.5, spacing};
-    }
-    case JustifyContent::SpaceEvenly: {
-        const double spacing = positive / (n + 1) + gap;
-        return {spacing, spacing};
-    }
-    default: return {0, gap};
-    }
-}
-
-// Stretching grows the lines themselves; the other values place them.
-Distribution alignLines(AlignContent alignContent, double free, std::vector<FlexLine>& lines, double gap)
-{
-    const double positive = std::max(0.0, free);
-    const double count = double(lines.size());
-    switch (alignContent) {
-    case AlignContent::Stretch:
-        if (!lines.empty() && positive > 0)
-            for (FlexLine& line : lines)
-                line.cross += positive / count;
-        return {0, gap};
-    case AlignContent::FlexEnd: return {free, gap};
-    case AlignContent::Center: return {free * 0.5, gap};
-    case AlignContent::SpaceBetween: return {0, lines.size() >= 2 ? gap + positive / (count - 1) : gap};
-    case AlignContent::SpaceAround: {
-        if (lines.empty())
-            return {0, gap};
-        const double spacing = positive / count + gap;
-        return {spacing * 0.5, spacing};
-    }
-    case AlignContent::SpaceEvenly: {
-        const double spacing = positive / (count + 1) + gap;
-        return {spacing, spacing};
-    }
-    default: return {0, gap};
-    }
 }
 
 } // namespace
@@ -505,7 +302,8 @@ void UIWidget::layoutFlex()
         item.maxMain = maximumOrUnbounded(row ? child->m_maxSize.width() : child->m_maxSize.height());
         item.main = std::min(std::max(item.basis, item.minMain), item.maxMain);
 
-        item.crossAuto = byContent(crossSpec.mode) || (child->m_htmlNode && styleIsAuto(child->m_htmlNode, row ? "height" : "width"));
+        item.crossAuto = byContent(crossSpec.mode) ||
+                         (child->m_htmlNode && styleIsAuto(child->m_htmlNode, row ? "height" : "width"));
         item.minCross = row ? child->m_minSize.height() : child->m_minSize.width();
         item.maxCross = maximumOrUnbounded(row ? child->m_maxSize.height() : child->m_maxSize.width());
         item.finalCross = std::min(std::max(item.cross, item.minCross), item.maxCross);
@@ -542,28 +340,7 @@ void UIWidget::layoutFlex()
                      [](const FlexItem& a, const FlexItem& b) { return a.order < b.order; });
 
     // ---- Lines ----
-    std::vector<FlexLine> lines;
-    {
-        FlexLine line;
-        double used = 0;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const double outer = items[i].outer();
-            if (wrapping && line.end > line.begin && innerMain > 0) {
-                used += mainGap;
-                if (used + outer - kWrapTolerance > innerMain) {
-                    lines.push_back(line);
-                    line = FlexLine{i, i};
-                    used = 0;
-                }
-            }
-            line.end = i + 1;
-            used += outer;
-        }
-        if (line.end > line.begin)
-            lines.push_back(line);
-    }
-    for (FlexLine& line : lines)
-        measureLineCross(items, line);
+    std::vector<FlexLine> lines = breakLines(items, wrapping, innerMain, mainGap);
 
     bool crossContentSized = isContentSized(m_display, row, row ? m_heightSpec : m_widthSpec);
     if (nested && crossExtent > 0)
@@ -613,20 +390,7 @@ void UIWidget::layoutFlex()
         line.usedMain = usedMain(items, line, mainGap);
         const size_t count = line.end - line.begin;
         const Distribution place = justify(flex.justifyContent, line.lineMain - line.usedMain, count, mainGap);
-        double cursor = reverse ? line.lineMain - place.offset : place.offset;
-        for (size_t i = line.begin; i < line.end; ++i) {
-            FlexItem& item = items[i];
-            const double spacing = i + 1 < line.end ? place.spacing : 0.0;
-            if (reverse) {
-                cursor -= item.marginMainStart + item.main;
-                item.mainPos = cursor;
-                cursor -= item.marginMainEnd + spacing;
-            } else {
-                cursor += item.marginMainStart;
-                item.mainPos = cursor;
-                cursor += item.main + item.marginMainEnd + spacing;
-            }
-        }
+        placeMain(items, line, place, reverse);
     }
     if (mainContentSized) {
         innerMain = 0;
@@ -641,7 +405,8 @@ void UIWidget::layoutFlex()
                 continue;
             const UIWidgetPtr& child = item.widget;
             const int width =
-                std::max(0, clampToInt(int64_t(toPixels(item.main)) - child->m_borderWidth.right - child->m_borderWidth.left));
+                std::max(0, clampToInt(int64_t(toPixels(item.main)) - child->m_borderWidth.right -
+                                       child->m_borderWidth.left));
             item.widthChanged = child->m_rect.width() != width;
             if (item.widthChanged) {
                 child->setWidthPx(width);
@@ -696,7 +461,8 @@ void UIWidget::layoutFlex()
                 if (align == AlignSelf::Stretch && item.crossAuto)
                     item.finalCross = std::min(std::max(item.minCross, avail), item.maxCross);
                 else
-                    item.finalCross = std::min(std::min(std::max(item.minCross, item.finalCross), item.maxCross), avail);
+                    item.finalCross =
+                        std::min(std::min(std::max(item.minCross, item.finalCross), item.maxCross), avail);
                 if (align == AlignSelf::FlexEnd)
                     item.crossPos = linePos + line.cross - item.marginCrossEnd - item.finalCross;
                 else if (align == AlignSelf::Center)
@@ -728,7 +494,8 @@ void UIWidget::layoutFlex()
             const int left = clampToInt(x);
             const int top = clampToInt(y);
             item.rectChanged = child->setRect(
-                Rect::fromCoords(left, top, clampToInt(int64_t(left) + width - 1), clampToInt(int64_t(top) + height - 1)));
+                Rect::fromCoords(left, top, clampToInt(int64_t(left) + width - 1),
+                                 clampToInt(int64_t(top) + height - 1)));
         }
     }
     if (isDestroyed())

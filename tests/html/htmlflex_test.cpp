@@ -63,7 +63,10 @@ public:
     static FlexBasis px(float value) { return {FlexBasis::Length, value}; }
 
     // As if the pass had measured the width: the test then sees who asks for it again.
-    static void forgetPending(const UIWidgetPtr& widget) { const_cast<SizeSpec&>(widget->getWidthSpec()).pending = false; }
+    static void forgetPending(const UIWidgetPtr& widget)
+    {
+        const_cast<SizeSpec&>(widget->getWidthSpec()).pending = false;
+    }
 };
 
 struct FlexCase
@@ -709,7 +712,9 @@ TEST_F(HtmlFlexDocumentTest, AStyledRowOfGrowingBoxesSharesItsWidth)
         .box { display: block; flex-grow: 1; height: 20px; }
         #wide { flex-grow: 2; }
     </style>
-    <html><div id="row"><div class="box" id="a"></div><div class="box" id="wide"></div><div class="box" id="b"></div></div></html>)");
+    <html><div id="row">
+        <div class="box" id="a"></div><div class="box" id="wide"></div><div class="box" id="b"></div>
+    </div></html>)");
     settle();
     const Rect row = rectOf("row");
     // 200 of content (the padding comes on top) less two gaps, shared 1 : 2 : 1.

@@ -411,6 +411,29 @@ TEST_F(HtmlFlexTest, AnAutoWidthRowTakesTheNarrowestAncestorContentUpToAFixedOne
     outer->destroy();
 }
 
+TEST_F(HtmlFlexTest, AWrappingRowWithoutAWidthWrapsAtItsAncestorsWidth)
+{
+    const auto outer = htmlWidget("outer");
+    outer->setDisplay(DisplayType::Block);
+    outer->setWidth("300px");
+    const auto c = htmlWidget("c");
+    c->setDisplay(DisplayType::InlineFlex);
+    c->setFlexWrap(FlexWrap::Wrap);
+    outer->addChild(c);
+    c->setWidth("auto");
+    c->setHeight("auto");
+    const auto a = item(c, "a", "120px", "20px");
+    const auto b = item(c, "b", "120px", "20px");
+    const auto d = item(c, "d", "120px", "20px");
+    lay(c);
+    EXPECT_EQ(d->getRect(), Rect(0, 20, 120, 20)) << "the third does not fit in 300";
+    EXPECT_EQ(b->getRect(), Rect(120, 0, 120, 20));
+    EXPECT_EQ(c->getWidth(), 240) << "as wide as its longest line";
+    EXPECT_EQ(c->getHeight(), 40);
+    EXPECT_EQ(a->getRect(), Rect(0, 0, 120, 20));
+    outer->destroy();
+}
+
 TEST_F(HtmlFlexTest, ContentSizedContainersTakeTheSizeOfTheirLines)
 {
     // An inline-flex row sizes both axes by its items, paddings included.

@@ -15,6 +15,7 @@
 
 #include "core/logger.h"
 #include "ui/uiflexlines.h"
+#include "ui/uiflexmemo.h"
 #include "ui/uiflexscope.h"
 
 using namespace flexlayout;
@@ -154,6 +155,17 @@ void UIWidget::layoutFlex()
     }
     // Handlers reached from the children's rectangles may drop this widget's last other owner.
     const UIWidgetPtr self = static_self_cast();
+    // Declared before the scope: the recording takes the end state once the scope has flushed.
+    std::optional<FlexRunMemo::Recording> recording;
+    if (flexlayout::depth() > 0) {
+        recording.emplace(*this);
+        if (recording->replay())
+            return;
+        if (!FlexRunMemo::withinBudget(*this)) {
+            recording->cancel();
+            return;
+        }
+    }
     const FlexLayoutScope scope(*this);
 
     // ---- The container ----

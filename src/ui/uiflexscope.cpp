@@ -8,6 +8,8 @@
 
 #include <absl/container/flat_hash_set.h>
 
+#include "ui/uiflexmemo.h"
+
 namespace flexlayout {
 namespace {
 
@@ -21,6 +23,7 @@ struct PendingInvalidations
 struct ThreadState
 {
     int32_t depth = 0;
+    uint64_t runs = 0;
     // Index d holds depth d's batch; index 0 stays unused.
     std::array<PendingInvalidations, kMaxDepth + 1> pending;
 };
@@ -50,6 +53,8 @@ bool hasQueuedAncestor(const PendingInvalidations& batch, const UIWidget* widget
 } // namespace
 
 int32_t depth() { return state().depth; }
+
+uint64_t runsStarted() { return state().runs; }
 
 void queueAutoSizeInvalidation(const UIWidgetPtr& widget)
 {
@@ -84,13 +89,16 @@ FlexLayoutScope::FlexLayoutScope(UIWidget& container) : m_container(container)
 {
     m_container.m_inFlexLayout = true;
     ++flexlayout::state().depth;
+    ++flexlayout::state().runs;
 }
 
 FlexLayoutScope::~FlexLayoutScope()
 {
     flexlayout::flushAutoSizeInvalidations();
     m_container.m_inFlexLayout = false;
-    --flexlayout::state().depth;
+    // What the outermost run's nested runs left is of no use to the next outermost run.
+    if (--flexlayout::state().depth == 0)
+        FlexRunMemo::forget();
 }
 
 void UIWidget::invalidateDescendantAutoSizes()

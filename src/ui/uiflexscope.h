@@ -16,6 +16,9 @@ constexpr int32_t kMaxDepth = 32;
 
 // The number of flex runs active on the calling thread.
 int32_t depth();
+// The flex runs entered on the calling thread so far, skipped ones excepted; a measure of the
+// layout's cost.
+uint64_t runsStarted();
 
 // Queues the widget at the current depth: nothing when it or an ancestor is queued already, and a
 // queued descendant is covered by it. Missing and destroyed widgets, and calls outside a run, are

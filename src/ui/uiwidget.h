@@ -651,6 +651,7 @@ protected:
 
 private:
     friend class FlexLayoutScope;
+    friend class FlexRunMemo;
     // A moved flex container takes its laid-out descendants along instead of laying them out again.
     void shiftDescendants(const Point& offset);
     // Tree helpers. The refusals log with the operation's name and return false.

@@ -746,3 +746,122 @@ TEST_F(HtmlFlexDocumentTest, AStyledRowOfGrowingBoxesSharesItsWidth)
     EXPECT_EQ(rectOf("wide").translated(-row.left(), -row.top()), Rect(59, 0, 90, 20));
     EXPECT_EQ(rectOf("b").translated(-row.left(), -row.top()), Rect(159, 0, 45, 20));
 }
+
+
+namespace {
+
+// Nested content-sized containers: a row with a one-pixel padding per level, a column, and an
+// inline row, each around one 10 x 10 box.
+const char* const kPaddedRows =
+    ".f { display: flex; width: auto; height: auto; padding: 1px; } .leaf { display: block; width: 10px; height: 10px; }";
+const char* const kColumns = ".f { display: flex; flex-direction: column; width: auto; height: auto; } "
+                             ".leaf { display: block; width: 10px; height: 10px; }";
+const char* const kInlineRows =
+    ".f { display: inline-flex; width: auto; } .leaf { display: block; width: 10px; height: 10px; }";
+
+// Containers l1 .. l<depth>, each the only child of the one before, around the box "leaf".
+std::string chainDocument(int depth, const std::string& css)
+{
+    std::string open, close;
+    for (int level = 1; level <= depth; ++level) {
+        open += "<div class=\"f\" id=\"l" + std::to_string(level) + "\">";
+        close += "</div>";
+    }
+    return "<style>" + css + "</style><html>" + open + "<div class=\"leaf\" id=\"leaf\"></div>" + close + "</html>";
+}
+
+// `levels` levels of containers with `fan` children each, boxes as the last level.
+std::string treeMarkup(int levels, int fan)
+{
+    if (levels == 1)
+        return "<div class=\"leaf\"></div>";
+    std::string inner;
+    for (int i = 0; i < fan; ++i)
+        inner += treeMarkup(levels - 1, fan);
+    return "<div class=\"f\">" + inner + "</div>";
+}
+
+size_t countWidgets(const UIWidgetPtr& top)
+{
+    size_t count = 0;
+    std::vector<UIWidgetPtr> stack{top};
+    while (!stack.empty()) {
+        const UIWidgetPtr widget = stack.back();
+        stack.pop_back();
+        ++count;
+        for (const UIWidgetPtr& child : widget->getChildren())
+            stack.push_back(child);
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(HtmlFlexDocumentTest, ShallowNestedContainersKeepTheirLayout)
+{
+    struct Case
+    {
+        const char* name;
+        const char* css;
+        std::vector<Box> expected; // l1 .. l4, then the leaf
+    };
+    const std::vector<Case> cases = {
+        {"padded rows", kPaddedRows, {{0, 0, 600, 18}, {1, 1, 16, 16}, {2, 2, 14, 14}, {3, 3, 12, 12}, {4, 4, 10, 10}}},
+        {"columns", kColumns, {{0, 0, 600, 10}, {0, 0, 600, 10}, {0, 0, 600, 10}, {0, 0, 600, 10}, {0, 0, 10, 10}}},
+        {"inline rows", kInlineRows, {{0, 0, 10, 0}, {0, 0, 10, 0}, {0, 0, 10, 0}, {0, 0, 10, 0}, {0, 0, 10, 0}}},
+    };
+    m_parent->setRect(Rect(0, 0, 600, 400));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t id = loadText(chainDocument(4, c.css));
+        settle();
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            const std::string name = i + 1 < c.expected.size() ? "l" + std::to_string(i + 1) : "leaf";
+            const Box& e = c.expected[i];
+            EXPECT_EQ(describe(rectOf(name)), describe(Rect(e.x, e.y, e.width, e.height))) << name;
+        }
+        g_html.destroy(id);
+        settle();
+    }
+}
+
+TEST_F(HtmlFlexDocumentTest, DeepAndWideNestingsAreLaidOutInPolynomialWork)
+{
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        int levels;
+        Rect outer;      // the outermost container
+        Rect firstLeaf;  // the first box in document order
+    };
+    const std::vector<Case> cases = {
+        {"32 padded rows", chainDocument(32, kPaddedRows), 33, Rect(0, 0, 600, 74), Rect(32, 32, 10, 10)},
+        {"32 columns", chainDocument(32, kColumns), 33, Rect(0, 0, 600, 10), Rect(0, 0, 10, 10)},
+        {"32 inline rows", chainDocument(32, kInlineRows), 33, Rect(0, 0, 10, 0), Rect(0, 0, 10, 0)},
+        {"6 levels of 4 columns", "<style>" + std::string(kColumns) + "</style><html>" + treeMarkup(6, 4) + "</html>", 6,
+         Rect(0, 0, 600, 10240), Rect(0, 0, 10, 10)},
+    };
+    m_parent->setRect(Rect(0, 0, 600, 400));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const uint64_t before = flexlayout::runsStarted();
+        const uint32_t id = loadText(c.document);
+        settle();
+        const uint64_t runs = flexlayout::runsStarted() - before;
+        const size_t widgets = countWidgets(m_parent) - 1;
+        // Nesting multiplied the runs before; ten per widget and level is far above what is left.
+        EXPECT_LT(runs, 10 * widgets * size_t(c.levels)) << widgets << " widgets";
+        for (const std::string& message : log.messages())
+            EXPECT_EQ(message.find("LayoutFlex"), std::string::npos) << message;
+        ASSERT_FALSE(m_parent->getChildren().empty());
+        UIWidgetPtr leaf = m_parent->getChildren().front();
+        EXPECT_EQ(describe(leaf->getRect()), describe(c.outer));
+        while (leaf->hasChildren())
+            leaf = leaf->getChildren().front();
+        EXPECT_EQ(describe(leaf->getRect()), describe(c.firstLeaf));
+        g_html.destroy(id);
+        settle();
+    }
+}

@@ -1,6 +1,7 @@
 // The flex layout of 1,000 items in one wrapping row container against setting the same item
 // rectangles in a plain loop, side by side in one run (the layout should cost at most 5 times the
-// loop).
+// loop); and a chain of 32 nested content-sized containers, laid out afresh, whose cost must stay
+// far from growing with the powers of its depth.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -112,6 +113,86 @@ void BM_SetRectOfTheSameItemRectangles(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SetRectOfTheSameItemRectangles)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A fixed-size container holding 31 nested content-sized rows, each padded by one pixel, around
+// one 10 x 10 box: 32 flex containers in all. The rows stretch to the top's height and take the
+// width of what they hold.
+struct FlexChain
+{
+    static constexpr int kContainers = 32;
+    std::vector<UIWidgetPtr> levels;
+    std::vector<HtmlNodePtr> nodes;
+    UIWidgetPtr leaf;
+
+    UIWidgetPtr link()
+    {
+        const HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Element, "div");
+        const UIWidgetPtr widget = UIWidget::create();
+        widget->setHtmlNode(node);
+        node->widget = widget;
+        nodes.push_back(node);
+        return widget;
+    }
+
+    FlexChain()
+    {
+        for (int level = 0; level < kContainers; ++level) {
+            const UIWidgetPtr container = link();
+            container->setDisplay(DisplayType::Flex);
+            if (level == 0) {
+                container->setWidth("600px");
+                container->setHeight("400px");
+            } else {
+                levels.back()->addChild(container);
+                container->setWidth("auto");
+                container->setHeight("auto");
+                container->setPadding(1);
+            }
+            levels.push_back(container);
+        }
+        leaf = link();
+        leaf->setDisplay(DisplayType::Block);
+        levels.back()->addChild(leaf);
+        leaf->setWidth("10px");
+        leaf->setHeight("10px");
+        UIWidget::discardHtmlUpdates();
+        g_dispatcher.poll();
+    }
+
+    ~FlexChain()
+    {
+        levels.front()->destroy();
+        g_dispatcher.poll();
+    }
+
+    // Untimed: every size below the top measured again and every rectangle out of place.
+    void forget() const
+    {
+        for (size_t i = 1; i < levels.size(); ++i)
+            levels[i]->setRect(Rect());
+        leaf->setRect(Rect());
+        levels.front()->invalidateDescendantAutoSizes();
+        UIWidget::discardHtmlUpdates();
+        g_dispatcher.poll();
+    }
+};
+
+void BM_FlexLayoutOfThirtyTwoNestedContainers(benchmark::State& state)
+{
+    const UiStage stage;
+    const FlexChain chain;
+    for (auto _ : state) {
+        chain.forget();
+        const auto start = std::chrono::steady_clock::now();
+        chain.levels.front()->layoutFlex();
+        g_dispatcher.poll();
+        state.SetIterationTime(secondsSince(start));
+    }
+    const int inner = FlexChain::kContainers - 1;
+    if (chain.leaf->getRect() != Rect(inner, inner, 10, 10) || chain.levels[1]->getWidth() != 2 * inner + 10)
+        state.SkipWithError("the nested containers did not take the width of their content");
+}
+BENCHMARK(BM_FlexLayoutOfThirtyTwoNestedContainers)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

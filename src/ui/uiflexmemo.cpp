@@ -173,31 +173,38 @@ bool FlexRunMemo::Recording::replay()
     const Size before = container.m_rect.size();
     // As in the run itself, the container places its children: no moved container carries its
     // subtree along, every rectangle is put back as the run left it.
-    const bool wasInFlex = container.m_inFlexLayout;
-    container.m_inFlexLayout = true;
+    struct InFlexPin
+    {
+        UIWidget& widget;
+        bool saved;
+        ~InFlexPin() { widget.m_inFlexLayout = saved; }
+    };
     const bool widthMarked = entry->widthMarked;
     const bool heightMarked = entry->heightMarked;
-    for (size_t i = 0; i < end.size(); ++i) {
-        const WidgetState& kept = end[i];
-        UIWidget& widget = *kept.widget;
-        if (widget.isDestroyed())
-            continue;
-        const bool resized = widget.m_rect.size() != kept.rect.size();
-        // The container's own size records are its caller's: the run only marks them.
-        const bool own = i == 0;
-        if (!own) {
-            widget.m_widthSpec = kept.width;
-            widget.m_heightSpec = kept.height;
-        }
-        widget.setRect(kept.rect);
-        if (!widget.isDestroyed() && !widget.m_text.empty() && (resized || widget.m_textSize != kept.textSize))
-            widget.updateText();
-        if (!own && !widget.isDestroyed()) {
-            widget.m_widthSpec = kept.width;
-            widget.m_heightSpec = kept.height;
+    {
+        const InFlexPin pin{container, container.m_inFlexLayout};
+        container.m_inFlexLayout = true;
+        for (size_t i = 0; i < end.size(); ++i) {
+            const WidgetState& kept = end[i];
+            UIWidget& widget = *kept.widget;
+            if (widget.isDestroyed())
+                continue;
+            const bool resized = widget.m_rect.size() != kept.rect.size();
+            // The container's own size records are its caller's: the run only marks them.
+            const bool own = i == 0;
+            if (!own) {
+                widget.m_widthSpec = kept.width;
+                widget.m_heightSpec = kept.height;
+            }
+            widget.setRect(kept.rect);
+            if (!widget.isDestroyed() && !widget.m_text.empty() && (resized || widget.m_textSize != kept.textSize))
+                widget.updateText();
+            if (!own && !widget.isDestroyed()) {
+                widget.m_widthSpec = kept.width;
+                widget.m_heightSpec = kept.height;
+            }
         }
     }
-    container.m_inFlexLayout = wasInFlex;
     if ((widthMarked || heightMarked) && !container.isDestroyed()) {
         for (const auto& [marked, spec] : {std::pair{widthMarked, &container.m_widthSpec},
                                            std::pair{heightMarked, &container.m_heightSpec}})

@@ -657,6 +657,40 @@ TEST_F(HtmlFlexTest, The33rdNestedContainerIsSkippedWithAWarning)
     outer->destroy();
 }
 
+TEST_F(HtmlFlexTest, NestedRunsPastTheBudgetKeepTheirSizeWithOneWarning)
+{
+    // Every level measured gives the innermost box another width: no nested run ever repeats one
+    // before it, so nothing is remembered and only the budget ends the pass.
+    const auto outer = container(400, 400, FlexDirection::Column);
+    std::vector<RecordingWidgetPtr> chain{outer};
+    for (int level = 2; level <= 32; ++level) {
+        const auto next = item(chain.back(), "level" + std::to_string(level), "", "");
+        next->setDisplay(DisplayType::Flex);
+        next->setFlexDirection(FlexDirection::Column);
+        chain.push_back(next);
+    }
+    const auto leaf = item(chain.back(), "leaf", "10px", "10px");
+    int measures = 0;
+    for (size_t level = 1; level < chain.size(); ++level)
+        chain[level]->onGeometry = [&measures, leaf](RecordingWidget& w) {
+            leaf->setRect(Rect(0, 0, 1 + ++measures % 50, 10));
+            w.UIWidget::updateHtmlGeometry();
+        };
+    LogCapture log;
+    const uint64_t before = flexlayout::runsStarted();
+    lay(outer);
+    size_t warnings = 0;
+    for (const std::string& message : log.messages())
+        warnings += message == "LayoutFlex: layout budget exceeded, nested containers keep their last size";
+    EXPECT_EQ(warnings, 1u) << "one line per outermost run" << (flexlayout::runsStarted() - before) << " m " << measures;
+    EXPECT_LT(flexlayout::runsStarted() - before, 5000u);
+    EXPECT_EQ(flexlayout::depth(), 0);
+    EXPECT_FALSE(outer->isInFlexLayout());
+    for (const RecordingWidgetPtr& level : chain)
+        level->onGeometry = nullptr;
+    outer->destroy();
+}
+
 TEST_F(HtmlFlexTest, AnExceptionLeavesTheRunRestored)
 {
     const auto c = container(100, 200, FlexDirection::Column);

@@ -48,7 +48,6 @@ struct MemoState
     uint64_t realRuns = 0;
     uint64_t budget = 0;
     bool warned = false;
-    uint64_t replays = 0;
 };
 
 MemoState& memo()
@@ -62,7 +61,7 @@ class Fingerprint
 public:
     void add(uint64_t value)
     {
-        // FNV-1a over the value's bytes, folded in one step per 64-bit word.
+        // An FNV-style multiply per 64-bit word, with a shift so that high bits reach low ones.
         m_hash ^= value;
         m_hash *= 0x100000001b3ull;
         m_hash ^= m_hash >> 29;
@@ -166,7 +165,6 @@ bool FlexRunMemo::Recording::replay()
                                     [fingerprint](const Entry& e) { return e.fingerprint == fingerprint; });
     if (entry == found->second.end())
         return false;
-    ++state.replays;
     m_cancelled = true;
     // A copy: the handlers reached from the rectangles may start runs that change the memory.
     const std::vector<WidgetState> end = entry->end;
@@ -293,4 +291,3 @@ void FlexRunMemo::forget()
     state.warned = false;
 }
 
-uint64_t FlexRunMemo::replays() { return memo().replays; }

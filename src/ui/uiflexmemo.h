@@ -49,6 +49,4 @@ public:
     };
     // Forgets every remembered run and the budget's count; the outermost run's end calls it.
     static void forget();
-    // The replays so far on the calling thread.
-    static uint64_t replays();
 };

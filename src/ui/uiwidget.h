@@ -498,8 +498,14 @@ public:
     void measureHtmlContent(int& width, int& height);
     // The parent, or for an absolute widget the nearest positioned ancestor; null when none.
     UIWidgetPtr getContainingBlock() const;
-    // Filled by the flex, table and flow layers.
-    void layoutFlex() {}
+    // Sizes and places the children of a flex or inline-flex widget in lines (uiflexlayout.cpp);
+    // its callers check the display. Nothing while this widget's own run is active.
+    void layoutFlex();
+    bool isInFlexLayout() const { return m_inFlexLayout; }
+    // Marks the automatic and percent sizes of every shown descendant for measuring again; the
+    // widget itself is left alone.
+    void invalidateDescendantAutoSizes();
+    // Sizes the columns, rows and cells of a table widget (uiwidgethtmltable.cpp).
     void layoutTable();
     TableSizeMemo& getTableWidthMemo() { return m_tableWidthMemo; }
     TableSizeMemo& getTableHeightMemo() { return m_tableHeightMemo; }
@@ -667,6 +673,10 @@ protected:
     }
 
 private:
+    friend class FlexLayoutScope;
+    friend class FlexRunMemo;
+    // A moved flex container takes its laid-out descendants along instead of laying them out again.
+    void shiftDescendants(const Point& offset);
     // Tree helpers. The refusals log with the operation's name and return false.
     bool acceptsChild(const UIWidgetPtr& child, std::string_view operation);
     bool isSelfOrAncestor(const UIWidget* widget) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/eventdispatcher.h"
 #include "core/stringutils.h"
@@ -62,7 +63,16 @@ bool UIWidget::setRect(const Rect& requested)
     // While moves wait for their deferred pass, the rectangle before the first of them is the one
     // the listeners last heard of.
     const Rect oldRect = hasFlag(FlagMovePending) ? m_moveOrigin : m_rect;
+    const Rect previous = m_rect;
     m_rect = rect;
+
+    // A flex run places the children itself; outside one, a plain move of a laid-out container
+    // carries its subtree along.
+    const bool flexContainer = m_display == DisplayType::Flex || m_display == DisplayType::InlineFlex;
+    if (isOnHtml() && flexContainer && !m_inFlexLayout && (!m_parent || !m_parent->m_inFlexLayout) &&
+        rectWidth(rect) == rectWidth(previous) && rectHeight(rect) == rectHeight(previous))
+        shiftDescendants(Point(clampToInt(int64_t(rect.left()) - previous.left()),
+                               clampToInt(int64_t(rect.top()) - previous.top())));
 
     updateLayout();
 
@@ -73,6 +83,39 @@ bool UIWidget::setRect(const Rect& requested)
                                   [self, oldRect] { self->runGeometryNotification(oldRect); });
     }
     return true;
+}
+
+void UIWidget::shiftDescendants(const Point& offset)
+{
+    if (offset.x == 0 && offset.y == 0)
+        return;
+    const auto shifted = [&offset](const Rect& rect) {
+        return Rect::fromCoords(clampToInt(int64_t(rect.left()) + offset.x), clampToInt(int64_t(rect.top()) + offset.y),
+                                clampToInt(int64_t(rect.right()) + offset.x),
+                                clampToInt(int64_t(rect.bottom()) + offset.y));
+    };
+    // An explicit stack: the subtree may be deeper than the call stack would like.
+    std::vector<UIWidget*> stack{this};
+    while (!stack.empty()) {
+        UIWidget* widget = stack.back();
+        stack.pop_back();
+        for (const UIWidgetPtr& child : widget->children()) {
+            if (!child || child->isDestroyed())
+                continue;
+            const Rect before = child->hasFlag(FlagMovePending) ? child->m_moveOrigin : child->m_rect;
+            child->m_rect = shifted(child->m_rect);
+            // The glyphs are placed from the rectangle at the next draw.
+            child->forgetCachedText();
+            if (!child->hasFlag(FlagGeometryNotificationPending)) {
+                child->setFlag(FlagGeometryNotificationPending, true);
+                g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName,
+                                          [child, before] { child->runGeometryNotification(before); });
+            }
+            if (child->hasChildren())
+                stack.push_back(child.get());
+        }
+    }
+    repaint();
 }
 
 void UIWidget::runGeometryNotification(const Rect& oldRect)

@@ -444,8 +444,15 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
             stack.pop_back();
             done.group->m_placing = false;
             done.group->m_updated = true;
-            const Rect placed = Rect::fromCoords(clampToInt(done.rect.left), clampToInt(done.rect.top),
-                                                 clampToInt(done.rect.right), clampToInt(done.rect.bottom));
+            WideRect box = done.rect;
+            // A CSS box is never narrower than nothing: edges pulled past each other by offsets and
+            // negative margins leave it empty where its leading edge is.
+            if ((*done.widget)->isOnHtml()) {
+                box.right = std::max(box.right, box.left - 1);
+                box.bottom = std::max(box.bottom, box.top - 1);
+            }
+            const Rect placed = Rect::fromCoords(clampToInt(box.left), clampToInt(box.top), clampToInt(box.right),
+                                                 clampToInt(box.bottom));
             changed = (*done.widget)->setRect(placed) || changed;
             continue;
         }

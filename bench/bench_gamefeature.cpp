@@ -11,6 +11,7 @@
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "ratioreporter.h"
+#include "scriptloops.h"
 #include "script/luainterface.h"
 
 namespace {
@@ -42,8 +43,8 @@ public:
 
         // A few features in turn, so neither side reads one cached answer.
         const std::string loop = " for i = 1, " + std::to_string(kCalls) + " do f(i % 64) end";
-        load("bound", "local f = g_game.getFeature" + loop);
-        load("raw", "local f = rawGetFeature" + loop);
+        scriptloops::load("bound", "local f = g_game.getFeature" + loop);
+        scriptloops::load("raw", "local f = rawGetFeature" + loop);
     }
 
     ~FeatureBench()
@@ -53,18 +54,6 @@ public:
         g_dispatcher.shutdown();
     }
 
-    void run(const char* name)
-    {
-        g_lua.getGlobal(name);
-        g_lua.protectedCall(0, 0);
-    }
-
-private:
-    void load(const char* name, const std::string& code)
-    {
-        luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), name);
-        g_lua.setGlobal(name);
-    }
 };
 
 FeatureBench& bench()
@@ -75,9 +64,8 @@ FeatureBench& bench()
 
 void runLoop(benchmark::State& state, const char* loop)
 {
-    for (auto _ : state)
-        bench().run(loop);
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    bench();
+    scriptloops::measure(state, loop, kCalls);
 }
 
 void BM_GetFeatureRaw(benchmark::State& state) { runLoop(state, "raw"); }

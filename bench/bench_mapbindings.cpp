@@ -18,6 +18,7 @@
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "ratioreporter.h"
+#include "scriptloops.h"
 #include "script/luainterface.h"
 
 namespace {
@@ -100,13 +101,13 @@ public:
 
         const std::string spectators = std::to_string(kSpectatorCalls);
         const std::string positions = std::to_string(kPositionCalls);
-        load("spectatorsBound", "local f, p = g_map.getSpectators, {x = 100, y = 100, z = 7} for i = 1, " +
+        scriptloops::load("spectatorsBound", "local f, p = g_map.getSpectators, {x = 100, y = 100, z = 7} for i = 1, " +
                                     spectators + " do f(p, false) end");
-        load("spectatorsRaw",
+        scriptloops::load("spectatorsRaw",
              "local f, p = rawGetSpectators, {x = 100, y = 100, z = 7} for i = 1, " + spectators + " do f(p, false) end");
-        load("positionBound", "local f, t = Thing.getPosition, thing for i = 1, " + positions + " do f(t) end");
-        load("positionRaw", "local f, t = rawGetPosition, thing for i = 1, " + positions + " do f(t) end");
-        run("spectatorsBound");
+        scriptloops::load("positionBound", "local f, t = Thing.getPosition, thing for i = 1, " + positions + " do f(t) end");
+        scriptloops::load("positionRaw", "local f, t = rawGetPosition, thing for i = 1, " + positions + " do f(t) end");
+        scriptloops::run("spectatorsBound");
     }
 
     ~MapBench()
@@ -119,19 +120,7 @@ public:
         g_dispatcher.shutdown();
     }
 
-    void run(const char* name)
-    {
-        g_lua.getGlobal(name);
-        g_lua.protectedCall(0, 0);
-    }
-
 private:
-    void load(const char* name, const std::string& code)
-    {
-        luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), name);
-        g_lua.setGlobal(name);
-    }
-
     std::vector<CreaturePtr> m_creatures;
     ItemPtr m_item;
 };
@@ -144,9 +133,8 @@ MapBench& bench()
 
 void runLoop(benchmark::State& state, const char* loop, int calls)
 {
-    for (auto _ : state)
-        bench().run(loop);
-    state.SetItemsProcessed(state.iterations() * calls);
+    bench();
+    scriptloops::measure(state, loop, calls);
 }
 
 void BM_SpectatorsRaw(benchmark::State& state) { runLoop(state, "spectatorsRaw", kSpectatorCalls); }

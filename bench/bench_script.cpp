@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ratioreporter.h"
+#include "scriptloops.h"
 #include "script/luainterface.h"
 
 namespace {
@@ -49,25 +50,13 @@ public:
         g_lua.setGlobal("rawAdd");
         g_lua.pushScriptObject(std::make_shared<BenchCounter>());
         g_lua.setGlobal("counter");
-        load("bound", "local f, c = BenchCounter.add, counter for i = 1, " + std::to_string(kCalls) +
+        scriptloops::load("bound", "local f, c = BenchCounter.add, counter for i = 1, " + std::to_string(kCalls) +
                           " do f(c, 1) end");
-        load("raw", "local f, c = rawAdd, counter for i = 1, " + std::to_string(kCalls) + " do f(c, 1) end");
-        load("method", "local c = counter for i = 1, " + std::to_string(kCalls) + " do c:add(1) end");
+        scriptloops::load("raw", "local f, c = rawAdd, counter for i = 1, " + std::to_string(kCalls) + " do f(c, 1) end");
+        scriptloops::load("method", "local c = counter for i = 1, " + std::to_string(kCalls) + " do c:add(1) end");
     }
     ~ScriptBench() { g_lua.terminate(); }
 
-    void run(const char* name)
-    {
-        g_lua.getGlobal(name);
-        g_lua.protectedCall(0, 0);
-    }
-
-private:
-    void load(const char* name, const std::string& code)
-    {
-        luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), name);
-        g_lua.setGlobal(name);
-    }
 };
 
 ScriptBench& bench()
@@ -78,9 +67,8 @@ ScriptBench& bench()
 
 void runLoop(benchmark::State& state, const char* loop)
 {
-    for (auto _ : state)
-        bench().run(loop);
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    bench();
+    scriptloops::measure(state, loop, kCalls);
 }
 
 void BM_BoundMember(benchmark::State& state) { runLoop(state, "bound"); }
@@ -321,17 +309,15 @@ void prepareShapes()
 void BM_PlaceBound(benchmark::State& state)
 {
     prepareShapes();
-    for (auto _ : state)
-        bench().run("placeBound");
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    bench();
+    scriptloops::measure(state, "placeBound", kCalls);
 }
 
 void BM_PlaceRaw(benchmark::State& state)
 {
     prepareShapes();
-    for (auto _ : state)
-        bench().run("placeRaw");
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    bench();
+    scriptloops::measure(state, "placeRaw", kCalls);
 }
 
 constexpr int kCallables = 1'000'000;

@@ -16,6 +16,7 @@
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "ratioreporter.h"
+#include "scriptloops.h"
 #include "script/luainterface.h"
 
 namespace {
@@ -65,8 +66,8 @@ public:
         g_lua.setGlobal("tile");
 
         const std::string calls = std::to_string(kCalls);
-        load("bound", "local f, t = Tile.getThings, tile for i = 1, " + calls + " do f(t) end");
-        load("raw", "local f, t = rawGetThings, tile for i = 1, " + calls + " do f(t) end");
+        scriptloops::load("bound", "local f, t = Tile.getThings, tile for i = 1, " + calls + " do f(t) end");
+        scriptloops::load("raw", "local f, t = rawGetThings, tile for i = 1, " + calls + " do f(t) end");
     }
 
     ~TileBench()
@@ -78,19 +79,7 @@ public:
         g_dispatcher.shutdown();
     }
 
-    void run(const char* name)
-    {
-        g_lua.getGlobal(name);
-        g_lua.protectedCall(0, 0);
-    }
-
 private:
-    void load(const char* name, const std::string& code)
-    {
-        luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), name);
-        g_lua.setGlobal(name);
-    }
-
     TilePtr m_tile;
 };
 
@@ -102,9 +91,8 @@ TileBench& bench()
 
 void runLoop(benchmark::State& state, const char* loop)
 {
-    for (auto _ : state)
-        bench().run(loop);
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    bench();
+    scriptloops::measure(state, loop, kCalls);
 }
 
 void BM_GetThingsRaw(benchmark::State& state) { runLoop(state, "raw"); }

@@ -10,6 +10,7 @@
 #include "app/graphicalapplication.h"
 #include "core/eventdispatcher.h"
 #include "ratioreporter.h"
+#include "scriptloops.h"
 #include "script/luainterface.h"
 #include "ui/uiwidget.h"
 
@@ -76,11 +77,11 @@ public:
 
         const std::string rects = std::to_string(kRectCalls);
         const std::string lists = std::to_string(kChildrenCalls);
-        load("rectBound", "local f, w = UIWidget.getRect, w for i = 1, " + rects + " do f(w) end");
-        load("rectRaw", "local f, w = rawGetRect, w for i = 1, " + rects + " do f(w) end");
-        load("rectMethod", "local w = w for i = 1, " + rects + " do w:getRect() end");
-        load("childrenBound", "local f, p = UIWidget.getChildren, parent for i = 1, " + lists + " do f(p) end");
-        load("childrenRaw", "local f, p = rawGetChildren, parent for i = 1, " + lists + " do f(p) end");
+        scriptloops::load("rectBound", "local f, w = UIWidget.getRect, w for i = 1, " + rects + " do f(w) end");
+        scriptloops::load("rectRaw", "local f, w = rawGetRect, w for i = 1, " + rects + " do f(w) end");
+        scriptloops::load("rectMethod", "local w = w for i = 1, " + rects + " do w:getRect() end");
+        scriptloops::load("childrenBound", "local f, p = UIWidget.getChildren, parent for i = 1, " + lists + " do f(p) end");
+        scriptloops::load("childrenRaw", "local f, p = rawGetChildren, parent for i = 1, " + lists + " do f(p) end");
     }
 
     ~UiBench()
@@ -93,19 +94,7 @@ public:
         g_dispatcher.shutdown();
     }
 
-    void run(const char* name)
-    {
-        g_lua.getGlobal(name);
-        g_lua.protectedCall(0, 0);
-    }
-
 private:
-    void load(const char* name, const std::string& code)
-    {
-        luaL_loadbuffer(g_lua.getState(), code.data(), code.size(), name);
-        g_lua.setGlobal(name);
-    }
-
     UIWidgetPtr m_widget;
     UIWidgetPtr m_parent;
 };
@@ -118,9 +107,8 @@ UiBench& bench()
 
 void runLoop(benchmark::State& state, const char* loop, int calls)
 {
-    for (auto _ : state)
-        bench().run(loop);
-    state.SetItemsProcessed(state.iterations() * calls);
+    bench();
+    scriptloops::measure(state, loop, calls);
 }
 
 void BM_GetRectBound(benchmark::State& state) { runLoop(state, "rectBound", kRectCalls); }

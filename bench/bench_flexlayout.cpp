@@ -11,6 +11,7 @@
 
 #include "core/logger.h"
 #include "html/htmlnode.h"
+#include "htmlwidgets.h"
 #include "ratioreporter.h"
 #include "uistage.h"
 #include "ui/uiwidget.h"
@@ -19,21 +20,10 @@ namespace {
 
 constexpr int kItems = 1000;
 
-struct FlexTree
+struct FlexTree : benchhtml::NodeHolder
 {
     UIWidgetPtr container;
     std::vector<UIWidgetPtr> items;
-    std::vector<HtmlNodePtr> nodes;
-
-    UIWidgetPtr link()
-    {
-        const HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Element, "div");
-        const UIWidgetPtr widget = UIWidget::create();
-        widget->setHtmlNode(node);
-        node->widget = widget;
-        nodes.push_back(node);
-        return widget;
-    }
 
     // Items of varied widths that grow into what their line leaves, with gaps both ways.
     FlexTree()
@@ -117,22 +107,11 @@ BENCHMARK(BM_SetRectOfTheSameItemRectangles)->UseManualTime()->Unit(benchmark::k
 // A fixed-size container holding 31 nested content-sized rows, each padded by one pixel, around
 // one 10 x 10 box: 32 flex containers in all. The rows stretch to the top's height and take the
 // width of what they hold.
-struct FlexChain
+struct FlexChain : benchhtml::NodeHolder
 {
     static constexpr int kContainers = 32;
     std::vector<UIWidgetPtr> levels;
-    std::vector<HtmlNodePtr> nodes;
     UIWidgetPtr leaf;
-
-    UIWidgetPtr link()
-    {
-        const HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Element, "div");
-        const UIWidgetPtr widget = UIWidget::create();
-        widget->setHtmlNode(node);
-        node->widget = widget;
-        nodes.push_back(node);
-        return widget;
-    }
 
     FlexChain()
     {

@@ -9,6 +9,7 @@
 
 #include "core/logger.h"
 #include "html/htmlnode.h"
+#include "htmlwidgets.h"
 #include "ratioreporter.h"
 #include "uistage.h"
 #include "ui/uilayout.h"
@@ -18,21 +19,10 @@ namespace {
 
 constexpr int kBlocks = 2000;
 
-struct BlockColumn
+struct BlockColumn : benchhtml::NodeHolder
 {
     UIWidgetPtr container;
     std::vector<UIWidgetPtr> blocks;
-    std::vector<HtmlNodePtr> nodes;
-
-    UIWidgetPtr link()
-    {
-        const HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Element, "div");
-        const UIWidgetPtr widget = UIWidget::create();
-        widget->setHtmlNode(node);
-        node->widget = widget;
-        nodes.push_back(node);
-        return widget;
-    }
 
     BlockColumn()
     {

@@ -10,6 +10,7 @@
 
 #include "core/logger.h"
 #include "html/htmlnode.h"
+#include "htmlwidgets.h"
 #include "ratioreporter.h"
 #include "text/bitmapfont.h"
 #include "text/fontmanager.h"
@@ -33,21 +34,10 @@ BitmapFontPtr uniformFont()
     return font;
 }
 
-struct HtmlTree
+struct HtmlTree : benchhtml::NodeHolder
 {
     UIWidgetPtr container;
     std::vector<UIWidgetPtr> blocks;
-    std::vector<HtmlNodePtr> nodes;
-
-    UIWidgetPtr link(HtmlNodeType type, const std::string& tag)
-    {
-        const HtmlNodePtr node = HtmlNode::create(type, tag);
-        const UIWidgetPtr widget = UIWidget::create();
-        widget->setHtmlNode(node);
-        node->widget = widget;
-        nodes.push_back(node);
-        return widget;
-    }
 
     // A pixel-sized block holding the blocks, each with one text run when asked.
     explicit HtmlTree(bool withText)

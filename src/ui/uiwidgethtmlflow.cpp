@@ -439,18 +439,22 @@ void UIWidget::makeHtmlAnchors()
     }
 
     if (m_positionType == PositionType::Absolute) {
-        // Offsets start as 0 px, so a widget whose offsets were never given is tied on all sides.
-        const auto axis = [this](Fw::AnchorEdge start, Fw::AnchorEdge end) {
+        // Offsets start as 0 px, so a widget whose offsets were never given is tied on all sides. A
+        // widget with a size of its own keeps it: tied to both sides it would stretch, so the start
+        // side alone holds it and the end offset gives way.
+        const auto axis = [this](Fw::AnchorEdge start, Fw::AnchorEdge end, const SizeSpec& size) {
+            const bool ownSize = size.mode != SizeMode::Auto && size.mode != SizeMode::FitContent;
             if (isOffsetSet(end)) {
                 if (isOffsetSet(start))
                     addAnchor(start, kParent, start);
-                addAnchor(end, kParent, end);
+                if (!ownSize || !isOffsetSet(start))
+                    addAnchor(end, kParent, end);
             } else {
                 addAnchor(start, kParent, start);
             }
         };
-        axis(Fw::AnchorLeft, Fw::AnchorRight);
-        axis(Fw::AnchorTop, Fw::AnchorBottom);
+        axis(Fw::AnchorLeft, Fw::AnchorRight, m_widthSpec);
+        axis(Fw::AnchorTop, Fw::AnchorBottom, m_heightSpec);
         // A percentage has no pixels until the geometry pass resolves it against the containing
         // block, and giving an offset marks nothing: the pass is asked for here.
         const bool unresolved = m_positionLeft.mode == SizeMode::Percent || m_positionRight.mode == SizeMode::Percent ||

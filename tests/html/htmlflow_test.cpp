@@ -202,6 +202,15 @@ TEST_F(HtmlFlowTest, FlowRectanglesTable)
          "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
          "<div id=ab style='display:block;position:absolute;width:auto;height:auto;margin:2px'></div></div>",
          {{"ab", 2, 2, 196, 96}}},
+        {"an absolute box with a size of its own keeps it when the far offsets were never given",
+         "<div id=cb style='display:block;position:relative;width:100px;height:100px'>"
+         "<div id=ab style='display:block;position:absolute;left:10%;top:5px;width:20px;height:20px'></div></div>",
+         {{"cb", 0, 0, 100, 100}, {"ab", 10, 5, 20, 20}}},
+        {"with both offsets of an axis and a size of its own the far offset gives way",
+         "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
+         "<div id=ab style='display:block;position:absolute;left:10px;right:20px;top:5px;bottom:7px;"
+         "width:30px;height:10px;margin-left:3px'></div></div>",
+         {{"ab", 13, 5, 30, 10}}},
         {"an absolute box without a positioned ancestor keeps its size and measures from its parent",
          "<div id=p style='display:block;width:200px;height:100px'>"
          "<div id=ab style='display:block;position:absolute;left:10px;top:5px;right:auto;bottom:auto;"

@@ -298,21 +298,24 @@ void UIWidget::anchorFloat(const FlowContext& context, int kind, bool cleared)
             addAnchor(Fw::AnchorTop, id, Fw::AnchorTop);
         return;
     }
-    if (kind == 1) {
+    if (kind == 1)
         addAnchor(Fw::AnchorLeft, kParent, Fw::AnchorLeft);
-        if (!cleared)
-            addAnchor(Fw::AnchorTop, kParent, Fw::AnchorTop);
-        return;
-    }
-    addAnchor(Fw::AnchorRight, kParent, Fw::AnchorRight);
+    else
+        addAnchor(Fw::AnchorRight, kParent, Fw::AnchorRight);
     if (cleared)
         return;
-    const bool besideBlock = context.previous && !isInlineLevel(context.previous->getDisplay()) &&
-                             context.leftFloatIndex >= 0 && context.leftFloatIndex < context.previousIndex;
-    if (besideBlock)
+    // A float never rises above a block before it: it goes below the block, or level with it when
+    // the block already stands beside a float of the other side.
+    const bool afterBlock = context.previous && !isInlineLevel(context.previous->getDisplay());
+    if (!afterBlock) {
+        addAnchor(Fw::AnchorTop, kParent, Fw::AnchorTop);
+        return;
+    }
+    const int otherFloatIndex = kind == 1 ? context.rightFloatIndex : context.leftFloatIndex;
+    if (otherFloatIndex >= 0 && otherFloatIndex < context.previousIndex)
         addAnchor(Fw::AnchorTop, context.previous->getId(), Fw::AnchorTop);
     else
-        addAnchor(Fw::AnchorTop, kParent, Fw::AnchorTop);
+        addAnchor(Fw::AnchorTop, context.previous->getId(), Fw::AnchorBottom);
 }
 
 void UIWidget::anchorInline(const FlowContext& context, bool cleared)

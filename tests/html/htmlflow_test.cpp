@@ -106,6 +106,15 @@ TEST_F(HtmlFlowTest, FlowRectanglesTable)
          // The block stretches from the float to the parent's right edge; the float stands level
          // with the block's margin edge.
          {{"fl", 0, 0, 50, 20}, {"b", 50, 4, 250, 10}, {"fr", 260, 0, 40, 15}}},
+        {"a float after blocks goes below the last of them, on either side",
+         "<div id=p style='display:block;width:300px;height:200px'>"
+         "<div id=a style='display:block;width:100px;height:10px'></div>"
+         "<div id=b style='display:block;width:100px;height:20px'></div>"
+         "<div id=fl style='display:block;float:left;width:30px;height:30px'></div>"
+         "<div id=fr style='display:block;float:right;width:40px;height:15px'></div>"
+         "<div id=c style='display:block;width:100px;height:5px'></div></div>",
+         // The block after the floats stays below its own previous block, as blocks do.
+         {{"b", 0, 10, 100, 20}, {"fl", 0, 30, 30, 30}, {"fr", 260, 30, 40, 15}, {"c", 0, 30, 100, 5}}},
         {"clear both goes below the float with the lower bottom edge",
          "<div id=p style='display:block;width:300px;height:200px'>"
          "<div id=fl style='display:block;float:left;width:50px;height:20px'></div>"

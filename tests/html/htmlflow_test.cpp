@@ -81,6 +81,11 @@ TEST_F(HtmlFlowTest, FlowRectanglesTable)
     // "text-align: left" reaches the widget as left plus vertical centre, which is none of the three
     // alignments the flow lines up by, so those pages take the plain inline rules.
     const FlowCase cases[] = {
+        {"a padding counts in a pixel width and height alike, whatever order they come in",
+         "<div id=p style='display:block;width:300px;height:200px'>"
+         "<div id=a style='display:block;width:100px;height:50px;padding:5px'></div>"
+         "<div id=b style='display:block;padding-top:2px;padding-left:3px;height:20px;width:40px'></div></div>",
+         {{"a", 0, 0, 110, 60}, {"b", 0, 60, 43, 22}}},
         {"inline followers level with the first, a block below the taller",
          "<div id=p style='display:block;width:300px;height:200px;text-align:left'>"
          "<span id=a style='display:inline-block;width:40px;height:10px'></span>"

@@ -75,6 +75,10 @@ void UIWidget::setDisplay(DisplayType display)
     if (isDestroyed())
         return;
     scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+    // A table sizes itself and its parts in the geometry pass, which nothing else asks for while
+    // none of them has a size in its style.
+    if (display == DisplayType::Table)
+        scheduleHtmlUpdate(FlagHtmlSizeDirty);
 }
 
 void UIWidget::setFloat(uint8_t floatType)

@@ -518,27 +518,52 @@ void UIWidget::setMarginRightAuto()
     updateParentLayout();
 }
 
+namespace {
+
+// An HTML pixel size holds its axis's padding as it was when the size was given; styles apply in
+// name order, so a padding given with it often comes later. The size is given again with the new
+// padding when it still holds exactly the old one, so width and height count padding alike.
+void carryPadding(UIWidget& widget, UIWidget::Axis axis, int64_t oldPadding, int64_t newPadding)
+{
+    const SizeSpec& spec = axis == UIWidget::Axis::Width ? widget.getWidthSpec() : widget.getHeightSpec();
+    const bool pixels = spec.mode == SizeMode::Px || spec.mode == SizeMode::Em;
+    if (oldPadding == newPadding || !widget.isOnHtml() || !pixels || spec.resolved < 0 ||
+        int64_t(spec.value) != std::max<int64_t>(0, int64_t(spec.resolved) + oldPadding))
+        return;
+    widget.applySizeMode(axis, spec.mode, spec.resolved);
+}
+
+} // namespace
+
 void UIWidget::setPaddingTop(int padding)
 {
+    const int64_t old = int64_t(m_paddingTop) + m_paddingBottom;
     m_paddingTop = padding;
+    carryPadding(*this, Axis::Height, old, int64_t(m_paddingTop) + m_paddingBottom);
     updateLayout();
 }
 
 void UIWidget::setPaddingRight(int padding)
 {
+    const int64_t old = int64_t(m_paddingLeft) + m_paddingRight;
     m_paddingRight = padding;
+    carryPadding(*this, Axis::Width, old, int64_t(m_paddingLeft) + m_paddingRight);
     updateLayout();
 }
 
 void UIWidget::setPaddingBottom(int padding)
 {
+    const int64_t old = int64_t(m_paddingTop) + m_paddingBottom;
     m_paddingBottom = padding;
+    carryPadding(*this, Axis::Height, old, int64_t(m_paddingTop) + m_paddingBottom);
     updateLayout();
 }
 
 void UIWidget::setPaddingLeft(int padding)
 {
+    const int64_t old = int64_t(m_paddingLeft) + m_paddingRight;
     m_paddingLeft = padding;
+    carryPadding(*this, Axis::Width, old, int64_t(m_paddingLeft) + m_paddingRight);
     updateLayout();
 }
 

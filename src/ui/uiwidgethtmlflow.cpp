@@ -298,21 +298,24 @@ void UIWidget::anchorFloat(const FlowContext& context, int kind, bool cleared)
             addAnchor(Fw::AnchorTop, id, Fw::AnchorTop);
         return;
     }
-    if (kind == 1) {
+    if (kind == 1)
         addAnchor(Fw::AnchorLeft, kParent, Fw::AnchorLeft);
-        if (!cleared)
-            addAnchor(Fw::AnchorTop, kParent, Fw::AnchorTop);
-        return;
-    }
-    addAnchor(Fw::AnchorRight, kParent, Fw::AnchorRight);
+    else
+        addAnchor(Fw::AnchorRight, kParent, Fw::AnchorRight);
     if (cleared)
         return;
-    const bool besideBlock = context.previous && !isInlineLevel(context.previous->getDisplay()) &&
-                             context.leftFloatIndex >= 0 && context.leftFloatIndex < context.previousIndex;
-    if (besideBlock)
+    // A float never rises above a block before it: it goes below the block, or level with it when
+    // the block already stands beside a float of the other side.
+    const bool afterBlock = context.previous && !isInlineLevel(context.previous->getDisplay());
+    if (!afterBlock) {
+        addAnchor(Fw::AnchorTop, kParent, Fw::AnchorTop);
+        return;
+    }
+    const int otherFloatIndex = kind == 1 ? context.rightFloatIndex : context.leftFloatIndex;
+    if (otherFloatIndex >= 0 && otherFloatIndex < context.previousIndex)
         addAnchor(Fw::AnchorTop, context.previous->getId(), Fw::AnchorTop);
     else
-        addAnchor(Fw::AnchorTop, kParent, Fw::AnchorTop);
+        addAnchor(Fw::AnchorTop, context.previous->getId(), Fw::AnchorBottom);
 }
 
 void UIWidget::anchorInline(const FlowContext& context, bool cleared)
@@ -439,18 +442,22 @@ void UIWidget::makeHtmlAnchors()
     }
 
     if (m_positionType == PositionType::Absolute) {
-        // Offsets start as 0 px, so a widget whose offsets were never given is tied on all sides.
-        const auto axis = [this](Fw::AnchorEdge start, Fw::AnchorEdge end) {
+        // Offsets start as 0 px, so a widget whose offsets were never given is tied on all sides. A
+        // widget with a size of its own keeps it: tied to both sides it would stretch, so the start
+        // side alone holds it and the end offset gives way.
+        const auto axis = [this](Fw::AnchorEdge start, Fw::AnchorEdge end, const SizeSpec& size) {
+            const bool ownSize = size.mode != SizeMode::Auto && size.mode != SizeMode::FitContent;
             if (isOffsetSet(end)) {
                 if (isOffsetSet(start))
                     addAnchor(start, kParent, start);
-                addAnchor(end, kParent, end);
+                if (!ownSize || !isOffsetSet(start))
+                    addAnchor(end, kParent, end);
             } else {
                 addAnchor(start, kParent, start);
             }
         };
-        axis(Fw::AnchorLeft, Fw::AnchorRight);
-        axis(Fw::AnchorTop, Fw::AnchorBottom);
+        axis(Fw::AnchorLeft, Fw::AnchorRight, m_widthSpec);
+        axis(Fw::AnchorTop, Fw::AnchorBottom, m_heightSpec);
         // A percentage has no pixels until the geometry pass resolves it against the containing
         // block, and giving an offset marks nothing: the pass is asked for here.
         const bool unresolved = m_positionLeft.mode == SizeMode::Percent || m_positionRight.mode == SizeMode::Percent ||

@@ -29,12 +29,20 @@ bool isRowGroup(DisplayType display)
            display == DisplayType::TableFooterGroup;
 }
 
-bool flexibleWidth(SizeMode mode)
+// A widget starts with a pixel size that holds no value; a part whose size was never given is
+// sized by the table like an automatic one, or a bare table of rows would stay empty.
+bool neverGiven(const SizeSpec& spec) { return spec.mode == SizeMode::Px && spec.value < 0; }
+
+bool flexibleWidth(const SizeSpec& spec)
 {
-    return mode == SizeMode::Auto || mode == SizeMode::FitContent || mode == SizeMode::Percent;
+    return spec.mode == SizeMode::Auto || spec.mode == SizeMode::FitContent || spec.mode == SizeMode::Percent ||
+           neverGiven(spec);
 }
 
-bool automatic(SizeMode mode) { return mode == SizeMode::Auto || mode == SizeMode::FitContent; }
+bool automatic(const SizeSpec& spec)
+{
+    return spec.mode == SizeMode::Auto || spec.mode == SizeMode::FitContent || neverGiven(spec);
+}
 
 // The rectangle's extent, or the resolved size while the rectangle has none, never below 0.
 int64_t outerExtent(int64_t rectExtent, const SizeSpec& spec)
@@ -207,7 +215,7 @@ void UIWidget::layoutTable()
 
     // The table's own width, not the one its last layout wrote, gives the content width to share.
     const int64_t rectWidth = int64_t(m_rect.right()) - m_rect.left() + 1;
-    const int64_t tableWidth = automatic(m_widthSpec.mode) ? ownTableExtent(m_tableWidthMemo, rectWidth) : rectWidth;
+    const int64_t tableWidth = automatic(m_widthSpec) ? ownTableExtent(m_tableWidthMemo, rectWidth) : rectWidth;
     const int64_t available = tableWidth <= 0 ? 0 : std::max<int64_t>(0, tableWidth - horizontalPaddings(*this));
 
     for (auto& cells : cellsOfRow)
@@ -215,7 +223,7 @@ void UIWidget::layoutTable()
             UIWidget& cell = *entry.widget;
             const int64_t around = horizontalPaddings(cell) + horizontalMargins(cell);
             const SizeSpec& width = cell.m_widthSpec;
-            if (width.mode == SizeMode::Px) {
+            if (width.mode == SizeMode::Px && !neverGiven(width)) {
                 entry.preferredWidth = clampToInt(width.value + around);
                 entry.fixed = true;
             } else if (width.mode == SizeMode::Percent && available > 0) {
@@ -226,7 +234,7 @@ void UIWidget::layoutTable()
                 entry.preferredWidth = clampToInt(int64_t(entry.ownWidth) + around);
             }
             int64_t height = 0;
-            if (cell.m_heightSpec.mode == SizeMode::Px) {
+            if (cell.m_heightSpec.mode == SizeMode::Px && !neverGiven(cell.m_heightSpec)) {
                 height = cell.m_heightSpec.value;
             } else {
                 entry.ownHeight = clampToInt(ownTableExtent(cell.m_tableHeightMemo, outerHeight(cell)));
@@ -274,7 +282,7 @@ void UIWidget::layoutTable()
     for (const int64_t width : widths)
         total += width;
 
-    if (automatic(m_widthSpec.mode) && total + horizontalPaddings(*this) > 0) {
+    if (automatic(m_widthSpec) && total + horizontalPaddings(*this) > 0) {
         commitWidth(*this, total);
         rememberTableExtent(m_tableWidthMemo, tableWidth, outerWidth(*this));
     }
@@ -282,7 +290,7 @@ void UIWidget::layoutTable()
     std::vector<int64_t> rowHeights(rowCount, 0);
     for (uint64_t r = 0; r < rowCount; ++r) {
         const UIWidgetPtr& row = rows[r];
-        if (flexibleWidth(row->m_widthSpec.mode) && total > 0)
+        if (flexibleWidth(row->m_widthSpec) && total > 0)
             commitWidth(*row, total);
         for (const TableCell& cell : cellsOfRow[r]) {
             const uint64_t n = std::min(cell.colspan, columns - cell.column);
@@ -294,7 +302,7 @@ void UIWidget::layoutTable()
             UIWidget& widget = *cell.widget;
             const int64_t inner = std::max<int64_t>(
                 0, std::max<int64_t>(0, cellWidth - horizontalMargins(widget)) - horizontalPaddings(widget));
-            if (flexibleWidth(widget.m_widthSpec.mode) && cellWidth > 0) {
+            if (flexibleWidth(widget.m_widthSpec) && cellWidth > 0) {
                 commitWidth(widget, inner);
                 if (cell.ownWidth >= 0)
                     rememberTableExtent(widget.m_tableWidthMemo, cell.ownWidth, outerWidth(widget));
@@ -312,7 +320,7 @@ void UIWidget::layoutTable()
         if (rowHeights[r] <= 0)
             continue;
         for (const TableCell& cell : cellsOfRow[r])
-            if (automatic(cell.widget->m_heightSpec.mode)) {
+            if (automatic(cell.widget->m_heightSpec)) {
                 commitHeight(*cell.widget, std::max<int64_t>(0, rowHeights[r] - verticalPaddings(*cell.widget)));
                 if (cell.ownHeight >= 0)
                     rememberTableExtent(cell.widget->m_tableHeightMemo, cell.ownHeight, outerHeight(*cell.widget));
@@ -323,7 +331,7 @@ void UIWidget::layoutTable()
     for (uint64_t r = 0; r < rowCount; ++r) {
         const UIWidgetPtr& row = rows[r];
         int64_t height = rowHeights[r];
-        if (automatic(row->m_heightSpec.mode) && height > 0)
+        if (automatic(row->m_heightSpec) && height > 0)
             commitHeight(*row, height);
         if (height <= 0)
             height = outerHeight(*row);
@@ -333,17 +341,17 @@ void UIWidget::layoutTable()
     }
 
     for (const UIWidgetPtr& group : groups) {
-        if (flexibleWidth(group->m_widthSpec.mode) && total > 0)
+        if (flexibleWidth(group->m_widthSpec) && total > 0)
             commitWidth(*group, total);
         const auto accumulated = groupHeights.find(group.get());
         const int64_t height = accumulated == groupHeights.end() ? 0 : accumulated->second;
-        if (automatic(group->m_heightSpec.mode) && height > 0)
+        if (automatic(group->m_heightSpec) && height > 0)
             commitHeight(*group, height);
     }
 
     if (total > 0)
         for (const UIWidgetPtr& caption : captions)
-            if (flexibleWidth(caption->m_widthSpec.mode))
+            if (flexibleWidth(caption->m_widthSpec))
                 commitWidth(*caption, total);
 
     if (isDestroyed())
@@ -353,6 +361,6 @@ void UIWidget::layoutTable()
     for (const UIWidgetPtr& part : parts)
         if (part->m_display >= DisplayType::Table && part->m_display <= DisplayType::TableCaption)
             height += outerHeight(*part) + verticalPaddings(*part) + verticalMargins(*part);
-    if (automatic(m_heightSpec.mode) && height > 0)
+    if (automatic(m_heightSpec) && height > 0)
         commitHeight(*this, height);
 }

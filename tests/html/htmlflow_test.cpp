@@ -81,6 +81,11 @@ TEST_F(HtmlFlowTest, FlowRectanglesTable)
     // "text-align: left" reaches the widget as left plus vertical centre, which is none of the three
     // alignments the flow lines up by, so those pages take the plain inline rules.
     const FlowCase cases[] = {
+        {"a padding counts in a pixel width and height alike, whatever order they come in",
+         "<div id=p style='display:block;width:300px;height:200px'>"
+         "<div id=a style='display:block;width:100px;height:50px;padding:5px'></div>"
+         "<div id=b style='display:block;padding-top:2px;padding-left:3px;height:20px;width:40px'></div></div>",
+         {{"a", 0, 0, 110, 60}, {"b", 0, 60, 43, 22}}},
         {"inline followers level with the first, a block below the taller",
          "<div id=p style='display:block;width:300px;height:200px;text-align:left'>"
          "<span id=a style='display:inline-block;width:40px;height:10px'></span>"
@@ -106,6 +111,15 @@ TEST_F(HtmlFlowTest, FlowRectanglesTable)
          // The block stretches from the float to the parent's right edge; the float stands level
          // with the block's margin edge.
          {{"fl", 0, 0, 50, 20}, {"b", 50, 4, 250, 10}, {"fr", 260, 0, 40, 15}}},
+        {"a float after blocks goes below the last of them, on either side",
+         "<div id=p style='display:block;width:300px;height:200px'>"
+         "<div id=a style='display:block;width:100px;height:10px'></div>"
+         "<div id=b style='display:block;width:100px;height:20px'></div>"
+         "<div id=fl style='display:block;float:left;width:30px;height:30px'></div>"
+         "<div id=fr style='display:block;float:right;width:40px;height:15px'></div>"
+         "<div id=c style='display:block;width:100px;height:5px'></div></div>",
+         // The block after the floats stays below its own previous block, as blocks do.
+         {{"b", 0, 10, 100, 20}, {"fl", 0, 30, 30, 30}, {"fr", 260, 30, 40, 15}, {"c", 0, 30, 100, 5}}},
         {"clear both goes below the float with the lower bottom edge",
          "<div id=p style='display:block;width:300px;height:200px'>"
          "<div id=fl style='display:block;float:left;width:50px;height:20px'></div>"
@@ -202,6 +216,15 @@ TEST_F(HtmlFlowTest, FlowRectanglesTable)
          "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
          "<div id=ab style='display:block;position:absolute;width:auto;height:auto;margin:2px'></div></div>",
          {{"ab", 2, 2, 196, 96}}},
+        {"an absolute box with a size of its own keeps it when the far offsets were never given",
+         "<div id=cb style='display:block;position:relative;width:100px;height:100px'>"
+         "<div id=ab style='display:block;position:absolute;left:10%;top:5px;width:20px;height:20px'></div></div>",
+         {{"cb", 0, 0, 100, 100}, {"ab", 10, 5, 20, 20}}},
+        {"with both offsets of an axis and a size of its own the far offset gives way",
+         "<div id=cb style='display:block;position:relative;width:200px;height:100px'>"
+         "<div id=ab style='display:block;position:absolute;left:10px;right:20px;top:5px;bottom:7px;"
+         "width:30px;height:10px;margin-left:3px'></div></div>",
+         {{"ab", 13, 5, 30, 10}}},
         {"an absolute box without a positioned ancestor keeps its size and measures from its parent",
          "<div id=p style='display:block;width:200px;height:100px'>"
          "<div id=ab style='display:block;position:absolute;left:10px;top:5px;right:auto;bottom:auto;"

@@ -34,7 +34,14 @@ struct DocumentCase
     const char* name;
     const char* body;
     std::vector<Extent> expected;
+    // The style element the body is loaded with; none gives the shared sheet.
+    const char* sheet = nullptr;
 };
+
+// Only the displays and the cells' sizes: every other size is the one a widget is built with.
+constexpr const char* kBareTableSheet = R"(<style>
+table { display: table; } tr { display: table-row; } td { display: table-cell; width: 50px; height: 20px; }
+</style>)";
 
 } // namespace
 
@@ -73,10 +80,14 @@ TEST_F(HtmlTableDocumentTest, LoadedTablesTakeTheirRowsHeights)
         {"columns from a colspan 3 of 100 and a 2.6 span",
          R"(<table id="t"><tr id="r1"><td id="a" class="wide" colspan="3"></td></tr><tr id="r2"><td id="x"></td><td id="y" colspan="2.6"></td></tr></table>)",
          {{"r1", 34 * 3 + 7, 10}, {"r2", 34 * 3 + 7, 10}, {"t", 34 * 3 + 7, 20}}},
+        {"rows right under a table whose sizes were never given",
+         R"(<table id="t"><tr id="r1"><td id="a">a</td><td id="b">b</td></tr><tr id="r2"><td>c</td><td>d</td></tr></table>)",
+         {{"a", 50, 20}, {"r1", 100, 20}, {"r2", 100, 20}, {"t", 100, 40}},
+         kBareTableSheet},
     };
     for (const DocumentCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_GT(loadText(std::string(kTableSheet) + "<html>" + c.body + "</html>"), 0u);
+        ASSERT_GT(loadText(std::string(c.sheet ? c.sheet : kTableSheet) + "<html>" + c.body + "</html>"), 0u);
         ASSERT_TRUE(settle());
         for (const Extent& e : c.expected) {
             SCOPED_TRACE(e.id);

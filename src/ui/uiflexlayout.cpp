@@ -143,6 +143,23 @@ void markForMeasure(SizeSpec& spec)
     spec.generation = 0;
 }
 
+// The item whose main size its container is measuring by content. A nested container otherwise
+// keeps the main size its parent gave it on the last pass, and a measure that read that size back
+// would let a grown item grow again on every pass.
+thread_local const UIWidget* t_measuredByContent = nullptr;
+
+class MeasureByContent
+{
+public:
+    explicit MeasureByContent(const UIWidget* widget) : m_saved(t_measuredByContent) { t_measuredByContent = widget; }
+    ~MeasureByContent() { t_measuredByContent = m_saved; }
+    MeasureByContent(const MeasureByContent&) = delete;
+    MeasureByContent& operator=(const MeasureByContent&) = delete;
+
+private:
+    const UIWidget* m_saved;
+};
+
 } // namespace
 
 void UIWidget::layoutFlex()
@@ -193,7 +210,8 @@ void UIWidget::layoutFlex()
     const double maxInnerMain = maxMainSize > 0 ? std::max(0.0, maxMainSize - padMainStart - padMainEnd) : kUnbounded;
 
     bool mainContentSized = isContentSized(m_display, !row, row ? m_widthSpec : m_heightSpec);
-    if (nested && mainExtent > 0 && row == parentRow)
+    const bool measuredByContent = t_measuredByContent == this;
+    if (nested && mainExtent > 0 && row == parentRow && !measuredByContent)
         mainContentSized = false;
 
     if (row) {
@@ -290,6 +308,7 @@ void UIWidget::layoutFlex()
         if ((item.basisSpec.type == FlexBasis::Auto || item.basisSpec.type == FlexBasis::Content) &&
             byContent(mainSpec.mode)) {
             const ModePin pin(child, mainSpec);
+            const MeasureByContent measure(child.get());
             markForMeasure(mainSpec);
             mainSpec.mode = SizeMode::FitContent;
             child->updateHtmlGeometry();

@@ -1,0 +1,98 @@
+// A layout is a fixed point: passes forced over every widget of a settled document give back the
+// rectangles the first pass gave. Each case is a small document in which one layout once read a
+// size another layout had written on the pass before as its own input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "htmlbuildfixture.h"
+
+using namespace htmltest;
+
+namespace {
+
+constexpr const char* kSheet = R"(<style>
+div { display: block; width: auto; height: auto; }
+span { display: inline; }
+.flex { display: flex; }
+</style>)";
+
+struct FixedPointCase
+{
+    const char* name;
+    const char* body;
+};
+
+const FixedPointCase kCases[] = {
+    // The inner container's width comes from its content; measuring it must not read back the
+    // width its grown item was given last time.
+    {"a grown item inside a nested row container",
+     R"(<div class="flex" style="display: flex;"><div style="height: 30px; flex-grow: 1;"></div>)"
+     R"(<div class="flex" style="display: flex; flex-grow: 1;"><div style="flex-grow: 1;">x</div></div></div>)"},
+};
+
+void collect(const UIWidgetPtr& widget, std::vector<UIWidgetPtr>& out)
+{
+    for (const UIWidgetPtr& child : widget->getChildren()) {
+        out.push_back(child);
+        collect(child, out);
+    }
+}
+
+} // namespace
+
+class HtmlFixedPointTest : public HtmlBuildTest
+{
+protected:
+    ::testing::AssertionResult settle()
+    {
+        for (int i = 0; i < 200; ++i) {
+            poll();
+            if (!UIWidget::isHtmlUpdateScheduled())
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "still scheduled after 200 polls";
+    }
+
+    static void forcePass(const std::vector<UIWidgetPtr>& widgets)
+    {
+        for (const UIWidgetPtr& widget : widgets) {
+            if (widget->isDestroyed())
+                continue;
+            widget->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
+            widget->scheduleHtmlUpdate(UIWidget::FlagHtmlLayoutDirty);
+        }
+    }
+};
+
+TEST_F(HtmlFixedPointTest, ForcedPassesKeepTheRectanglesTable)
+{
+    m_parent->setRect(Rect(0, 0, 800, 600));
+    for (const FixedPointCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t id = loadText(std::string(kSheet) + "<html>" + c.body + "</html>");
+        ASSERT_GT(id, 0u);
+        ASSERT_TRUE(settle());
+        std::vector<UIWidgetPtr> widgets;
+        collect(m_parent, widgets);
+        ASSERT_FALSE(widgets.empty());
+        std::vector<Rect> settled;
+        for (const UIWidgetPtr& widget : widgets)
+            settled.push_back(widget->getRect());
+        for (int pass = 1; pass <= 3; ++pass) {
+            forcePass(widgets);
+            ASSERT_TRUE(settle());
+            for (size_t i = 0; i < widgets.size(); ++i) {
+                const Rect& now = widgets[i]->getRect();
+                EXPECT_EQ(now, settled[i]) << "pass " << pass << ": " << widgets[i]->getId() << " moved from "
+                                           << settled[i].left() << "," << settled[i].top() << " "
+                                           << settled[i].width() << "x" << settled[i].height() << " to " << now.left()
+                                           << "," << now.top() << " " << now.width() << "x" << now.height();
+            }
+        }
+        g_html.destroy(id);
+        UIWidget::discardHtmlUpdates();
+        poll();
+    }
+}

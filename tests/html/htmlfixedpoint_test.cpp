@@ -30,6 +30,11 @@ const FixedPointCase kCases[] = {
     {"a grown item inside a nested row container",
      R"(<div class="flex" style="display: flex;"><div style="height: 30px; flex-grow: 1;"></div>)"
      R"(<div class="flex" style="display: flex; flex-grow: 1;"><div style="flex-grow: 1;">x</div></div></div>)"},
+    // A negative margin places the item out of its container; the container moving must not pull
+    // it back in.
+    {"an item reaching out of a nested container that moves",
+     R"(<div class="flex" style="display: flex;"><div class="flex" style="display: flex; margin: -1px;">)"
+     R"(<span style="margin: -1px;"></span></div></div>)"},
 };
 
 void collect(const UIWidgetPtr& widget, std::vector<UIWidgetPtr>& out)

@@ -52,6 +52,10 @@ bool isReverseDirection(FlexDirection direction)
 
 bool byContent(SizeMode mode) { return mode == SizeMode::Auto || mode == SizeMode::FitContent; }
 
+// A box no size was ever declared for: its record still holds pixels of -1, and its rectangle is
+// whatever a layout last gave it, so its size comes from its content like an auto one's.
+bool neverGiven(const SizeSpec& spec) { return spec.mode == SizeMode::Px && spec.value < 0; }
+
 // The size a spec gives on its own: -1 when it leaves the size to the content.
 double resolveSpecSize(const SizeSpec& spec, double base)
 {
@@ -306,7 +310,7 @@ void UIWidget::layoutFlex()
         if (child->isDestroyed())
             continue;
         if ((item.basisSpec.type == FlexBasis::Auto || item.basisSpec.type == FlexBasis::Content) &&
-            byContent(mainSpec.mode)) {
+            (byContent(mainSpec.mode) || neverGiven(mainSpec))) {
             const ModePin pin(child, mainSpec);
             const MeasureByContent measure(child.get());
             markForMeasure(mainSpec);

@@ -35,6 +35,9 @@ const FixedPointCase kCases[] = {
     {"an item reaching out of a nested container that moves",
      R"(<div class="flex" style="display: flex;"><div class="flex" style="display: flex; margin: -1px;">)"
      R"(<span style="margin: -1px;"></span></div></div>)"},
+    // A span declares no width at all; the width it grew to last pass is no size of its own.
+    {"a grown item without a declared width",
+     R"(<div class="flex" style="display: flex;"><div style="flex-grow: 1;"></div><span style="flex-grow: 2;"></span></div>)"},
 };
 
 void collect(const UIWidgetPtr& widget, std::vector<UIWidgetPtr>& out)

@@ -59,7 +59,8 @@ bool neverGiven(const SizeSpec& spec) { return spec.mode == SizeMode::Px && spec
 // The size a spec gives on its own: -1 when it leaves the size to the content.
 double resolveSpecSize(const SizeSpec& spec, double base)
 {
-    if (spec.mode == SizeMode::Px)
+    // An em length is held as pixels of the same number, as a pixel one is.
+    if (spec.mode == SizeMode::Px || spec.mode == SizeMode::Em)
         return spec.value;
     if (spec.mode == SizeMode::Percent)
         return base > 0 ? spec.value * base * 0.01 : 0.0;

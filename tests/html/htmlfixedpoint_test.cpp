@@ -38,6 +38,10 @@ const FixedPointCase kCases[] = {
     // A span declares no width at all; the width it grew to last pass is no size of its own.
     {"a grown item without a declared width",
      R"(<div class="flex" style="display: flex;"><div style="flex-grow: 1;"></div><span style="flex-grow: 2;"></span></div>)"},
+    // An em height is a size of its own, as a pixel one is, not the height the item grew to.
+    {"a grown column item with an em height",
+     R"(<div class="flex" style="display: flex; flex-direction: column; height: 300px;">)"
+     R"(<div style="height: 2em; flex-grow: 2;"></div><div style="flex-grow: 2;"></div></div>)"},
 };
 
 void collect(const UIWidgetPtr& widget, std::vector<UIWidgetPtr>& out)

@@ -42,6 +42,11 @@ const FixedPointCase kCases[] = {
     {"a grown column item with an em height",
      R"(<div class="flex" style="display: flex; flex-direction: column; height: 300px;">)"
      R"(<div style="height: 2em; flex-grow: 2;"></div><div style="flex-grow: 2;"></div></div>)"},
+    // The item is as wide as its content; the block inside fills it and must not be read back as
+    // content, its margins added again each time.
+    {"a block with margins inside an item sized by its content",
+     R"(<div class="flex" style="display: flex; justify-content: space-around;"><div>)"
+     R"(<div style="margin: 3px;"></div></div></div>)"},
 };
 
 void collect(const UIWidgetPtr& widget, std::vector<UIWidgetPtr>& out)

@@ -145,8 +145,13 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         // A block of auto width took its width from this box: that width is no measure of its
         // content, and reading it back would keep a box sized by its content from ever shrinking
         // (or, with margins, grow it on every pass).
+        // So do a table's rows and row groups, which its layout stretches across it.
+        const bool rowOfThis = (m_display == DisplayType::Table || isTablePart(m_display)) &&
+                               child->m_display >= DisplayType::TableRowGroup && child->m_display <= DisplayType::TableRow &&
+                               (contentSized(child->m_widthSpec.mode) ||
+                                (child->m_widthSpec.mode == SizeMode::Px && child->m_widthSpec.value < 0));
         const bool fillsThis =
-            !flex && child->m_widthSpec.mode == SizeMode::Auto && isBlockLevelDisplay(child->m_display);
+            rowOfThis || (!flex && child->m_widthSpec.mode == SizeMode::Auto && isBlockLevelDisplay(child->m_display));
         int mw = 0, mh = 0;
         if (fillsThis ||
             !(hasWidth && hasHeight && !due(child->m_widthSpec) && !due(child->m_heightSpec) && !inlineOrTable)) {

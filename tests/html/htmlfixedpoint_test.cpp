@@ -47,6 +47,10 @@ const FixedPointCase kCases[] = {
     {"a block with margins inside an item sized by its content",
      R"(<div class="flex" style="display: flex; justify-content: space-around;"><div>)"
      R"(<div style="margin: 3px;"></div></div></div>)"},
+    // The table's row is as wide as the table made it, which says nothing of the row's content.
+    {"a grown table with an empty row",
+     R"(<div class="flex" style="display: flex;"><table style="display: table; flex-grow: 2;">)"
+     R"(<tr style="display: table-row;"></tr></table><table style="display: table; flex-grow: 2;"></table></div>)"},
 };
 
 void collect(const UIWidgetPtr& widget, std::vector<UIWidgetPtr>& out)

@@ -288,7 +288,7 @@ protected:
 // Documents that mix floats, absolute boxes and tables inside flex items where a forced pass still
 // moves boxes by a few pixels: they must settle and keep non-negative extents, and their rectangles
 // are not compared until the layouts agree on them.
-const std::set<uint32_t> kSeedsStillMoving = {50, 100};
+const std::set<uint32_t> kSeedsStillMoving = {100};
 
 TEST_F(HtmlRandomLayoutTest, RandomDocumentsSettleWithoutNegativeExtentsAndRepeatTheirRectangles)
 {

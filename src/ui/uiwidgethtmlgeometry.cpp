@@ -145,11 +145,13 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         // A block of auto width took its width from this box: that width is no measure of its
         // content, and reading it back would keep a box sized by its content from ever shrinking
         // (or, with margins, grow it on every pass).
-        // So do a table's rows and row groups, which its layout stretches across it.
-        const bool rowOfThis = (m_display == DisplayType::Table || isTablePart(m_display)) &&
-                               child->m_display >= DisplayType::TableRowGroup && child->m_display <= DisplayType::TableRow &&
-                               (contentSized(child->m_widthSpec.mode) ||
-                                (child->m_widthSpec.mode == SizeMode::Px && child->m_widthSpec.value < 0));
+        // So do a table's rows, row groups and cells, which its layout stretches across it; a cell
+        // with a pixel width of its own counts that width.
+        const bool tableChild = (m_display == DisplayType::Table || isTablePart(m_display)) &&
+                                child->m_display >= DisplayType::TableRowGroup && child->m_display <= DisplayType::TableCell;
+        const bool ownPixels = child->m_widthSpec.mode == SizeMode::Px && child->m_widthSpec.value >= 0;
+        const bool rowOfThis =
+            tableChild && (contentSized(child->m_widthSpec.mode) || child->m_widthSpec.mode == SizeMode::Px);
         const bool fillsThis =
             rowOfThis || (!flex && child->m_widthSpec.mode == SizeMode::Auto && isBlockLevelDisplay(child->m_display));
         int mw = 0, mh = 0;
@@ -170,6 +172,8 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                 mh = child->m_textSize.height();
             }
         }
+        if (rowOfThis && ownPixels)
+            mw = std::max(mw, child->m_widthSpec.value);
         const int64_t ew = fillsThis ? mw
                            : cw > 0 ? (mw > 0 ? std::max(cw, mw) : cw)
                                     : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);

@@ -51,6 +51,10 @@ const FixedPointCase kCases[] = {
     {"a grown table with an empty row",
      R"(<div class="flex" style="display: flex;"><table style="display: table; flex-grow: 2;">)"
      R"(<tr style="display: table-row;"></tr></table><table style="display: table; flex-grow: 2;"></table></div>)"},
+    // Cells straight in a table, one with a pixel width: the table makes both as wide as itself.
+    {"a table of cells without a row",
+     R"(<div class="flex" style="display: flex;"><table style="display: table;">)"
+     R"(<td style="display: table-cell; width: 13px;"></td><td style="display: table-cell;"></td></table></div>)"},
 };
 
 void collect(const UIWidgetPtr& widget, std::vector<UIWidgetPtr>& out)

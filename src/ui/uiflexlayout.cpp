@@ -52,10 +52,15 @@ bool isReverseDirection(FlexDirection direction)
 
 bool byContent(SizeMode mode) { return mode == SizeMode::Auto || mode == SizeMode::FitContent; }
 
+// A box no size was ever declared for: its record still holds pixels of -1, and its rectangle is
+// whatever a layout last gave it, so its size comes from its content like an auto one's.
+bool neverGiven(const SizeSpec& spec) { return spec.mode == SizeMode::Px && spec.value < 0; }
+
 // The size a spec gives on its own: -1 when it leaves the size to the content.
 double resolveSpecSize(const SizeSpec& spec, double base)
 {
-    if (spec.mode == SizeMode::Px)
+    // An em length is held as pixels of the same number, as a pixel one is.
+    if (spec.mode == SizeMode::Px || spec.mode == SizeMode::Em)
         return spec.value;
     if (spec.mode == SizeMode::Percent)
         return base > 0 ? spec.value * base * 0.01 : 0.0;
@@ -143,6 +148,23 @@ void markForMeasure(SizeSpec& spec)
     spec.generation = 0;
 }
 
+// The item whose main size its container is measuring by content. A nested container otherwise
+// keeps the main size its parent gave it on the last pass, and a measure that read that size back
+// would let a grown item grow again on every pass.
+thread_local const UIWidget* t_measuredByContent = nullptr;
+
+class MeasureByContent
+{
+public:
+    explicit MeasureByContent(const UIWidget* widget) : m_saved(t_measuredByContent) { t_measuredByContent = widget; }
+    ~MeasureByContent() { t_measuredByContent = m_saved; }
+    MeasureByContent(const MeasureByContent&) = delete;
+    MeasureByContent& operator=(const MeasureByContent&) = delete;
+
+private:
+    const UIWidget* m_saved;
+};
+
 } // namespace
 
 void UIWidget::layoutFlex()
@@ -193,7 +215,8 @@ void UIWidget::layoutFlex()
     const double maxInnerMain = maxMainSize > 0 ? std::max(0.0, maxMainSize - padMainStart - padMainEnd) : kUnbounded;
 
     bool mainContentSized = isContentSized(m_display, !row, row ? m_widthSpec : m_heightSpec);
-    if (nested && mainExtent > 0 && row == parentRow)
+    const bool measuredByContent = t_measuredByContent == this;
+    if (nested && mainExtent > 0 && row == parentRow && !measuredByContent)
         mainContentSized = false;
 
     if (row) {
@@ -288,8 +311,9 @@ void UIWidget::layoutFlex()
         if (child->isDestroyed())
             continue;
         if ((item.basisSpec.type == FlexBasis::Auto || item.basisSpec.type == FlexBasis::Content) &&
-            byContent(mainSpec.mode)) {
+            (byContent(mainSpec.mode) || neverGiven(mainSpec))) {
             const ModePin pin(child, mainSpec);
+            const MeasureByContent measure(child.get());
             markForMeasure(mainSpec);
             mainSpec.mode = SizeMode::FitContent;
             child->updateHtmlGeometry();

@@ -391,9 +391,12 @@ void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
 {
     if (hasFlag(FlagTextWrap) && oldRect.size() != newRect.size())
         updateText();
+    // HTML boxes are placed by their layouts, which let a negative margin or an overflowing
+    // size reach out of the parent; pulling them back in when the parent moves would undo the
+    // placement until the next pass placed them again.
     const UIWidgetList children = this->children();
     for (const UIWidgetPtr& child : children)
-        if (!child->isAnchored() && !child->hasState(Fw::HiddenState))
+        if (!child->isAnchored() && !child->hasState(Fw::HiddenState) && !child->isOnHtml())
             child->bindRectToParent();
     callLuaField("onGeometryChange", newRect, oldRect);
     repaint();

@@ -142,8 +142,21 @@ void UIWidget::measureHtmlContent(int& width, int& height)
             return sizeSpec.pending && contentSized(sizeSpec.mode) && sizeSpec.generation != generation;
         };
         const bool inlineOrTable = child->m_display >= DisplayType::Inline && child->m_display <= DisplayType::TableCaption;
+        // A block of auto width took its width from this box: that width is no measure of its
+        // content, and reading it back would keep a box sized by its content from ever shrinking
+        // (or, with margins, grow it on every pass).
+        // So do a table's rows, row groups and cells, which its layout stretches across it; a cell
+        // with a pixel width of its own counts that width.
+        const bool tableChild = (m_display == DisplayType::Table || isTablePart(m_display)) &&
+                                child->m_display >= DisplayType::TableRowGroup && child->m_display <= DisplayType::TableCell;
+        const bool ownPixels = child->m_widthSpec.mode == SizeMode::Px && child->m_widthSpec.value >= 0;
+        const bool rowOfThis =
+            tableChild && (contentSized(child->m_widthSpec.mode) || child->m_widthSpec.mode == SizeMode::Px);
+        const bool fillsThis =
+            rowOfThis || (!flex && child->m_widthSpec.mode == SizeMode::Auto && isBlockLevelDisplay(child->m_display));
         int mw = 0, mh = 0;
-        if (!(hasWidth && hasHeight && !due(child->m_widthSpec) && !due(child->m_heightSpec) && !inlineOrTable)) {
+        if (fillsThis ||
+            !(hasWidth && hasHeight && !due(child->m_widthSpec) && !due(child->m_heightSpec) && !inlineOrTable)) {
             if (child->hasChildren()) {
                 const SizeSpec kept = child->m_widthSpec;
                 child->m_widthSpec.mode = SizeMode::FitContent;
@@ -152,13 +165,18 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                 if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
                     child->layoutFlex();
                 mh = std::max(mh, child->m_rect.height());
-                mw = std::max(mw, child->m_rect.width());
+                if (!fillsThis)
+                    mw = std::max(mw, child->m_rect.width());
             } else if (!child->m_text.empty()) {
                 mw = child->m_textSize.width();
                 mh = child->m_textSize.height();
             }
         }
-        const int64_t ew = cw > 0 ? (mw > 0 ? std::max(cw, mw) : cw) : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);
+        if (rowOfThis && ownPixels)
+            mw = std::max(mw, child->m_widthSpec.value);
+        const int64_t ew = fillsThis ? mw
+                           : cw > 0 ? (mw > 0 ? std::max(cw, mw) : cw)
+                                    : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);
         const int64_t eh = ch > 0 ? (mh > 0 ? std::max(ch, mh) : ch) : (child->m_heightSpec.resolved >= 0 ? child->m_heightSpec.resolved : mh);
         const int64_t ow = std::max<int64_t>(0, int64_t(child->m_marginLeft) + child->m_marginRight + ew);
         const int64_t oh = std::max<int64_t>(0, int64_t(child->m_marginTop) + child->m_marginBottom + eh);

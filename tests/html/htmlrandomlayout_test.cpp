@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -285,11 +284,6 @@ protected:
     }
 };
 
-// Documents that mix floats, absolute boxes and tables inside flex items where a forced pass still
-// moves boxes by a few pixels: they must settle and keep non-negative extents, and their rectangles
-// are not compared until the layouts agree on them.
-const std::set<uint32_t> kSeedsStillMoving = {17, 20, 23, 29, 40, 50, 54, 58, 68, 83, 92, 100, 120};
-
 TEST_F(HtmlRandomLayoutTest, RandomDocumentsSettleWithoutNegativeExtentsAndRepeatTheirRectangles)
 {
     m_parent->setRect(Rect(0, 0, 800, 600));
@@ -331,7 +325,7 @@ TEST_F(HtmlRandomLayoutTest, RandomDocumentsSettleWithoutNegativeExtentsAndRepea
             return std::abs(int64_t{r.left()}) < kLimit && std::abs(int64_t{r.top()}) < kLimit &&
                    int64_t{r.width()} < kLimit && int64_t{r.height()} < kLimit;
         };
-        for (size_t i = 0; i < widgets.size() && !kSeedsStillMoving.contains(seed); ++i) {
+        for (size_t i = 0; i < widgets.size(); ++i) {
             const Rect& again = widgets[i]->getRect();
             if (!onScreenScale(first[i]) && !onScreenScale(again))
                 continue;

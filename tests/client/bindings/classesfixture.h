@@ -115,6 +115,10 @@ protected:
 
     void TearDown() override
     {
+        // A widget and its layout hold each other until the widget is destroyed.
+        for (const auto& [name, object] : m_objects)
+            if (const auto widget = std::dynamic_pointer_cast<UIWidget>(object))
+                widget->destroy();
         m_objects.clear();
         g_map.clean();
         g_dispatcher.shutdown();

@@ -20,7 +20,11 @@ constexpr const char* kPrelude =
     "function count(w, name) w[name] = function(_, ...) local a = {} "
     "  for i = 1, select('#', ...) do a[i] = show((select(i, ...))) end "
     "  events[#events + 1] = name .. '(' .. table.concat(a, ',') .. ')' end end "
-    "function seen() return table.concat(events, ' ') end ";
+    "function seen() return table.concat(events, ' ') end "
+    // A minimap and its layout hold each other until the minimap is destroyed.
+    "made = {} "
+    "function newMinimap() local m = newMinimap() made[#made + 1] = m return m end "
+    "function destroyMade() for _, w in ipairs(made) do w:destroy() end made = {} end ";
 
 const WidgetCase kCases[] = {
     {"map zoom steps in to the lower bound, the fifth step refused without an event",
@@ -37,37 +41,37 @@ const WidgetCase kCases[] = {
      "return tostring(a) .. z .. tostring(m:zoomOut())",
      "true513false"},
     {"minimap zooms five steps in, then refuses; the same zoom is no event",
-     "local m = UIMinimap.create() count(m, 'onZoomChange') "
+     "local m = newMinimap() count(m, 'onZoomChange') "
      "local r = {} for i = 1, 6 do r[i] = tostring(m:zoomIn()) end "
      "local n = #events m:setZoom(5) "
      "return table.concat(r, ',') .. ' ' .. tostring(m:setZoom(5)) .. ' ' .. (#events - n)",
      "true,true,true,true,true,false true 0"},
     {"minimap setZoom of the current zoom is true without an event",
-     "local m = UIMinimap.create() count(m, 'onZoomChange') return tostring(m:setZoom(0)) .. #events",
+     "local m = newMinimap() count(m, 'onZoomChange') return tostring(m:setZoom(0)) .. #events",
      "true0"},
     {"minimap minimum zoom above the zoom leaves it, then refuses below",
-     "local m = UIMinimap.create() m:setMixZoom(2) return m:getZoom() .. tostring(m:setZoom(1)) .. m:getMinZoom()",
+     "local m = newMinimap() m:setMixZoom(2) return m:getZoom() .. tostring(m:setZoom(1)) .. m:getMinZoom()",
      "0false2"},
     {"minimap camera is nil until set, floor up from floor 0 refused without an event",
-     "local m = UIMinimap.create() count(m, 'onCameraPositionChange') local before = m:getCameraPosition() "
+     "local m = newMinimap() count(m, 'onCameraPositionChange') local before = m:getCameraPosition() "
      "m:setCameraPosition({x = 100, y = 200, z = 0}) local n = #events "
      "return tostring(before) .. ' ' .. n .. ' ' .. tostring(m:floorUp()) .. ' ' .. (#events - n) .. ' ' .. "
      "m:getCameraPosition().z",
      "nil 1 false 0 0"},
     {"minimap floor down moves the camera one floor",
-     "local m = UIMinimap.create() m:setCameraPosition({x = 100, y = 200, z = 6}) "
+     "local m = newMinimap() m:setCameraPosition({x = 100, y = 200, z = 6}) "
      "return tostring(m:floorDown()) .. m:getCameraPosition().z",
      "true7"},
     {"minimap separator opacity is held to 1",
-     "local m = UIMinimap.create() m:setFloorSeparatorOpacity(1.5) return m:getFloorSeparatorOpacity()",
+     "local m = newMinimap() m:setFloorSeparatorOpacity(1.5) return m:getFloorSeparatorOpacity()",
      "1"},
     {"a new minimap pins children through its own map anchor layout",
-     "local m = UIMinimap.create() local w = UIWidget.create() m:addChild(w) "
+     "local m = newMinimap() local w = UIWidget.create() m:addChild(w) "
      "m:centerInPosition(w, {x = 1, y = 1, z = 7}) "
      "return tostring(m:getLayout():getClassName())",
      "UIMapAnchorLayout"},
     {"the minimap's scale is 2 to its zoom",
-     "local m = UIMinimap.create() m:setZoom(3) return m:getScale()",
+     "local m = newMinimap() m:setZoom(3) return m:getScale()",
      "8"},
     {"a new item widget shows no item",
      "local w = UIItem.create() return w:getItemId() .. w:getItemCount() .. w:getItemSubType() .. "
@@ -124,6 +128,7 @@ TEST_F(ClassesTest, WidgetClassesBehaveAsScriptsExpect)
     for (const WidgetCase& c : kCases) {
         run("events = {}");
         EXPECT_EQ(eval("(function() " + std::string(c.chunk) + " end)()"), c.expected) << c.what;
+        run("destroyMade()");
     }
 }
 
@@ -153,16 +158,18 @@ TEST_F(ClassesTest, AWidgetMethodOnAnotherWidgetClassWarnsAndGivesItsDefault)
         const char* call;
         const char* expected;
     } cases[] = {
-        {"UIMap.getZoom(UIMinimap.create())", "0"},
+        {"UIMap.getZoom(newMinimap())", "0"},
         {"tostring(UIItem.getItem(UIEffect.create()))", "nil"},
         {"tostring(UIMinimap.floorUp(UIMap.create()))", "false"},
         {"UIGraph.getGraphsCount(UIProgressRect.create())", "0"},
     };
+    run(kPrelude);
     for (const auto& c : cases) {
         LogMark log;
         EXPECT_EQ(eval(c.call), c.expected) << c.call;
         EXPECT_EQ(log.count(Fw::LogWarning, luabinder::kNilObjectWarning), 1u) << c.call;
     }
+    run("destroyMade()");
 }
 
 TEST_F(ClassesTest, MapAnchorLayoutAnswersThroughItsBase)

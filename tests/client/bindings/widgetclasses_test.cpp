@@ -23,7 +23,7 @@ constexpr const char* kPrelude =
     "function seen() return table.concat(events, ' ') end "
     // A minimap and its layout hold each other until the minimap is destroyed.
     "made = {} "
-    "function newMinimap() local m = newMinimap() made[#made + 1] = m return m end "
+    "function newMinimap() local m = UIMinimap.create() made[#made + 1] = m return m end "
     "function destroyMade() for _, w in ipairs(made) do w:destroy() end made = {} end ";
 
 const WidgetCase kCases[] = {

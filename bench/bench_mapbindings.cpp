@@ -1,4 +1,4 @@
-// g_map.getSpectators over 100 creatures and Thing.getPosition, each through the generic binder and
+// g_map.getSpectators and UIMap.getSpectators over 100 creatures and Thing.getPosition, each through the generic binder and
 // through a hand-written lua_CFunction doing the same work (the same native call, the same tables).
 // The end of the output puts each bound figure beside its hand-written one from the same run.
 #include <benchmark/benchmark.h>
@@ -11,6 +11,8 @@
 #include "client/client.h"
 #include "client/things/thingtype.h"
 #include "client/things/thingtypemanager.h"
+#include "client/view/mapview.h"
+#include "client/view/uimap.h"
 #include "client/world/creature.h"
 #include "client/world/item.h"
 #include "client/world/map.h"
@@ -39,6 +41,20 @@ int rawGetSpectators(lua_State* L)
 {
     const Position centre(readField(L, "x"), readField(L, "y"), readField(L, "z"));
     const std::vector<CreaturePtr> creatures = g_map.getSpectators(centre, lua_toboolean(L, 2) != 0);
+    lua_createtable(L, static_cast<int>(creatures.size()), 0);
+    int index = 1;
+    for (const CreaturePtr& creature : creatures) {
+        g_lua.pushScriptObject(creature, typeid(Creature));
+        lua_rawseti(L, -2, index++);
+    }
+    return 1;
+}
+
+// The map widget's spectators pushed by hand: what UIMap.getSpectators gives, the same list.
+int rawMapSpectators(lua_State* L)
+{
+    auto* map = static_cast<UIMap*>(g_lua.toScriptObject(1));
+    const std::vector<CreaturePtr> creatures = map->getMapView()->getSpectators(lua_toboolean(L, 2) != 0);
     lua_createtable(L, static_cast<int>(creatures.size()), 0);
     int index = 1;
     for (const CreaturePtr& creature : creatures) {
@@ -77,6 +93,8 @@ public:
         g_lua.setGlobal("rawGetSpectators");
         lua_pushcfunction(g_lua.getState(), &rawGetPosition);
         g_lua.setGlobal("rawGetPosition");
+        lua_pushcfunction(g_lua.getState(), &rawMapSpectators);
+        g_lua.setGlobal("rawMapSpectators");
 
         g_things.init();
         auto& items = g_things.editThingTypes(ThingCategoryItem);
@@ -98,15 +116,25 @@ public:
         g_map.addThing(m_item, Position(100, 100, 7));
         g_lua.pushScriptObject(m_item);
         g_lua.setGlobal("thing");
+        m_mapWidget = UIMap::create();
+        m_mapWidget->setCameraPosition(Position(100, 100, 7));
+        // What a frame does before it draws: the view takes its camera and visible range.
+        m_mapWidget->getMapView()->preLoad(Rect(0, 0, 480, 352));
+        g_lua.pushScriptObject(m_mapWidget);
+        g_lua.setGlobal("mapWidget");
 
         const std::string spectators = std::to_string(kSpectatorCalls);
         const std::string positions = std::to_string(kPositionCalls);
         scriptloops::load("spectatorsBound", "local f, p = g_map.getSpectators, {x = 100, y = 100, z = 7} for i = 1, " +
-                                    spectators + " do f(p, false) end");
-        scriptloops::load("spectatorsRaw",
-             "local f, p = rawGetSpectators, {x = 100, y = 100, z = 7} for i = 1, " + spectators + " do f(p, false) end");
+                                                 spectators + " do f(p, false) end");
+        scriptloops::load("spectatorsRaw", "local f, p = rawGetSpectators, {x = 100, y = 100, z = 7} for i = 1, " +
+                                               spectators + " do f(p, false) end");
         scriptloops::load("positionBound", "local f, t = Thing.getPosition, thing for i = 1, " + positions + " do f(t) end");
         scriptloops::load("positionRaw", "local f, t = rawGetPosition, thing for i = 1, " + positions + " do f(t) end");
+        scriptloops::load("mapSpectatorsBound",
+                          "local f, m = UIMap.getSpectators, mapWidget for i = 1, " + spectators + " do f(m, false) end");
+        scriptloops::load("mapSpectatorsRaw",
+                          "local f, m = rawMapSpectators, mapWidget for i = 1, " + spectators + " do f(m, false) end");
         scriptloops::run("spectatorsBound");
     }
 
@@ -114,6 +142,8 @@ public:
     {
         m_creatures.clear();
         m_item.reset();
+        m_mapWidget->destroy();
+        m_mapWidget.reset();
         g_map.clean();
         g_things.terminate();
         g_lua.terminate();
@@ -123,6 +153,7 @@ public:
 private:
     std::vector<CreaturePtr> m_creatures;
     ItemPtr m_item;
+    UIMapPtr m_mapWidget;
 };
 
 MapBench& bench()
@@ -139,11 +170,15 @@ void runLoop(benchmark::State& state, const char* loop, int calls)
 
 void BM_SpectatorsRaw(benchmark::State& state) { runLoop(state, "spectatorsRaw", kSpectatorCalls); }
 void BM_SpectatorsBound(benchmark::State& state) { runLoop(state, "spectatorsBound", kSpectatorCalls); }
+void BM_MapSpectatorsRaw(benchmark::State& state) { runLoop(state, "mapSpectatorsRaw", kSpectatorCalls); }
+void BM_MapSpectatorsBound(benchmark::State& state) { runLoop(state, "mapSpectatorsBound", kSpectatorCalls); }
 void BM_PositionRaw(benchmark::State& state) { runLoop(state, "positionRaw", kPositionCalls); }
 void BM_PositionBound(benchmark::State& state) { runLoop(state, "positionBound", kPositionCalls); }
 
 BENCHMARK(BM_SpectatorsRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SpectatorsBound)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MapSpectatorsRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MapSpectatorsBound)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PositionRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PositionBound)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -153,5 +188,6 @@ int main(int argc, char** argv)
 {
     return runWithRatios(argc, argv,
                          {{"BM_SpectatorsBound/iterations:3", "BM_SpectatorsRaw/iterations:3"},
+                          {"BM_MapSpectatorsBound/iterations:3", "BM_MapSpectatorsRaw/iterations:3"},
                           {"BM_PositionBound/iterations:3", "BM_PositionRaw/iterations:3"}});
 }

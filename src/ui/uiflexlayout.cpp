@@ -54,24 +54,24 @@ bool byContent(SizeMode mode) { return mode == SizeMode::Auto || mode == SizeMod
 
 // A box no size was ever declared for: its record still holds pixels of -1, and its rectangle is
 // whatever a layout last gave it, so its size comes from its content like an auto one's.
-bool neverGiven(const SizeSpec& spec) { return spec.mode == SizeMode::Px && spec.value < 0; }
+bool neverGiven(const SizeSpec& sizeSpec) { return sizeSpec.mode == SizeMode::Px && sizeSpec.value < 0; }
 
-// The size a spec gives on its own: -1 when it leaves the size to the content.
-double resolveSpecSize(const SizeSpec& spec, double base)
+// The size a size record gives on its own: -1 when it leaves the size to the content.
+double resolveSpecSize(const SizeSpec& sizeSpec, double base)
 {
     // An em length is held as pixels of the same number, as a pixel one is.
-    if (spec.mode == SizeMode::Px || spec.mode == SizeMode::Em)
-        return spec.value;
-    if (spec.mode == SizeMode::Percent)
-        return base > 0 ? spec.value * base * 0.01 : 0.0;
+    if (sizeSpec.mode == SizeMode::Px || sizeSpec.mode == SizeMode::Em)
+        return sizeSpec.value;
+    if (sizeSpec.mode == SizeMode::Percent)
+        return base > 0 ? sizeSpec.value * base * 0.01 : 0.0;
     return -1.0;
 }
 
-bool isContentSized(DisplayType display, bool verticalAxis, const SizeSpec& spec)
+bool isContentSized(DisplayType display, bool verticalAxis, const SizeSpec& sizeSpec)
 {
-    if (spec.mode == SizeMode::FitContent)
+    if (sizeSpec.mode == SizeMode::FitContent)
         return true;
-    if (spec.mode != SizeMode::Auto)
+    if (sizeSpec.mode != SizeMode::Auto)
         return false;
     return verticalAxis || display == DisplayType::InlineFlex;
 }
@@ -98,17 +98,17 @@ bool styleIsAuto(const UIHtmlNodePtr& node, const char* property)
 double maximumOrUnbounded(int limit) { return limit > 0 ? double(limit) : kUnbounded; }
 
 
-// Puts a size spec back as it was when the guard was made, also when an exception leaves the run.
+// Puts a size record back as it was when the guard was made, also when an exception leaves the run.
 class SpecPin
 {
 public:
-    SpecPin(UIWidgetPtr widget, SizeSpec& spec) : m_widget(std::move(widget)), m_spec(spec), m_saved(spec) {}
+    SpecPin(UIWidgetPtr widget, SizeSpec& sizeSpec) : m_widget(std::move(widget)), m_spec(sizeSpec), m_saved(sizeSpec) {}
     ~SpecPin() { m_spec = m_saved; }
     SpecPin(const SpecPin&) = delete;
     SpecPin& operator=(const SpecPin&) = delete;
 
 private:
-    UIWidgetPtr m_widget; // keeps the spec's owner alive
+    UIWidgetPtr m_widget; // keeps the record's owner alive
     SizeSpec& m_spec;
     SizeSpec m_saved;
 };
@@ -117,7 +117,7 @@ private:
 class ModePin
 {
 public:
-    ModePin(UIWidgetPtr widget, SizeSpec& spec) : m_widget(std::move(widget)), m_spec(spec), m_saved(spec.mode) {}
+    ModePin(UIWidgetPtr widget, SizeSpec& sizeSpec) : m_widget(std::move(widget)), m_spec(sizeSpec), m_saved(sizeSpec.mode) {}
     ~ModePin() { m_spec.mode = m_saved; }
     ModePin(const ModePin&) = delete;
     ModePin& operator=(const ModePin&) = delete;
@@ -131,7 +131,7 @@ private:
 class PendingPin
 {
 public:
-    PendingPin(UIWidgetPtr widget, SizeSpec& spec) : m_widget(std::move(widget)), m_spec(spec), m_saved(spec.pending) {}
+    PendingPin(UIWidgetPtr widget, SizeSpec& sizeSpec) : m_widget(std::move(widget)), m_spec(sizeSpec), m_saved(sizeSpec.pending) {}
     ~PendingPin() { m_spec.pending = m_saved; }
     PendingPin(const PendingPin&) = delete;
     PendingPin& operator=(const PendingPin&) = delete;
@@ -142,10 +142,10 @@ private:
     bool m_saved;
 };
 
-void markForMeasure(SizeSpec& spec)
+void markForMeasure(SizeSpec& sizeSpec)
 {
-    spec.pending = true;
-    spec.generation = 0;
+    sizeSpec.pending = true;
+    sizeSpec.generation = 0;
 }
 
 // The item whose main size its container is measuring by content. A nested container otherwise
@@ -587,11 +587,11 @@ void UIWidget::layoutFlex()
         if (isFlexDisplay(child->m_display)) {
             const SpecPin widthPin(child, child->m_widthSpec);
             const SpecPin heightPin(child, child->m_heightSpec);
-            const auto pinPixels = [](SizeSpec& spec, int size) {
-                spec.mode = SizeMode::Px;
-                spec.value = std::max(0, size);
-                spec.resolved = std::max(0, size);
-                spec.pending = false;
+            const auto pinPixels = [](SizeSpec& sizeSpec, int size) {
+                sizeSpec.mode = SizeMode::Px;
+                sizeSpec.value = std::max(0, size);
+                sizeSpec.resolved = std::max(0, size);
+                sizeSpec.pending = false;
             };
             pinPixels(child->m_widthSpec, child->m_rect.width());
             pinPixels(child->m_heightSpec, child->m_rect.height());

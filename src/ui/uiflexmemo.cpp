@@ -40,7 +40,7 @@ struct Entry
     std::vector<WidgetState> end;
 };
 
-bool markedForMeasure(const SizeSpec& spec) { return spec.pending && spec.generation == 0; }
+bool markedForMeasure(const SizeSpec& sizeSpec) { return sizeSpec.pending && sizeSpec.generation == 0; }
 
 struct MemoState
 {
@@ -71,10 +71,10 @@ public:
         add(uint64_t(uint32_t(rect.left())) << 32 | uint32_t(rect.top()));
         add(uint64_t(uint32_t(rect.width())) << 32 | uint32_t(rect.height()));
     }
-    void add(const SizeSpec& spec)
+    void add(const SizeSpec& sizeSpec)
     {
-        add(uint64_t(uint8_t(spec.mode)) << 40 | uint64_t(spec.pending) << 32 | uint32_t(spec.value));
-        add(uint64_t(uint32_t(spec.resolved)) << 32 | uint32_t(spec.generation));
+        add(uint64_t(uint8_t(sizeSpec.mode)) << 40 | uint64_t(sizeSpec.pending) << 32 | uint32_t(sizeSpec.value));
+        add(uint64_t(uint32_t(sizeSpec.resolved)) << 32 | uint32_t(sizeSpec.generation));
     }
     uint64_t value() const { return m_hash; }
 
@@ -204,11 +204,11 @@ bool FlexRunMemo::Recording::replay()
         }
     }
     if ((widthMarked || heightMarked) && !container.isDestroyed()) {
-        for (const auto& [marked, spec] : {std::pair{widthMarked, &container.m_widthSpec},
+        for (const auto& [marked, sizeSpec] : {std::pair{widthMarked, &container.m_widthSpec},
                                            std::pair{heightMarked, &container.m_heightSpec}})
             if (marked) {
-                spec->pending = true;
-                spec->generation = 0;
+                sizeSpec->pending = true;
+                sizeSpec->generation = 0;
             }
         container.scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
     }
@@ -216,10 +216,10 @@ bool FlexRunMemo::Recording::replay()
     if (!container.isDestroyed() && container.m_rect.size() != before &&
         container.m_positionType != PositionType::Absolute)
         if (const UIWidgetPtr parent = container.m_parent) {
-            const auto remeasure = [](SizeSpec& spec) {
-                if (spec.mode == SizeMode::Auto || spec.mode == SizeMode::FitContent) {
-                    spec.pending = true;
-                    spec.generation = 0;
+            const auto remeasure = [](SizeSpec& sizeSpec) {
+                if (sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent) {
+                    sizeSpec.pending = true;
+                    sizeSpec.generation = 0;
                 }
             };
             remeasure(parent->m_widthSpec);

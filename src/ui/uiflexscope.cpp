@@ -103,10 +103,10 @@ FlexLayoutScope::~FlexLayoutScope()
 
 void UIWidget::invalidateDescendantAutoSizes()
 {
-    const auto invalidate = [](SizeSpec& spec) {
-        if (spec.mode == SizeMode::Auto || spec.mode == SizeMode::FitContent || spec.mode == SizeMode::Percent) {
-            spec.pending = true;
-            spec.generation = 0;
+    const auto invalidate = [](SizeSpec& sizeSpec) {
+        if (sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent || sizeSpec.mode == SizeMode::Percent) {
+            sizeSpec.pending = true;
+            sizeSpec.generation = 0;
         }
     };
     // An explicit stack: the tree may be deeper than the call stack would like.

@@ -528,12 +528,12 @@ namespace {
 // padding when it still holds exactly the old one, so width and height count padding alike.
 void carryPadding(UIWidget& widget, UIWidget::Axis axis, int64_t oldPadding, int64_t newPadding)
 {
-    const SizeSpec& spec = axis == UIWidget::Axis::Width ? widget.getWidthSpec() : widget.getHeightSpec();
-    const bool pixels = spec.mode == SizeMode::Px || spec.mode == SizeMode::Em;
-    if (oldPadding == newPadding || !widget.isOnHtml() || !pixels || spec.resolved < 0 ||
-        int64_t(spec.value) != std::max<int64_t>(0, int64_t(spec.resolved) + oldPadding))
+    const SizeSpec& sizeSpec = axis == UIWidget::Axis::Width ? widget.getWidthSpec() : widget.getHeightSpec();
+    const bool pixels = sizeSpec.mode == SizeMode::Px || sizeSpec.mode == SizeMode::Em;
+    if (oldPadding == newPadding || !widget.isOnHtml() || !pixels || sizeSpec.resolved < 0 ||
+        int64_t(sizeSpec.value) != std::max<int64_t>(0, int64_t(sizeSpec.resolved) + oldPadding))
         return;
-    widget.applySizeMode(axis, spec.mode, spec.resolved);
+    widget.applySizeMode(axis, sizeSpec.mode, sizeSpec.resolved);
 }
 
 } // namespace

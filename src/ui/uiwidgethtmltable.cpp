@@ -31,24 +31,24 @@ bool isRowGroup(DisplayType display)
 
 // A widget starts with a pixel size that holds no value; a part whose size was never given is
 // sized by the table like an automatic one, or a bare table of rows would stay empty.
-bool neverGiven(const SizeSpec& spec) { return spec.mode == SizeMode::Px && spec.value < 0; }
+bool neverGiven(const SizeSpec& sizeSpec) { return sizeSpec.mode == SizeMode::Px && sizeSpec.value < 0; }
 
-bool flexibleWidth(const SizeSpec& spec)
+bool flexibleWidth(const SizeSpec& sizeSpec)
 {
-    return spec.mode == SizeMode::Auto || spec.mode == SizeMode::FitContent || spec.mode == SizeMode::Percent ||
-           neverGiven(spec);
+    return sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent || sizeSpec.mode == SizeMode::Percent ||
+           neverGiven(sizeSpec);
 }
 
-bool automatic(const SizeSpec& spec)
+bool automatic(const SizeSpec& sizeSpec)
 {
-    return spec.mode == SizeMode::Auto || spec.mode == SizeMode::FitContent || neverGiven(spec);
+    return sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent || neverGiven(sizeSpec);
 }
 
 // The rectangle's extent, or the resolved size while the rectangle has none, never below 0.
-int64_t outerExtent(int64_t rectExtent, const SizeSpec& spec)
+int64_t outerExtent(int64_t rectExtent, const SizeSpec& sizeSpec)
 {
-    if (rectExtent < 0 && spec.resolved >= 0)
-        rectExtent = spec.resolved;
+    if (rectExtent < 0 && sizeSpec.resolved >= 0)
+        rectExtent = sizeSpec.resolved;
     return std::max<int64_t>(0, rectExtent);
 }
 

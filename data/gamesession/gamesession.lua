@@ -14,6 +14,8 @@ local heard = {
 -- reported once.
 local playing = false
 local leaving = false
+-- A replay has no server to ask for the logout: leaving ends it at once.
+local replaying = false
 
 local function describe(value)
   if type(value) == 'table' then
@@ -33,9 +35,10 @@ local function remember(name, ...)
   GameSession.events[#GameSession.events + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
 end
 
--- The session is gone without a logout: one line, whatever the number of events that report it.
+-- The session is gone without a logout: one line, whatever the number of events that report it. A
+-- replay that reaches the end of its recording has simply ended.
 local function lost(reason)
-  if playing and not leaving then
+  if playing and not leaving and not replaying then
     g_logger.error('game session lost: ' .. tostring(reason))
   end
   playing = false
@@ -88,6 +91,7 @@ function GameSession.login(options)
   prepare(options)
   playing = true
   leaving = false
+  replaying = false
   g_logger.info('game session: logging in to ' .. tostring(options.world) .. ' at ' .. tostring(options.host) .. ':'
     .. tostring(options.port) .. ' as ' .. tostring(options.character))
   g_game.loginWorld(options.account or '', options.password or '', options.world or '', options.host or '',
@@ -101,6 +105,7 @@ function GameSession.replay(file, options)
   prepare(options or {})
   playing = true
   leaving = false
+  replaying = true
   g_logger.info('game session: replaying ' .. tostring(file))
   g_game.playRecord(file)
 end
@@ -115,7 +120,11 @@ end
 
 function GameSession.logout()
   leaving = true
-  g_game.safeLogout()
+  if replaying then
+    g_game.forceLogout()
+  else
+    g_game.safeLogout()
+  end
 end
 
 function GameSession.isOnline()

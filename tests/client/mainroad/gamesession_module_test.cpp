@@ -1,6 +1,6 @@
 // The data/gamesession module plays a whole session against the scripted game server on 127.0.0.1,
 // driven from scripts through GameSession alone: the login, the first map, a step, talk both ways and
-// the logout; and a session the server drops right after the login ends offline with one log line.
+// the logout, then the replay of its recording; and a session the server drops right after the login ends offline with one log line.
 #include <cstdlib>
 #include <fstream>
 
@@ -35,6 +35,7 @@ constexpr uint32_t kDatSignature = 0x51C04A10;
 constexpr const char* kMonsterSays = "squeak squeak";
 constexpr const char* kPlayerSays = "hello rat";
 constexpr const char* kLostLine = "game session lost";
+constexpr const char* kRecord = "gamesession.rec";
 
 const Position kStart(100, 100, 7);
 const Position kMonsterAt(102, 101, 7);
@@ -106,15 +107,22 @@ protected:
         std::ofstream("things.spr", std::ios::binary) << sprites.bytes();
     }
 
-    // GameSession.login with the road's versions and features, the catalogue and the credentials.
-    void login()
+    // The road's versions and features and the catalogue, as GameSession's options.
+    static std::string versionOptions()
     {
         const Road& road = GetParam();
         std::string features;
         for (const uint8_t f : road.features)
             features += std::to_string(f) + ",";
-        run("GameSession.login({ clientVersion = " + std::to_string(road.version) +
-            ", lastSupportedVersion = 1600, features = {" + features + "}, things = '/things', account = '" +
+        return "clientVersion = " + std::to_string(road.version) + ", lastSupportedVersion = 1600, features = {" +
+               features + "}, things = '/things'";
+    }
+
+    // GameSession.login with the road's versions, the catalogue, the credentials and a recording.
+    void login()
+    {
+        const Road& road = GetParam();
+        run("GameSession.login({ " + versionOptions() + ", record = '" + kRecord + "', account = '" +
             (road.accountNames ? kAccountName : kAccountNumber) + "', password = '" + kPassword + "', world = '" +
             kWorld + "', host = '127.0.0.1', port = " + std::to_string(server.port()) + ", character = '" +
             kCharacter + "', token = '" + kToken + "', sessionKey = '" + kSessionKey + "' })");
@@ -265,6 +273,24 @@ TEST_P(GameSessionModuleTest, LogsInWalksTalksAndLogsOut)
     finishScript(kStep);
     ASSERT_TRUE(pollUntil([] { return !holds("g_game.isOnline()") && heardEvent("onGameEnd()"); }, kStep))
         << ::testing::PrintToString(heard());
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 0);
+
+    // The recording of that session replayed, with no connection: the module hears the same game
+    // start, arrival at the start and speech. The recording keeps the pace of a session that lasted a
+    // few milliseconds, so the record, not the map, is what is checked.
+    const Bytes receivedBefore = server.raw().received();
+    run("GameSession.replay('" + std::string(kRecord) + "', { " + versionOptions() + " })");
+    ASSERT_TRUE(pollUntil([&] { return heardEvent(talk); }, kStep)) << ::testing::PrintToString(heard());
+    EXPECT_TRUE(heardEvent("onGameStart()")) << ::testing::PrintToString(heard());
+    EXPECT_TRUE(holds("(function() for _, e in ipairs(GameSession.events) do "
+                      "if e:find('^onTeleport%(.*,100:100:7,') then return true end end end)()"))
+        << ::testing::PrintToString(heard());
+    // The replay ends at the logout, or earlier where the recording ends first.
+    run("GameSession.logout()");
+    EXPECT_TRUE(heardEvent("onGameEnd()")) << ::testing::PrintToString(heard());
+    EXPECT_FALSE(holds("g_game.isOnline()"));
+    EXPECT_EQ(server.raw().acceptedCount(), 1);
+    EXPECT_EQ(server.raw().received(), receivedBefore);
     EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 0);
     expectNoSecretLogged(mark);
 }

@@ -1,6 +1,7 @@
 // The data/gamesession module plays a whole session against the scripted game server on 127.0.0.1,
 // driven from scripts through GameSession alone: the login, the first map, a step, talk both ways and
-// the logout, then the replay of its recording; and a session the server drops right after the login ends offline with one log line.
+// the logout, then the replay of its recording; and a session the server drops after the login, the
+// step or the speech ends offline with one log line.
 #include <cstdlib>
 #include <fstream>
 
@@ -57,15 +58,18 @@ void expect(bool condition, const char* what)
         throw std::runtime_error(what);
 }
 
-class GameSessionModuleTest : public SessionTest, public ::testing::WithParamInterface<Road>
+// The module loaded from data/, the catalogue and the server's side of the session, for one protocol.
+class GameSessionStage : public SessionTest
 {
 protected:
+    virtual const Road& road() const = 0;
+
     void SetUp() override
     {
         SessionTest::SetUp();
         g_things.init();
         g_map.init();
-        writeCatalogue(GetParam().version);
+        writeCatalogue(road().version);
         // The module as shipped: the repository's data folder is a resource root.
         ASSERT_TRUE(g_resources.addSearchPath(VESKAR_DATA_DIR));
         useTestKey();
@@ -108,22 +112,20 @@ protected:
     }
 
     // The road's versions and features and the catalogue, as GameSession's options.
-    static std::string versionOptions()
+    std::string versionOptions() const
     {
-        const Road& road = GetParam();
         std::string features;
-        for (const uint8_t f : road.features)
+        for (const uint8_t f : road().features)
             features += std::to_string(f) + ",";
-        return "clientVersion = " + std::to_string(road.version) + ", lastSupportedVersion = 1600, features = {" +
+        return "clientVersion = " + std::to_string(road().version) + ", lastSupportedVersion = 1600, features = {" +
                features + "}, things = '/things'";
     }
 
     // GameSession.login with the road's versions, the catalogue, the credentials and a recording.
     void login()
     {
-        const Road& road = GetParam();
         run("GameSession.login({ " + versionOptions() + ", record = '" + kRecord + "', account = '" +
-            (road.accountNames ? kAccountName : kAccountNumber) + "', password = '" + kPassword + "', world = '" +
+            (road().accountNames ? kAccountName : kAccountNumber) + "', password = '" + kPassword + "', world = '" +
             kWorld + "', host = '127.0.0.1', port = " + std::to_string(server.port()) + ", character = '" +
             kCharacter + "', token = '" + kToken + "', sessionKey = '" + kSessionKey + "' })");
     }
@@ -242,6 +244,12 @@ protected:
     }
 };
 
+class GameSessionModuleTest : public GameSessionStage, public ::testing::WithParamInterface<Road>
+{
+protected:
+    const Road& road() const override { return GetParam(); }
+};
+
 TEST_P(GameSessionModuleTest, LogsInWalksTalksAndLogsOut)
 {
     const Road& road = GetParam();
@@ -295,24 +303,67 @@ TEST_P(GameSessionModuleTest, LogsInWalksTalksAndLogsOut)
     expectNoSecretLogged(mark);
 }
 
-TEST_P(GameSessionModuleTest, DroppedAfterLoginLogsOneLineAndEndsOffline)
+// Where the server drops the connection: right after the first map, after confirming the step, or
+// after the monster's speech.
+enum class DropAt { Login, Step, Talk };
+
+class GameSessionDropTest : public GameSessionStage, public ::testing::WithParamInterface<std::tuple<Road, DropAt>>
 {
-    const Road& road = GetParam();
+protected:
+    const Road& road() const override { return std::get<0>(GetParam()); }
+};
+
+std::string dropName(const ::testing::TestParamInfo<std::tuple<Road, DropAt>>& info)
+{
+    static constexpr const char* kAt[] = {"AtLogin", "AtStep", "AtTalk"};
+    return std::string(std::get<0>(info.param).name) + kAt[static_cast<int>(std::get<1>(info.param))];
+}
+
+TEST_P(GameSessionDropTest, DroppedSessionLogsOneLineAndEndsOffline)
+{
+    const Road road = std::get<0>(GetParam());
+    const DropAt at = std::get<1>(GetParam());
     const LogMark mark;
-    server.play({.integrity = road.integrity}, [road](GameServerScript& s) {
+    server.play({.integrity = road.integrity}, [road, at](GameServerScript& s) {
         serveLogin(s, road);
+        if (at != DropAt::Login) {
+            expect(s.expectFrame() == Bytes{0x65}, "the step north did not arrive");
+            WireWriter step;
+            step.u8(0x6D).u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y)).u8(kStart.z).u8(1);
+            step.u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y - 1)).u8(kStart.z);
+            step.u8(0x65);
+            AreaWriter slice(road, step);
+            slice.describe(kStart.x - kAwareLeft, kStart.y - 1 - kAwareTop, kAwareWidth, 1, kStart.z);
+            s.send(step);
+        }
+        if (at == DropAt::Talk) {
+            WireWriter talk;
+            writeTalk(talk, road, "Rat", 12, Place{kMonsterAt.x, kMonsterAt.y, kMonsterAt.z}, kMonsterSays);
+            s.send(talk);
+        }
         s.drop();
     });
     login();
     ASSERT_TRUE(pollUntil([] { return heardEvent("onGameStart()"); }, kStep)) << server.failure();
+    if (at != DropAt::Login)
+        run("GameSession.step(0)");
     finishScript(kStep);
     ASSERT_TRUE(pollUntil([] { return !holds("g_game.isOnline()") && heardEvent("onGameEnd()"); }, kStep))
         << ::testing::PrintToString(heard());
     pollFor(200ms);
     EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(heard());
     EXPECT_FALSE(holds("g_game.isOnline()"));
+    // Once offline, the module's rows do nothing and raise nothing.
+    EXPECT_FALSE(holds("GameSession.step(0)"));
+    run("GameSession.say('anyone?') GameSession.logout()");
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1);
     expectNoSecretLogged(mark);
 }
+
+INSTANTIATE_TEST_SUITE_P(Protocols, GameSessionDropTest,
+                         ::testing::Combine(::testing::ValuesIn(roads()),
+                                            ::testing::Values(DropAt::Login, DropAt::Step, DropAt::Talk)),
+                         dropName);
 
 INSTANTIATE_TEST_SUITE_P(Protocols, GameSessionModuleTest, ::testing::ValuesIn(roads()),
                          [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });

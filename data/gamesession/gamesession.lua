@@ -1,0 +1,141 @@
+-- One game session played through g_game: the login (or the replay of a recording), the steps, the
+-- speech and the logout, with every g_game event it hears kept in GameSession.events as a line
+-- "name(arg,arg,...)". The credentials are handed to g_game and never kept, shown or logged.
+GameSession = { events = {} }
+
+-- The g_game events the session listens to.
+local heard = {
+  'onGameStart', 'onGameEnd', 'onEnterGame', 'onLoginError', 'onLoginAdvice', 'onLoginWait', 'onLogin',
+  'onConnectionError', 'onConnectionFailing', 'onUpdateNeeded', 'onSessionEnd', 'onServerError', 'onDeath',
+  'onPendingGame', 'onMapKnown', 'onTeleport', 'onTalk', 'onWalk', 'onCancelWalk', 'onPingBack',
+}
+
+-- Set on login and replay, cleared when the session ends: a connection lost while it is set is
+-- reported once.
+local playing = false
+local leaving = false
+-- A replay has no server to ask for the logout: leaving ends it at once.
+local replaying = false
+
+local function describe(value)
+  if type(value) == 'table' then
+    if value.x and value.y and value.z then
+      return value.x .. ':' .. value.y .. ':' .. value.z
+    end
+    local parts = {}
+    for i = 1, #value do parts[#parts + 1] = describe(value[i]) end
+    return '{' .. table.concat(parts, ',') .. '}'
+  end
+  return tostring(value)
+end
+
+local function remember(name, ...)
+  local parts = {}
+  for i = 1, select('#', ...) do parts[#parts + 1] = describe((select(i, ...))) end
+  GameSession.events[#GameSession.events + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
+end
+
+-- The session is gone without a logout: one line, whatever the number of events that report it. A
+-- replay that reaches the end of its recording has simply ended.
+local function lost(reason)
+  if playing and not leaving and not replaying then
+    g_logger.error('game session lost: ' .. tostring(reason))
+  end
+  playing = false
+end
+
+local function listen()
+  for _, name in ipairs(heard) do
+    g_game[name] = function(...) remember(name, ...) end
+  end
+  g_game.onConnectionError = function(message, code, ...)
+    remember('onConnectionError', message, code, ...)
+    lost(message)
+  end
+  g_game.onLoginError = function(message, ...)
+    remember('onLoginError', message, ...)
+    lost(message)
+  end
+  g_game.onGameEnd = function(...)
+    remember('onGameEnd', ...)
+    lost('the game ended')
+    leaving = false
+  end
+end
+
+-- Versions, features and the catalogue named in the options:
+--   clientVersion, protocolVersion (the client version when not given), lastSupportedVersion,
+--   features (a list of feature numbers), things (the catalogue's path without extension).
+local function prepare(options)
+  if options.lastSupportedVersion then
+    g_gameConfig.setLastSupportedVersion(options.lastSupportedVersion)
+  end
+  local version = options.clientVersion or options.protocolVersion
+  if not version then error('GameSession: no client version given') end
+  g_game.setProtocolVersion(options.protocolVersion or version)
+  g_game.setClientVersion(version)
+  for _, feature in ipairs(options.features or {}) do
+    g_game.enableFeature(feature)
+  end
+  if options.things then
+    if not g_things.loadDat(options.things) then error('GameSession: the thing types could not be loaded') end
+    if not g_sprites.loadSpr(options.things) then error('GameSession: the sprites could not be loaded') end
+  end
+end
+
+-- Logs in to a world. Besides the options of prepare: account, password, world, host, port,
+-- character, and optionally token, sessionKey and record (a recording to write).
+function GameSession.login(options)
+  GameSession.events = {}
+  listen()
+  prepare(options)
+  playing = true
+  leaving = false
+  replaying = false
+  g_logger.info('game session: logging in to ' .. tostring(options.world) .. ' at ' .. tostring(options.host) .. ':'
+    .. tostring(options.port) .. ' as ' .. tostring(options.character))
+  g_game.loginWorld(options.account or '', options.password or '', options.world or '', options.host or '',
+    options.port or 0, options.character or '', options.token or '', options.sessionKey or '', options.record or '')
+end
+
+-- Plays a recording back, with no connection: the options are those of prepare.
+function GameSession.replay(file, options)
+  GameSession.events = {}
+  listen()
+  prepare(options or {})
+  playing = true
+  leaving = false
+  replaying = true
+  g_logger.info('game session: replaying ' .. tostring(file))
+  g_game.playRecord(file)
+end
+
+function GameSession.step(direction)
+  return g_game.walk(direction)
+end
+
+function GameSession.say(text)
+  g_game.talk(text)
+end
+
+function GameSession.logout()
+  leaving = true
+  if replaying then
+    g_game.forceLogout()
+  else
+    g_game.safeLogout()
+  end
+end
+
+function GameSession.isOnline()
+  return g_game.isOnline()
+end
+
+function GameSession.terminate()
+  if g_game.isOnline() then
+    leaving = true
+    g_game.forceLogout()
+  end
+  for _, name in ipairs(heard) do g_game[name] = nil end
+  playing = false
+end

@@ -1,0 +1,372 @@
+// The data/gamesession module plays a whole session against the scripted game server on 127.0.0.1,
+// driven from scripts through GameSession alone: the login, the first map, a step, talk both ways and
+// the logout, then the replay of its recording; and a session the server drops after the login, the
+// step or the speech ends offline with one log line.
+#include <cstdlib>
+#include <fstream>
+
+#include "client/things/spritemanager.h"
+#include "client/things/thingtypemanager.h"
+#include "client/world/map.h"
+#include "resources/modulemanager.h"
+#include "roadwire.h"
+#include "support/datwriter.h"
+#include "support/gamesessionfixture.h"
+#include "support/logmark.h"
+#include "support/sprwriter.h"
+
+namespace mainroad {
+namespace {
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+
+constexpr auto kStep = 5s;
+constexpr const char* kAccountNumber = "7301";
+constexpr const char* kAccountName = "hero.account";
+constexpr const char* kPassword = "pa55-w0rd!";
+constexpr const char* kSessionKey = "sk-31337-key";
+constexpr const char* kToken = "tok-5150";
+constexpr const char* kCharacter = "Hero";
+constexpr const char* kWorld = "Veskaria";
+constexpr uint32_t kChallengeTime = 0x5F3A1C20;
+constexpr uint8_t kChallengeRandom = 0x9D;
+constexpr uint16_t kOs = 10;
+constexpr uint32_t kDatSignature = 0x51C04A10;
+constexpr const char* kMonsterSays = "squeak squeak";
+constexpr const char* kPlayerSays = "hello rat";
+constexpr const char* kLostLine = "game session lost";
+constexpr const char* kRecord = "gamesession.rec";
+
+const Position kStart(100, 100, 7);
+const Position kMonsterAt(102, 101, 7);
+
+std::string hex(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        out += kDigits[static_cast<unsigned char>(c) >> 4];
+        out += kDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return out;
+}
+
+void expect(bool condition, const char* what)
+{
+    if (!condition)
+        throw std::runtime_error(what);
+}
+
+// The module loaded from data/, the catalogue and the server's side of the session, for one protocol.
+class GameSessionStage : public SessionTest
+{
+protected:
+    virtual const Road& road() const = 0;
+
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        g_things.init();
+        g_map.init();
+        writeCatalogue(road().version);
+        // The module as shipped: the repository's data folder is a resource root.
+        ASSERT_TRUE(g_resources.addSearchPath(VESKAR_DATA_DIR));
+        useTestKey();
+        run("assert(g_modules.discoverModule('/gamesession/gamesession.qxmod'))\n"
+            "g_modules.ensureModuleLoaded('gamesession')");
+        ASSERT_TRUE(g_modules.getModule("gamesession") && g_modules.getModule("gamesession")->isLoaded());
+    }
+
+    void TearDown() override
+    {
+        g_modules.unloadModules();
+        g_map.clean();
+        g_sprites.unload();
+        g_things.terminate();
+        SessionTest::TearDown();
+    }
+
+    // A ground item, a player look and a monster look, each one solid colour, as things.dat and
+    // things.spr in the work folder.
+    static void writeCatalogue(uint16_t version)
+    {
+        testspr::SprWriter sprites;
+        for (int i = 0; i < 3; ++i)
+            sprites.addSolid(0, 32 * 32, static_cast<uint8_t>(60 * i), 120, 60);
+        testdat::DatWriter dat(testdat::Layout{version});
+        dat.header(kDatSignature, kGroundItem, kMonsterLook, 0, 0);
+        dat.attr(0).u16(150);
+        dat.endAttrs();
+        testdat::Group ground;
+        ground.firstId = 1;
+        dat.groups({ground}, false);
+        for (const uint32_t sprite : {2u, 3u}) {
+            testdat::Group look;
+            look.patternX = 4;
+            look.ids = {sprite, sprite, sprite, sprite};
+            dat.simpleType(look, true);
+        }
+        std::ofstream("things.dat", std::ios::binary) << dat.bytes();
+        std::ofstream("things.spr", std::ios::binary) << sprites.bytes();
+    }
+
+    // The road's versions and features and the catalogue, as GameSession's options.
+    std::string versionOptions() const
+    {
+        std::string features;
+        for (const uint8_t f : road().features)
+            features += std::to_string(f) + ",";
+        return "clientVersion = " + std::to_string(road().version) + ", lastSupportedVersion = 1600, features = {" +
+               features + "}, things = '/things'";
+    }
+
+    // GameSession.login with the road's versions, the catalogue, the credentials and a recording.
+    void login()
+    {
+        run("GameSession.login({ " + versionOptions() + ", record = '" + kRecord + "', account = '" +
+            (road().accountNames ? kAccountName : kAccountNumber) + "', password = '" + kPassword + "', world = '" +
+            kWorld + "', host = '127.0.0.1', port = " + std::to_string(server.port()) + ", character = '" +
+            kCharacter + "', token = '" + kToken + "', sessionKey = '" + kSessionKey + "' })");
+    }
+
+    static std::vector<std::string> heard()
+    {
+        std::vector<std::string> result;
+        g_lua.getGlobal("GameSession");
+        g_lua.getField(-1, "events");
+        const int count = static_cast<int>(lua_objlen(g_lua.getState(), -1));
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(g_lua.getState(), -1, i);
+            result.push_back(g_lua.popString());
+        }
+        g_lua.pop(2);
+        return result;
+    }
+
+    static bool heardEvent(const std::string& event)
+    {
+        const auto list = heard();
+        return std::find(list.begin(), list.end(), event) != list.end();
+    }
+
+    // A script expression's truth.
+    static bool holds(const std::string& expression)
+    {
+        run("probe = (" + expression + ") and true or false");
+        g_lua.getGlobal("probe");
+        const bool result = g_lua.toBoolean();
+        g_lua.pop();
+        return result;
+    }
+
+    static void checkLogin(const Road& road, const GameServerScript::Login& login)
+    {
+        WireWriter header;
+        header.u8(0x0A).u16(kOs).u16(road.version);
+        if (has(road, Vsk::GameClientVersion))
+            header.u32(road.version);
+        if (has(road, Vsk::GameContentRevision))
+            header.u16(static_cast<uint16_t>(kDatSignature));
+        if (has(road, Vsk::GameLoginPacketZeroByte))
+            header.u8(0);
+        expect(login.body.size() == header.size() + static_cast<size_t>(RsaKeyPair::get().size()) &&
+                   std::equal(header.data().begin(), header.data().end(), login.body.begin()),
+               "the login packet's header differs");
+        WireWriter block;
+        block.u8(0);
+        for (const uint32_t word : login.key)
+            block.u32(word);
+        block.u8(0);
+        if (road.accountNames)
+            block.string(kAccountName);
+        else
+            block.u32(static_cast<uint32_t>(std::atoi(kAccountNumber)));
+        block.string(kCharacter).string(kPassword);
+        if (road.challenge)
+            block.u32(kChallengeTime).u8(kChallengeRandom);
+        const Bytes& expected = block.data();
+        expect(login.block.size() >= expected.size() &&
+                   std::equal(expected.begin(), expected.end(), login.block.begin()),
+               "the login block differs");
+    }
+
+    // The world line, the login packet, the game start and the first map.
+    static void serveLogin(GameServerScript& s, const Road& road)
+    {
+        s.setTimeout(kStep);
+        if (road.worldLine)
+            expect(s.expectWorldLine() == kWorld, "the world line differs");
+        if (road.challenge)
+            s.send(WireWriter().u8(0x1F).u32(kChallengeTime).u8(kChallengeRandom));
+        checkLogin(road, s.expectLogin(true));
+        WireWriter start;
+        writeLogin(start, road);
+        writeWorldLight(start, 255, 215);
+        s.send(start);
+        WireWriter description;
+        description.u8(0x64).u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y)).u8(kStart.z);
+        AreaWriter area(road, description);
+        area.put(Place{kStart.x, kStart.y, kStart.z}, CreatureLook{kPlayerId, kCharacter, 0, kPlayerLook});
+        area.put(Place{kMonsterAt.x, kMonsterAt.y, kMonsterAt.z}, CreatureLook{kMonsterId, "Rat", 1, kMonsterLook});
+        area.describe(kStart.x - kAwareLeft, kStart.y - kAwareTop, kAwareWidth, kAwareHeight, kStart.z);
+        s.send(description);
+        expect(s.expectFrame() == Bytes{0xA0, 2, 0, 1}, "the combat modes did not follow the game start");
+    }
+
+    static void serve(GameServerScript& s, const Road& road)
+    {
+        serveLogin(s, road);
+        expect(s.expectFrame() == Bytes{0x65}, "the step north did not arrive");
+        WireWriter step;
+        step.u8(0x6D).u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y)).u8(kStart.z).u8(1);
+        step.u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y - 1)).u8(kStart.z);
+        step.u8(0x65);
+        AreaWriter slice(road, step);
+        slice.describe(kStart.x - kAwareLeft, kStart.y - 1 - kAwareTop, kAwareWidth, 1, kStart.z);
+        s.send(step);
+        WireWriter talk;
+        writeTalk(talk, road, "Rat", 12, Place{kMonsterAt.x, kMonsterAt.y, kMonsterAt.z}, kMonsterSays);
+        s.send(talk);
+        expect(s.expectFrame() == WireWriter().u8(0x96).u8(kSayByte).string(kPlayerSays).data(),
+               "the player's speech differs");
+        expect(s.expectFrame() == Bytes{0x14}, "the logout did not arrive");
+        s.drop();
+    }
+
+    static void expectNoSecretLogged(const LogMark& mark)
+    {
+        for (const LogMessage& entry : mark.entries())
+            for (const char* secret : {kPassword, kSessionKey, kToken}) {
+                EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.message;
+                EXPECT_EQ(entry.message.find(hex(secret)), std::string::npos) << entry.message;
+            }
+    }
+};
+
+class GameSessionModuleTest : public GameSessionStage, public ::testing::WithParamInterface<Road>
+{
+protected:
+    const Road& road() const override { return GetParam(); }
+};
+
+TEST_P(GameSessionModuleTest, LogsInWalksTalksAndLogsOut)
+{
+    const Road& road = GetParam();
+    const LogMark mark;
+    server.play({.integrity = road.integrity}, [road](GameServerScript& s) { serve(s, road); });
+    login();
+
+    ASSERT_TRUE(pollUntil([] { return holds("g_game.isOnline()") && heardEvent("onMapKnown()"); }, kStep))
+        << server.failure() << ::testing::PrintToString(heard());
+    EXPECT_TRUE(heardEvent("onGameStart()")) << ::testing::PrintToString(heard());
+    EXPECT_TRUE(holds("g_map.getTile({x = 100, y = 100, z = 7}):getTopCreature() == g_game.getLocalPlayer()"));
+    EXPECT_TRUE(holds("g_map.getTile({x = 102, y = 101, z = 7}):getTopCreature():getName() == 'Rat'"));
+
+    run("stepped = GameSession.step(0)");
+    EXPECT_TRUE(holds("stepped"));
+    ASSERT_TRUE(pollUntil(
+        [] {
+            return holds("g_map.getTile({x = 100, y = 99, z = 7}):getTopCreature() == g_game.getLocalPlayer()");
+        },
+        kStep))
+        << server.failure();
+
+    const int level = has(road, kFeatureSpeakerLevel) ? 12 : 0;
+    const std::string talk = "onTalk(Rat," + std::to_string(level) + ",1," + kMonsterSays + ",0,102:101:7)";
+    ASSERT_TRUE(pollUntil([&] { return heardEvent(talk); }, kStep)) << ::testing::PrintToString(heard());
+    run(std::string("GameSession.say('") + kPlayerSays + "')");
+
+    run("GameSession.logout()");
+    finishScript(kStep);
+    ASSERT_TRUE(pollUntil([] { return !holds("g_game.isOnline()") && heardEvent("onGameEnd()"); }, kStep))
+        << ::testing::PrintToString(heard());
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 0);
+
+    // The recording of that session replayed, with no connection: the module hears the same game
+    // start, arrival at the start and speech. The recording keeps the pace of a session that lasted a
+    // few milliseconds, so the record, not the map, is what is checked.
+    const Bytes receivedBefore = server.raw().received();
+    run("GameSession.replay('" + std::string(kRecord) + "', { " + versionOptions() + " })");
+    ASSERT_TRUE(pollUntil([&] { return heardEvent(talk); }, kStep)) << ::testing::PrintToString(heard());
+    EXPECT_TRUE(heardEvent("onGameStart()")) << ::testing::PrintToString(heard());
+    EXPECT_TRUE(holds("(function() for _, e in ipairs(GameSession.events) do "
+                      "if e:find('^onTeleport%(.*,100:100:7,') then return true end end end)()"))
+        << ::testing::PrintToString(heard());
+    // The replay ends at the logout, or earlier where the recording ends first.
+    run("GameSession.logout()");
+    EXPECT_TRUE(heardEvent("onGameEnd()")) << ::testing::PrintToString(heard());
+    EXPECT_FALSE(holds("g_game.isOnline()"));
+    EXPECT_EQ(server.raw().acceptedCount(), 1);
+    EXPECT_EQ(server.raw().received(), receivedBefore);
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 0);
+    expectNoSecretLogged(mark);
+}
+
+// Where the server drops the connection: right after the first map, after confirming the step, or
+// after the monster's speech.
+enum class DropAt { Login, Step, Talk };
+
+class GameSessionDropTest : public GameSessionStage, public ::testing::WithParamInterface<std::tuple<Road, DropAt>>
+{
+protected:
+    const Road& road() const override { return std::get<0>(GetParam()); }
+};
+
+std::string dropName(const ::testing::TestParamInfo<std::tuple<Road, DropAt>>& info)
+{
+    static constexpr const char* kAt[] = {"AtLogin", "AtStep", "AtTalk"};
+    return std::string(std::get<0>(info.param).name) + kAt[static_cast<int>(std::get<1>(info.param))];
+}
+
+TEST_P(GameSessionDropTest, DroppedSessionLogsOneLineAndEndsOffline)
+{
+    const Road road = std::get<0>(GetParam());
+    const DropAt at = std::get<1>(GetParam());
+    const LogMark mark;
+    server.play({.integrity = road.integrity}, [road, at](GameServerScript& s) {
+        serveLogin(s, road);
+        if (at != DropAt::Login) {
+            expect(s.expectFrame() == Bytes{0x65}, "the step north did not arrive");
+            WireWriter step;
+            step.u8(0x6D).u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y)).u8(kStart.z).u8(1);
+            step.u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y - 1)).u8(kStart.z);
+            step.u8(0x65);
+            AreaWriter slice(road, step);
+            slice.describe(kStart.x - kAwareLeft, kStart.y - 1 - kAwareTop, kAwareWidth, 1, kStart.z);
+            s.send(step);
+        }
+        if (at == DropAt::Talk) {
+            WireWriter talk;
+            writeTalk(talk, road, "Rat", 12, Place{kMonsterAt.x, kMonsterAt.y, kMonsterAt.z}, kMonsterSays);
+            s.send(talk);
+        }
+        s.drop();
+    });
+    login();
+    ASSERT_TRUE(pollUntil([] { return heardEvent("onGameStart()"); }, kStep)) << server.failure();
+    if (at != DropAt::Login)
+        run("GameSession.step(0)");
+    finishScript(kStep);
+    ASSERT_TRUE(pollUntil([] { return !holds("g_game.isOnline()") && heardEvent("onGameEnd()"); }, kStep))
+        << ::testing::PrintToString(heard());
+    pollFor(200ms);
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(heard());
+    EXPECT_FALSE(holds("g_game.isOnline()"));
+    // Once offline, the module's rows do nothing and raise nothing.
+    EXPECT_FALSE(holds("GameSession.step(0)"));
+    run("GameSession.say('anyone?') GameSession.logout()");
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1);
+    expectNoSecretLogged(mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, GameSessionDropTest,
+                         ::testing::Combine(::testing::ValuesIn(roads()),
+                                            ::testing::Values(DropAt::Login, DropAt::Step, DropAt::Talk)),
+                         dropName);
+
+INSTANTIATE_TEST_SUITE_P(Protocols, GameSessionModuleTest, ::testing::ValuesIn(roads()),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace mainroad

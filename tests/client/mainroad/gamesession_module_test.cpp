@@ -9,6 +9,7 @@
 #include "client/things/thingtypemanager.h"
 #include "client/world/map.h"
 #include "resources/modulemanager.h"
+#include "roadsession.h"
 #include "roadwire.h"
 #include "support/datwriter.h"
 #include "support/gamesessionfixture.h"
@@ -22,41 +23,11 @@ using namespace sessiontest;
 using namespace std::chrono_literals;
 
 constexpr auto kStep = 5s;
-constexpr const char* kAccountNumber = "7301";
-constexpr const char* kAccountName = "hero.account";
-constexpr const char* kPassword = "pa55-w0rd!";
-constexpr const char* kSessionKey = "sk-31337-key";
-constexpr const char* kToken = "tok-5150";
-constexpr const char* kCharacter = "Hero";
-constexpr const char* kWorld = "Veskaria";
-constexpr uint32_t kChallengeTime = 0x5F3A1C20;
-constexpr uint8_t kChallengeRandom = 0x9D;
-constexpr uint16_t kOs = 10;
-constexpr uint32_t kDatSignature = 0x51C04A10;
-constexpr const char* kMonsterSays = "squeak squeak";
-constexpr const char* kPlayerSays = "hello rat";
 constexpr const char* kLostLine = "game session lost";
 constexpr const char* kRecord = "gamesession.rec";
 
-const Position kStart(100, 100, 7);
-const Position kMonsterAt(102, 101, 7);
 
-std::string hex(std::string_view bytes)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        out += kDigits[static_cast<unsigned char>(c) >> 4];
-        out += kDigits[static_cast<unsigned char>(c) & 0xF];
-    }
-    return out;
-}
 
-void expect(bool condition, const char* what)
-{
-    if (!condition)
-        throw std::runtime_error(what);
-}
 
 // The module loaded from data/, the catalogue and the server's side of the session, for one protocol.
 class GameSessionStage : public SessionTest
@@ -160,58 +131,11 @@ protected:
         return result;
     }
 
-    static void checkLogin(const Road& road, const GameServerScript::Login& login)
-    {
-        WireWriter header;
-        header.u8(0x0A).u16(kOs).u16(road.version);
-        if (has(road, Vsk::GameClientVersion))
-            header.u32(road.version);
-        if (has(road, Vsk::GameContentRevision))
-            header.u16(static_cast<uint16_t>(kDatSignature));
-        if (has(road, Vsk::GameLoginPacketZeroByte))
-            header.u8(0);
-        expect(login.body.size() == header.size() + static_cast<size_t>(RsaKeyPair::get().size()) &&
-                   std::equal(header.data().begin(), header.data().end(), login.body.begin()),
-               "the login packet's header differs");
-        WireWriter block;
-        block.u8(0);
-        for (const uint32_t word : login.key)
-            block.u32(word);
-        block.u8(0);
-        if (road.accountNames)
-            block.string(kAccountName);
-        else
-            block.u32(static_cast<uint32_t>(std::atoi(kAccountNumber)));
-        block.string(kCharacter).string(kPassword);
-        if (road.challenge)
-            block.u32(kChallengeTime).u8(kChallengeRandom);
-        const Bytes& expected = block.data();
-        expect(login.block.size() >= expected.size() &&
-                   std::equal(expected.begin(), expected.end(), login.block.begin()),
-               "the login block differs");
-    }
-
     // The world line, the login packet, the game start and the first map.
     static void serveLogin(GameServerScript& s, const Road& road)
     {
         s.setTimeout(kStep);
-        if (road.worldLine)
-            expect(s.expectWorldLine() == kWorld, "the world line differs");
-        if (road.challenge)
-            s.send(WireWriter().u8(0x1F).u32(kChallengeTime).u8(kChallengeRandom));
-        checkLogin(road, s.expectLogin(true));
-        WireWriter start;
-        writeLogin(start, road);
-        writeWorldLight(start, 255, 215);
-        s.send(start);
-        WireWriter description;
-        description.u8(0x64).u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y)).u8(kStart.z);
-        AreaWriter area(road, description);
-        area.put(Place{kStart.x, kStart.y, kStart.z}, CreatureLook{kPlayerId, kCharacter, 0, kPlayerLook});
-        area.put(Place{kMonsterAt.x, kMonsterAt.y, kMonsterAt.z}, CreatureLook{kMonsterId, "Rat", 1, kMonsterLook});
-        area.describe(kStart.x - kAwareLeft, kStart.y - kAwareTop, kAwareWidth, kAwareHeight, kStart.z);
-        s.send(description);
-        expect(s.expectFrame() == Bytes{0xA0, 2, 0, 1}, "the combat modes did not follow the game start");
+        serveStart(s, road);
     }
 
     static void serve(GameServerScript& s, const Road& road)

@@ -19,6 +19,7 @@
 #include "client/world/map.h"
 #include "client/world/tile.h"
 #include "net/packetrecorder.h"
+#include "roadsession.h"
 #include "roadwire.h"
 #include "support/datwriter.h"
 #include "support/gamesessionfixture.h"
@@ -43,29 +44,13 @@ struct Timeouts
 };
 constexpr Timeouts kTimeouts;
 
-constexpr const char* kAccountNumber = "7301";
-constexpr const char* kAccountName = "hero.account";
-constexpr const char* kPassword = "pa55-w0rd!";
-// Given to the login though neither protocol sends them: they must not surface anywhere either.
-constexpr const char* kSessionKey = "sk-31337-key";
-constexpr const char* kToken = "tok-5150";
-constexpr const char* kCharacter = "Hero";
-constexpr const char* kWorld = "Veskaria";
 constexpr const char* kRecord = "mainroad.rec";
-constexpr uint32_t kChallengeTime = 0x5F3A1C20;
-constexpr uint8_t kChallengeRandom = 0x9D;
-constexpr uint16_t kOs = 10;
-constexpr uint32_t kDatSignature = 0x51C04A10;
 
 constexpr Rgba kGroundColour{40, 170, 60, 255};
 constexpr Rgba kPlayerColour{30, 60, 230, 255};
 constexpr Rgba kMonsterColour{220, 40, 30, 255};
 
-constexpr const char* kMonsterSays = "squeak squeak";
-constexpr const char* kPlayerSays = "hello rat";
 
-const Position kStart(100, 100, 7);
-const Position kMonsterAt(102, 101, 7);
 
 // The map events, with positions as x:y:z.
 constexpr const char* kMapRecorder = R"lua(
@@ -83,16 +68,6 @@ bool hasEvent(const std::vector<std::string>& events, const std::string& event)
     return std::find(events.begin(), events.end(), event) != events.end();
 }
 
-std::string hex(std::string_view bytes)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        out += kDigits[static_cast<unsigned char>(c) >> 4];
-        out += kDigits[static_cast<unsigned char>(c) & 0xF];
-    }
-    return out;
-}
 
 class MainRoadTest : public SessionTest, public ::testing::WithParamInterface<Road>, protected MapWidgetStage
 {
@@ -237,70 +212,11 @@ protected:
                g_map.getCentralPosition() == position;
     }
 
-    // The login packet as the server sees it: the header in the clear, the rest in the RSA block.
-    static void checkLogin(const Road& road, const GameServerScript::Login& login)
-    {
-        WireWriter header;
-        header.u8(0x0A).u16(kOs).u16(road.version);
-        if (has(road, Vsk::GameClientVersion))
-            header.u32(road.version);
-        if (has(road, Vsk::GameContentRevision))
-            header.u16(static_cast<uint16_t>(kDatSignature)); // the content revision: the dat's signature
-        if (has(road, Vsk::GameLoginPacketZeroByte))
-            header.u8(0);
-        if (login.body.size() != header.size() + static_cast<size_t>(RsaKeyPair::get().size()) ||
-            !std::equal(header.data().begin(), header.data().end(), login.body.begin()))
-            throw std::runtime_error("the login packet's header differs");
-        WireWriter block;
-        block.u8(0);
-        for (const uint32_t word : login.key)
-            block.u32(word);
-        block.u8(0);
-        if (road.accountNames)
-            block.string(kAccountName);
-        else
-            block.u32(static_cast<uint32_t>(std::atoi(kAccountNumber)));
-        block.string(kCharacter).string(kPassword);
-        if (road.challenge)
-            block.u32(kChallengeTime).u8(kChallengeRandom);
-        const Bytes& expected = block.data();
-        if (login.block.size() < expected.size() || !std::equal(expected.begin(), expected.end(), login.block.begin()))
-            throw std::runtime_error("the login block differs");
-        if (std::any_of(login.block.begin() + static_cast<std::ptrdiff_t>(expected.size()), login.block.end(),
-                        [](uint8_t b) { return b != 0; }))
-            throw std::runtime_error("the login block's padding is not zero");
-    }
-
-    static void expect(bool condition, const char* what)
-    {
-        if (!condition)
-            throw std::runtime_error(what);
-    }
-
     // The server's whole side of the session.
     static void serve(GameServerScript& s, const Road& road)
     {
         s.setTimeout(kTimeouts.step);
-        if (road.worldLine)
-            expect(s.expectWorldLine() == kWorld, "the world line differs");
-        if (road.challenge)
-            s.send(WireWriter().u8(0x1F).u32(kChallengeTime).u8(kChallengeRandom));
-        checkLogin(road, s.expectLogin(true));
-
-        WireWriter start;
-        writeLogin(start, road);
-        writeWorldLight(start, 255, 215);
-        s.send(start);
-        WireWriter description;
-        description.u8(0x64).u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y)).u8(kStart.z);
-        AreaWriter area(road, description);
-        area.put(Place{kStart.x, kStart.y, kStart.z}, CreatureLook{kPlayerId, kCharacter, 0, kPlayerLook});
-        area.put(Place{kMonsterAt.x, kMonsterAt.y, kMonsterAt.z}, CreatureLook{kMonsterId, "Rat", 1, kMonsterLook});
-        area.describe(kStart.x - kAwareLeft, kStart.y - kAwareTop, kAwareWidth, kAwareHeight, kStart.z);
-        s.send(description);
-
-        // Fight mode 2, chase mode 0, safe fight on (no PVP mode without feature 50).
-        expect(s.expectFrame() == Bytes{0xA0, 2, 0, 1}, "the combat modes did not follow the game start");
+        serveStart(s, road);
 
         expect(s.expectFrame() == Bytes{0x65}, "the step north did not arrive");
         WireWriter step;

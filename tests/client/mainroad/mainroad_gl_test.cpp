@@ -217,25 +217,7 @@ protected:
     {
         s.setTimeout(kTimeouts.step);
         serveStart(s, road);
-
-        expect(s.expectFrame() == Bytes{0x65}, "the step north did not arrive");
-        WireWriter step;
-        step.u8(0x6D).u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y)).u8(kStart.z).u8(1);
-        step.u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y - 1)).u8(kStart.z);
-        step.u8(0x65);
-        AreaWriter slice(road, step);
-        slice.describe(kStart.x - kAwareLeft, kStart.y - 1 - kAwareTop, kAwareWidth, 1, kStart.z);
-        s.send(step);
-
-        // The monster speaks; the player answers.
-        WireWriter talk;
-        writeTalk(talk, road, "Rat", 12, Place{kMonsterAt.x, kMonsterAt.y, kMonsterAt.z}, kMonsterSays);
-        s.send(talk);
-        expect(s.expectFrame() == WireWriter().u8(0x96).u8(kSayByte).string(kPlayerSays).data(),
-               "the player's speech differs");
-
-        expect(s.expectFrame() == Bytes{0x14}, "the logout did not arrive");
-        s.drop();
+        serveStepTalkAndLogout(s, road);
     }
 };
 

@@ -114,4 +114,38 @@ inline void serveStart(GameServerScript& s, const Road& road)
     expect(s.expectFrame() == Bytes{0xA0, 2, 0, 1}, "the combat modes did not follow the game start");
 }
 
+// The step north the client asks for (0x65), confirmed: the player moves one tile north and the
+// map's new top row follows.
+inline void confirmStepNorth(GameServerScript& s, const Road& road)
+{
+    expect(s.expectFrame() == Bytes{0x65}, "the step north did not arrive");
+    WireWriter step;
+    step.u8(0x6D).u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y)).u8(kStart.z).u8(1);
+    step.u16(static_cast<uint16_t>(kStart.x)).u16(static_cast<uint16_t>(kStart.y - 1)).u8(kStart.z);
+    step.u8(0x65);
+    AreaWriter slice(road, step);
+    slice.describe(kStart.x - kAwareLeft, kStart.y - 1 - kAwareTop, kAwareWidth, 1, kStart.z);
+    s.send(step);
+}
+
+// The monster speaks.
+inline void sendMonsterTalk(GameServerScript& s, const Road& road)
+{
+    WireWriter talk;
+    writeTalk(talk, road, "Rat", 12, Place{kMonsterAt.x, kMonsterAt.y, kMonsterAt.z}, kMonsterSays);
+    s.send(talk);
+}
+
+// The rest of the session after its start: the step, the monster's speech and the player's answer
+// byte for byte, the logout; then the server hangs up.
+inline void serveStepTalkAndLogout(GameServerScript& s, const Road& road)
+{
+    confirmStepNorth(s, road);
+    sendMonsterTalk(s, road);
+    expect(s.expectFrame() == WireWriter().u8(0x96).u8(kSayByte).string(kPlayerSays).data(),
+           "the player's speech differs");
+    expect(s.expectFrame() == Bytes{0x14}, "the logout did not arrive");
+    s.drop();
+}
+
 } // namespace mainroad

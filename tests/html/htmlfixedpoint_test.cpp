@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "htmlbuildfixture.h"
+#include "htmlpassfixture.h"
 
 using namespace htmltest;
 
@@ -57,39 +57,10 @@ const FixedPointCase kCases[] = {
      R"(<td style="display: table-cell; width: 13px;"></td><td style="display: table-cell;"></td></table></div>)"},
 };
 
-void collect(const UIWidgetPtr& widget, std::vector<UIWidgetPtr>& out)
-{
-    for (const UIWidgetPtr& child : widget->getChildren()) {
-        out.push_back(child);
-        collect(child, out);
-    }
-}
-
 } // namespace
 
-class HtmlFixedPointTest : public HtmlBuildTest
-{
-protected:
-    ::testing::AssertionResult settle()
-    {
-        for (int i = 0; i < 200; ++i) {
-            poll();
-            if (!UIWidget::isHtmlUpdateScheduled())
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "still scheduled after 200 polls";
-    }
-
-    static void forcePass(const std::vector<UIWidgetPtr>& widgets)
-    {
-        for (const UIWidgetPtr& widget : widgets) {
-            if (widget->isDestroyed())
-                continue;
-            widget->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
-            widget->scheduleHtmlUpdate(UIWidget::FlagHtmlLayoutDirty);
-        }
-    }
-};
+class HtmlFixedPointTest : public HtmlPassTest
+{};
 
 TEST_F(HtmlFixedPointTest, ForcedPassesKeepTheRectanglesTable)
 {

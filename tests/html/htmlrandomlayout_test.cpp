@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "htmlbuildfixture.h"
+#include "htmlpassfixture.h"
 #include "htmltrees.h"
 
 using namespace htmltest;
@@ -247,42 +247,10 @@ private:
     bool m_definite = false;
 };
 
-void collect(const UIWidgetPtr& widget, std::vector<UIWidgetPtr>& out)
-{
-    for (const UIWidgetPtr& child : widget->getChildren()) {
-        out.push_back(child);
-        collect(child, out);
-    }
-}
-
 } // namespace
 
-class HtmlRandomLayoutTest : public HtmlBuildTest
-{
-protected:
-    // The pass posts itself again for what is left; a bounded number of polls must see it done.
-    ::testing::AssertionResult settle()
-    {
-        for (int i = 0; i < 200; ++i) {
-            poll();
-            if (!UIWidget::isHtmlUpdateScheduled())
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "still scheduled after 200 polls, " << UIWidget::getHtmlUpdateQueueSize()
-                                             << " widgets queued";
-    }
-
-    // Every widget marked for both the geometry and the placement, as if each had changed.
-    static void forcePass(const std::vector<UIWidgetPtr>& widgets)
-    {
-        for (const UIWidgetPtr& widget : widgets) {
-            if (widget->isDestroyed())
-                continue;
-            widget->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
-            widget->scheduleHtmlUpdate(UIWidget::FlagHtmlLayoutDirty);
-        }
-    }
-};
+class HtmlRandomLayoutTest : public HtmlPassTest
+{};
 
 TEST_F(HtmlRandomLayoutTest, RandomDocumentsSettleWithoutNegativeExtentsAndRepeatTheirRectangles)
 {

@@ -52,7 +52,6 @@ public:
     struct WalkSummary
     {
         static constexpr uint32_t kSpeedMask = 0xFFFF;
-        static constexpr uint32_t kHasTile = 1u << 16;
         // Walkability then depends on the creatures: the search asks the tile itself.
         static constexpr uint32_t kHasCreature = 1u << 17;
         static constexpr uint32_t kNotWalkable = 1u << 18;

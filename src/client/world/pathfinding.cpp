@@ -144,7 +144,7 @@ const TileBlock::WalkSummary& TileBlock::walkSummary() const
             summary.cells[i] = WalkSummary::kNotWalkable | WalkSummary::kNotPathable | 100;
             continue;
         }
-        uint32_t code = WalkSummary::kHasTile | tile->getGroundSpeed();
+        uint32_t code = tile->getGroundSpeed();
         if (tile->hasFlag(HAS_CREATURE))
             code |= WalkSummary::kHasCreature;
         // Without creatures the walk question has one answer, with or without them ignored.

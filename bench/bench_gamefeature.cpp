@@ -5,11 +5,8 @@
 
 #include <string>
 
-#include "app/graphicalapplication.h"
-#include "client/client.h"
 #include "client/game/game.h"
-#include "core/eventdispatcher.h"
-#include "core/logger.h"
+#include "clientscripts.h"
 #include "ratioreporter.h"
 #include "scriptloops.h"
 #include "script/luainterface.h"
@@ -30,15 +27,8 @@ class FeatureBench
 {
 public:
     FeatureBench()
+        : m_scripts({{"rawGetFeature", &rawGetFeature}})
     {
-        g_logger.setLevel(Fw::LogFatal);
-        LuaInterface::designateLuaThread(-1);
-        g_dispatcher.init(1);
-        g_lua.init();
-        g_app.registerLuaFunctions();
-        g_client.registerLuaFunctions();
-        lua_pushcfunction(g_lua.getState(), &rawGetFeature);
-        g_lua.setGlobal("rawGetFeature");
         g_game.enableFeature(Vsk::GameClientPing);
 
         // A few features in turn, so neither side reads one cached answer.
@@ -50,10 +40,10 @@ public:
     ~FeatureBench()
     {
         g_game.disableFeature(Vsk::GameClientPing);
-        g_lua.terminate();
-        g_dispatcher.shutdown();
     }
 
+private:
+    scriptloops::ClientScriptState m_scripts;
 };
 
 FeatureBench& bench()

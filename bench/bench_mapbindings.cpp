@@ -6,9 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/graphicalapplication.h"
 #include "client/bindings/clientbindings.h"
-#include "client/client.h"
 #include "client/things/thingtype.h"
 #include "client/things/thingtypemanager.h"
 #include "client/view/mapview.h"
@@ -17,8 +15,7 @@
 #include "client/world/item.h"
 #include "client/world/map.h"
 #include "client/world/tile.h"
-#include "core/eventdispatcher.h"
-#include "core/logger.h"
+#include "clientscripts.h"
 #include "ratioreporter.h"
 #include "scriptloops.h"
 #include "script/luainterface.h"
@@ -41,12 +38,7 @@ int rawGetSpectators(lua_State* L)
 {
     const Position centre(readField(L, "x"), readField(L, "y"), readField(L, "z"));
     const std::vector<CreaturePtr> creatures = g_map.getSpectators(centre, lua_toboolean(L, 2) != 0);
-    lua_createtable(L, static_cast<int>(creatures.size()), 0);
-    int index = 1;
-    for (const CreaturePtr& creature : creatures) {
-        g_lua.pushScriptObject(creature, typeid(Creature));
-        lua_rawseti(L, -2, index++);
-    }
+    scriptloops::pushObjectList(L, creatures, typeid(Creature));
     return 1;
 }
 
@@ -55,12 +47,7 @@ int rawMapSpectators(lua_State* L)
 {
     auto* map = static_cast<UIMap*>(g_lua.toScriptObject(1));
     const std::vector<CreaturePtr> creatures = map->getMapView()->getSpectators(lua_toboolean(L, 2) != 0);
-    lua_createtable(L, static_cast<int>(creatures.size()), 0);
-    int index = 1;
-    for (const CreaturePtr& creature : creatures) {
-        g_lua.pushScriptObject(creature, typeid(Creature));
-        lua_rawseti(L, -2, index++);
-    }
+    scriptloops::pushObjectList(L, creatures, typeid(Creature));
     return 1;
 }
 
@@ -82,20 +69,10 @@ class MapBench
 {
 public:
     MapBench()
+        : m_scripts({{"rawGetSpectators", &rawGetSpectators},
+                     {"rawGetPosition", &rawGetPosition},
+                     {"rawMapSpectators", &rawMapSpectators}})
     {
-        g_logger.setLevel(Fw::LogFatal);
-        LuaInterface::designateLuaThread(-1);
-        g_dispatcher.init(1);
-        g_lua.init();
-        g_app.registerLuaFunctions();
-        g_client.registerLuaFunctions();
-        lua_pushcfunction(g_lua.getState(), &rawGetSpectators);
-        g_lua.setGlobal("rawGetSpectators");
-        lua_pushcfunction(g_lua.getState(), &rawGetPosition);
-        g_lua.setGlobal("rawGetPosition");
-        lua_pushcfunction(g_lua.getState(), &rawMapSpectators);
-        g_lua.setGlobal("rawMapSpectators");
-
         g_things.init();
         auto& items = g_things.editThingTypes(ThingCategoryItem);
         for (uint16_t id = 0; id < 2; ++id) {
@@ -146,11 +123,10 @@ public:
         m_mapWidget.reset();
         g_map.clean();
         g_things.terminate();
-        g_lua.terminate();
-        g_dispatcher.shutdown();
     }
 
 private:
+    scriptloops::ClientScriptState m_scripts;
     std::vector<CreaturePtr> m_creatures;
     ItemPtr m_item;
     UIMapPtr m_mapWidget;

@@ -6,15 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "app/graphicalapplication.h"
-#include "client/client.h"
 #include "client/things/thingtype.h"
 #include "client/things/thingtypemanager.h"
 #include "client/world/item.h"
 #include "client/world/map.h"
 #include "client/world/tile.h"
-#include "core/eventdispatcher.h"
-#include "core/logger.h"
+#include "clientscripts.h"
 #include "ratioreporter.h"
 #include "scriptloops.h"
 #include "script/luainterface.h"
@@ -28,12 +25,7 @@ int rawGetThings(lua_State* L)
 {
     const auto* tile = static_cast<Tile*>(g_lua.toScriptObject(1));
     const std::vector<ThingPtr>& things = tile->getThings();
-    lua_createtable(L, static_cast<int>(things.size()), 0);
-    int index = 1;
-    for (const ThingPtr& thing : things) {
-        g_lua.pushScriptObject(thing, typeid(Thing));
-        lua_rawseti(L, -2, index++);
-    }
+    scriptloops::pushObjectList(L, things, typeid(Thing));
     return 1;
 }
 
@@ -41,16 +33,8 @@ class TileBench
 {
 public:
     TileBench()
+        : m_scripts({{"rawGetThings", &rawGetThings}})
     {
-        g_logger.setLevel(Fw::LogFatal);
-        LuaInterface::designateLuaThread(-1);
-        g_dispatcher.init(1);
-        g_lua.init();
-        g_app.registerLuaFunctions();
-        g_client.registerLuaFunctions();
-        lua_pushcfunction(g_lua.getState(), &rawGetThings);
-        g_lua.setGlobal("rawGetThings");
-
         g_things.init();
         auto& items = g_things.editThingTypes(ThingCategoryItem);
         for (uint16_t id = 0; id <= kThings; ++id) {
@@ -75,11 +59,10 @@ public:
         m_tile.reset();
         g_map.clean();
         g_things.terminate();
-        g_lua.terminate();
-        g_dispatcher.shutdown();
     }
 
 private:
+    scriptloops::ClientScriptState m_scripts;
     TilePtr m_tile;
 };
 

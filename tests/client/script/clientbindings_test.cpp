@@ -19,6 +19,7 @@
 #include "script/luatest.h"
 #include "ui/uidefinitions.h"
 #include "support/clientinventory.h"
+#include "support/ownertables.h"
 
 namespace {
 
@@ -150,13 +151,8 @@ TEST_F(ClientBindingsTest, BuiltOwnersMatchTheInventory)
         const bool isClass = inventory.isClass(owner);
         ASSERT_EQ(text("type(" + owner + ")"), "table");
         if (isClass) {
-            const std::string& base = inventory.classBases.at(owner);
-            for (const std::string& global : {owner, owner + "_fieldmethods", owner + "_mt"}) {
-                EXPECT_EQ(text("rawget(" + global + ", '__name')"), owner) << global;
-                EXPECT_EQ(text("rawget(" + global + ", '__baseName')"), base) << global;
-            }
-            EXPECT_EQ(text("tostring(getmetatable(" + owner + ").__index == " + base + ")"), "true");
-            EXPECT_EQ(text("tostring(" + owner + ".getClassName == LuaObject.getClassName)"), "true");
+            ownertables::expectClassTables([this](const std::string& e) { return text(e); }, owner,
+                                           inventory.classBases.at(owner));
         } else {
             EXPECT_EQ(text("tostring(getmetatable(" + owner + "))"), "nil") << "a plain table of functions";
         }
@@ -170,23 +166,10 @@ TEST_F(ClientBindingsTest, BuiltOwnersMatchTheInventory)
                 continue;
             }
             listed.insert(row.name);
-            g_lua.getGlobal(owner);
-            g_lua.pushString(row.name);
-            g_lua.rawGet(-2);
-            EXPECT_TRUE(lua_iscfunction(g_lua.getState(), -1) != 0) << field << " is no native function of its own";
-            g_lua.pop(2);
+            EXPECT_TRUE(ownertables::isOwnNativeFunction(owner, row.name)) << field << " is no native function of its own";
         }
 
-        // Nothing beyond the list (the class tables' own names aside).
-        g_lua.getGlobal(owner);
-        g_lua.pushNil();
-        while (g_lua.next(-2)) {
-            g_lua.pop();
-            const std::string key(g_lua.toStringView(-1));
-            if (!(isClass && (key == "__name" || key == "__baseName")))
-                EXPECT_TRUE(listed.contains(key)) << owner << "." << key << " is not in the inventory";
-        }
-        g_lua.pop();
+        ownertables::expectNothingBeyond(owner, isClass, listed);
     }
 }
 

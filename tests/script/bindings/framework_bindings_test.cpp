@@ -12,6 +12,7 @@
 #include "script/luainterface.h"
 #include "support/bindinginventory.h"
 #include "support/logmark.h"
+#include "support/ownertables.h"
 
 namespace {
 
@@ -95,15 +96,9 @@ TEST_F(FrameworkBindingsTest, BuiltOwnersMatchTheInventory)
         const bool isClass = inventory.classBases.contains(owner);
         ASSERT_TRUE(isClass || inventory.tables.contains(owner)) << "not in the inventory";
         ASSERT_EQ(eval("type(" + owner + ")"), "table");
-        if (isClass) {
-            const std::string& base = inventory.classBases.at(owner);
-            for (const std::string& global : {owner, owner + "_fieldmethods", owner + "_mt"}) {
-                EXPECT_EQ(eval("rawget(" + global + ", '__name')"), owner) << global;
-                EXPECT_EQ(eval("rawget(" + global + ", '__baseName')"), base) << global;
-            }
-            EXPECT_EQ(eval("tostring(getmetatable(" + owner + ").__index == " + base + ")"), "true");
-            EXPECT_EQ(eval("tostring(" + owner + ".getClassName == LuaObject.getClassName)"), "true");
-        }
+        if (isClass)
+            ownertables::expectClassTables([this](const std::string& e) { return eval(e); }, owner,
+                                           inventory.classBases.at(owner));
 
         std::set<std::string> listed;
         for (const Row& row : inventory.rows) {
@@ -112,11 +107,7 @@ TEST_F(FrameworkBindingsTest, BuiltOwnersMatchTheInventory)
             listed.insert(row.name);
             const std::string field = owner + "." + row.name;
             const std::string value = "rawget(" + owner + ", '" + row.name + "')";
-            g_lua.getGlobal(owner);
-            g_lua.pushString(row.name);
-            g_lua.rawGet(-2);
-            const bool native = lua_iscfunction(g_lua.getState(), -1) != 0;
-            g_lua.pop(2);
+            const bool native = ownertables::isOwnNativeFunction(owner, row.name);
             EXPECT_TRUE(native) << field << " is no native function of its own";
             if (!native || row.kind != "method" && row.kind != "raw")
                 continue;
@@ -140,16 +131,7 @@ TEST_F(FrameworkBindingsTest, BuiltOwnersMatchTheInventory)
             }
         }
 
-        // Nothing beyond the list (the class tables' own names aside).
-        g_lua.getGlobal(owner);
-        g_lua.pushNil();
-        while (g_lua.next(-2)) {
-            g_lua.pop();
-            const std::string key(g_lua.toStringView(-1));
-            if (!(isClass && (key == "__name" || key == "__baseName")))
-                EXPECT_TRUE(listed.contains(key)) << owner << "." << key << " is not in the inventory";
-        }
-        g_lua.pop();
+        ownertables::expectNothingBeyond(owner, isClass, listed);
     }
 }
 

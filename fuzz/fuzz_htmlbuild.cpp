@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzzwidgettree.h"
 #include "bindings/frameworkbindings.h"
 #include "bindings/uibindings.h"
 #include "core/eventdispatcher.h"
@@ -24,26 +25,9 @@
 
 namespace {
 
-// Every widget once, each child linking back to its parent and found at its index.
-bool treeHolds(const UIWidgetPtr& top)
-{
-    std::vector<UIWidgetPtr> pending{top};
-    while (!pending.empty()) {
-        const UIWidgetPtr widget = pending.back();
-        pending.pop_back();
-        int index = 0;
-        for (const UIWidgetPtr& child : widget->getChildren()) {
-            if (child->getParent() != widget || child->isDestroyed() || child->getChildIndex() != ++index)
-                return false;
-            pending.push_back(child);
-        }
-    }
-    return true;
-}
-
 void check(const UIWidgetPtr& top)
 {
-    if (!treeHolds(top) || !htmltest::nodeSyncFault(top).empty())
+    if (!fuzzui::treeHolds(top) || !htmltest::nodeSyncFault(top).empty())
         std::abort();
 }
 
@@ -54,12 +38,6 @@ void run(const char* code)
     g_lua.protectedCall(0, 0);
 }
 
-void writeFile(const std::filesystem::path& path, std::string_view text)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 struct Stage
 {
     Stage()
@@ -68,8 +46,8 @@ struct Stage
         if (!mkdtemp(folder))
             std::abort();
         const std::filesystem::path dir = folder;
-        writeFile(dir / "ui/styles.qxui", htmltest::kStyles);
-        writeFile(dir / "modules/m/page.html",
+        fuzzui::writeFile(dir / "ui/styles.qxui", htmltest::kStyles);
+        fuzzui::writeFile(dir / "modules/m/page.html",
                   "<style>div { color: red } p:hover { width: 2px }</style><html><div id='host'></div></html>");
         g_resources.init("fuzz_htmlbuild");
         g_resources.addSearchPath(dir.string());

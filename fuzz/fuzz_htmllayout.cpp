@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzzuisandbox.h"
+#include "fuzzwidgettree.h"
 #include "html/htmlbuildscripts.h"
 #include "html/htmlmanager.h"
 
@@ -29,29 +30,6 @@ constexpr int kMaxPolls = 256;
 
 std::filesystem::path g_module;
 
-void writeFile(const std::filesystem::path& path, std::string_view text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// Every widget once, each child linking back to its parent and found at its index.
-bool treeHolds(const UIWidgetPtr& top, std::vector<UIWidgetPtr>& all)
-{
-    std::vector<UIWidgetPtr> pending{top};
-    while (!pending.empty()) {
-        const UIWidgetPtr widget = pending.back();
-        pending.pop_back();
-        int index = 0;
-        for (const UIWidgetPtr& child : widget->getChildren()) {
-            if (child->getParent() != widget || child->isDestroyed() || child->getChildIndex() != ++index)
-                return false;
-            all.push_back(child);
-            pending.push_back(child);
-        }
-    }
-    return true;
-}
-
 void settle()
 {
     for (int i = 0; i < kMaxPolls && UIWidget::isHtmlUpdateScheduled(); ++i)
@@ -61,7 +39,7 @@ void settle()
 std::vector<UIWidgetPtr> checkedTree(const UIWidgetPtr& top)
 {
     std::vector<UIWidgetPtr> all;
-    if (!treeHolds(top, all))
+    if (!fuzzui::treeHolds(top, &all))
         std::abort();
     return all;
 }
@@ -76,7 +54,7 @@ void setUp()
     g_module = dir / "modules" / "m";
     std::filesystem::create_directories(g_module);
     std::filesystem::create_directories(dir / "ui");
-    writeFile(dir / "ui" / "styles.qxui", htmltest::kStyles);
+    fuzzui::writeFile(dir / "ui" / "styles.qxui", htmltest::kStyles);
     g_resources.addSearchPath(dir.string());
     uibindings::registerHtml();
     g_ui.importStyle("/ui/styles.qxui");
@@ -98,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t split = text.find(kSeparator);
     const std::string_view body = text.substr(0, split);
     const std::string_view sheet = split == std::string_view::npos ? std::string_view() : text.substr(split + kSeparator.size());
-    writeFile(g_module / "page.css", sheet);
+    fuzzui::writeFile(g_module / "page.css", sheet);
     // Only the root's children link, so the link stands before the html element.
-    writeFile(g_module / "page.html", "<link href='page.css'><html>" + std::string(body) + "</html>");
+    fuzzui::writeFile(g_module / "page.html", "<link href='page.css'><html>" + std::string(body) + "</html>");
 
     const UIWidgetPtr root = g_ui.getRootWidget();
     const UIWidgetPtr host = UIWidget::create();

@@ -50,12 +50,7 @@ protected:
     void expectNothingWithTheGateClosed(const ActionCase& c)
     {
         goOnlineFor(c);
-        g_game.setDead(true);
-        LogMark mark;
-        c.action();
-        g_game.setDead(false);
-        EXPECT_TRUE(mark.entries().empty());
-        EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{});
+        expectNothingWhileDead(c.action);
     }
 };
 

@@ -234,12 +234,7 @@ TEST_P(LoggedActionsTest, SendsAndLogsNothingWithTheGateClosed)
 {
     const LoggedCase& c = GetParam();
     goOnline(c.version);
-    g_game.setDead(true);
-    LogMark mark;
-    c.action();
-    g_game.setDead(false);
-    EXPECT_TRUE(mark.entries().empty());
-    EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{});
+    expectNothingWhileDead(c.action);
 }
 
 const LoggedCase kLoggedCases[] = {

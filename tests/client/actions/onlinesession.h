@@ -2,10 +2,12 @@
 // records every later client frame until the logout the test ends with.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "net/clientversion.h"
 #include "support/gamesessionfixture.h"
+#include "support/logmark.h"
 
 namespace actiontest {
 
@@ -77,6 +79,17 @@ protected:
         if (!frames.empty() && frames.front().front() == 0xA0)
             frames.erase(frames.begin());
         return frames;
+    }
+
+    // Online already: the action, taken by a dead player, sends nothing and logs nothing.
+    void expectNothingWhileDead(const std::function<void()>& action)
+    {
+        g_game.setDead(true);
+        LogMark mark;
+        action();
+        g_game.setDead(false);
+        EXPECT_TRUE(mark.entries().empty());
+        EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{});
     }
 
     // What the server received so far; read once its script has ended.

@@ -189,12 +189,7 @@ TEST_P(RefusedListsTest, SendsAndLogsNothingWithTheGateClosed)
 {
     const RefusedCase& c = GetParam();
     goOnline(1410);
-    g_game.setDead(true);
-    LogMark mark;
-    c.action();
-    g_game.setDead(false);
-    EXPECT_TRUE(mark.entries().empty());
-    EXPECT_EQ(finishAfterStart(), std::vector<Bytes>{});
+    expectNothingWhileDead(c.action);
 }
 
 const RefusedCase kRefusedCases[] = {

@@ -1,7 +1,8 @@
 // The default work directory's bundled session: its catalogue is what the project's dat and spr writers
-// make, and its recording is what the client's own recorder writes while the scripted game server on
-// 127.0.0.1 plays the session. With VESKAR_WRITE_DATA=1 the test rewrites both in the repository's data/;
-// without it, it checks the shipped files against what the writers and the session make now.
+// make (its creatures' typing icon what the png writer makes), and its recording is what the client's own
+// recorder writes while the scripted game server on 127.0.0.1 plays the session. With VESKAR_WRITE_DATA=1
+// the test rewrites them in the repository's data/; without it, it checks the shipped files against
+// what the writers and the session make now.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "net/packetrecorder.h"
 #include "resources/modulemanager.h"
 #include "roadcatalogue.h"
+#include "support/pngwriter.h"
 
 namespace mainroad {
 namespace {
@@ -40,6 +42,27 @@ void writeFile(const fs::path& path, const std::string& bytes)
     if (path.has_parent_path())
         fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The icon a creature shows while its player types, which every creature looks up when it is made (a
+// missing one is logged at the replay's start): a white bubble with three dots, 16 x 16 pixels.
+constexpr const char* kTypingIcon = "images/game/console/typing.png";
+
+std::string makeTypingIcon()
+{
+    constexpr uint32_t kSize = 16;
+    std::vector<uint8_t> rgba;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const bool corner = (x == 1 || x == 14) && (y == 3 || y == 12);
+            const bool inside = y >= 3 && y <= 12 && x >= 1 && x <= 14 && !corner;
+            const bool dot = (y == 7 || y == 8) && (x % 3 != 0) && x >= 4 && x <= 11;
+            const uint8_t shade = dot ? 40 : 255;
+            rgba.insert(rgba.end(), {shade, shade, shade, static_cast<uint8_t>(inside ? 255 : 0)});
+        }
+    testpng::PngBuilder png;
+    png.ihdr(kSize, kSize, 8, 6).idat(rgba, kSize * 4).iend();
+    return png.bytes();
 }
 
 // A recording's lines without their times: the direction and the message of each.
@@ -186,7 +209,10 @@ TEST_F(ShippedDataTest, CatalogueAndRecordingAreWhatTheWritersAndTheSessionMake)
     const fs::path datFile = shipped(std::string(kDefaultThings) + ".dat");
     const fs::path sprFile = shipped(std::string(kDefaultThings) + ".spr");
     const fs::path recordFile = shipped(std::string(PacketRecorder::kRecordsDir) + "/" + kDefaultRecord);
+    const fs::path iconFile = shipped(kTypingIcon);
+    const std::string icon = makeTypingIcon();
     if (writing()) {
+        writeFile(iconFile, icon);
         writeFile(datFile, catalogue.dat);
         writeFile(sprFile, catalogue.spr);
         writeFile(recordFile, fresh);
@@ -194,6 +220,7 @@ TEST_F(ShippedDataTest, CatalogueAndRecordingAreWhatTheWritersAndTheSessionMake)
 
     EXPECT_TRUE(readFile(datFile) == catalogue.dat) << datFile << " is not what the dat writer makes now";
     EXPECT_TRUE(readFile(sprFile) == catalogue.spr) << sprFile << " is not what the spr writer makes now";
+    EXPECT_TRUE(readFile(iconFile) == icon) << iconFile << " is not what the png writer makes now";
     // The times of a recording differ from run to run; its messages may not.
     const std::string shippedRecord = readFile(recordFile);
     const auto shippedLines = recordLines(shippedRecord);

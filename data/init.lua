@@ -9,7 +9,8 @@ g_logger.info("veskar: default work directory loaded")
 local kRecord = 'session.rec'
 local kSession = { clientVersion = 860, lastSupportedVersion = 860, things = '/things/session' }
 local kExitOption = '--exit-after-replay'
--- The speech font comes with the system (the fonts-dejavu-core package): without it the speech is only logged.
+-- The speech font comes with the system (the fonts-dejavu-core package); without it the speech is
+-- only logged.
 local kFontDir = '/usr/share/fonts/truetype/dejavu'
 local kFont = 'DejaVuSans.ttf'
 local kFontSize = 16

@@ -6,6 +6,7 @@ scripts/install-deps.sh
 dir=$(scripts/build.sh release | tail -n 1)
 cd data
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "../$dir/src/veskar" "$@"
+  # Nobody can close a virtual display's window: the default run ends when its replay does.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "../$dir/src/veskar" --exit-after-replay "$@"
 fi
 exec "../$dir/src/veskar" "$@"

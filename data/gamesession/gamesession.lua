@@ -1,6 +1,8 @@
 -- One game session played through g_game: the login (or the replay of a recording), the steps, the
 -- speech and the logout, with every g_game event it hears kept in GameSession.events as a line
 -- "name(arg,arg,...)". The credentials are handed to g_game and never kept, shown or logged.
+-- GameSession.onEvent, when a script sets it, is called with each event's name and arguments once the
+-- event is kept: the way for a view to follow the session.
 GameSession = { events = {} }
 
 -- The g_game events the session listens to.
@@ -33,6 +35,7 @@ local function remember(name, ...)
   local parts = {}
   for i = 1, select('#', ...) do parts[#parts + 1] = describe((select(i, ...))) end
   GameSession.events[#GameSession.events + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
+  if GameSession.onEvent then GameSession.onEvent(name, ...) end
 end
 
 -- The session is gone without a logout: one line, whatever the number of events that report it. A
@@ -71,15 +74,15 @@ local function prepare(options)
     g_gameConfig.setLastSupportedVersion(options.lastSupportedVersion)
   end
   local version = options.clientVersion or options.protocolVersion
-  if not version then error('GameSession: no client version given') end
+  if not version then error('GameSession: no client version given', 0) end
   g_game.setProtocolVersion(options.protocolVersion or version)
   g_game.setClientVersion(version)
   for _, feature in ipairs(options.features or {}) do
     g_game.enableFeature(feature)
   end
   if options.things then
-    if not g_things.loadDat(options.things) then error('GameSession: the thing types could not be loaded') end
-    if not g_sprites.loadSpr(options.things) then error('GameSession: the sprites could not be loaded') end
+    if not g_things.loadDat(options.things) then error('GameSession: the thing types could not be loaded', 0) end
+    if not g_sprites.loadSpr(options.things) then error('GameSession: the sprites could not be loaded', 0) end
   end
 end
 

@@ -19,13 +19,12 @@
 #include "client/world/map.h"
 #include "client/world/tile.h"
 #include "net/packetrecorder.h"
+#include "roadcatalogue.h"
 #include "roadsession.h"
 #include "roadwire.h"
-#include "support/datwriter.h"
 #include "support/gamesessionfixture.h"
 #include "support/mapwidgetstage.h"
 #include "support/logmark.h"
-#include "support/sprwriter.h"
 
 namespace mainroad {
 namespace {
@@ -45,12 +44,6 @@ struct Timeouts
 constexpr Timeouts kTimeouts;
 
 constexpr const char* kRecord = "mainroad.rec";
-
-constexpr Rgba kGroundColour{40, 170, 60, 255};
-constexpr Rgba kPlayerColour{30, 60, 230, 255};
-constexpr Rgba kMonsterColour{220, 40, 30, 255};
-
-
 
 // The map events, with positions as x:y:z.
 constexpr const char* kMapRecorder = R"lua(
@@ -105,48 +98,16 @@ protected:
         SessionTest::TearDown();
     }
 
-    // A ground item, a player look and a monster look, each one solid colour in one layer, written into
-    // the work folder (a resource search path) as things.dat and things.spr.
+    // The catalogue, written into the work folder (a resource search path) as things.dat and things.spr.
     static void writeCatalogue(uint16_t version)
     {
-        testspr::SprWriter sprites;
-        for (const Rgba& c : {kGroundColour, kPlayerColour, kMonsterColour})
-            sprites.addSolid(0, 32 * 32, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
-                             static_cast<uint8_t>(c[2]));
-        testdat::DatWriter dat(testdat::Layout{version});
-        dat.header(kDatSignature, kGroundItem, kMonsterLook, 0, 0);
-        // Items start at 100: the ground is the only one.
-        dat.attr(0).u16(150); // ground, speed 150
-        dat.endAttrs();
-        testdat::Group ground;
-        ground.firstId = 1;
-        dat.groups({ground}, false);
-        for (const uint32_t sprite : {2u, 3u}) {
-            // Four facings, all one sprite.
-            testdat::Group look;
-            look.patternX = 4;
-            look.ids = {sprite, sprite, sprite, sprite};
-            dat.simpleType(look, true);
-        }
-        std::ofstream("things.dat", std::ios::binary) << dat.bytes();
-        std::ofstream("things.spr", std::ios::binary) << sprites.bytes();
+        const Catalogue catalogue = makeCatalogue(version);
+        std::ofstream("things.dat", std::ios::binary) << catalogue.dat;
+        std::ofstream("things.spr", std::ios::binary) << catalogue.spr;
     }
 
     // One frame of the map and its light.
     void drawFrame() { drawMapFrame(Rect(0, 0, 240, 176), true); }
-
-    // The colour at the middle of the tile dx, dy away from the camera's: tiles are 16 pixels on
-    // screen (the 480 x 352 frame buffer shown at half size) and the camera tile's middle is (120, 88).
-    static ::testing::AssertionResult tileIs(int dx, int dy, const Rgba& expected, int tolerance = 6)
-    {
-        const Rgba actual = readPixel(120 + 16 * dx, 88 + 16 * dy);
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(actual[i] - expected[i]) > tolerance)
-                return ::testing::AssertionFailure() << "tile (" << dx << ", " << dy << ") is (" << actual[0] << ", "
-                                                     << actual[1] << ", " << actual[2] << "), expected (" << expected[0]
-                                                     << ", " << expected[1] << ", " << expected[2] << ")";
-        return ::testing::AssertionSuccess();
-    }
 
     // The player at the centre, the monster where it stands relative to it, bare ground elsewhere.
     void probe(const Position& player, const std::string& when)

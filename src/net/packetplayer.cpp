@@ -15,6 +15,7 @@
 
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
+#include "core/logger.h"
 #include "net/packetrecorder.h"
 
 namespace {
@@ -22,9 +23,10 @@ namespace {
 // A replay step due within this many milliseconds runs now.
 constexpr int64_t kDueSlack = 1;
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
 std::string_view nextToken(std::string_view& text)
 {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
     size_t start = 0;
     while (start < text.size() && isBlank(text[start]))
         ++start;
@@ -75,8 +77,14 @@ std::optional<int64_t> timeOf(std::string_view text)
 PacketPlayer::PacketPlayer(std::string_view file)
 {
     const int fd = PacketRecorder::openRecordFile(file, O_RDONLY);
-    if (fd < 0)
+    if (fd < 0) {
+        if (PacketRecorder::isValidFileName(file))
+            g_logger.error("PacketPlayer: cannot read the record file '{}/{}'", PacketRecorder::kRecordsDir, file);
+        else
+            g_logger.error("PacketPlayer: a record file name must be a plain file name in '{}'",
+                           PacketRecorder::kRecordsDir);
         return;
+    }
     std::string contents;
     char chunk[64 * 1024];
     for (;;) {
@@ -88,7 +96,9 @@ PacketPlayer::PacketPlayer(std::string_view file)
         contents.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
-    parse(contents, m_receivedQueue, m_sentQueue);
+    if (const size_t badLine = parse(contents, m_receivedQueue, m_sentQueue))
+        g_logger.error("PacketPlayer: the record file '{}/{}' is damaged at line {}; the replay stops there",
+                       PacketRecorder::kRecordsDir, file, badLine);
     bool first = true;
     for (const Queue* queue : {&m_receivedQueue, &m_sentQueue})
         for (const auto& entry : *queue) {
@@ -99,22 +109,27 @@ PacketPlayer::PacketPlayer(std::string_view file)
 
 PacketPlayer::~PacketPlayer() { stop(); }
 
-void PacketPlayer::parse(std::string_view text, Queue& received, Queue& sent)
+size_t PacketPlayer::parse(std::string_view text, Queue& received, Queue& sent)
 {
+    // The line the entry being read starts on, counted over what was read since the last entry.
+    size_t line = 1;
     for (;;) {
+        const std::string_view rest = text;
+        while (!text.empty() && isBlank(text.front()))
+            text.remove_prefix(1);
+        line += static_cast<size_t>(std::count(rest.begin(), rest.end() - static_cast<ptrdiff_t>(text.size()), '\n'));
+        if (text.empty())
+            return 0;
+        const std::string_view entry = text;
         const std::string_view direction = nextToken(text);
-        const std::string_view timeText = nextToken(text);
-        if (direction.empty() || timeText.empty())
-            return;
-        const std::optional<int64_t> time = timeOf(timeText);
-        if (!time)
-            return;
+        const std::optional<int64_t> time = timeOf(nextToken(text));
         const std::string_view hex = nextToken(text);
-        if (hex.empty())
-            return;
-        std::optional<std::vector<uint8_t>> decoded = hexToBytes(hex);
+        std::optional<std::vector<uint8_t>> decoded;
+        if (time && !hex.empty())
+            decoded = hexToBytes(hex);
         if (!decoded)
-            return;
+            return line;
+        line += static_cast<size_t>(std::count(entry.begin(), entry.end() - static_cast<ptrdiff_t>(text.size()), '\n'));
 
         auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(*decoded));
         if (direction == "<")

@@ -26,7 +26,8 @@ public:
 
     static constexpr int32_t kFirstStepDelay = 50;
 
-    // Loads "records/" + file; an invalid name or a file that cannot be opened gives empty queues.
+    // Loads "records/" + file; an invalid name or a file that cannot be opened gives empty queues, and a
+    // bad line keeps the lines before it. Each of these logs one error.
     explicit PacketPlayer(std::string_view file);
     ~PacketPlayer() override;
     PacketPlayer(const PacketPlayer&) = delete;
@@ -42,8 +43,9 @@ public:
     const Queue& getSentQueue() const { return m_sentQueue; }
     const ErrorCallback& getErrorCallback() const { return m_errorCallback; }
 
-    // The line format of a record: "<" or ">", time, hex bytes; loading stops at the first bad line.
-    static void parse(std::string_view text, Queue& received, Queue& sent);
+    // The line format of a record: "<" or ">", time, hex bytes; loading stops at the first bad line,
+    // whose number (from 1) is returned. 0 when the whole text read.
+    static size_t parse(std::string_view text, Queue& received, Queue& sent);
 
 private:
     // Milliseconds from now until a recorded time of the replay.

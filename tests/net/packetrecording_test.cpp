@@ -17,6 +17,7 @@
 #include "net/packetrecorder.h"
 #include "netpoll.h"
 #include "platform/tempdir.h"
+#include "support/logmark.h"
 #include "testprotocol.h"
 
 namespace {
@@ -210,7 +211,7 @@ TEST_F(RecordingTest, SymbolicLinkInRecordsIsNotFollowed)
 TEST_F(RecordingTest, LoadingReadsTokensAndStopsAtTheFirstBadLine)
 {
     PacketPlayer::Queue received, sent;
-    PacketPlayer::parse("< 0 0102\r\n> 5 14\r\n? 6 ff\n< 7 abc\n< x 99\n< 9 01\n", received, sent);
+    EXPECT_EQ(PacketPlayer::parse("< 0 0102\r\n> 5 14\r\n? 6 ff\n< 7 abc\n< x 99\n< 9 01\n", received, sent), 5u);
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].first, 0);
     EXPECT_EQ(*received[0].second, (Bytes{0x01, 0x02}));
@@ -226,23 +227,29 @@ TEST_F(RecordingTest, MalformedLineEndsLoadingAndSignedTimesRead)
     {
         const char* text;
         std::vector<std::pair<int64_t, Bytes>> received;
+        // The line loading stopped at, 0 when it read the whole text.
+        size_t badLine;
     };
     const Case cases[] = {
         // A hex text that is not hex ends loading at its line; the lines before it stay.
-        {"< 5 01\n< 10 zz\n< 11 02\n", {{5, {0x01}}}},
-        {"< 5 01\n< 10 1z\n< 11 02\n", {{5, {0x01}}}},
-        {"< 5 -1\n< 6 02\n", {}},
-        {"< 5 +1\n", {}},
-        {"< 5 0x10\n", {}},
+        {"< 5 01\n< 10 zz\n< 11 02\n", {{5, {0x01}}}, 2},
+        {"< 5 01\n< 10 1z\n< 11 02\n", {{5, {0x01}}}, 2},
+        {"< 5 -1\n< 6 02\n", {}, 1},
+        {"< 5 +1\n", {}, 1},
+        {"< 5 0x10\n", {}, 1},
         // A time is a signed decimal, a "+" sign included; a sign alone or two signs are not.
-        {"< +5 01\n< -3 02\n", {{5, {0x01}}, {-3, {0x02}}}},
-        {"< +-5 01\n", {}},
-        {"< + 01\n", {}},
-        {"< 5 01\n< ++5 02\n", {{5, {0x01}}}},
+        {"< +5 01\n< -3 02\n", {{5, {0x01}}, {-3, {0x02}}}, 0},
+        {"< +-5 01\n", {}, 1},
+        {"< + 01\n", {}, 1},
+        {"< 5 01\n< ++5 02\n", {{5, {0x01}}}, 2},
+        // Blank lines count; an entry whose bytes are missing stops at its own line.
+        {"\n\n< 5 01\n\n< 6\n", {{5, {0x01}}}, 5},
+        {"< 5 01\n \t\n", {{5, {0x01}}}, 0},
+        {"", {}, 0},
     };
     for (const Case& c : cases) {
         PacketPlayer::Queue received, sent;
-        PacketPlayer::parse(c.text, received, sent);
+        EXPECT_EQ(PacketPlayer::parse(c.text, received, sent), c.badLine) << c.text;
         std::vector<std::pair<int64_t, Bytes>> got;
         for (const auto& [time, bytes] : received)
             got.emplace_back(time, *bytes);
@@ -320,6 +327,33 @@ TEST_F(RecordingTest, MissingOrEmptyRecordEndsAtTheFirstStep)
         ASSERT_EQ(protocol->errors.size(), 1u);
         EXPECT_EQ(protocol->errors[0], boost::asio::error::eof);
     }
+}
+
+TEST_F(RecordingTest, ARecordThatCannotBeReplayedWholeIsReportedOnce)
+{
+    writeRecord("empty.txt", "");
+    writeRecord("damaged.txt", "< 0 01\n< 5 01\n> 9 1g\n< 12 02\n");
+    const struct
+    {
+        const char* name;
+        const char* line; // empty: nothing to report
+    } cases[] = {
+        {"missing.txt", "PacketPlayer: cannot read the record file 'records/missing.txt'"},
+        {"../escape.txt", "PacketPlayer: a record file name must be a plain file name in 'records'"},
+        {"damaged.txt", "PacketPlayer: the record file 'records/damaged.txt' is damaged at line 3; the replay stops there"},
+        {"empty.txt", ""},
+    };
+    for (const auto& c : cases) {
+        LogMark log;
+        const PacketPlayer player(c.name);
+        if (*c.line == '\0') {
+            EXPECT_TRUE(log.entries().empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(log.count(Fw::LogError, c.line), 1) << c.name;
+        EXPECT_EQ(log.entries().size(), 1u) << c.name;
+    }
+    EXPECT_EQ(PacketPlayer("damaged.txt").getReceivedQueue().size(), 2u) << "the lines before the damage replay";
 }
 
 TEST_F(RecordingTest, ReplaySendsNothingAndLogoutEndsIt)

@@ -109,9 +109,12 @@ TileBlock* Map::ensureBlock(const Position& pos)
         for (const TilePtr& tile : old->tiles())
             if (tile)
                 tile->clean();
+        // The cleans may have run handlers that added blocks, and the table moved its entries.
+        return ensureBlock(pos);
     }
     if (!block)
         block = std::make_unique<TileBlock>(row);
+    m_lastBlock = {block.get(), key, pos.z};
     return block.get();
 }
 

@@ -187,4 +187,30 @@ TEST_F(TileRefillTest, ABlockThatWentIsNotWrittenAgain)
     }
 }
 
+// An item that, told it left, puts items on many other blocks of its floor.
+class SpreadingThing : public worldtest::TestThing
+{
+public:
+    explicit SpreadingThing(uint16_t id) : TestThing(ThingCategoryItem, id) {}
+    void onDisappear() override
+    {
+        for (int i = 1; i <= 300; ++i)
+            g_map.addThing(std::make_shared<TestThing>(ThingCategoryItem, getId()),
+                           {i * TileBlock::kSize, 2000, 7}, -1);
+    }
+};
+
+TEST_F(TileRefillTest, ABandReplacedWhileItsCleanGrowsTheFloorLandsInTheNewBlock)
+{
+    // The replaced band's clean adds hundreds of blocks, so the block table moves its entries.
+    g_map.addThing(std::make_shared<SpreadingThing>(kPlainItem), kPos, -1);
+    const Position otherBand{kPos.x, kPos.y + 1024, kPos.z};
+    auto ground = item(kGroundItem);
+    g_map.addThing(ground, otherBand, -1);
+    ASSERT_NE(g_map.getTile(otherBand), nullptr);
+    EXPECT_EQ(g_map.getTile(otherBand)->getThing(0), ground);
+    EXPECT_EQ(g_map.getTile(kPos), nullptr);
+    EXPECT_NE(g_map.getTile({TileBlock::kSize * 300, 2000, 7}), nullptr);
+}
+
 } // namespace

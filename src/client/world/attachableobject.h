@@ -71,6 +71,9 @@ public:
     // and the same particle effects; no widgets, each of which has one owner in the map's table.
     void copyAttachmentsFrom(const AttachableObject& source);
 
+    // Whether anything was ever attached (the lists may have been emptied since).
+    bool hasData() const { return m_data != nullptr; }
+
     // ---- Drawing ----
     // Draws each effect for the on-top state, at the moving destination when it follows its owner;
     // an effect whose loops ran out is detached by an event.
@@ -96,7 +99,6 @@ private:
     };
 
     Data& data();
-    bool hasData() const { return m_data != nullptr; }
     bool isAttached(const AttachedEffect* effect) const;
     // The detach steps: the hide-owner count, the hook, the "onDetach" event, the timer cancelled.
     void onDetachEffect(const AttachedEffectPtr& effect, bool callEvent);

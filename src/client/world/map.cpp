@@ -45,6 +45,8 @@ bool TileBlock::isEmpty() const
 void Map::init()
 {
     m_floors.clear();
+    m_lastBlock = {};
+    m_spareTile.reset();
     m_floors.resize(static_cast<size_t>(maxZ()) + 1);
     resetAwareRange();
 }
@@ -70,20 +72,49 @@ TileBlock* Map::findBlock(const Position& pos)
     return it->second.get();
 }
 
+TileBlock* Map::findBlockToChange(const Position& pos)
+{
+    if (!isOnMap(pos) || pos.z >= m_floors.size())
+        return nullptr;
+    TileBlock* block = storedBlock(pos.z, blockKey(pos));
+    if (!block || block->blockRow() != pos.y / TileBlock::kSize)
+        return nullptr;
+    return block;
+}
+
+TileBlock* Map::storedBlock(uint8_t z, uint16_t key)
+{
+    if (m_lastBlock.block && m_lastBlock.z == z && m_lastBlock.key == key)
+        return m_lastBlock.block;
+    auto& blocks = m_floors[z].blocks;
+    auto it = blocks.find(key);
+    if (it == blocks.end())
+        return nullptr;
+    m_lastBlock = {it->second.get(), key, z};
+    return m_lastBlock.block;
+}
+
 TileBlock* Map::ensureBlock(const Position& pos)
 {
-    auto& block = m_floors[pos.z].blocks[blockKey(pos)];
+    const uint16_t key = blockKey(pos);
     const int row = pos.y / TileBlock::kSize;
+    if (TileBlock* stored = storedBlock(pos.z, key); stored && stored->blockRow() == row)
+        return stored;
+    auto& block = m_floors[pos.z].blocks[key];
     if (block && block->blockRow() != row) {
         // Another band's tiles: their things must not take this position.
+        m_lastBlock = {};
         std::unique_ptr<TileBlock> old = std::move(block);
         block = std::make_unique<TileBlock>(row);
         for (const TilePtr& tile : old->tiles())
             if (tile)
                 tile->clean();
+        // The cleans may have run handlers that added blocks, and the table moved its entries.
+        return ensureBlock(pos);
     }
     if (!block)
         block = std::make_unique<TileBlock>(row);
+    m_lastBlock = {block.get(), key, pos.z};
     return block.get();
 }
 
@@ -101,10 +132,17 @@ const TilePtr& Map::getOrCreateTile(const Position& pos)
         return kNoTile;
     TilePtr& tile = ensureBlock(pos)->slot(pos);
     if (!tile) {
-        tile = std::make_shared<Tile>(pos);
+        tile = newTile(pos);
         Tile::noteChange();
     }
     return tile;
+}
+
+TilePtr Map::newTile(const Position& pos)
+{
+    if (m_spareTile && m_spareTile->getPosition() == pos)
+        return std::move(m_spareTile);
+    return std::make_shared<Tile>(pos);
 }
 
 const TilePtr& Map::createTile(const Position& pos)
@@ -112,7 +150,7 @@ const TilePtr& Map::createTile(const Position& pos)
     if (!isOnMap(pos) || pos.z >= m_floors.size())
         return kNoTile;
     TilePtr& tile = ensureBlock(pos)->slot(pos);
-    tile = std::make_shared<Tile>(pos);
+    tile = newTile(pos);
     Tile::noteChange();
     return tile;
 }
@@ -251,7 +289,7 @@ void Map::cleanTile(const Position& pos)
     g_mapDrawDispatcher.post([this, pos] {
         dropPlainStaticTexts([&pos](const StaticText& text) { return text.getPosition() == pos; });
     });
-    TileBlock* block = findBlock(pos);
+    TileBlock* block = findBlockToChange(pos);
     if (!block)
         return;
     TilePtr& slot = block->slot(pos);
@@ -259,17 +297,22 @@ void Map::cleanTile(const Position& pos)
         g_minimap.updateTile(pos, nullptr);
         return;
     }
-    const TilePtr tile = slot;
+    TilePtr tile = slot;
     tile->clean();
     // The clean may have run handlers that reshaped the blocks: look the slot up again.
+    bool dropped = false;
     if (tile->isEmpty() && tile->getWalkingCreatures().empty() && tile->getEffects().empty() &&
         tile->getAttachedEffects().empty()) {
-        if (TileBlock* again = findBlock(pos); again && again->slot(pos) == tile) {
+        if (TileBlock* again = findBlockToChange(pos); again && again->slot(pos) == tile) {
             again->slot(pos).reset();
             Tile::noteChange();
+            dropped = true;
         }
     }
     forgetTileInViews(tile.get());
+    // Held by nobody else, the dropped tile cannot be told from a new one once recycled.
+    if (dropped && tile->recycle())
+        m_spareTile = std::move(tile);
 }
 
 void Map::addCreature(const CreaturePtr& creature)
@@ -415,8 +458,10 @@ void Map::removeUnawareThings()
                 forgetTileInViews(tile.get());
             }
             it = m_floors[z].blocks.find(key);
-            if (it != m_floors[z].blocks.end() && it->second->isEmpty())
+            if (it != m_floors[z].blocks.end() && it->second->isEmpty()) {
+                m_lastBlock = {};
                 m_floors[z].blocks.erase(it);
+            }
         }
     }
 }
@@ -439,6 +484,7 @@ void Map::cleanDynamicThings()
         floor.missiles.clear();
         floor.blocks.clear();
     }
+    m_lastBlock = {};
     cleanTexts();
     // The session's widgets and creatures that scripts no longer reach are freed now, not at some
     // later collection.
@@ -514,12 +560,15 @@ void Map::clean()
     cleanDynamicThings();
     for (Floor& floor : m_floors)
         floor.blocks.clear();
+    m_lastBlock = {};
+    m_spareTile.reset();
 }
 
 void Map::clearTileBlocks(int maxFloor)
 {
     for (int z = 0; z <= maxFloor && z < static_cast<int>(m_floors.size()); ++z)
         m_floors[z].blocks.clear();
+    m_lastBlock = {};
 }
 
 void Map::onKeyboardModifiers(int32_t modifiers)

@@ -77,7 +77,11 @@ public:
     void clean();
     void cleanDynamicThings();
     // One floor record per floor; surplus floors go with their tiles and missiles.
-    void setFloorCount(size_t floors) { m_floors.resize(floors); }
+    void setFloorCount(size_t floors)
+    {
+        m_floors.resize(floors);
+        m_lastBlock = {};
+    }
     size_t getFloorCount() const { return m_floors.size(); }
     // Empties the tile blocks of floors 0..maxFloor (the floors the map has).
     void clearTileBlocks(int maxFloor);
@@ -206,6 +210,10 @@ private:
 
     static uint16_t blockKey(const Position& pos);
     TileBlock* findBlock(const Position& pos);
+    // As findBlock, through the last block found: for the changes of the logic thread only, since
+    // the map-view tasks look tiles up on several threads at once and must not write the memory.
+    TileBlock* findBlockToChange(const Position& pos);
+    TileBlock* storedBlock(uint8_t z, uint16_t key);
     // The block of the position, created; a block of the band 1,024 rows away is cleaned and replaced.
     TileBlock* ensureBlock(const Position& pos);
     // The floors m..M the map keeps around the central floor.
@@ -214,6 +222,8 @@ private:
     void collectCreatures(const TilePtr& tile, std::vector<CreaturePtr>& out,
                           absl::flat_hash_map<uint32_t, size_t>& seen) const;
     void forgetTileInViews(const Tile* tile);
+    // A new tile for the position: the spare one when it is of that position, else a fresh one.
+    TilePtr newTile(const Position& pos);
     void placeStaticText(const StaticTextPtr& text, const Position& pos);
     void placeAnimatedText(const AnimatedTextPtr& text, const Position& pos);
     // Speech that is not a plain message (mode 0) stays when its tile goes.
@@ -221,6 +231,18 @@ private:
     void dropPlainStaticTexts(Drop drop);
 
     std::vector<Floor> m_floors;
+    // The last tile a clean emptied and dropped, already made as good as new: a description that
+    // cleans a tile to fill it again gets the same storage back instead of a new allocation.
+    TilePtr m_spareTile;
+    // The block the last change found: a description walks one block's tiles after another, and each
+    // tile asks for its block several times. Forgotten whenever a block goes.
+    struct LastBlock
+    {
+        TileBlock* block = nullptr;
+        uint16_t key = 0;
+        uint8_t z = 0;
+    };
+    LastBlock m_lastBlock;
     std::vector<AnimatedTextPtr> m_animatedTexts;
     std::vector<StaticTextPtr> m_staticTexts;
     std::vector<MapViewRequestsPtr> m_mapViews;

@@ -222,14 +222,67 @@ void Tile::clean()
         g_map.onTileTextCleared(*this);
     clearAttachedWidgets();
     m_highlightIndex = -1;
-    // Only the things present now: a handler that adds a thing back must not keep this loop alive.
-    const std::vector<ThingPtr> present = m_things;
-    for (const ThingPtr& thing : present)
-        removeThing(thing);
+    if (scriptHearsThings()) {
+        // Only the things present now: a handler that adds a thing back must not keep this loop alive.
+        const std::vector<ThingPtr> present = m_things;
+        for (const ThingPtr& thing : present)
+            removeThing(thing);
+    } else {
+        dropAllThings();
+    }
     m_flags = 0;
     noteChange();
     m_firstCreature = -1;
     m_lastCreature = -1;
+}
+
+void Tile::dropAllThings()
+{
+    // What the removals one by one leave, at once: each thing off the stack with the white highlight,
+    // then told it left, in stack order. The storage stays for what the tile is refilled with.
+    std::vector<ThingPtr> present = std::move(m_things);
+    m_things = {};
+    for (const ThingPtr& thing : present) {
+        thing->setStackPos(-1);
+        thing->setHighlightColor(Color::white);
+    }
+    m_highlightIndex = -1;
+    m_flags = 0;
+    m_firstCreature = -1;
+    m_lastCreature = -1;
+    m_elevatedItems = 0;
+    m_elevation = 0;
+    noteChange();
+    for (const ThingPtr& thing : present)
+        thing->onDisappear();
+    present.clear();
+    if (m_things.empty())
+        m_things.swap(present);
+}
+
+bool Tile::recycle()
+{
+    if (weak_from_this().use_count() > 1 || getFieldsTableRef() != -1 || hasData() || !m_things.empty() ||
+        !m_walkingCreatures.empty() || !getEffects().empty() || m_hasText || m_hasTimer)
+        return false;
+    m_effects.reset();
+    m_text.clear();
+    m_textColor = Color::white;
+    m_timerColor = Color::white;
+    m_fill = Color(0, 0, 0, 0);
+    m_timerEnd = 0;
+    m_completelyCoveredCache.store(0, std::memory_order_relaxed);
+    m_coveredCache.store(0, std::memory_order_relaxed);
+    m_flags = 0;
+    m_elevation = 0;
+    m_elevatedItems = 0;
+    m_firstCreature = -1;
+    m_lastCreature = -1;
+    m_highlightIndex = -1;
+    m_selectType = TileSelectType::NONE;
+    m_drawTopAndCreatures = true;
+    fieldPresence().clear();
+    return true;
 }
 
 void Tile::addThingFlags(const ThingPtr& thing)
@@ -813,10 +866,15 @@ bool Tile::isCompletelyCovered(int firstFloor, bool resetCache)
     }
 }
 
-void Tile::raiseScriptEvent(const char* name, const ThingPtr& thing)
+bool Tile::scriptHearsThings()
 {
     const GameService* game = g_client.getGame();
-    if (!game || !game->isTileThingLuaCallbackEnabled())
+    return game && game->isTileThingLuaCallbackEnabled();
+}
+
+void Tile::raiseScriptEvent(const char* name, const ThingPtr& thing)
+{
+    if (!scriptHearsThings())
         return;
     callLuaField(name, thing->asLuaObject());
 }

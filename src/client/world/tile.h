@@ -45,6 +45,11 @@ public:
     void addThingFlags(const ThingPtr& thing);
     void updateFlags();
 
+    // Makes an emptied tile that only its caller holds as good as a new one of its position, keeping
+    // the storage; false (and nothing changed) when it holds what a new tile would not have: script
+    // fields, attachments, walkers, effects, other owners.
+    bool recycle();
+
     void addWalkingCreature(const CreaturePtr& creature);
     void removeWalkingCreature(const CreaturePtr& creature);
     const std::vector<CreaturePtr>& getWalkingCreatures() const { return m_walkingCreatures; }
@@ -135,7 +140,11 @@ private:
     void applyHighlightColor();
     void renumber();
     void recomputeElevation();
+    // Whether scripts are told of each thing added to or removed from a tile.
+    static bool scriptHearsThings();
     void raiseScriptEvent(const char* name, const ThingPtr& thing);
+    // The whole stack removed without the per-thing events: only while no script hears them.
+    void dropAllThings();
     bool coverageBitsFit(int firstFloor) const;
     bool isCoveredUncached(int firstFloor) const;
 

@@ -6,6 +6,7 @@
 #include "client/world/item.h"
 #include "client/world/map.h"
 #include "client/world/tile.h"
+#include "creatureforms.h"
 #include "support/gamesessionfixture.h"
 #include "support/thingcatalogue.h"
 
@@ -318,6 +319,52 @@ TEST_F(MapMessageTest, CreatureMoveToAFloorPastTheDeepestIsRefused)
     EXPECT_EQ(g_map.getTile(Position(100, 100, 7))->getThingCount(), 2);
     dispatch(WireWriter().u8(0x6D).u16(0xFFFF).u32(0x40000001).u16(101).u16(100).u8(7));
     EXPECT_EQ(creature->getPosition(), Position(101, 100, 7));
+}
+
+TEST_F(MapMessageTest, ATileDescribedAgainHoldsOnlyWhatTheNewDescriptionSays)
+{
+    fillThingTypes(ThingCategoryCreature, kCreatureFormLook);
+    g_map.setCentralPosition(Position(100, 100, 7));
+    const Position at(100, 100, 7);
+    const Position beside(101, 100, 7);
+    const auto describe = [&](const Position& pos, const std::vector<uint16_t>& items, const CreatureForm* form) {
+        WireWriter w;
+        w.u8(0x69).u16(static_cast<uint16_t>(pos.x)).u16(static_cast<uint16_t>(pos.y)).u8(pos.z);
+        for (const uint16_t id : items)
+            w.u16(id);
+        if (form)
+            writeCreature(w, *form);
+        dispatch(w.u16(0xFF00));
+    };
+    CreatureForm rat;
+    rat.id = 0x40000001;
+    describe(at, {kGround}, &rat);
+    describe(beside, {kGround, kOther}, nullptr);
+    const CreaturePtr creature = g_map.getCreatureById(rat.id);
+    ASSERT_TRUE(creature);
+    ASSERT_EQ(g_map.getTile(at)->getThingCount(), 2);
+    const ThingPtr oldGround = g_map.getTile(at)->getThing(0);
+    EXPECT_FALSE(creature->isRemoved());
+
+    // The creature is not in the new description: it leaves, and is told so once the handler ends.
+    describe(at, {kOther}, nullptr);
+    ASSERT_TRUE(g_map.getTile(at));
+    EXPECT_EQ(g_map.getTile(at)->getThingCount(), 1);
+    EXPECT_EQ(g_map.getTile(at)->getThing(0)->getId(), kOther);
+    EXPECT_NE(g_map.getTile(at)->getThing(0), oldGround);
+    EXPECT_EQ(g_map.getTile(at)->getThingStackPos(creature), -1);
+    EXPECT_TRUE(creature->isRemoved());
+    EXPECT_EQ(creature->getPosition(), Position()) << "the disappearance ran";
+
+    // Described empty, the tile is gone; described with the known creature, it is back.
+    describe(beside, {}, nullptr);
+    EXPECT_EQ(g_map.getTile(beside), nullptr);
+    rat.tag = 98;
+    describe(beside, {kGround}, &rat);
+    ASSERT_TRUE(g_map.getTile(beside));
+    EXPECT_EQ(g_map.getTile(beside)->getThingStackPos(creature), 1);
+    EXPECT_FALSE(creature->isRemoved());
+    EXPECT_EQ(creature->getPosition(), beside);
 }
 
 } // namespace

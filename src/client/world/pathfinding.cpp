@@ -124,16 +124,21 @@ struct SearchCell
     uint8_t step;
 };
 
-// Pages are numbered as they are made, so an open-list entry names its cell in two small numbers.
+// Pages are numbered as they are made, so an open-list entry names its cell in one number: the
+// page's number above the cell's index in it.
 struct SearchPageData
 {
     uint32_t index;
 };
 
+constexpr int kCellBits = 10;
+// Only the neighbours of expanded nodes make pages, at most four around each, and a node is expanded
+// only while there are at most kMaxSearchNodes of them: the page numbers fit beside the cell index.
+static_assert(4 * static_cast<uint64_t>(pathfinding::kMaxSearchNodes) + 1 < (uint64_t{1} << (32 - kCellBits)));
+
 struct SearchEntry
 {
     float f;
-    uint32_t page;
     uint32_t cell;
 };
 
@@ -208,6 +213,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
     }
 
     using Grid = pathfinding::PathGrid<SearchCell, SearchPageData>;
+    static_assert(Grid::kSize * Grid::kSize == 1 << kCellBits);
     constexpr int kSide = Grid::kSize;
     const auto classifyTile = [&](const Tile* tile) {
         Classified c;
@@ -326,7 +332,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
     size_t passes = 0;
 
     // Relaxes the neighbour (x, y) one step k from the current node.
-    const auto relax = [&](SearchCell& cell, uint32_t page, uint32_t index, int32_t x, int32_t y, uint8_t k) {
+    const auto relax = [&](SearchCell& cell, uint32_t page, uint32_t index, int32_t x, int32_t y, uint8_t k) __attribute__((always_inline)) {
         if (cell.state == kRefused)
             return;
         const float g = static_cast<float>(cell.speed) * (isDiagonal(kNeighbours[k]) ? 0.03f : 0.01f) + current->g;
@@ -338,7 +344,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         cell.step = k;
         cell.g = g;
         cell.f = static_cast<float>(static_cast<double>(g) + distanceToGoal(x, y));
-        heap.push({cell.f, page, index});
+        heap.push({cell.f, (page << kCellBits) | index});
     };
     static constexpr std::array<int32_t, 8> kOffsets = cellOffsets<Grid::kShift>();
 
@@ -369,6 +375,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
                                 static_cast<uint32_t>(currentY - 1) < pathfinding::kMaxCoord - 1;
             if (inside) [[likely]] {
                 const uint32_t pageIndex = currentPage->data.index;
+#pragma GCC unroll 8
                 for (uint8_t k = 0; k < 8; ++k) {
                     const uint32_t index = static_cast<uint32_t>(static_cast<int32_t>(currentIndex) + kOffsets[k]);
                     relax(currentPage->cells[index], pageIndex, index, currentX + kNeighbours[k].dx, currentY + kNeighbours[k].dy, k);
@@ -389,8 +396,8 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         if (heap.empty())
             break;
         const SearchEntry next = heap.pop();
-        currentPage = pages[next.page];
-        currentIndex = next.cell;
+        currentPage = pages[next.cell >> kCellBits];
+        currentIndex = next.cell & ((1u << kCellBits) - 1);
         current = &currentPage->cells[currentIndex];
         currentX = currentPage->column * kSide + static_cast<int32_t>(currentIndex & (kSide - 1));
         currentY = currentPage->row * kSide + static_cast<int32_t>(currentIndex >> Grid::kShift);

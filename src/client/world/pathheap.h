@@ -43,8 +43,9 @@ public:
             const size_t left = 2 * hole + 1;
             const size_t right = left + 1;
             size_t child;
+            // Which child is smaller is a coin toss to the branch predictor: an index sum, no jump.
             if (right < length)
-                child = m_keyOf(m_entries[left]) < m_keyOf(m_entries[right]) ? left : right;
+                child = left + static_cast<size_t>(!(m_keyOf(m_entries[left]) < m_keyOf(m_entries[right])));
             else if (left < length)
                 child = left;
             else

@@ -212,7 +212,8 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         return {directions, Vsk::NO_PATH};
     }
 
-    using Grid = pathfinding::PathGrid<SearchCell, SearchPageData>;
+    // fillPage judges every cell of a page it is given, and nothing else reads a new page first.
+    using Grid = pathfinding::PathGrid<SearchCell, SearchPageData, false>;
     static_assert(Grid::kSize * Grid::kSize == 1 << kCellBits);
     constexpr int kSide = Grid::kSize;
     const auto classifyTile = [&](const Tile* tile) {
@@ -294,30 +295,31 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
                 judgeOne(i);
             return;
         }
+        // Most blocks hold no creature: one sweep tells, and the verdicts then follow from the bits.
+        uint32_t anyCode = 0;
+        for (const uint32_t code : summary->cells)
+            anyCode |= code;
         for (int i = 0; i < kSide * kSide; ++i) {
             const uint32_t code = summary->cells[static_cast<size_t>(i)];
-            if (code & Summary::kHasCreature) [[unlikely]] {
-                judgeOne(i);
-                continue;
-            }
             SearchCell& cell = page.cells[static_cast<size_t>(i)];
             cell.speed = static_cast<uint16_t>(code & Summary::kSpeedMask);
-            cell.state = (code & refusing) ? kRefused : kEnterable;
+            cell.state = static_cast<SearchState>((code & refusing) == 0);
         }
+        static_assert(kRefused == 0 && kEnterable == 1);
+        if (anyCode & Summary::kHasCreature)
+            for (int i = 0; i < kSide * kSide; ++i)
+                if (summary->cells[static_cast<size_t>(i)] & Summary::kHasCreature)
+                    judgeOne(i);
         // The goal has rules of its own.
         if (goal.x >> Grid::kShift == page.column && goal.y >> Grid::kShift == page.row)
             judgeOne(((goal.y & (kSide - 1)) << Grid::kShift) | (goal.x & (kSide - 1)));
     };
 
-    const auto distanceToGoal = [&goal](int32_t x, int32_t y) {
-        const double dx = static_cast<double>(goal.x) - x;
-        const double dy = static_cast<double>(goal.y) - y;
-        return std::sqrt(dx * dx + dy * dy);
-    };
-
     const size_t limit = static_cast<size_t>(std::clamp(maxComplexity, -1, pathfinding::kMaxSearchNodes) + 1);
     Grid grid;
     PathHeap<SearchEntry, SearchEntryKey> heap;
+    heap.reserve(1024);
+    pages.reserve(64);
 
     Grid::Page* currentPage = &grid.pageOf(start.x, start.y, fillPage);
     uint32_t currentIndex = static_cast<uint32_t>(((start.y & (kSide - 1)) << Grid::kShift) | (start.x & (kSide - 1)));
@@ -331,11 +333,13 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
     Vsk::PathFindResult status = Vsk::NO_PATH;
     size_t passes = 0;
 
-    // Relaxes the neighbour (x, y) one step k from the current node.
-    const auto relax = [&](SearchCell& cell, uint32_t page, uint32_t index, int32_t x, int32_t y, uint8_t k) __attribute__((always_inline)) {
+    // Relaxes a neighbour one step k from the current node (of cost fromG); toGoal is the goal's
+    // position less the neighbour's, whole numbers held exactly.
+    const auto relax = [&](SearchCell& cell, uint32_t page, uint32_t index, double toGoalX, double toGoalY, uint8_t k,
+                           float fromG) __attribute__((always_inline)) {
         if (cell.state == kRefused)
             return;
-        const float g = static_cast<float>(cell.speed) * (isDiagonal(kNeighbours[k]) ? 0.03f : 0.01f) + current->g;
+        const float g = static_cast<float>(cell.speed) * (isDiagonal(kNeighbours[k]) ? 0.03f : 0.01f) + fromG;
         if (cell.state >= kOpen && cell.g <= g)
             return;
         if (cell.state == kEnterable)
@@ -343,7 +347,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         cell.state = kOpen;
         cell.step = k;
         cell.g = g;
-        cell.f = static_cast<float>(static_cast<double>(g) + distanceToGoal(x, y));
+        cell.f = static_cast<float>(static_cast<double>(g) + std::sqrt(toGoalX * toGoalX + toGoalY * toGoalY));
         heap.push({cell.f, (page << kCellBits) | index});
     };
     static constexpr std::array<int32_t, 8> kOffsets = cellOffsets<Grid::kShift>();
@@ -366,6 +370,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         ++passes;
         if (current->state == kOpen) {
             current->state = kExpanded;
+            const float currentG = current->g;
             const int32_t cellX = currentX & (kSide - 1);
             const int32_t cellY = currentY & (kSide - 1);
             // Away from its page's edges and the ends of the coordinates, every neighbour is a cell of
@@ -375,10 +380,13 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
                                 static_cast<uint32_t>(currentY - 1) < pathfinding::kMaxCoord - 1;
             if (inside) [[likely]] {
                 const uint32_t pageIndex = currentPage->data.index;
+                const double towardX = static_cast<double>(goal.x) - currentX;
+                const double towardY = static_cast<double>(goal.y) - currentY;
 #pragma GCC unroll 8
                 for (uint8_t k = 0; k < 8; ++k) {
                     const uint32_t index = static_cast<uint32_t>(static_cast<int32_t>(currentIndex) + kOffsets[k]);
-                    relax(currentPage->cells[index], pageIndex, index, currentX + kNeighbours[k].dx, currentY + kNeighbours[k].dy, k);
+                    relax(currentPage->cells[index], pageIndex, index, towardX - kNeighbours[k].dx, towardY - kNeighbours[k].dy, k,
+                          currentG);
                 }
             } else {
                 const Position currentPos(currentX, currentY, start.z);
@@ -388,7 +396,8 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
                         continue;
                     Grid::Page& page = grid.pageOf(pos.x, pos.y, fillPage);
                     const uint32_t index = static_cast<uint32_t>(((pos.y & (kSide - 1)) << Grid::kShift) | (pos.x & (kSide - 1)));
-                    relax(page.cells[index], page.data.index, index, pos.x, pos.y, k);
+                    relax(page.cells[index], page.data.index, index, static_cast<double>(goal.x) - pos.x,
+                          static_cast<double>(goal.y) - pos.y, k, currentG);
                 }
             }
         }
@@ -406,7 +415,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
     pathfinding::t_findPathExpansions = passes;
     if (found) {
         Position pos = foundPos;
-        for (const SearchCell* cell = found; cell->step != kNoStep; cell = &grid.at(pos.x, pos.y)) {
+        for (const SearchCell* cell = found; cell->step != kNoStep; cell = &grid.at(pos.x, pos.y, fillPage)) {
             const NeighbourStep& step = kNeighbours[cell->step];
             directions.push_back(step.direction);
             pos.x -= step.dx;

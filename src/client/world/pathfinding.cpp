@@ -335,6 +335,15 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
 
     // Relaxes a neighbour one step k from the current node (of cost fromG); toGoal is the goal's
     // position less the neighbour's, whole numbers held exactly.
+    // The page of (x, y): most often the one a walk was already on.
+    const auto pageNear = [&](Grid::Page* near, int32_t x, int32_t y) __attribute__((always_inline)) {
+        if (x >> Grid::kShift == near->column && y >> Grid::kShift == near->row)
+            return near;
+        return &grid.pageOf(x, y, fillPage);
+    };
+    const auto cellIndex = [](int32_t x, int32_t y) {
+        return static_cast<uint32_t>(((y & (kSide - 1)) << Grid::kShift) | (x & (kSide - 1)));
+    };
     const auto relax = [&](SearchCell& cell, uint32_t page, uint32_t index, double toGoalX, double toGoalY, uint8_t k,
                            float fromG) __attribute__((always_inline)) {
         if (cell.state == kRefused)
@@ -394,8 +403,8 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
                     Position pos;
                     if (!neighbourOf(currentPos, kNeighbours[k], pos))
                         continue;
-                    Grid::Page& page = grid.pageOf(pos.x, pos.y, fillPage);
-                    const uint32_t index = static_cast<uint32_t>(((pos.y & (kSide - 1)) << Grid::kShift) | (pos.x & (kSide - 1)));
+                    Grid::Page& page = *pageNear(currentPage, pos.x, pos.y);
+                    const uint32_t index = cellIndex(pos.x, pos.y);
                     relax(page.cells[index], page.data.index, index, static_cast<double>(goal.x) - pos.x,
                           static_cast<double>(goal.y) - pos.y, k, currentG);
                 }
@@ -414,12 +423,15 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
 
     pathfinding::t_findPathExpansions = passes;
     if (found) {
-        Position pos = foundPos;
-        for (const SearchCell* cell = found; cell->step != kNoStep; cell = &grid.at(pos.x, pos.y, fillPage)) {
+        int32_t x = foundPos.x;
+        int32_t y = foundPos.y;
+        Grid::Page* page = &grid.pageOf(x, y, fillPage);
+        for (const SearchCell* cell = found; cell->step != kNoStep; cell = &page->cells[cellIndex(x, y)]) {
             const NeighbourStep& step = kNeighbours[cell->step];
             directions.push_back(step.direction);
-            pos.x -= step.dx;
-            pos.y -= step.dy;
+            x -= step.dx;
+            y -= step.dy;
+            page = pageNear(page, x, y);
         }
         std::reverse(directions.begin(), directions.end());
         status = Vsk::PATH_FOUND;

@@ -356,8 +356,9 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         cell.state = kOpen;
         cell.step = k;
         cell.g = g;
-        cell.f = static_cast<float>(static_cast<double>(g) + std::sqrt(toGoalX * toGoalX + toGoalY * toGoalY));
-        heap.push({cell.f, (page << kCellBits) | index});
+        const float f = static_cast<float>(static_cast<double>(g) + std::sqrt(toGoalX * toGoalX + toGoalY * toGoalY));
+        cell.f = f;
+        heap.push({f, (page << kCellBits) | index});
     };
     static constexpr std::array<int32_t, 8> kOffsets = cellOffsets<Grid::kShift>();
 

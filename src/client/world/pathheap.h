@@ -24,8 +24,17 @@ public:
     // Appends, then moves up while strictly smaller than the parent.
     void push(Entry entry)
     {
-        m_entries.push_back(std::move(entry));
-        siftUp(m_entries.size() - 1);
+        const float key = m_keyOf(entry);
+        size_t index = m_entries.size();
+        m_entries.emplace_back();
+        while (index > 0) {
+            const size_t parent = (index - 1) / 2;
+            if (!(key < m_keyOf(m_entries[parent])))
+                break;
+            m_entries[index] = std::move(m_entries[parent]);
+            index = parent;
+        }
+        m_entries[index] = std::move(entry);
     }
 
     // Takes the root; the hole goes down to the bottom towards the smaller child (the right one on a

@@ -317,7 +317,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
 
     const size_t limit = static_cast<size_t>(std::clamp(maxComplexity, -1, pathfinding::kMaxSearchNodes) + 1);
     Grid grid;
-    PathHeap<SearchEntry, SearchEntryKey> heap;
+    PathHeap<SearchEntry, SearchEntryKey, true> heap;
     heap.reserve(1024);
     pages.reserve(64);
 

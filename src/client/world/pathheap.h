@@ -10,8 +10,10 @@
 
 namespace pathfinding {
 
-// KeyOf(entry) gives the float the heap orders by.
-template <class Entry, class KeyOf>
+// KeyOf(entry) gives the float the heap orders by. kKeyInEntry says that it is read from the entry
+// itself: then both children's keys are at hand, and the smaller child is taken by an index sum, a
+// choice the branch predictor could only guess; a key behind a pointer is better left to the branch.
+template <class Entry, class KeyOf, bool kKeyInEntry = false>
 class PathHeap
 {
 public:
@@ -52,9 +54,12 @@ public:
             const size_t left = 2 * hole + 1;
             const size_t right = left + 1;
             size_t child;
-            // Which child is smaller is a coin toss to the branch predictor: an index sum, no jump.
-            if (right < length)
-                child = left + static_cast<size_t>(!(m_keyOf(m_entries[left]) < m_keyOf(m_entries[right])));
+            if (right < length) {
+                if constexpr (kKeyInEntry)
+                    child = left + static_cast<size_t>(!(m_keyOf(m_entries[left]) < m_keyOf(m_entries[right])));
+                else
+                    child = m_keyOf(m_entries[left]) < m_keyOf(m_entries[right]) ? left : right;
+            }
             else if (left < length)
                 child = left;
             else

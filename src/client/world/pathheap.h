@@ -23,8 +23,9 @@ public:
     size_t size() const { return m_entries.size(); }
     void reserve(size_t count) { m_entries.reserve(count); }
 
-    // Appends, then moves up while strictly smaller than the parent.
-    void push(Entry entry)
+    // Appends, then moves up while strictly smaller than the parent. Kept in the search loop: the new
+    // key's first comparison waits on its computation, which the call would only lengthen.
+    [[gnu::always_inline]] void push(Entry entry)
     {
         const float key = m_keyOf(entry);
         size_t index = m_entries.size();

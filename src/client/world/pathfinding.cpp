@@ -299,13 +299,13 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         uint32_t anyCode = 0;
         for (const uint32_t code : summary->cells)
             anyCode |= code;
+        static_assert(kRefused == 0 && kEnterable == 1);
         for (int i = 0; i < kSide * kSide; ++i) {
             const uint32_t code = summary->cells[static_cast<size_t>(i)];
             SearchCell& cell = page.cells[static_cast<size_t>(i)];
             cell.speed = static_cast<uint16_t>(code & Summary::kSpeedMask);
             cell.state = static_cast<SearchState>((code & refusing) == 0);
         }
-        static_assert(kRefused == 0 && kEnterable == 1);
         if (anyCode & Summary::kHasCreature)
             for (int i = 0; i < kSide * kSide; ++i)
                 if (summary->cells[static_cast<size_t>(i)] & Summary::kHasCreature)
@@ -333,8 +333,6 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
     Vsk::PathFindResult status = Vsk::NO_PATH;
     size_t passes = 0;
 
-    // Relaxes a neighbour one step k from the current node (of cost fromG); toGoal is the goal's
-    // position less the neighbour's, whole numbers held exactly.
     // The page of (x, y): most often the one a walk was already on.
     const auto pageNear = [&](Grid::Page* near, int32_t x, int32_t y) __attribute__((always_inline)) {
         if (x >> Grid::kShift == near->column && y >> Grid::kShift == near->row)
@@ -344,6 +342,8 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
     const auto cellIndex = [](int32_t x, int32_t y) {
         return static_cast<uint32_t>(((y & (kSide - 1)) << Grid::kShift) | (x & (kSide - 1)));
     };
+    // Relaxes a neighbour one step k from the current node (of cost fromG); toGoal is the goal's
+    // position less the neighbour's, whole numbers held exactly.
     const auto relax = [&](SearchCell& cell, uint32_t page, uint32_t index, double toGoalX, double toGoalY, uint8_t k,
                            float fromG) __attribute__((always_inline)) {
         if (cell.state == kRefused)

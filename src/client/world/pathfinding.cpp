@@ -5,6 +5,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 
@@ -86,41 +87,75 @@ Classified fromMinimap(const MinimapTile& tile)
 
 // ---- findPath ----------------------------------------------------------------------------------
 
+// The states of the asynchronous search's cells.
 enum CellState : uint8_t
 {
     kUntouched = 0, // a new page's zero
-    kClosed = 1,    // refused (findPath) or an empty entry (the asynchronous search)
+    kClosed = 1,    // an empty entry: the position is shut for the rest of the search
     kNode = 2,
-    kEnterable = 3, // findPath: judged enterable, no node yet
 };
 
 // Index into kNeighbours of the step that led to a node; the start has none.
 constexpr uint8_t kNoStep = 8;
 
+// What findPath knows of a position. A page is judged whole when the search first reaches it, so
+// no cell of a page it holds is left unjudged.
+enum SearchState : uint8_t
+{
+    kRefused = 0,
+    kEnterable = 1, // judged enterable, no node yet
+    kOpen = 2,      // a node whose present g has not been expanded yet
+    // A node expanded with its present g. Popping it again (an older entry of it) would only find
+    // every neighbour at least as cheap as this g makes it, so its neighbours are not looked at.
+    kExpanded = 3,
+};
+
 // A node of findPath, in place in its position's cell. The previous node is the cell one step back
-// along `step`, so the path is read from the steps alone.
+// along `step`, so the path is read from the steps alone. f is the node's f as it is now (its
+// latest entry's), 0 for the start.
 struct SearchCell
 {
     float g;
+    float f;
     // The tile's speed (a whole number below 65,536 from any source): a position with a node was
     // accepted once and is judged the same again.
     uint16_t speed;
-    CellState state;
+    SearchState state;
     uint8_t step;
 };
 
+// Pages are numbered as they are made, so an open-list entry names its cell in one number: the
+// page's number above the cell's index in it.
+struct SearchPageData
+{
+    uint32_t index;
+};
+
+constexpr int kCellBits = 10;
+// Only the neighbours of expanded nodes make pages, at most four around each, and a node is expanded
+// only while there are at most kMaxSearchNodes of them: the page numbers fit beside the cell index.
+static_assert(4 * static_cast<uint64_t>(pathfinding::kMaxSearchNodes) + 1 < (uint64_t{1} << (32 - kCellBits)));
+
 struct SearchEntry
 {
-    SearchCell* cell;
     float f;
-    int32_t x;
-    int32_t y;
+    uint32_t cell;
 };
 
 struct SearchEntryKey
 {
     float operator()(const SearchEntry& entry) const { return entry.f; }
 };
+
+// Cell offsets of the eight steps inside one page, in kNeighbours' order.
+template <int kShift>
+constexpr std::array<int32_t, 8> cellOffsets()
+{
+    std::array<int32_t, 8> offsets{};
+    for (size_t k = 0; k < 8; ++k)
+        offsets[k] = kNeighbours[k].dy * (1 << kShift) + kNeighbours[k].dx;
+    return offsets;
+}
 
 } // namespace
 
@@ -177,7 +212,10 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         return {directions, Vsk::NO_PATH};
     }
 
-    using Grid = pathfinding::PathGrid<SearchCell>;
+    // fillPage judges every cell of a page it is given, and nothing else reads a new page first.
+    using Grid = pathfinding::PathGrid<SearchCell, SearchPageData, false>;
+    static_assert(Grid::kSize * Grid::kSize == 1 << kCellBits);
+    constexpr int kSide = Grid::kSize;
     const auto classifyTile = [&](const Tile* tile) {
         Classified c;
         c.seen = true;
@@ -209,7 +247,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
             cell.state = kEnterable;
             cell.speed = static_cast<uint16_t>(c.speed);
         } else {
-            cell.state = kClosed;
+            cell.state = kRefused;
         }
     };
     // Nothing changes the map while the search runs, so a position keeps its verdict, and a page is
@@ -226,8 +264,13 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         c.speed = static_cast<float>(code & Summary::kSpeedMask);
         return c;
     };
+    // A seen tile without creatures, other than the goal, is refused for exactly these bits.
+    const uint32_t refusing = ((flags & ALLOW_NOT_PATHABLE) ? 0u : Summary::kNotPathable) |
+                              ((flags & ALLOW_NOT_WALKABLE) ? 0u : Summary::kNotWalkable);
+    std::vector<Grid::Page*> pages;
     const auto fillPage = [&](Grid::Page& page) {
-        constexpr int kSide = Grid::kSize;
+        page.data.index = static_cast<uint32_t>(pages.size());
+        pages.push_back(&page);
         const int32_t left = page.column * kSide;
         const int32_t top = page.row * kSide;
         const Position corner(left, top, start.z);
@@ -237,7 +280,7 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
         // A page lies on exactly one tile block: both are 32-tile squares on the same grid.
         const TileBlock* block = findBlock(corner);
         const Summary* summary = block ? &block->walkSummary() : nullptr;
-        for (int i = 0; i < kSide * kSide; ++i) {
+        const auto judgeOne = [&](int i) {
             const Position pos(left + (i & (kSide - 1)), top + (i >> Grid::kShift), start.z);
             SearchCell& cell = page.cells[static_cast<size_t>(i)];
             if (!(wholeAware || isAwareOfPosition(pos)))
@@ -246,28 +289,78 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
                 judge(cell, pos, classifyCode(summary->cells[static_cast<size_t>(i)], block->tiles()[static_cast<size_t>(i)].get()));
             else
                 judge(cell, pos, classifyTile(nullptr));
+        };
+        if (!(wholeAware && summary)) {
+            for (int i = 0; i < kSide * kSide; ++i)
+                judgeOne(i);
+            return;
         }
-    };
-
-    const auto estimate = [&goal](float g, const Position& pos) {
-        return static_cast<float>(static_cast<double>(g) + distance(pos, goal));
+        // Most blocks hold no creature: one sweep tells, and the verdicts then follow from the bits.
+        uint32_t anyCode = 0;
+        for (const uint32_t code : summary->cells)
+            anyCode |= code;
+        static_assert(kRefused == 0 && kEnterable == 1);
+        for (int i = 0; i < kSide * kSide; ++i) {
+            const uint32_t code = summary->cells[static_cast<size_t>(i)];
+            SearchCell& cell = page.cells[static_cast<size_t>(i)];
+            cell.speed = static_cast<uint16_t>(code & Summary::kSpeedMask);
+            cell.state = static_cast<SearchState>((code & refusing) == 0);
+        }
+        if (anyCode & Summary::kHasCreature)
+            for (int i = 0; i < kSide * kSide; ++i)
+                if (summary->cells[static_cast<size_t>(i)] & Summary::kHasCreature)
+                    judgeOne(i);
+        // The goal has rules of its own.
+        if (goal.x >> Grid::kShift == page.column && goal.y >> Grid::kShift == page.row)
+            judgeOne(((goal.y & (kSide - 1)) << Grid::kShift) | (goal.x & (kSide - 1)));
     };
 
     const size_t limit = static_cast<size_t>(std::clamp(maxComplexity, -1, pathfinding::kMaxSearchNodes) + 1);
     Grid grid;
-    PathHeap<SearchEntry, SearchEntryKey> heap;
+    PathHeap<SearchEntry, SearchEntryKey, true> heap;
+    heap.reserve(1024);
+    pages.reserve(64);
 
-    SearchCell* current = &grid.at(start.x, start.y, fillPage);
-    *current = {0.0f, 0, kNode, kNoStep};
-    Position currentPos = start;
-    // The current node's f as it is now (a popped entry may be older): g plus the estimate, and 0
-    // for the start.
-    float currentF = 0.0f;
+    Grid::Page* currentPage = &grid.pageOf(start.x, start.y, fillPage);
+    uint32_t currentIndex = static_cast<uint32_t>(((start.y & (kSide - 1)) << Grid::kShift) | (start.x & (kSide - 1)));
+    SearchCell* current = &currentPage->cells[currentIndex];
+    *current = {0.0f, 0.0f, 0, kOpen, kNoStep};
+    int32_t currentX = start.x;
+    int32_t currentY = start.y;
     size_t nodeCount = 1;
     SearchCell* found = nullptr;
     Position foundPos;
     Vsk::PathFindResult status = Vsk::NO_PATH;
-    size_t expanded = 0;
+    size_t passes = 0;
+
+    // The page of (x, y): most often the one a walk was already on.
+    const auto pageNear = [&](Grid::Page* near, int32_t x, int32_t y) __attribute__((always_inline)) {
+        if (x >> Grid::kShift == near->column && y >> Grid::kShift == near->row)
+            return near;
+        return &grid.pageOf(x, y, fillPage);
+    };
+    const auto cellIndex = [](int32_t x, int32_t y) {
+        return static_cast<uint32_t>(((y & (kSide - 1)) << Grid::kShift) | (x & (kSide - 1)));
+    };
+    // Relaxes a neighbour one step k from the current node (of cost fromG); toGoal is the goal's
+    // position less the neighbour's, whole numbers held exactly.
+    const auto relax = [&](SearchCell& cell, uint32_t page, uint32_t index, double toGoalX, double toGoalY, uint8_t k,
+                           float fromG) __attribute__((always_inline)) {
+        if (cell.state == kRefused)
+            return;
+        const float g = static_cast<float>(cell.speed) * (isDiagonal(kNeighbours[k]) ? 0.03f : 0.01f) + fromG;
+        if (cell.state >= kOpen && cell.g <= g)
+            return;
+        if (cell.state == kEnterable)
+            ++nodeCount;
+        cell.state = kOpen;
+        cell.step = k;
+        cell.g = g;
+        const float f = static_cast<float>(static_cast<double>(g) + std::sqrt(toGoalX * toGoalX + toGoalY * toGoalY));
+        cell.f = f;
+        heap.push({f, (page << kCellBits) | index});
+    };
+    static constexpr std::array<int32_t, 8> kOffsets = cellOffsets<Grid::kShift>();
 
     for (;;) {
         // limit is max complexity + 1: more than that many nodes ends it.
@@ -277,52 +370,69 @@ std::pair<std::vector<Vsk::Direction>, Vsk::PathFindResult> Map::findPath(const 
             status = Vsk::TOO_COMPLEX;
             break;
         }
-        if (currentPos == goal && (!found || found->g > current->g)) {
+        if (currentX == goal.x && currentY == goal.y && (!found || found->g > current->g)) {
             found = current;
-            foundPos = currentPos;
+            foundPos = Position(currentX, currentY, start.z);
         }
-        if (found && found->g <= currentF)
+        if (found && found->g <= current->f)
             break;
 
-        ++expanded;
-        for (uint8_t k = 0; k < 8; ++k) {
-            const NeighbourStep& step = kNeighbours[k];
-            Position pos;
-            if (!neighbourOf(currentPos, step, pos))
-                continue;
-            SearchCell& cell = grid.at(pos.x, pos.y, fillPage);
-            if (cell.state == kClosed)
-                continue;
-            const float speed = static_cast<float>(cell.speed);
-            const float g = speed * (isDiagonal(step) ? 0.03f : 0.01f) + current->g;
-            if (cell.state == kNode && cell.g <= g)
-                continue;
-            if (cell.state != kNode) {
-                cell.state = kNode;
-                cell.speed = static_cast<uint16_t>(speed);
-                ++nodeCount;
+        ++passes;
+        if (current->state == kOpen) {
+            current->state = kExpanded;
+            const float currentG = current->g;
+            const int32_t cellX = currentX & (kSide - 1);
+            const int32_t cellY = currentY & (kSide - 1);
+            // Away from its page's edges and the ends of the coordinates, every neighbour is a cell of
+            // the same page at a fixed offset.
+            const bool inside = static_cast<uint32_t>(cellX - 1) < kSide - 2 && static_cast<uint32_t>(cellY - 1) < kSide - 2 &&
+                                static_cast<uint32_t>(currentX - 1) < pathfinding::kMaxCoord - 1 &&
+                                static_cast<uint32_t>(currentY - 1) < pathfinding::kMaxCoord - 1;
+            if (inside) [[likely]] {
+                const uint32_t pageIndex = currentPage->data.index;
+                const double towardX = static_cast<double>(goal.x) - currentX;
+                const double towardY = static_cast<double>(goal.y) - currentY;
+#pragma GCC unroll 8
+                for (uint8_t k = 0; k < 8; ++k) {
+                    const uint32_t index = static_cast<uint32_t>(static_cast<int32_t>(currentIndex) + kOffsets[k]);
+                    relax(currentPage->cells[index], pageIndex, index, towardX - kNeighbours[k].dx, towardY - kNeighbours[k].dy, k,
+                          currentG);
+                }
+            } else {
+                const Position currentPos(currentX, currentY, start.z);
+                for (uint8_t k = 0; k < 8; ++k) {
+                    Position pos;
+                    if (!neighbourOf(currentPos, kNeighbours[k], pos))
+                        continue;
+                    Grid::Page& page = *pageNear(currentPage, pos.x, pos.y);
+                    const uint32_t index = cellIndex(pos.x, pos.y);
+                    relax(page.cells[index], page.data.index, index, static_cast<double>(goal.x) - pos.x,
+                          static_cast<double>(goal.y) - pos.y, k, currentG);
+                }
             }
-            cell.step = k;
-            cell.g = g;
-            heap.push({&cell, estimate(g, pos), pos.x, pos.y});
         }
 
         if (heap.empty())
             break;
         const SearchEntry next = heap.pop();
-        current = next.cell;
-        currentPos = Position(next.x, next.y, start.z);
-        currentF = estimate(current->g, currentPos);
+        currentPage = pages[next.cell >> kCellBits];
+        currentIndex = next.cell & ((1u << kCellBits) - 1);
+        current = &currentPage->cells[currentIndex];
+        currentX = currentPage->column * kSide + static_cast<int32_t>(currentIndex & (kSide - 1));
+        currentY = currentPage->row * kSide + static_cast<int32_t>(currentIndex >> Grid::kShift);
     }
 
-    pathfinding::t_findPathExpansions = expanded;
+    pathfinding::t_findPathExpansions = passes;
     if (found) {
-        Position pos = foundPos;
-        for (const SearchCell* cell = found; cell->step != kNoStep; cell = &grid.at(pos.x, pos.y)) {
+        int32_t x = foundPos.x;
+        int32_t y = foundPos.y;
+        Grid::Page* page = &grid.pageOf(x, y, fillPage);
+        for (const SearchCell* cell = found; cell->step != kNoStep; cell = &page->cells[cellIndex(x, y)]) {
             const NeighbourStep& step = kNeighbours[cell->step];
             directions.push_back(step.direction);
-            pos.x -= step.dx;
-            pos.y -= step.dy;
+            x -= step.dx;
+            y -= step.dy;
+            page = pageNear(page, x, y);
         }
         std::reverse(directions.begin(), directions.end());
         status = Vsk::PATH_FOUND;

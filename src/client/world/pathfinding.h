@@ -121,7 +121,9 @@ constexpr NeighbourStep kNeighbours[8] = {
     {0, 1, Vsk::South},       {1, -1, Vsk::NorthEast}, {1, 0, Vsk::East},  {1, 1, Vsk::SouthEast},
 };
 
-// How many nodes the calling thread's last Map::findPath expanded (for benchmarks).
+// How many passes the calling thread's last Map::findPath ran: entries taken from its open list, the
+// start included, an older entry of a node already expanded with its present g as well (for
+// benchmarks).
 size_t lastFindPathExpansions();
 
 // The direction of a step between neighbouring positions (as getDirectionFromPos gives it).

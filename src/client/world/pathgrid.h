@@ -19,7 +19,9 @@ struct NoPageData
 
 // Cell must be trivially value-initialisable: a new page's cells are all zero, the "untouched" state.
 // PageData is whatever a search wants to remember once per page (the map's tile block, say).
-template <class Cell, class PageData = NoPageData>
+// A search whose fill judges every cell of a new page before any is read asks for unzeroed pages
+// (kZeroed false), and so writes each page once instead of twice.
+template <class Cell, class PageData = NoPageData, bool kZeroed = true>
 class PathGrid
 {
 public:
@@ -28,7 +30,7 @@ public:
 
     struct Page
     {
-        std::array<Cell, kSize * kSize> cells{};
+        std::array<Cell, kSize * kSize> cells;
         // Page coordinates: x >> kShift, y >> kShift of every cell in it.
         int32_t column = 0;
         int32_t row = 0;
@@ -41,6 +43,7 @@ public:
 
     // The page of (x, y), made on first use. Pages keep their address for the grid's life.
     Page& pageOf(int32_t x, int32_t y)
+        requires kZeroed
     {
         return pageOf(x, y, [](Page&) {});
     }
@@ -58,7 +61,11 @@ public:
         return refill(slot, column, row, fill);
     }
 
-    Cell& at(int32_t x, int32_t y) { return pageOf(x, y).cell(x, y); }
+    Cell& at(int32_t x, int32_t y)
+        requires kZeroed
+    {
+        return pageOf(x, y).cell(x, y);
+    }
     template <class Fill>
     Cell& at(int32_t x, int32_t y, Fill&& fill)
     {
@@ -78,7 +85,10 @@ private:
     {
         std::unique_ptr<Page>& owned = m_pages[keyOf(column, row)];
         if (!owned) {
-            owned = std::make_unique<Page>();
+            if constexpr (kZeroed)
+                owned = std::make_unique<Page>();
+            else
+                owned = std::make_unique_for_overwrite<Page>();
             owned->column = column;
             owned->row = row;
             fill(*owned);

@@ -10,8 +10,10 @@
 
 namespace pathfinding {
 
-// KeyOf(entry) gives the float the heap orders by.
-template <class Entry, class KeyOf>
+// KeyOf(entry) gives the float the heap orders by. kKeyInEntry says that it is read from the entry
+// itself: then both children's keys are at hand, and the smaller child is taken by an index sum, a
+// choice the branch predictor could only guess; a key behind a pointer is better left to the branch.
+template <class Entry, class KeyOf, bool kKeyInEntry = false>
 class PathHeap
 {
 public:
@@ -21,11 +23,21 @@ public:
     size_t size() const { return m_entries.size(); }
     void reserve(size_t count) { m_entries.reserve(count); }
 
-    // Appends, then moves up while strictly smaller than the parent.
-    void push(Entry entry)
+    // Appends, then moves up while strictly smaller than the parent. Kept in the search loop: the new
+    // key's first comparison waits on its computation, which the call would only lengthen.
+    [[gnu::always_inline]] void push(Entry entry)
     {
-        m_entries.push_back(std::move(entry));
-        siftUp(m_entries.size() - 1);
+        const float key = m_keyOf(entry);
+        size_t index = m_entries.size();
+        m_entries.emplace_back();
+        while (index > 0) {
+            const size_t parent = (index - 1) / 2;
+            if (!(key < m_keyOf(m_entries[parent])))
+                break;
+            m_entries[index] = std::move(m_entries[parent]);
+            index = parent;
+        }
+        m_entries[index] = std::move(entry);
     }
 
     // Takes the root; the hole goes down to the bottom towards the smaller child (the right one on a
@@ -43,8 +55,12 @@ public:
             const size_t left = 2 * hole + 1;
             const size_t right = left + 1;
             size_t child;
-            if (right < length)
-                child = m_keyOf(m_entries[left]) < m_keyOf(m_entries[right]) ? left : right;
+            if (right < length) {
+                if constexpr (kKeyInEntry)
+                    child = left + static_cast<size_t>(!(m_keyOf(m_entries[left]) < m_keyOf(m_entries[right])));
+                else
+                    child = m_keyOf(m_entries[left]) < m_keyOf(m_entries[right]) ? left : right;
+            }
             else if (left < length)
                 child = left;
             else

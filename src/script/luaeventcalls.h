@@ -246,6 +246,9 @@ R LuaObject::callLuaField(std::string_view field, const T&... args)
         if (entry != m_fieldPresence.end() && !entry->second)
             return;
         const bool known = entry != m_fieldPresence.end();
+        // What the class lacks, a new object of it lacks too: no owner lock, no event level, no timing.
+        if (!known && g_lua.isFieldKnownAbsent(*this, field))
+            return;
         // Held across the cache write too: a handler may drop every other reference to the object.
         // Nothing is learnt while the object has no owner: its style may still add the handler.
         const LuaObjectPtr self = lockForScriptEvent();

@@ -73,6 +73,14 @@ bool conditionHolds(std::string_view condition, uint32_t states)
     return true;
 }
 
+bool hasStateBlocks(const QXMLNode& style)
+{
+    for (const QXMLNodePtr& node : style.allChildren())
+        if (node && node->tag().starts_with('$'))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool UIWidget::computeState(int32_t state, bool value) const
@@ -211,6 +219,12 @@ void UIWidget::updateStyle()
     }
     if (!m_style)
         return;
+    // Most styles have no state blocks: with no earlier block to undo, the new state style is empty
+    // and there is nothing to look up or apply.
+    if ((!m_stateStyle || m_stateStyle->size() == 0) && !hasStateBlocks(*m_style)) {
+        m_stateStyle = QXMLNode::createWithTag({}, false);
+        return;
+    }
 
     const QXMLNodePtr newStateStyle = QXMLNode::createWithTag({}, false);
 

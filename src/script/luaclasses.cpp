@@ -2,6 +2,7 @@
 // and the metamethods that give objects their getters, own fields and methods.
 #include "script/luainterface.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -19,7 +20,7 @@ constexpr std::string_view kHandlerPrefix = "on";
 // Keys up to this length build their accessor name without touching the heap.
 constexpr size_t kShortKeyLength = 120;
 // Absent fields remembered per class before the memo starts afresh.
-constexpr size_t kAbsentFieldsLimit = 256;
+constexpr size_t kAbsentFieldsLimit = 64;
 
 // Strips the namespaces of the outermost name, leaving template arguments as they are.
 std::string_view unqualified(std::string_view name)
@@ -239,23 +240,33 @@ bool LuaInterface::isObjectFieldAbsent(const LuaObject& object, std::string_view
     }
     setTop(top);
     if (absent) {
-        AbsentFields& known = m_absentFields[&typeid(object)];
-        // Event names are few; names made up at run time must not grow the set without bound.
-        if (known.index != index || known.names.size() >= kAbsentFieldsLimit) {
-            known.index = index;
-            known.names.clear();
+        AbsentFields* known = findAbsentFields(typeid(object));
+        if (!known)
+            known = &m_absentFields.emplace_back(AbsentFields{&typeid(object), index, {}});
+        // Event names are few; names made up at run time must not grow the list without bound.
+        if (known->index != index || known->names.size() >= kAbsentFieldsLimit) {
+            known->index = index;
+            known->names.clear();
         }
-        known.names.emplace(field);
+        known->names.emplace_back(field);
     }
     return absent;
+}
+
+LuaInterface::AbsentFields* LuaInterface::findAbsentFields(const std::type_info& type)
+{
+    for (AbsentFields& entry : m_absentFields)
+        if (entry.type == &type)
+            return &entry;
+    return nullptr;
 }
 
 bool LuaInterface::isFieldKnownAbsent(const LuaObject& object, std::string_view field)
 {
     if (m_absentFields.empty() || fieldsTableRefOf(&object) >= 0)
         return false;
-    const auto entry = m_absentFields.find(&typeid(object));
-    if (entry == m_absentFields.end() || !entry->second.names.contains(absl::string_view(field.data(), field.size())))
+    AbsentFields* entry = findAbsentFields(typeid(object));
+    if (!entry || std::find(entry->names.begin(), entry->names.end(), field) == entry->names.end())
         return false;
     // A script may have replaced the metatable's "__index" (a key it already had, so no hook saw it).
     if (!lua_checkstack(m_state, 2))
@@ -265,10 +276,10 @@ bool LuaInterface::isFieldKnownAbsent(const LuaObject& object, std::string_view 
         return false;
     rawGeti(m_indexKeyRef, LUA_REGISTRYINDEX);
     rawGet(-2);
-    const bool same = lua_topointer(m_state, -1) == entry->second.index;
+    const bool same = lua_topointer(m_state, -1) == entry->index;
     setTop(top);
     if (!same)
-        m_absentFields.erase(entry);
+        entry->names.clear();
     return same;
 }
 

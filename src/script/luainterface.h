@@ -22,7 +22,6 @@
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
 #include <lua.hpp>
 
 #include "core/luaobject.h"
@@ -425,13 +424,16 @@ private:
     // Per dynamic type, the fields isObjectFieldAbsent found absent, with the class's own "__index"
     // they were found through: a run of new widgets asks each for the same missing handlers. Emptied
     // when a class or field-methods table gains a key, when a class is defined and when the state
-    // closes; a type's entry goes when its metatable's "__index" is no longer that function.
+    // closes; a type's entry goes when its metatable's "__index" is no longer that function. Few
+    // classes and few event names each: plain lists, searched faster than a name can be hashed.
     struct AbsentFields
     {
+        const std::type_info* type = nullptr;
         const void* index = nullptr;
-        absl::flat_hash_set<std::string> names;
+        std::vector<std::string> names;
     };
-    absl::flat_hash_map<const std::type_info*, AbsentFields> m_absentFields;
+    std::vector<AbsentFields> m_absentFields;
+    AbsentFields* findAbsentFields(const std::type_info& type);
 
     // Weak ids given up, ready to be handed out again, and the last id ever handed out in this state.
     std::vector<int> m_freeWeakIds;

@@ -155,7 +155,8 @@ void UIWidget::updateState(int32_t state, bool value)
 
     // These bits depend on the ancestors, so the children follow a change.
     if ((state == Fw::ActiveState || state == Fw::DisabledState || state == Fw::HiddenState) &&
-        newValue != oldValue) {
+        newValue != oldValue && hasChildren()) {
+        // A copy, since a child's handlers may change the list; an empty one would still allocate.
         const UIWidgetList children = this->children();
         for (const UIWidgetPtr& child : children)
             child->updateState(state, false);

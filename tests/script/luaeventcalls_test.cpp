@@ -198,6 +198,22 @@ TEST_F(EventCallTest, LookupsThatMetamethodsRaiseInAreProtected)
     EXPECT_EQ(eval<int>("calls"), 1);
 }
 
+TEST_F(EventCallTest, AMetatableIsAskedOnlyForWhatItsTableLacks)
+{
+    // As a script read would: a value a table holds itself never reaches the table's "__index".
+    run("reads = 0 "
+        "setmetatable(_G, { __index = function(_, k) reads = reads + 1 end }) "
+        "g_game = setmetatable({ onStart = function() calls = calls + 1 end }, "
+        "                      { __index = function(_, k) reads = reads + 10 end })");
+    raise([] { g_lua.callGlobalField("g_game", "onStart"); });
+    EXPECT_EQ(eval<int>("calls"), 1);
+    EXPECT_EQ(eval<int>("reads"), 0);
+    raise([] { g_lua.callGlobalField("g_game", "onStop"); });
+    raise([] { g_lua.callGlobalField("g_nowhere", "onStart"); });
+    EXPECT_EQ(eval<int>("reads"), 11);
+    run("setmetatable(_G, nil) g_game = nil");
+}
+
 TEST_F(EventCallTest, AUserdataGlobalAnswersThroughItsObject)
 {
     // A global event passes no object: the handler gets the arguments only.

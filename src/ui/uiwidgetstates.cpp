@@ -149,13 +149,15 @@ void UIWidget::updateState(int32_t state, bool value)
     if (!computed)
         return;
 
-    const UIWidgetPtr self = static_self_cast();
     const bool newValue = computeState(state, value);
     const bool oldValue = hasState(state);
+    // Most recomputations change nothing; those cost no reference to the widget.
+    if (newValue == oldValue)
+        return;
+    const UIWidgetPtr self = static_self_cast();
 
     // These bits depend on the ancestors, so the children follow a change.
-    if ((state == Fw::ActiveState || state == Fw::DisabledState || state == Fw::HiddenState) &&
-        newValue != oldValue && hasChildren()) {
+    if ((state == Fw::ActiveState || state == Fw::DisabledState || state == Fw::HiddenState) && hasChildren()) {
         // A copy, since a child's handlers may change the list; an empty one would still allocate.
         const UIWidgetList children = this->children();
         for (const UIWidgetPtr& child : children)

@@ -29,7 +29,10 @@ using QXMLNodeList = std::vector<QXMLNodePtr>;
 class QXMLNode : public std::enable_shared_from_this<QXMLNode>
 {
 public:
-    QXMLNode() = default;
+    // Provided rather than defaulted: make_shared value-initialises, which for a defaulted constructor
+    // zero-fills the whole node before the members' own initialisers run again; a style clone makes
+    // one node per key.
+    QXMLNode() {}
     QXMLNode(const QXMLNode&) = delete;
     QXMLNode& operator=(const QXMLNode&) = delete;
     virtual ~QXMLNode();

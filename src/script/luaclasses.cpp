@@ -2,6 +2,7 @@
 // and the metamethods that give objects their getters, own fields and methods.
 #include "script/luainterface.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -18,6 +19,8 @@ constexpr std::string_view kSetterPrefix = "set_";
 constexpr std::string_view kHandlerPrefix = "on";
 // Keys up to this length build their accessor name without touching the heap.
 constexpr size_t kShortKeyLength = 120;
+// Absent fields remembered per class before the memo starts afresh.
+constexpr size_t kAbsentFieldsLimit = 64;
 
 // Strips the namespaces of the outermost name, leaving template arguments as they are.
 std::string_view unqualified(std::string_view name)
@@ -82,22 +85,37 @@ void LuaInterface::defineClass(std::string_view className, std::string_view base
     pushValue(-2);
     setField(-2, "fieldmethods");
 
-    if (!name.empty() && name != kRootClass) {
+    const bool derived = !name.empty() && name != kRootClass;
+    if (derived) {
         getGlobal(base);
         // Registered out of order, the class would silently lose every inherited method.
         if (!isTable())
             g_logger.error("Base class '{}' of script class '{}' is not registered: nothing is inherited", base, name);
         pop();
+    }
+    // The class table, then the field methods: each inherits from its base's and tells the absence
+    // cache when it gains a key.
+    const std::array<std::string, 2> bases = {base, base + "_fieldmethods"};
+    for (int i = 0; i < 2; ++i) {
         newTable();
-        getGlobal(base);
-        setField(-2, "__index");
-        setMetatable(-4);
-        newTable();
-        getGlobal(base + "_fieldmethods");
-        setField(-2, "__index");
-        setMetatable(-3);
+        if (derived) {
+            getGlobal(bases[i]);
+            setField(-2, "__index");
+        }
+        pushNativeFunction(&LuaInterface::classTableNewIndexHandler);
+        setField(-2, "__newindex");
+        setMetatable(-4 + i);
     }
     pop(3);
+    m_absentFields.clear();
+}
+
+int LuaInterface::classTableNewIndexHandler(LuaInterface* lua)
+{
+    lua->m_absentFields.clear();
+    lua->setTop(3);
+    lua->rawSet(1);
+    return 0;
 }
 
 void LuaInterface::createGlobalTable(std::string_view name)
@@ -203,6 +221,7 @@ bool LuaInterface::isObjectFieldAbsent(const LuaObject& object, std::string_view
     pushCString("__index");
     rawGet(metatable);
     const bool ownIndex = !isNil() && lua_rawequal(m_state, -1, -2);
+    const void* index = lua_topointer(m_state, -1);
     setTop(metatable);
     bool absent = false;
     if (ownIndex) {
@@ -220,7 +239,48 @@ bool LuaInterface::isObjectFieldAbsent(const LuaObject& object, std::string_view
         }
     }
     setTop(top);
+    if (absent) {
+        AbsentFields* known = findAbsentFields(typeid(object));
+        if (!known)
+            known = &m_absentFields.emplace_back(AbsentFields{&typeid(object), index, {}});
+        // Event names are few; names made up at run time must not grow the list without bound.
+        if (known->index != index || known->names.size() >= kAbsentFieldsLimit) {
+            known->index = index;
+            known->names.clear();
+        }
+        known->names.emplace_back(field);
+    }
     return absent;
+}
+
+LuaInterface::AbsentFields* LuaInterface::findAbsentFields(const std::type_info& type)
+{
+    for (AbsentFields& entry : m_absentFields)
+        if (entry.type == &type)
+            return &entry;
+    return nullptr;
+}
+
+bool LuaInterface::isFieldKnownAbsent(const LuaObject& object, std::string_view field)
+{
+    if (m_absentFields.empty() || fieldsTableRefOf(&object) >= 0)
+        return false;
+    AbsentFields* entry = findAbsentFields(typeid(object));
+    if (!entry || std::find(entry->names.begin(), entry->names.end(), field) == entry->names.end())
+        return false;
+    // A script may have replaced the metatable's "__index" (a key it already had, so no hook saw it).
+    if (!lua_checkstack(m_state, 2))
+        return false;
+    const int top = getTop();
+    if (!pushRegisteredMetatable(typeid(object)))
+        return false;
+    rawGeti(m_indexKeyRef, LUA_REGISTRYINDEX);
+    rawGet(-2);
+    const bool same = lua_topointer(m_state, -1) == entry->index;
+    setTop(top);
+    if (!same)
+        entry->names.clear();
+    return same;
 }
 
 int LuaInterface::fieldsTableRefOf(const LuaObject* object) const

@@ -64,34 +64,34 @@ lua_CFunction LuaInterface::getGlobalNativeFunction(std::string_view global, std
 bool LuaInterface::pushGlobalHandler(std::string_view global, std::string_view field)
 {
     lua_State* L = m_state;
-    // A metatable on the globals table (a strict-globals module) may raise for unknown names.
-    if (lua_getmetatable(L, LUA_GLOBALSINDEX)) {
-        pop();
+    // A value a table holds itself is what any read of it gives: a metatable is consulted only for
+    // the names the table lacks (where a strict-globals module on the globals table may raise).
+    pushString(global);
+    rawGet(LUA_GLOBALSINDEX);
+    if (lua_type(L, -1) == LUA_TNIL && lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+        pop(2);
         lua_pushvalue(L, LUA_GLOBALSINDEX);
         if (!protectedRead(L, global))
             return false;
-    } else {
-        pushString(global);
-        rawGet(LUA_GLOBALSINDEX);
     }
 
     switch (getType(-1)) {
     case LUA_TTABLE:
-        if (lua_getmetatable(L, -1)) {
-            pop();
-            if (!protectedRead(L, field))
-                return false;
-        } else {
-            // The common case, kept to as few calls as it takes: global, field, then one of them.
-            pushString(field);
-            rawGet(-2);
-            if (lua_type(L, -1) == LUA_TNIL) {
-                pop(2);
-                return false;
-            }
+        // The common case, kept to as few calls as it takes: global, field, then one of them.
+        pushString(field);
+        rawGet(-2);
+        if (lua_type(L, -1) != LUA_TNIL) {
             replace(-2);
             return true;
         }
+        pop();
+        if (!lua_getmetatable(L, -1)) {
+            pop();
+            return false;
+        }
+        pop();
+        if (!protectedRead(L, field))
+            return false;
         break;
     case LUA_TUSERDATA:
         if (!protectedRead(L, field))

@@ -242,10 +242,15 @@ R LuaObject::callLuaField(std::string_view field, const T&... args)
             g_logger.warning("LuaCallLuaField({}) is being called outside the context of the lua call.", field);
             return;
         }
-        const auto entry = m_fieldPresence.find(absl::string_view(field.data(), field.size()));
+        // A new object has learnt nothing yet: its empty cache is not worth hashing the name for.
+        const auto entry = m_fieldPresence.empty() ? m_fieldPresence.end()
+                                                   : m_fieldPresence.find(absl::string_view(field.data(), field.size()));
         if (entry != m_fieldPresence.end() && !entry->second)
             return;
         const bool known = entry != m_fieldPresence.end();
+        // What the class lacks, a new object of it lacks too: no owner lock, no event level, no timing.
+        if (!known && g_lua.isFieldKnownAbsent(*this, field))
+            return;
         // Held across the cache write too: a handler may drop every other reference to the object.
         // Nothing is learnt while the object has no owner: its style may still add the handler.
         const LuaObjectPtr self = lockForScriptEvent();

@@ -54,6 +54,8 @@ void LuaInterface::init()
     m_methodsKeyRef = ref();
     pushCString("fieldmethods");
     m_fieldMethodsKeyRef = ref();
+    pushCString("__index");
+    m_indexKeyRef = ref();
     newTable();
     m_classIndexesRef = ref();
 
@@ -93,6 +95,8 @@ void LuaInterface::terminate()
     m_state = m_mainState = nullptr;
     m_weakTableRef = m_globalEnvironmentRef = m_methodsKeyRef = m_fieldMethodsKeyRef = LUA_NOREF;
     m_objectIndexMakerRef = m_classIndexesRef = LUA_NOREF;
+    m_indexKeyRef = LUA_NOREF;
+    m_absentFields.clear();
     m_metatableRefs.clear();
     m_lastMetatableType = nullptr;
     m_lastMetatableRef = LUA_NOREF;

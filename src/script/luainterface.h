@@ -215,6 +215,11 @@ public:
     // function it was given, and neither a getter nor a class member has that name. Any doubt answers
     // false, and the caller reads the field on the object.
     bool isObjectFieldAbsent(const LuaObject& object, std::string_view field);
+    // True when isObjectFieldAbsent answered true for the field on an object of the same class and
+    // nothing that could give the field a value has happened since: the object has no fields table of
+    // its own, no class or field-methods table has gained a key, and the class metatable still has the
+    // index function it had then. An event nobody handles ends here, before any of its machinery.
+    bool isFieldKnownAbsent(const LuaObject& object, std::string_view field);
     // The object held by an object userdata at an index: null for anything else (other userdata
     // included) and for a userdata whose object was released.
     LuaObject* toScriptObject(int index) const
@@ -255,6 +260,9 @@ public:
     static int objectNewIndexHandler(LuaInterface* lua);
     static int objectEqualHandler(LuaInterface* lua);
     static int objectCollectHandler(lua_State* L);
+    // The "__newindex" of class and field-methods tables: stores the member and forgets every absence
+    // learnt, since a class member or getter reaches every object of the class and its subclasses.
+    static int classTableNewIndexHandler(LuaInterface* lua);
 
     // ---- Conversions (luavaluecasts.h) ----
     // Reads the value at an index as T; LuaBadValueCastException when it cannot be read.
@@ -397,6 +405,8 @@ private:
     int m_objectIndexMakerRef = LUA_NOREF;
     // Class metatable -> the "__index" it was given: a script may replace it later.
     int m_classIndexesRef = LUA_NOREF;
+    // The key "__index", made once.
+    int m_indexKeyRef = LUA_NOREF;
     uint32_t m_generation = 0;
     // Thread that ran init: stands for the Lua thread while none is designated.
     // Read by other threads (the event calls' thread check, releases): atomic.
@@ -411,6 +421,19 @@ private:
     absl::flat_hash_map<std::type_index, std::string> m_classNames;
     // Dynamic types pushed without a registered class, each logged once.
     absl::flat_hash_map<std::type_index, bool> m_unboundTypes;
+    // Per dynamic type, the fields isObjectFieldAbsent found absent, with the class's own "__index"
+    // they were found through: a run of new widgets asks each for the same missing handlers. Emptied
+    // when a class or field-methods table gains a key, when a class is defined and when the state
+    // closes; a type's entry goes when its metatable's "__index" is no longer that function. Few
+    // classes and few event names each: plain lists, searched faster than a name can be hashed.
+    struct AbsentFields
+    {
+        const std::type_info* type = nullptr;
+        const void* index = nullptr;
+        std::vector<std::string> names;
+    };
+    std::vector<AbsentFields> m_absentFields;
+    AbsentFields* findAbsentFields(const std::type_info& type);
 
     // Weak ids given up, ready to be handed out again, and the last id ever handed out in this state.
     std::vector<int> m_freeWeakIds;

@@ -179,9 +179,10 @@ int UIWidget::getImageTextureHeight() const { return m_imageTexture ? m_imageTex
 
 void UIWidget::parseImageStyle(const QXMLNodePtr& styleNode)
 {
-    // Smoothness first, so an "image-source" of the same node already loads with it.
-    for (const QXMLNodePtr& node : styleNode->children())
-        if (std::string_view(node->tag()) == "image-smooth")
+    // Smoothness first, so an "image-source" of the same node already loads with it. No script runs
+    // in this pass, so it reads the children in place.
+    for (const QXMLNodePtr& node : styleNode->allChildren())
+        if (!node->isNull() && std::string_view(node->tag()) == "image-smooth")
             setImageSmooth(node->value<bool>());
 
     for (const QXMLNodePtr& node : styleNode->children()) {

@@ -73,6 +73,14 @@ bool conditionHolds(std::string_view condition, uint32_t states)
     return true;
 }
 
+bool hasStateBlocks(const QXMLNode& style)
+{
+    for (const QXMLNodePtr& node : style.allChildren())
+        if (node && node->tag().starts_with('$'))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool UIWidget::computeState(int32_t state, bool value) const
@@ -141,13 +149,16 @@ void UIWidget::updateState(int32_t state, bool value)
     if (!computed)
         return;
 
-    const UIWidgetPtr self = static_self_cast();
     const bool newValue = computeState(state, value);
     const bool oldValue = hasState(state);
+    // Most recomputations change nothing; those cost no reference to the widget.
+    if (newValue == oldValue)
+        return;
+    const UIWidgetPtr self = static_self_cast();
 
     // These bits depend on the ancestors, so the children follow a change.
-    if ((state == Fw::ActiveState || state == Fw::DisabledState || state == Fw::HiddenState) &&
-        newValue != oldValue) {
+    if ((state == Fw::ActiveState || state == Fw::DisabledState || state == Fw::HiddenState) && hasChildren()) {
+        // A copy, since a child's handlers may change the list; an empty one would still allocate.
         const UIWidgetList children = this->children();
         for (const UIWidgetPtr& child : children)
             child->updateState(state, false);
@@ -211,6 +222,12 @@ void UIWidget::updateStyle()
     }
     if (!m_style)
         return;
+    // Most styles have no state blocks: with no earlier block to undo, the new state style is empty
+    // and there is nothing to look up or apply.
+    if ((!m_stateStyle || m_stateStyle->size() == 0) && !hasStateBlocks(*m_style)) {
+        m_stateStyle = QXMLNode::createWithTag({}, false);
+        return;
+    }
 
     const QXMLNodePtr newStateStyle = QXMLNode::createWithTag({}, false);
 

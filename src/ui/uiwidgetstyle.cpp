@@ -1,6 +1,7 @@
 // Style application: the computed "!" values, the "@" handlers and "&" fields, the key parsers in
 // their order, the auto-focus rule of a widget's first style, and the base keys.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,12 @@ void UIWidget::applyStyle(const QXMLNodePtr& styleNode)
     const UIWidgetPtr self = static_self_cast();
     setFlag(FlagLoadingStyle, true);
     try {
-        for (const QXMLNodePtr& node : styleNode->children()) {
+        // The expressions are scripts, which may change the node: they walk a copy of its children,
+        // made only when there is one to run.
+        const auto computed = [](const QXMLNodePtr& node) { return !node->isNull() && node->tag().starts_with('!'); };
+        const QXMLNodeList& all = styleNode->allChildren();
+        const bool anyComputed = std::any_of(all.begin(), all.end(), computed);
+        for (const QXMLNodePtr& node : anyComputed ? styleNode->children() : QXMLNodeList()) {
             if (!node->tag().starts_with('!'))
                 continue;
             ScriptLoader::evalExpression("tostring(" + node->value() + ")", chunkName(node));

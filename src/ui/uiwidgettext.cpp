@@ -310,7 +310,10 @@ void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
     int strokeWidth = 0;
     Color strokeColor = Color::black;
     std::string ttfFile;
-    for (const QXMLNodePtr& node : styleNode->children()) {
+    // No script runs in this pass, so it reads the children in place.
+    for (const QXMLNodePtr& node : styleNode->allChildren()) {
+        if (node->isNull())
+            continue;
         // A view compares lengths before bytes: most keys of a node are for another parser.
         const std::string_view tag = node->tag();
         if (tag == "ttf-font-size")

@@ -198,6 +198,22 @@ TEST_F(EventCallTest, LookupsThatMetamethodsRaiseInAreProtected)
     EXPECT_EQ(eval<int>("calls"), 1);
 }
 
+TEST_F(EventCallTest, AMetatableIsAskedOnlyForWhatItsTableLacks)
+{
+    // As a script read would: a value a table holds itself never reaches the table's "__index".
+    run("reads = 0 "
+        "setmetatable(_G, { __index = function(_, k) reads = reads + 1 end }) "
+        "g_game = setmetatable({ onStart = function() calls = calls + 1 end }, "
+        "                      { __index = function(_, k) reads = reads + 10 end })");
+    raise([] { g_lua.callGlobalField("g_game", "onStart"); });
+    EXPECT_EQ(eval<int>("calls"), 1);
+    EXPECT_EQ(eval<int>("reads"), 0);
+    raise([] { g_lua.callGlobalField("g_game", "onStop"); });
+    raise([] { g_lua.callGlobalField("g_nowhere", "onStart"); });
+    EXPECT_EQ(eval<int>("reads"), 11);
+    run("setmetatable(_G, nil) g_game = nil");
+}
+
 TEST_F(EventCallTest, AUserdataGlobalAnswersThroughItsObject)
 {
     // A global event passes no object: the handler gets the arguments only.
@@ -244,6 +260,59 @@ TEST_F(EventCallTest, AnObjectWithoutOwnFieldsFindsEveryHandlerItsClassGives)
         EXPECT_EQ(eval<int>("calls"), c.calls);
         run(c.undo);
     }
+}
+
+TEST_F(EventCallTest, AHandlerAClassGainsAfterItWasFoundMissingIsCalled)
+{
+    // Two objects of the class find the handler missing first, so the second is answered by what the
+    // first taught; a new object raised after the change calls what it gave, and after the undo the
+    // handler is missing again.
+    struct Case
+    {
+        const char* change;
+        const char* undo;
+        int calls;
+    };
+    const Case cases[] = {
+        {"function TestButton:onEvent() calls = calls + 1 end", "TestButton.onEvent = nil", 1},
+        {"function TestWidget:onEvent() calls = calls + 2 end", "TestWidget.onEvent = nil", 2},
+        {"TestButton_fieldmethods.get_onEvent = function() return function() calls = calls + 10 end end",
+         "TestButton_fieldmethods.get_onEvent = nil", 10},
+        {"TestWidget_fieldmethods.get_onEvent = function() return function() calls = calls + 20 end end",
+         "TestWidget_fieldmethods.get_onEvent = nil", 20},
+        {"saved = TestButton_mt.__index "
+         "TestButton_mt.__index = function(o, k) if k == 'onEvent' then return function() calls = calls + 100 end end "
+         "return saved(o, k) end",
+         "TestButton_mt.__index = saved", 100},
+    };
+    const auto raiseOnNewButton = [&] {
+        const auto button = std::make_shared<TestButton>();
+        raise([&] { button->callLuaField("onEvent"); });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        run("calls = 0");
+        raiseOnNewButton();
+        raiseOnNewButton();
+        ASSERT_EQ(eval<int>("calls"), 0);
+        run(c.change);
+        raiseOnNewButton();
+        EXPECT_EQ(eval<int>("calls"), c.calls);
+        run(c.undo);
+        raiseOnNewButton();
+        EXPECT_EQ(eval<int>("calls"), c.calls);
+    }
+}
+
+TEST_F(EventCallTest, AHandlerMissingFromOneClassIsNotTakenAsMissingFromAnother)
+{
+    run("function TestButton:onEvent() calls = calls + 1 end");
+    const auto plain = std::make_shared<TestWidget>();
+    raise([&] { plain->callLuaField("onEvent"); });
+    const auto button = std::make_shared<TestButton>();
+    raise([&] { button->callLuaField("onEvent"); });
+    EXPECT_EQ(eval<int>("calls"), 1);
+    run("TestButton.onEvent = nil");
 }
 
 TEST_F(EventCallTest, AMissingHandlerOnAnObjectWithoutOwnFieldsLeavesNoUserdataToCollect)

@@ -330,3 +330,15 @@ TEST_F(StylesTest, ARootClassWidgetIsMadeByWhatTheScriptCreateIsNow)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->getId().rfind("widget", 0), 0u) << again->getId();
 }
+
+TEST_F(StylesTest, RowsMadeAfterTheirClassGainsAHandlerCallIt)
+{
+    ASSERT_TRUE(importText("Row < UIWidget\n  height: 20\n"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(g_ui.createWidget("Row", g_ui.getRootWidget()));
+    run("setups = 0 function UIWidget:onSetup() setups = setups + 1 end");
+    const UIWidgetPtr row = g_ui.createWidget("Row", g_ui.getRootWidget());
+    run("UIWidget.onSetup = nil");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(eval<int>("setups"), 1);
+}

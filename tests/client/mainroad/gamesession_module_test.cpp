@@ -10,6 +10,7 @@
 #include "client/world/map.h"
 #include "resources/modulemanager.h"
 #include "roadsession.h"
+#include "sessionmodule.h"
 #include "roadwire.h"
 #include "support/datwriter.h"
 #include "support/gamesessionfixture.h"
@@ -44,17 +45,12 @@ protected:
         // The module as shipped: the repository's data folder is a resource root.
         ASSERT_TRUE(g_resources.addSearchPath(VESKAR_DATA_DIR));
         useTestKey();
-        run("assert(g_modules.discoverModule('/gamesession/gamesession.qxmod'))\n"
-            "g_modules.ensureModuleLoaded('gamesession')");
-        ASSERT_TRUE(g_modules.getModule("gamesession") && g_modules.getModule("gamesession")->isLoaded());
+        loadSessionModule();
     }
 
     void TearDown() override
     {
-        g_modules.unloadModules();
-        g_map.clean();
-        g_sprites.unload();
-        g_things.terminate();
+        unloadSessionWorld();
         SessionTest::TearDown();
     }
 
@@ -101,25 +97,6 @@ protected:
             kCharacter + "', token = '" + kToken + "', sessionKey = '" + kSessionKey + "' })");
     }
 
-    static std::vector<std::string> heard()
-    {
-        std::vector<std::string> result;
-        g_lua.getGlobal("GameSession");
-        g_lua.getField(-1, "events");
-        const int count = static_cast<int>(lua_objlen(g_lua.getState(), -1));
-        for (int i = 1; i <= count; ++i) {
-            lua_rawgeti(g_lua.getState(), -1, i);
-            result.push_back(g_lua.popString());
-        }
-        g_lua.pop(2);
-        return result;
-    }
-
-    static bool heardEvent(const std::string& event)
-    {
-        const auto list = heard();
-        return std::find(list.begin(), list.end(), event) != list.end();
-    }
 
     // A script expression's truth.
     static bool holds(const std::string& expression)
@@ -167,9 +144,9 @@ TEST_P(GameSessionModuleTest, LogsInWalksTalksAndLogsOut)
     server.play({.integrity = road.integrity}, [road](GameServerScript& s) { serve(s, road); });
     login();
 
-    ASSERT_TRUE(pollUntil([] { return holds("g_game.isOnline()") && heardEvent("onMapKnown()"); }, kStep))
-        << server.failure() << ::testing::PrintToString(heard());
-    EXPECT_TRUE(heardEvent("onGameStart()")) << ::testing::PrintToString(heard());
+    ASSERT_TRUE(pollUntil([] { return holds("g_game.isOnline()") && sessionHeard("onMapKnown()"); }, kStep))
+        << server.failure() << ::testing::PrintToString(sessionEvents());
+    EXPECT_TRUE(sessionHeard("onGameStart()")) << ::testing::PrintToString(sessionEvents());
     EXPECT_TRUE(holds("g_map.getTile({x = 100, y = 100, z = 7}):getTopCreature() == g_game.getLocalPlayer()"));
     EXPECT_TRUE(holds("g_map.getTile({x = 102, y = 101, z = 7}):getTopCreature():getName() == 'Rat'"));
 
@@ -184,13 +161,13 @@ TEST_P(GameSessionModuleTest, LogsInWalksTalksAndLogsOut)
 
     const int level = has(road, kFeatureSpeakerLevel) ? 12 : 0;
     const std::string talk = "onTalk(Rat," + std::to_string(level) + ",1," + kMonsterSays + ",0,102:101:7)";
-    ASSERT_TRUE(pollUntil([&] { return heardEvent(talk); }, kStep)) << ::testing::PrintToString(heard());
+    ASSERT_TRUE(pollUntil([&] { return sessionHeard(talk); }, kStep)) << ::testing::PrintToString(sessionEvents());
     run(std::string("GameSession.say('") + kPlayerSays + "')");
 
     run("GameSession.logout()");
     finishScript(kStep);
-    ASSERT_TRUE(pollUntil([] { return !holds("g_game.isOnline()") && heardEvent("onGameEnd()"); }, kStep))
-        << ::testing::PrintToString(heard());
+    ASSERT_TRUE(pollUntil([] { return !holds("g_game.isOnline()") && sessionHeard("onGameEnd()"); }, kStep))
+        << ::testing::PrintToString(sessionEvents());
     EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 0);
 
     // The recording of that session replayed, with no connection: the module hears the same game
@@ -198,14 +175,14 @@ TEST_P(GameSessionModuleTest, LogsInWalksTalksAndLogsOut)
     // few milliseconds, so the record, not the map, is what is checked.
     const Bytes receivedBefore = server.raw().received();
     run("GameSession.replay('" + std::string(kRecord) + "', { " + versionOptions() + " })");
-    ASSERT_TRUE(pollUntil([&] { return heardEvent(talk); }, kStep)) << ::testing::PrintToString(heard());
-    EXPECT_TRUE(heardEvent("onGameStart()")) << ::testing::PrintToString(heard());
+    ASSERT_TRUE(pollUntil([&] { return sessionHeard(talk); }, kStep)) << ::testing::PrintToString(sessionEvents());
+    EXPECT_TRUE(sessionHeard("onGameStart()")) << ::testing::PrintToString(sessionEvents());
     EXPECT_TRUE(holds("(function() for _, e in ipairs(GameSession.events) do "
                       "if e:find('^onTeleport%(.*,100:100:7,') then return true end end end)()"))
-        << ::testing::PrintToString(heard());
+        << ::testing::PrintToString(sessionEvents());
     // The replay ends at the logout, or earlier where the recording ends first.
     run("GameSession.logout()");
-    EXPECT_TRUE(heardEvent("onGameEnd()")) << ::testing::PrintToString(heard());
+    EXPECT_TRUE(sessionHeard("onGameEnd()")) << ::testing::PrintToString(sessionEvents());
     EXPECT_FALSE(holds("g_game.isOnline()"));
     EXPECT_EQ(server.raw().acceptedCount(), 1);
     EXPECT_EQ(server.raw().received(), receivedBefore);
@@ -243,14 +220,14 @@ TEST_P(GameSessionDropTest, DroppedSessionLogsOneLineAndEndsOffline)
         s.drop();
     });
     login();
-    ASSERT_TRUE(pollUntil([] { return heardEvent("onGameStart()"); }, kStep)) << server.failure();
+    ASSERT_TRUE(pollUntil([] { return sessionHeard("onGameStart()"); }, kStep)) << server.failure();
     if (at != DropAt::Login)
         run("GameSession.step(0)");
     finishScript(kStep);
-    ASSERT_TRUE(pollUntil([] { return !holds("g_game.isOnline()") && heardEvent("onGameEnd()"); }, kStep))
-        << ::testing::PrintToString(heard());
+    ASSERT_TRUE(pollUntil([] { return !holds("g_game.isOnline()") && sessionHeard("onGameEnd()"); }, kStep))
+        << ::testing::PrintToString(sessionEvents());
     pollFor(200ms);
-    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(heard());
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(sessionEvents());
     EXPECT_FALSE(holds("g_game.isOnline()"));
     // Once offline, the module's rows do nothing and raise nothing.
     EXPECT_FALSE(holds("GameSession.step(0)"));

@@ -16,6 +16,7 @@
 #include "net/packetrecorder.h"
 #include "resources/modulemanager.h"
 #include "roadcatalogue.h"
+#include "sessionmodule.h"
 #include "support/pngwriter.h"
 
 namespace mainroad {
@@ -104,17 +105,12 @@ protected:
         ASSERT_TRUE(g_resources.addSearchPath(VESKAR_DATA_DIR));
         useTestKey();
         run("function g_game.onTalk(name) events[#events + 1] = 'onTalk(' .. name .. ')' end");
-        run("assert(g_modules.discoverModule('/gamesession/gamesession.qxmod'))\n"
-            "g_modules.ensureModuleLoaded('gamesession')");
-        ASSERT_TRUE(g_modules.getModule("gamesession") && g_modules.getModule("gamesession")->isLoaded());
+        loadSessionModule();
     }
 
     void TearDown() override
     {
-        g_modules.unloadModules();
-        g_map.clean();
-        g_sprites.unload();
-        g_things.terminate();
+        unloadSessionWorld();
         SessionTest::TearDown();
     }
 
@@ -181,15 +177,7 @@ protected:
 
     static std::vector<std::string> moduleEvents()
     {
-        std::vector<std::string> result;
-        g_lua.getGlobal("GameSession");
-        g_lua.getField(-1, "events");
-        const int count = static_cast<int>(lua_objlen(g_lua.getState(), -1));
-        for (int i = 1; i <= count; ++i) {
-            lua_rawgeti(g_lua.getState(), -1, i);
-            result.push_back(g_lua.popString());
-        }
-        g_lua.pop(2);
+        std::vector<std::string> result = sessionEvents();
         // A creature reaches the list as its object's address, which differs from run to run.
         static const std::regex kAddress("userdata: 0x[0-9a-f]+");
         for (std::string& event : result)

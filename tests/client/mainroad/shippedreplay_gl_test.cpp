@@ -12,6 +12,7 @@
 #include "defaultsession.h"
 #include "resources/modulemanager.h"
 #include "roadcatalogue.h"
+#include "sessionmodule.h"
 #include "support/mapwidgetstage.h"
 
 namespace mainroad {
@@ -40,41 +41,17 @@ protected:
         fs::copy(VESKAR_DATA_DIR, fs::current_path(), fs::copy_options::recursive);
         g_things.init();
         g_map.init();
-        run("assert(g_modules.discoverModule('/gamesession/gamesession.qxmod'))\n"
-            "g_modules.ensureModuleLoaded('gamesession')");
-        ASSERT_TRUE(g_modules.getModule("gamesession") && g_modules.getModule("gamesession")->isLoaded());
+        loadSessionModule();
         openStage();
     }
 
     void TearDown() override
     {
         closeStage();
-        g_modules.unloadModules();
-        g_map.clean();
-        g_sprites.unload();
-        g_things.terminate();
+        unloadSessionWorld();
         SessionTest::TearDown();
     }
 
-    static std::vector<std::string> heard()
-    {
-        std::vector<std::string> result;
-        g_lua.getGlobal("GameSession");
-        g_lua.getField(-1, "events");
-        const int count = static_cast<int>(lua_objlen(g_lua.getState(), -1));
-        for (int i = 1; i <= count; ++i) {
-            lua_rawgeti(g_lua.getState(), -1, i);
-            result.push_back(g_lua.popString());
-        }
-        g_lua.pop(2);
-        return result;
-    }
-
-    static bool heardEvent(const std::string& event)
-    {
-        const auto list = heard();
-        return std::find(list.begin(), list.end(), event) != list.end();
-    }
 
     // Both creatures have stepped and stand still.
     static bool bothStepped()
@@ -92,7 +69,7 @@ TEST_F(ShippedReplayTest, MapShowsBothCreaturesAfterTheirStepsAndTheReplayEndsBy
     const Road& road = defaultRoad();
     run(std::string("GameSession.replay('") + kDefaultRecord + "', " + defaultReplayOptions() + ")");
 
-    ASSERT_TRUE(pollUntil(bothStepped, kUntilStepped)) << ::testing::PrintToString(heard());
+    ASSERT_TRUE(pollUntil(bothStepped, kUntilStepped)) << ::testing::PrintToString(sessionEvents());
     map->followCreature(g_game.getLocalPlayer());
     drawMapFrame(Rect(0, 0, 240, 176), true);
     EXPECT_EQ(map->getMapView()->getCameraPosition(), kPlayerNorth);
@@ -103,9 +80,9 @@ TEST_F(ShippedReplayTest, MapShowsBothCreaturesAfterTheirStepsAndTheReplayEndsBy
     EXPECT_TRUE(tileIs(0, 1, kGroundColour)) << "the tile the player left";
     EXPECT_TRUE(tileIs(-2, -1, kGroundColour)) << "bare ground";
 
-    ASSERT_TRUE(pollUntil([] { return heardEvent("onGameEnd()"); }, kUntilEnded)) << ::testing::PrintToString(heard());
-    EXPECT_TRUE(heardEvent(monsterTalkEvent(road))) << ::testing::PrintToString(heard());
-    EXPECT_TRUE(heardEvent(playerTalkEvent(road))) << ::testing::PrintToString(heard());
+    ASSERT_TRUE(pollUntil([] { return sessionHeard("onGameEnd()"); }, kUntilEnded)) << ::testing::PrintToString(sessionEvents());
+    EXPECT_TRUE(sessionHeard(monsterTalkEvent(road))) << ::testing::PrintToString(sessionEvents());
+    EXPECT_TRUE(sessionHeard(playerTalkEvent(road))) << ::testing::PrintToString(sessionEvents());
     EXPECT_FALSE(g_game.isOnline());
 }
 

@@ -106,7 +106,7 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
     const HtmlNodePtr scanNode = fragment ? document->fragmentRoot : document->root;
     const HtmlNodePtr parentNode = parent ? std::dynamic_pointer_cast<HtmlNode>(parent->getHtmlNode()) : nullptr;
 
-    BuildState build{documentId, moduleName};
+    BuildState build{.documentId = documentId, .moduleName = moduleName};
     UIWidgetPtr lastWidget;
     std::string scriptText;
     std::string scriptMarkup;

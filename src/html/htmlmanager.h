@@ -81,7 +81,7 @@ private:
     {
         uint32_t documentId = 0;
         std::string moduleName;
-        std::vector<UIWidgetPtr> created;
+        std::vector<UIWidgetPtr> created{};
         bool depthWarned = false;
     };
 

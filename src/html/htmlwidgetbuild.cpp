@@ -70,7 +70,7 @@ bool isLive(const UIWidgetPtr& widget) { return widget && !widget->isDestroyed()
 UIWidgetPtr HtmlManager::createWidgetForNode(const HtmlNodePtr& node, const UIWidgetPtr& parent, uint32_t documentId,
                                              const std::string& moduleName, std::vector<UIWidgetPtr>& created)
 {
-    BuildState build{documentId, moduleName};
+    BuildState build{.documentId = documentId, .moduleName = moduleName};
     UIWidgetPtr widget = buildSubtree(node, parent, build);
     created.insert(created.end(), build.created.begin(), build.created.end());
     return widget;

@@ -74,8 +74,6 @@ bool isInlineBox(const UIWidget& widget)
     return widget.getDisplay() == DisplayType::Inline || widget.getDisplay() == DisplayType::InlineBlock;
 }
 
-bool isPositioned(const UIWidget& widget) { return widget.getPositionType() != PositionType::Static; }
-
 bool isAbsolute(const UIWidget& widget) { return widget.getPositionType() == PositionType::Absolute; }
 
 // Two vertical margins that meet: both positive, the larger counts; otherwise they add up.
@@ -419,12 +417,12 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
         bool horizontalMoved = false;
         InlineRun run{};
         // Looked up once per placement, for an absolute HTML widget.
-        UIWidgetPtr containingBlock;
+        UIWidgetPtr containingBlock{};
     };
     const auto makeFrame = [&parentWidget](const UIWidgetPtr& w, UIAnchorGroup* g) {
         const Rect& r = w->getRect();
         g->m_placing = true;
-        Frame frame{&w, g, 0, WideRect{r.left(), r.top(), r.right(), r.bottom()}};
+        Frame frame{.widget = &w, .group = g, .rect = WideRect{r.left(), r.top(), r.right(), r.bottom()}};
         if (w->isOnHtml()) {
             frame.run = inlinePrePass(w, parentWidget);
             if (isAbsolute(*w))

@@ -197,8 +197,9 @@ TEST_F(HtmlWidgetsTest, InheritTextShowsTheElementTextAndRaisesTheExpressionOnce
         EXPECT_EQ(widget->getChildCount(), 0);
         const auto raised = callsOf("__applyOrBindHtmlAttribute|" + std::string(widgetId));
         EXPECT_EQ(raised.size(), widgetId == std::string("d") ? 1u : 0u);
-        if (!raised.empty())
+        if (!raised.empty()) {
             EXPECT_TRUE(raised[0].starts_with("__applyOrBindHtmlAttribute|d|*text|" + text + "|false|m|<div")) << raised[0];
+        }
     }
     g_html.destroy(id);
 }

@@ -580,7 +580,7 @@ public:
     // The "flex" shorthand: grow, shrink and basis from one text.
     void parseFlexShorthand(std::string_view text);
     // One side of a margin key: "auto" marks the side, any other text is a number.
-    void applyMarginText(Fw::AnchorEdge side, std::string text);
+    void applyMarginText(Fw::AnchorEdge side, std::string_view text);
 
     void setEventListener(uint8_t bits);
     void removeEventListener(uint8_t bits);

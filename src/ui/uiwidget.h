@@ -80,6 +80,8 @@ public:
         FlagLayoutHeldTemporarily = 1ull << 25,
         FlagHtmlLayoutDirty = 1ull << 26,
         FlagHtmlSizeDirty = 1ull << 27,
+        // Set while setStyleFromNode applies a style: it recomputes the state style itself afterwards.
+        FlagStateStyleFollows = 1ull << 28,
     };
 
     enum class Axis : uint8_t

@@ -20,7 +20,12 @@ void UIWidget::setStyleFromNode(const QXMLNodePtr& styleNode)
 {
     // Keys may run scripts that drop the last reference to this widget.
     const UIWidgetPtr self = static_self_cast();
+    // The state style is recomputed right after the keys, so a state change they make (the first
+    // style's auto-focus, for one) needs no deferred recomputation of its own.
+    const bool outerFollows = hasFlag(FlagStateStyleFollows);
+    setFlag(FlagStateStyleFollows, true);
     applyStyle(styleNode);
+    setFlag(FlagStateStyleFollows, outerFollows);
     m_style = styleNode;
     updateStyle();
 }

@@ -250,6 +250,34 @@ TEST_F(StatesTest, AStateChangeWhileAStyleIsAppliedWaitsForTheNextPoll)
     EXPECT_EQ(keyOf(widget->getStateStyle(), "color"), "red");
 }
 
+TEST_F(StatesTest, AStateChangeMadeBySettingAStyleIsInTheStateStyleAtOnce)
+{
+    // The first style's auto-focus changes the focus bit while the keys are applied.
+    const UIWidgetPtr parent = makeWidget("parent");
+    parent->setAutoFocusPolicy(Fw::AutoFocusFirst);
+    const UIWidgetPtr widget = makeWidget("row");
+    parent->addChild(widget);
+    const QXMLNodePtr style = block("Row", {{"color", "white"}});
+    style->addChild(block("$focus", {{"color", "red"}}));
+    widget->setStyleFromNode(style);
+
+    ASSERT_TRUE(widget->isFocused());
+    EXPECT_EQ(keyOf(widget->getStateStyle(), "color"), "red");
+    // Nothing is left for the next poll to apply a second time.
+    EXPECT_FALSE(widget->hasFlag(UIWidget::FlagStateStylePending));
+    const QXMLNodePtr applied = widget->getStateStyle();
+    poll();
+    EXPECT_EQ(widget->getStateStyle(), applied);
+
+    // Outside the style's own application a change made while loading still waits for the poll.
+    widget->setFlag(UIWidget::FlagLoadingStyle, true);
+    widget->setOn(true);
+    EXPECT_TRUE(widget->hasFlag(UIWidget::FlagStateStylePending));
+    widget->setFlag(UIWidget::FlagLoadingStyle, false);
+    poll();
+    EXPECT_FALSE(widget->hasFlag(UIWidget::FlagStateStylePending));
+}
+
 TEST_F(StatesTest, ADestroyedWidgetKeepsItsLastBitsAndIgnoresDeferredWork)
 {
     const UIWidgetPtr parent = makeWidget("parent");

@@ -22,10 +22,19 @@ void UIWidget::setStyleFromNode(const QXMLNodePtr& styleNode)
     const UIWidgetPtr self = static_self_cast();
     // The state style is recomputed right after the keys, so a state change they make (the first
     // style's auto-focus, for one) needs no deferred recomputation of its own.
-    const bool outerFollows = hasFlag(FlagStateStyleFollows);
-    setFlag(FlagStateStyleFollows, true);
-    applyStyle(styleNode);
-    setFlag(FlagStateStyleFollows, outerFollows);
+    // Restored on every way out: a script error passes through applyStyle, and a mark left behind
+    // would lose the state changes of every later style load.
+    struct FollowsMark
+    {
+        UIWidget& widget;
+        const bool outer = widget.hasFlag(FlagStateStyleFollows);
+        ~FollowsMark() { widget.setFlag(FlagStateStyleFollows, outer); }
+    };
+    {
+        const FollowsMark mark{*this};
+        setFlag(FlagStateStyleFollows, true);
+        applyStyle(styleNode);
+    }
     m_style = styleNode;
     updateStyle();
 }

@@ -2,6 +2,7 @@
 // child-position bits, and the state style merged from the "$" blocks.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,18 @@ TEST_F(StatesTest, AStateChangeMadeBySettingAStyleIsInTheStateStyleAtOnce)
     widget->setFlag(UIWidget::FlagLoadingStyle, false);
     poll();
     EXPECT_FALSE(widget->hasFlag(UIWidget::FlagStateStylePending));
+}
+
+TEST_F(StatesTest, AnErrorThatPassesThroughSettingAStyleLeavesNoMarkBehind)
+{
+    // Errors outside the standard family are not caught by the style application.
+    struct Throwing : UIWidget
+    {
+        void onStyleApply(const std::string&, const QXMLNodePtr&) override { throw 42; }
+    };
+    const auto widget = std::make_shared<Throwing>();
+    EXPECT_THROW(widget->setStyleFromNode(block("Widget", {{"color", "red"}})), int);
+    EXPECT_FALSE(widget->hasFlag(UIWidget::FlagStateStyleFollows));
 }
 
 TEST_F(StatesTest, ADestroyedWidgetKeepsItsLastBitsAndIgnoresDeferredWork)

@@ -80,6 +80,8 @@ public:
         FlagLayoutHeldTemporarily = 1ull << 25,
         FlagHtmlLayoutDirty = 1ull << 26,
         FlagHtmlSizeDirty = 1ull << 27,
+        // Set while setStyleFromNode applies a style: it recomputes the state style itself afterwards.
+        FlagStateStyleFollows = 1ull << 28,
     };
 
     enum class Axis : uint8_t
@@ -580,7 +582,7 @@ public:
     // The "flex" shorthand: grow, shrink and basis from one text.
     void parseFlexShorthand(std::string_view text);
     // One side of a margin key: "auto" marks the side, any other text is a number.
-    void applyMarginText(Fw::AnchorEdge side, std::string text);
+    void applyMarginText(Fw::AnchorEdge side, std::string_view text);
 
     void setEventListener(uint8_t bits);
     void removeEventListener(uint8_t bits);

@@ -38,6 +38,20 @@ std::string trimmedLower(std::string text)
     return text;
 }
 
+// "auto" in any case, spaces around it allowed.
+bool isAutoWord(std::string_view text)
+{
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    constexpr std::string_view kAuto = "auto";
+    return text.size() == kAuto.size() && std::equal(text.begin(), text.end(), kAuto.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+
 // The decimal number at the start of the text; false when there is none.
 bool leadingNumber(std::string_view text, float& out, size_t* used = nullptr)
 {
@@ -182,9 +196,10 @@ void UIWidget::addOverflowScrollBar()
 
 // ---- Margins given as words ----
 
-void UIWidget::applyMarginText(Fw::AnchorEdge side, std::string text)
+void UIWidget::applyMarginText(Fw::AnchorEdge side, std::string_view text)
 {
-    if (trimmedLower(text) != "auto") {
+    // Every styled row reads its margins: the word is recognised in place, with no copy to lower.
+    if (!isAutoWord(text)) {
         const int margin = clampToInt(stdext::toNumber(text));
         switch (side) {
         case Fw::AnchorTop: setMarginTop(margin); break;

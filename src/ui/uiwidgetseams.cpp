@@ -20,7 +20,21 @@ void UIWidget::setStyleFromNode(const QXMLNodePtr& styleNode)
 {
     // Keys may run scripts that drop the last reference to this widget.
     const UIWidgetPtr self = static_self_cast();
-    applyStyle(styleNode);
+    // The state style is recomputed right after the keys, so a state change they make (the first
+    // style's auto-focus, for one) needs no deferred recomputation of its own.
+    // Restored on every way out: a script error passes through applyStyle, and a mark left behind
+    // would lose the state changes of every later style load.
+    struct FollowsMark
+    {
+        UIWidget& widget;
+        const bool outer = widget.hasFlag(FlagStateStyleFollows);
+        ~FollowsMark() { widget.setFlag(FlagStateStyleFollows, outer); }
+    };
+    {
+        const FollowsMark mark{*this};
+        setFlag(FlagStateStyleFollows, true);
+        applyStyle(styleNode);
+    }
     m_style = styleNode;
     updateStyle();
 }

@@ -210,8 +210,10 @@ void UIWidget::updateStyle()
         return;
 
     // While a style is being applied a state change re-applies the state style once afterwards, not
-    // in the middle of the keys.
+    // in the middle of the keys; setStyleFromNode does that itself as soon as the keys are done.
     if (hasFlag(FlagLoadingStyle) && !hasFlag(FlagStateStylePending)) {
+        if (hasFlag(FlagStateStyleFollows))
+            return;
         setFlag(FlagStateStylePending, true);
         const UIWidgetPtr self = static_self_cast();
         g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName, [self] {

@@ -14,6 +14,7 @@
 #include "core/stringutils.h"
 #include "markup/qxmlexception.h"
 #include "markup/qxmlnode.h"
+#include "markup/qxmltext.h"
 #include "script/luainterface.h"
 #include "ui/uidefinitions.h"
 #include "ui/uiwidget.h"
@@ -291,7 +292,12 @@ void applyPosition(UIWidget& widget, const QXMLNodePtr& node)
 template<Fw::AnchorEdge Side>
 void applyMargin(UIWidget& widget, const QXMLNodePtr& node)
 {
-    widget.applyMarginText(Side, node->value());
+    // Most margins are plain numbers: those are read where they are stored.
+    const std::string& raw = node->rawValue();
+    if (!stdext::qxml::isQuoted(raw))
+        widget.applyMarginText(Side, raw);
+    else
+        widget.applyMarginText(Side, node->value());
 }
 
 const absl::flat_hash_map<std::string_view, KeyHandler>& keyTable()

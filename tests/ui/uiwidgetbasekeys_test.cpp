@@ -86,6 +86,11 @@ TEST_F(BaseKeysTest, KeysReachTheSetters)
          nullptr},
         {"margin-bottom: \" AUTO \"\n  margin-top: 3",
          [](const UIWidget& w) { return w.isMarginBottomAuto() && !w.isMarginTopAuto() && w.getMarginTop() == 3; }, nullptr},
+        {"margin-left: AuTo\n  margin-right: autos\n  margin-top: \"12\"",
+         [](const UIWidget& w) {
+             return w.isMarginLeftAuto() && !w.isMarginRightAuto() && w.getMarginRight() == 0 && w.getMarginTop() == 12;
+         },
+         nullptr},
 
         // Padding.
         {"padding: 4 8", [](const UIWidget& w) { return paddings(w, 4, 8, 4, 8); }, nullptr},

@@ -2,6 +2,7 @@
 // child-position bits, and the state style merged from the "$" blocks.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,46 @@ TEST_F(StatesTest, AStateChangeWhileAStyleIsAppliedWaitsForTheNextPoll)
     poll();
     EXPECT_FALSE(widget->hasFlag(UIWidget::FlagStateStylePending));
     EXPECT_EQ(keyOf(widget->getStateStyle(), "color"), "red");
+}
+
+TEST_F(StatesTest, AStateChangeMadeBySettingAStyleIsInTheStateStyleAtOnce)
+{
+    // The first style's auto-focus changes the focus bit while the keys are applied.
+    const UIWidgetPtr parent = makeWidget("parent");
+    parent->setAutoFocusPolicy(Fw::AutoFocusFirst);
+    const UIWidgetPtr widget = makeWidget("row");
+    parent->addChild(widget);
+    const QXMLNodePtr style = block("Row", {{"color", "white"}});
+    style->addChild(block("$focus", {{"color", "red"}}));
+    widget->setStyleFromNode(style);
+
+    ASSERT_TRUE(widget->isFocused());
+    EXPECT_EQ(keyOf(widget->getStateStyle(), "color"), "red");
+    // Nothing is left for the next poll to apply a second time.
+    EXPECT_FALSE(widget->hasFlag(UIWidget::FlagStateStylePending));
+    const QXMLNodePtr applied = widget->getStateStyle();
+    poll();
+    EXPECT_EQ(widget->getStateStyle(), applied);
+
+    // Outside the style's own application a change made while loading still waits for the poll.
+    widget->setFlag(UIWidget::FlagLoadingStyle, true);
+    widget->setOn(true);
+    EXPECT_TRUE(widget->hasFlag(UIWidget::FlagStateStylePending));
+    widget->setFlag(UIWidget::FlagLoadingStyle, false);
+    poll();
+    EXPECT_FALSE(widget->hasFlag(UIWidget::FlagStateStylePending));
+}
+
+TEST_F(StatesTest, AnErrorThatPassesThroughSettingAStyleLeavesNoMarkBehind)
+{
+    // Errors outside the standard family are not caught by the style application.
+    struct Throwing : UIWidget
+    {
+        void onStyleApply(const std::string&, const QXMLNodePtr&) override { throw 42; }
+    };
+    const auto widget = std::make_shared<Throwing>();
+    EXPECT_THROW(widget->setStyleFromNode(block("Widget", {{"color", "red"}})), int);
+    EXPECT_FALSE(widget->hasFlag(UIWidget::FlagStateStyleFollows));
 }
 
 TEST_F(StatesTest, ADestroyedWidgetKeepsItsLastBitsAndIgnoresDeferredWork)

@@ -104,7 +104,7 @@ TEST_F(ClientWidgetSweepTest, WrongKindsAreCastErrorsOrDefaults)
 TEST_F(ClientWidgetSweepTest, BadGraphIndexesFromScriptsWarn)
 {
     run("graph = UIGraph.create() graph:setId('g') graph:createGraph()");
-    for (const std::string& index : {"0", "2", "2^31", "2^53"}) {
+    for (const std::string index : {"0", "2", "2^31", "2^53"}) {
         LogMark log;
         EXPECT_EQ(call("UIGraph", "setLineWidth", "graph, " + index + ", 3"), "ok") << index;
         EXPECT_EQ(log.count(Fw::LogWarning, "[UIGraph::setLineWidth (g)] Graph of index "), 1) << index;

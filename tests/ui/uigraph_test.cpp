@@ -235,8 +235,9 @@ TEST_F(GraphTest, UpdateBuildsPointsAndLabels)
         EXPECT_EQ(graph->getMinLabel(), c.min);
         EXPECT_EQ(graph->getMaxLabel(), c.max);
         EXPECT_EQ(graph->getAverageLabel(), c.average);
-        if (c.series.empty())
+        if (c.series.empty()) {
             EXPECT_TRUE(rows.empty()) << "no graphs: no line, title or label";
+        }
     }
 }
 
@@ -398,8 +399,9 @@ TEST_F(GraphTest, RandomRunsKeepEveryQueueWithinItsCapacity)
             const size_t index = 1 + random() % graph->getGraphsCount();
             graph->addValue(index, static_cast<int32_t>(random() % 7) - 1, random() % 2 == 0);
             const size_t size = graph->getGraphs()[index - 1].values.size();
-            if (capacity >= 0)
+            if (capacity >= 0) {
                 ASSERT_LE(size, static_cast<size_t>(capacity)) << "step " << step;
+            }
         }
     }
 }

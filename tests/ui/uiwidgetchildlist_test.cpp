@@ -125,8 +125,9 @@ TEST_F(ChildListTest, RemovalInAnyOrderKeepsOrderIndexesAndIds)
             ASSERT_EQ(parent->getChildCount(), static_cast<int>(model.size()));
             ASSERT_EQ(parent->getFirstChild(), model.empty() ? nullptr : model.front());
             ASSERT_EQ(parent->getLastChild(), model.empty() ? nullptr : model.back());
-            if (step % 7 == 0)
+            if (step % 7 == 0) {
                 ASSERT_TRUE(matchesModel(parent, model)) << "after removal " << step + 1;
+            }
             if (step % 50 == 0 && model.size() > 2) {
                 // Children added among the holes go to the end; one inserted goes where it is asked.
                 const UIWidgetPtr added = makeWidget("added");

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "core/exception.h"
 #include "core/logger.h"
 #include "core/stringutils.h"
@@ -120,7 +122,7 @@ Module::CodeChunk Module::readCode(const QXMLNodePtr& moduleNode, std::string_vi
     const QXMLNodePtr node = moduleNode->get(tag);
     if (!node)
         return {};
-    return {"@" + node->source() + ":[" + node->tag() + "]", node->value<std::string>()};
+    return {fmt::format("@{}:[{}]", node->source(), node->tag()), node->value<std::string>()};
 }
 
 bool Module::load()

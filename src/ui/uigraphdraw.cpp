@@ -18,6 +18,10 @@ const Color kLabelDiagonalShadow(0, 0, 0, 200);
 const Color kLabelEdgeShadow(0, 0, 0, 150);
 constexpr Point kDiagonalOffsets[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 constexpr Point kEdgeOffsets[] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+// The labels of a graph without values.
+const std::string kEmptyMinLabel = "0";
+const std::string kEmptyMaxLabel = "1";
+const std::string kEmptyAverageLabel = "0.5";
 
 // Toward zero, saturating: values near the ends of int become floats that an int cannot hold.
 int toInt(double value)
@@ -63,9 +67,9 @@ bool UIGraph::showsHover(const Graph& graph) const
 void UIGraph::updateGraphs(const Rect& padding)
 {
     if (m_graphs.empty()) {
-        m_minLabel = "0";
-        m_maxLabel = "1";
-        m_averageLabel = "0.5";
+        m_minLabel = kEmptyMinLabel;
+        m_maxLabel = kEmptyMaxLabel;
+        m_averageLabel = kEmptyAverageLabel;
         return;
     }
     const int left = padding.left();
@@ -94,12 +98,12 @@ void UIGraph::updateGraphs(const Rect& padding)
         anyValues = true;
     }
     if (!anyValues) {
-        m_minLabel = "0";
-        m_maxLabel = "1";
+        m_minLabel = kEmptyMinLabel;
+        m_maxLabel = kEmptyMaxLabel;
     }
     const Graph& first = m_graphs.front();
     if (first.values.empty()) {
-        m_averageLabel = "0.5";
+        m_averageLabel = kEmptyAverageLabel;
     } else {
         float sum = 0.0f;
         for (const int32_t v : first.values)

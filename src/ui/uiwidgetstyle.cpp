@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "core/logger.h"
 #include "core/stringutils.h"
 #include "markup/qxmlexception.h"
@@ -21,7 +23,7 @@
 
 namespace {
 
-std::string chunkName(const QXMLNodePtr& node) { return "@" + node->source() + ": [" + node->tag() + "]"; }
+std::string chunkName(const QXMLNodePtr& node) { return fmt::format("@{}: [{}]", node->source(), node->tag()); }
 
 UILayoutPtr createLayout(const std::string& type, const UIWidgetPtr& widget, const QXMLNodePtr& node)
 {

@@ -9,13 +9,12 @@
 #include "client/things/thingtypemanager.h"
 #include "client/world/map.h"
 #include "resources/modulemanager.h"
+#include "roadcatalogue.h"
 #include "roadsession.h"
-#include "sessionmodule.h"
 #include "roadwire.h"
-#include "support/datwriter.h"
+#include "sessionmodule.h"
 #include "support/gamesessionfixture.h"
 #include "support/logmark.h"
-#include "support/sprwriter.h"
 
 namespace mainroad {
 namespace {
@@ -54,28 +53,12 @@ protected:
         SessionTest::TearDown();
     }
 
-    // A ground item, a player look and a monster look, each one solid colour, as things.dat and
-    // things.spr in the work folder.
+    // The catalogue as things.dat and things.spr in the work folder.
     static void writeCatalogue(uint16_t version)
     {
-        testspr::SprWriter sprites;
-        for (int i = 0; i < 3; ++i)
-            sprites.addSolid(0, 32 * 32, static_cast<uint8_t>(60 * i), 120, 60);
-        testdat::DatWriter dat(testdat::Layout{version});
-        dat.header(kDatSignature, kGroundItem, kMonsterLook, 0, 0);
-        dat.attr(0).u16(150);
-        dat.endAttrs();
-        testdat::Group ground;
-        ground.firstId = 1;
-        dat.groups({ground}, false);
-        for (const uint32_t sprite : {2u, 3u}) {
-            testdat::Group look;
-            look.patternX = 4;
-            look.ids = {sprite, sprite, sprite, sprite};
-            dat.simpleType(look, true);
-        }
-        std::ofstream("things.dat", std::ios::binary) << dat.bytes();
-        std::ofstream("things.spr", std::ios::binary) << sprites.bytes();
+        const Catalogue catalogue = makeCatalogue(version);
+        std::ofstream("things.dat", std::ios::binary) << catalogue.dat;
+        std::ofstream("things.spr", std::ios::binary) << catalogue.spr;
     }
 
     // The road's versions and features and the catalogue, as GameSession's options.

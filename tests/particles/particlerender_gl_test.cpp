@@ -2,6 +2,7 @@
 #include "../graphics/gltest.h"
 #include "graphics/drawpoolmanager.h"
 #include "particlefixture.h"
+#include "support/glstage.h"
 #include "support/pngwriter.h"
 
 namespace {
@@ -19,9 +20,7 @@ protected:
     {
         GlTest::SetUp();
         m_files.SetUp();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(kSize, kSize));
+        glstage::openDrawPools(kSize);
     }
     void TearDown() override
     {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/eventdispatcher.h"
+#include "graphics/drawpoolmanager.h"
 #include "graphics/graphics.h"
 #include "graphics/painter.h"
 #include "support/glcontext.h"
@@ -40,6 +41,14 @@ inline void beginScreen()
     g_painter->setAlphaWriting(true);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// The draw pools with their frame buffers, sized to a square of that side.
+inline void openDrawPools(int size)
+{
+    g_drawPool.createPools();
+    g_drawPool.createFrameBuffers();
+    g_drawPool.resize(Size(size, size));
 }
 
 // Pixel (x, y) counted from the top of a target of the given height.

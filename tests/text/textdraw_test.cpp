@@ -8,6 +8,7 @@
 
 #include "fontfiles.h"
 #include "graphics/gltest.h"
+#include "support/glstage.h"
 #include "text/cachedtext.h"
 #include "textfixture.h"
 
@@ -21,9 +22,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(kSize, kSize));
+        glstage::openDrawPools(kSize);
     }
     void TearDown() override
     {

@@ -24,6 +24,7 @@
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "support/glstage.h"
 #include "support/logmark.h"
 #include "support/spritesheetwriter.h"
 #include "support/sprwriter.h"
@@ -47,9 +48,7 @@ protected:
         ASSERT_TRUE(g_resources.addSearchPath(m_tmp.path().generic_string()));
         g_client.setGame(m_game);
         g_things.init();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(kSize, kSize));
+        glstage::openDrawPools(kSize);
     }
 
     void TearDown() override

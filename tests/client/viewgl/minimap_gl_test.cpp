@@ -22,9 +22,7 @@ protected:
         MinimapTest::SetUp();
         glstage::beginScreen();
         g_drawPool.terminate();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(glstage::kSurfaceSize, glstage::kSurfaceSize));
+        glstage::openDrawPools(glstage::kSurfaceSize);
     }
     void TearDown() override
     {

@@ -36,9 +36,7 @@ protected:
         items[kCornerItem]->setSprites({2, 2, 2, 1});
         glstage::beginScreen();
         g_drawPool.terminate();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(glstage::kSurfaceSize, glstage::kSurfaceSize));
+        glstage::openDrawPools(glstage::kSurfaceSize);
     }
     void TearDown() override
     {

@@ -13,6 +13,7 @@
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "support/glstage.h"
 #include "support/manualclock.h"
 #include "support/sprwriter.h"
 
@@ -33,9 +34,7 @@ protected:
         ASSERT_TRUE(g_resources.addSearchPath(m_tmp.path().generic_string()));
         g_client.setGame(m_game);
         g_things.init();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(kSize, kSize));
+        glstage::openDrawPools(kSize);
         testspr::SprWriter writer;
         writer.addSolid(0, 1024, 255, 0, 0);
         m_tmp.write("things.spr", writer.bytes());

@@ -7,6 +7,7 @@
 #include "graphics/texturemanager.h"
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
+#include "support/glstage.h"
 #include "support/manualclock.h"
 #include "support/pngwriter.h"
 
@@ -21,9 +22,7 @@ protected:
         g_resources.init("world_gl_tests");
         ASSERT_TRUE(g_resources.addSearchPath(m_tmp.path().string()));
         g_textures.init();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(kSize, kSize));
+        glstage::openDrawPools(kSize);
         m_tmp.write("images/red.png", testpng::encodeRgba(8, 8, testpng::solid(8, 8, 255, 0, 0, 255)));
         ASSERT_TRUE(g_attachedEffects.registerByImage(1, "red", "/images/red", false));
     }

@@ -16,6 +16,7 @@
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "support/glstage.h"
 #include "support/manualclock.h"
 #include "support/sprwriter.h"
 
@@ -34,9 +35,7 @@ protected:
         g_client.setGame(m_game);
         g_things.init();
         g_dispatcher.init(2);
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(kSize, kSize));
+        glstage::openDrawPools(kSize);
         testspr::SprWriter writer;
         writer.addSolid(0, 1024, 255, 0, 0);
         m_tmp.write("things.spr", writer.bytes());

@@ -14,6 +14,7 @@
 #include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "support/glstage.h"
 #include "support/manualclock.h"
 #include "support/sprwriter.h"
 
@@ -31,9 +32,7 @@ protected:
         ASSERT_TRUE(g_resources.addSearchPath(m_tmp.path().generic_string()));
         g_client.setGame(m_game);
         g_things.init();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(kSize, kSize));
+        glstage::openDrawPools(kSize);
         // One 32 x 32 sprite per direction 0..3: red, green, blue, white.
         testspr::SprWriter writer;
         writer.addSolid(0, 1024, 255, 0, 0).addSolid(0, 1024, 0, 255, 0).addSolid(0, 1024, 0, 0, 255).addSolid(0, 1024, 255, 255, 255);

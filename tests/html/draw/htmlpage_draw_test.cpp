@@ -90,9 +90,7 @@ protected:
         ASSERT_TRUE(GlContext::shared().isValid()) << GlContext::shared().error();
         glstage::initSharedGraphics();
         glstage::beginScreen();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(kSize, kSize));
+        glstage::openDrawPools(kSize);
         g_textures.init();
         m_parent->setRect(Rect(0, 0, kSize, kSize));
     }

@@ -40,9 +40,7 @@ protected:
         ASSERT_TRUE(GlContext::shared().isValid()) << GlContext::shared().error();
         glstage::initSharedGraphics();
         glstage::beginScreen();
-        g_drawPool.createPools();
-        g_drawPool.createFrameBuffers();
-        g_drawPool.resize(Size(kSize, kSize));
+        glstage::openDrawPools(kSize);
         g_resources.init("uidraw_tests");
         ASSERT_TRUE(g_resources.addSearchPath(m_tmp.path().string()));
         g_textures.init();

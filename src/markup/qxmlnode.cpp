@@ -176,6 +176,16 @@ QXMLNodeList QXMLNode::children() const
     return list;
 }
 
+QXMLNodeSnapshot QXMLNode::childrenSnapshot() const
+{
+    QXMLNodeSnapshot list;
+    for (const QXMLNodePtr& child : m_children) {
+        if (!child->m_null)
+            list.push_back(child);
+    }
+    return list;
+}
+
 void QXMLNode::addChild(const QXMLNodePtr& child)
 {
     if (!child || child.get() == this)

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include "core/color.h"
 #include "core/point.h"
 #include "core/rect.h"
@@ -22,6 +24,9 @@ class QXMLDocument;
 using QXMLNodePtr = std::shared_ptr<QXMLNode>;
 using QXMLDocumentPtr = std::shared_ptr<QXMLDocument>;
 using QXMLNodeList = std::vector<QXMLNodePtr>;
+// A copy of a node's children for walks during which scripts may change the node; a style's few
+// keys fit without a heap block.
+using QXMLNodeSnapshot = absl::InlinedVector<QXMLNodePtr, 16>;
 
 // Nodes have no locks: a tree is built and changed by one thread at a time, and a finished tree may be
 // read by several threads while nobody changes it. Nodes are always held by shared pointers; nothing
@@ -71,6 +76,8 @@ public:
     QXMLNodePtr atIndex(int index) const;
     // A new list of the non-null children, in order.
     QXMLNodeList children() const;
+    // The same list, held off the heap while it is short.
+    QXMLNodeSnapshot childrenSnapshot() const;
     // Every child, null ones included, without copying.
     const QXMLNodeList& allChildren() const { return m_children; }
     // The number of children, null ones included.

@@ -100,8 +100,11 @@ private:
     // Style name (and its lower-case form) to style; an entry without a style answers none.
     std::unordered_map<std::string, QXMLNodePtr> m_styles;
     // The styles being expanded on the current creation path, so a style that declares itself as a
-    // child is refused instead of recursing without end.
+    // child is refused instead of recursing without end. The path of the outermost creation call
+    // begins at m_expandingFrom (a script may call in from a handler of a widget being created; that
+    // call builds a tree of its own).
     std::vector<const QXMLNode*> m_expandingStyles;
+    size_t m_expandingFrom = 0;
     struct NativeWidgetMaker
     {
         // The bound function as the script sees it.
@@ -109,7 +112,11 @@ private:
         UIWidgetPtr (*make)() = nullptr;
     };
     std::unordered_map<std::string, NativeWidgetMaker> m_nativeMakers;
-    UIWidgetPtr createWidgetTree(const QXMLNodePtr& widgetNode, const UIWidgetPtr& parent);
+    // A new expansion path around a creation called from outside.
+    UIWidgetPtr createWidgetOnNewPath(std::string_view styleName, const QXMLNodePtr& widgetNode, const UIWidgetPtr& parent);
+    // The widget of the style, with the widget node's keys and children merged over the style's when
+    // there is a node.
+    UIWidgetPtr createWidgetTree(std::string_view styleName, const QXMLNodePtr& widgetNode, const UIWidgetPtr& parent);
     // A widget of the style's class, made by the class's script "create".
     UIWidgetPtr makeWidgetOfClass(const std::string& className);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <absl/container/inlined_vector.h>
+
 #include "core/exception.h"
 #include "core/logger.h"
 #include "core/stats.h"
@@ -251,7 +253,7 @@ UIWidgetPtr UIManager::loadUIFromString(const std::string& text, const UIWidgetP
 UIWidgetPtr UIManager::createWidget(std::string_view styleName, const UIWidgetPtr& parent)
 {
     try {
-        return createWidgetFromQXML(QXMLNode::createWithTag(std::string(styleName)), parent);
+        return createWidgetOnNewPath(styleName, nullptr, parent);
     } catch (const std::exception& e) {
         g_logger.error("Failed to create widget from style '{}': {}", styleName, e.what());
         return nullptr;
@@ -260,16 +262,20 @@ UIWidgetPtr UIManager::createWidget(std::string_view styleName, const UIWidgetPt
 
 UIWidgetPtr UIManager::createWidgetFromQXML(const QXMLNodePtr& widgetNode, const UIWidgetPtr& parent)
 {
-    // The expansion path starts afresh for a call from outside (a script may call in from a handler of
-    // a widget being created; that call builds a tree of its own).
+    return createWidgetOnNewPath(widgetNode->tag(), widgetNode, parent);
+}
+
+UIWidgetPtr UIManager::createWidgetOnNewPath(std::string_view styleName, const QXMLNodePtr& widgetNode,
+                                             const UIWidgetPtr& parent)
+{
     struct PathRestore
     {
-        std::vector<const QXMLNode*>& path;
-        std::vector<const QXMLNode*> outer;
-        ~PathRestore() { path = std::move(outer); }
-    } restore{m_expandingStyles, std::move(m_expandingStyles)};
-    m_expandingStyles.clear();
-    return createWidgetTree(widgetNode, parent);
+        size_t& from;
+        const size_t outer;
+        ~PathRestore() { from = outer; }
+    } restore{m_expandingFrom, m_expandingFrom};
+    m_expandingFrom = m_expandingStyles.size();
+    return createWidgetTree(styleName, widgetNode, parent);
 }
 
 void UIManager::setNativeWidgetMaker(const std::string& className, UIWidgetPtr (*maker)())
@@ -291,23 +297,29 @@ UIWidgetPtr UIManager::makeWidgetOfClass(const std::string& className)
     return native->second.make();
 }
 
-UIWidgetPtr UIManager::createWidgetTree(const QXMLNodePtr& widgetNode, const UIWidgetPtr& parent)
+UIWidgetPtr UIManager::createWidgetTree(std::string_view styleName, const QXMLNodePtr& widgetNode,
+                                        const UIWidgetPtr& parent)
 {
-    const QXMLNodePtr found = getStyle(widgetNode->tag());
+    const QXMLNodePtr found = getStyle(styleName);
     if (!found)
-        throw stdext::exception("'{}' is not a defined style", widgetNode->tag());
-    if (m_expandingStyles.size() >= static_cast<size_t>(QXMLDocument::kMaxDepth))
-        throw stdext::exception("widget '{}' is nested deeper than {} levels", widgetNode->tag(),
-                                QXMLDocument::kMaxDepth);
+        throw stdext::exception("'{}' is not a defined style", styleName);
+    if (m_expandingStyles.size() - m_expandingFrom >= static_cast<size_t>(QXMLDocument::kMaxDepth))
+        throw stdext::exception("widget '{}' is nested deeper than {} levels", styleName, QXMLDocument::kMaxDepth);
 
     const QXMLNodePtr style = found->clone();
     // The child widgets the style itself declares, told apart from those of the widget node: only the
     // style's own can lead back to a style being expanded.
-    std::vector<const QXMLNode*> declaredByStyle;
+    absl::InlinedVector<const QXMLNode*, 8> declaredByStyle;
     for (const QXMLNodePtr& child : style->allChildren())
         if (child && !child->isUnique())
             declaredByStyle.push_back(child.get());
-    style->merge(widgetNode);
+    if (widgetNode) {
+        style->merge(widgetNode);
+    } else {
+        // What merging a node with only the name would leave.
+        style->setTag(std::string(styleName));
+        style->setSource(nullptr, -1);
+    }
 
     const std::string className = style->at("__class")->value();
     UIWidgetPtr widget = makeWidgetOfClass(className);
@@ -334,19 +346,19 @@ UIWidgetPtr UIManager::createWidgetTree(const QXMLNodePtr& widgetNode, const UIW
         widget->setStyleFromNode(style);
 
         // A copy of the list: the child nodes leave the style as their widgets are made.
-        for (const QXMLNodePtr& child : QXMLNodeList(style->allChildren())) {
+        for (const QXMLNodePtr& child : QXMLNodeSnapshot(style->allChildren().begin(), style->allChildren().end())) {
             if (!child || child->isNull() || child->isUnique())
                 continue;
             if (widget->isDestroyed())
                 break;
             if (std::find(declaredByStyle.begin(), declaredByStyle.end(), child.get()) != declaredByStyle.end()) {
                 const QXMLNodePtr childStyle = getStyle(child->tag());
-                if (childStyle &&
-                    std::find(m_expandingStyles.begin(), m_expandingStyles.end(), childStyle.get()) != m_expandingStyles.end())
+                const auto path = m_expandingStyles.begin() + static_cast<std::ptrdiff_t>(m_expandingFrom);
+                if (childStyle && std::find(path, m_expandingStyles.end(), childStyle.get()) != m_expandingStyles.end())
                     throw stdext::exception("style '{}' contains itself through its child '{}'", found->tag(),
                                             child->tag());
             }
-            createWidgetTree(child, widget);
+            createWidgetTree(child->tag(), child, widget);
             style->removeChild(child);
         }
         widget->callLuaField<void>("onSetup");

@@ -185,7 +185,7 @@ void UIWidget::parseImageStyle(const QXMLNodePtr& styleNode)
         if (!node->isNull() && std::string_view(node->tag()) == "image-smooth")
             setImageSmooth(node->value<bool>());
 
-    for (const QXMLNodePtr& node : styleNode->children()) {
+    for (const QXMLNodePtr& node : styleNode->childrenSnapshot()) {
         // A view compares lengths before bytes: most keys of a node are for another parser.
         const std::string_view tag = node->tag();
         if (tag == "image-source") {

@@ -53,7 +53,7 @@ void UIWidget::applyStyle(const QXMLNodePtr& styleNode)
         const auto computed = [](const QXMLNodePtr& node) { return !node->isNull() && node->tag().starts_with('!'); };
         const QXMLNodeList& all = styleNode->allChildren();
         const bool anyComputed = std::any_of(all.begin(), all.end(), computed);
-        for (const QXMLNodePtr& node : anyComputed ? styleNode->children() : QXMLNodeList()) {
+        for (const QXMLNodePtr& node : anyComputed ? styleNode->childrenSnapshot() : QXMLNodeSnapshot()) {
             if (!node->tag().starts_with('!'))
                 continue;
             ScriptLoader::evalExpression("tostring(" + node->value() + ")", chunkName(node));
@@ -114,7 +114,7 @@ void UIWidget::onStyleApply(const std::string& styleName, const QXMLNodePtr& sty
 
 void UIWidget::parseBaseStyle(const QXMLNodePtr& styleNode)
 {
-    const QXMLNodeList nodes = styleNode->children();
+    const QXMLNodeSnapshot nodes = styleNode->childrenSnapshot();
     for (const QXMLNodePtr& node : nodes) {
         if (isDestroyed())
             return;

@@ -341,7 +341,7 @@ void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
         setTTFFont(ttfFile, ttfSize, strokeWidth, strokeColor);
     }
 
-    for (const QXMLNodePtr& node : styleNode->children()) {
+    for (const QXMLNodePtr& node : styleNode->childrenSnapshot()) {
         // A view compares lengths before bytes: most keys of a node are for another parser.
         const std::string_view tag = node->tag();
         if (tag == "text")

@@ -222,7 +222,9 @@ TEST_F(StatesTest, LeavingAStateRestoresTheBaseKeysAndKeepsStateOnlyKeys)
 TEST_F(StatesTest, AnUnchangedBitDoesNotRecomputeTheStateStyle)
 {
     const UIWidgetPtr widget = makeWidget();
-    widget->setStyleFromNode(block("Widget", {}));
+    const QXMLNodePtr style = block("Widget", {});
+    style->addChild(block("$on", {{"color", "red"}}));
+    widget->setStyleFromNode(style);
     widget->setOn(true);
     const QXMLNodePtr applied = widget->getStateStyle();
     ASSERT_TRUE(applied);

@@ -42,6 +42,19 @@ std::string withoutExtension(const std::string& file)
     return file.substr(0, dot);
 }
 
+// A style with no child widgets (their nodes leave the style as they are made) and no "!" expressions
+// (their nodes are rewritten with the values).
+bool isAppliedUnchanged(const QXMLNode& style)
+{
+    for (const QXMLNodePtr& child : style.allChildren()) {
+        if (!child || child->isNull())
+            continue;
+        if (!child->isUnique() || child->tag().starts_with('!'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void UIManager::importStyleFromNode(const QXMLNodePtr& styleNode)
@@ -306,19 +319,25 @@ UIWidgetPtr UIManager::createWidgetTree(std::string_view styleName, const QXMLNo
     if (m_expandingStyles.size() - m_expandingFrom >= static_cast<size_t>(QXMLDocument::kMaxDepth))
         throw stdext::exception("widget '{}' is nested deeper than {} levels", styleName, QXMLDocument::kMaxDepth);
 
-    const QXMLNodePtr style = found->clone();
+    // A widget made by the style's name from a style that nothing changes as it is applied keeps the
+    // table's node itself (scripts only ever see copies of nodes, as tables); any other widget gets a
+    // copy merged with its widget node, which its keys and children may change.
+    const bool shared = !widgetNode && found->tag() == styleName && isAppliedUnchanged(*found);
+    const QXMLNodePtr style = shared ? found : found->clone();
     // The child widgets the style itself declares, told apart from those of the widget node: only the
     // style's own can lead back to a style being expanded.
     absl::InlinedVector<const QXMLNode*, 8> declaredByStyle;
-    for (const QXMLNodePtr& child : style->allChildren())
-        if (child && !child->isUnique())
-            declaredByStyle.push_back(child.get());
-    if (widgetNode) {
-        style->merge(widgetNode);
-    } else {
-        // What merging a node with only the name would leave.
-        style->setTag(std::string(styleName));
-        style->setSource(nullptr, -1);
+    if (!shared) {
+        for (const QXMLNodePtr& child : style->allChildren())
+            if (child && !child->isUnique())
+                declaredByStyle.push_back(child.get());
+        if (widgetNode) {
+            style->merge(widgetNode);
+        } else {
+            // What merging a node with only the name would leave.
+            style->setTag(std::string(styleName));
+            style->setSource(nullptr, -1);
+        }
     }
 
     const std::string className = style->at("__class")->value();
@@ -343,6 +362,11 @@ UIWidgetPtr UIManager::createWidgetTree(std::string_view styleName, const QXMLNo
             }
         }
         widget->callLuaField<void>("onCreate");
+        if (shared) {
+            widget->setSharedStyle(style);
+            widget->callLuaField<void>("onSetup");
+            return widget;
+        }
         widget->setStyleFromNode(style);
 
         // A copy of the list: the child nodes leave the style as their widgets are made.

@@ -82,6 +82,9 @@ public:
         FlagHtmlSizeDirty = 1ull << 27,
         // Set while setStyleFromNode applies a style: it recomputes the state style itself afterwards.
         FlagStateStyleFollows = 1ull << 28,
+        // m_style is a node of the UI manager's style table, shared with the other widgets made from
+        // it: the widget copies it before anything would change it.
+        FlagStyleShared = 1ull << 29,
     };
 
     enum class Axis : uint8_t
@@ -158,6 +161,10 @@ public:
     // ---- Styles (applied by the style layer, uiwidgetstyle.cpp) ----
     void setStyle(const std::string& styleName);
     void setStyleFromNode(const QXMLNodePtr& styleNode);
+    // setStyleFromNode for a style of the UI manager's table that applying does not change (the UI
+    // manager checks that): the widget keeps that very node as its style, and copies it before
+    // changing it.
+    void setSharedStyle(const QXMLNodePtr& style);
     void mergeStyle(const QXMLNodePtr& styleNode);
     // One "anchors." key of a style: throws QXMLException for the node when the key cannot apply.
     void applyAnchorStyle(const QXMLNodePtr& node);
@@ -296,6 +303,10 @@ public:
     void disableUpdateTemporarily();
 
 private:
+    // Applies the style and keeps it as the widget's, marked shared or not.
+    void takeStyle(const QXMLNodePtr& styleNode, bool shared);
+    // Makes a shared style the widget's own copy before it changes.
+    void ensureOwnStyle();
     bool isEligibleForFocus() const;
     // Focuses the first eligible child after the focused one, walking the children backwards if
     // asked (wrapping if asked). The walk stops at the first eligible child, so it costs no more than

@@ -18,6 +18,27 @@ void UIWidget::setStyle(const std::string& styleName)
 
 void UIWidget::setStyleFromNode(const QXMLNodePtr& styleNode)
 {
+    takeStyle(styleNode, false);
+}
+
+void UIWidget::setSharedStyle(const QXMLNodePtr& style)
+{
+    takeStyle(style, true);
+}
+
+void UIWidget::ensureOwnStyle()
+{
+    if (!hasFlag(FlagStyleShared))
+        return;
+    // What the widget would hold had it been made from a copy of the table's style merged with a node
+    // carrying only the name: the name, and no source.
+    m_style = m_style->clone();
+    m_style->setSource(nullptr, -1);
+    setFlag(FlagStyleShared, false);
+}
+
+void UIWidget::takeStyle(const QXMLNodePtr& styleNode, bool shared)
+{
     // Keys may run scripts that drop the last reference to this widget.
     const UIWidgetPtr self = static_self_cast();
     // The state style is recomputed right after the keys, so a state change they make (the first
@@ -36,6 +57,7 @@ void UIWidget::setStyleFromNode(const QXMLNodePtr& styleNode)
         applyStyle(styleNode);
     }
     m_style = styleNode;
+    setFlag(FlagStyleShared, shared && styleNode);
     updateStyle();
 }
 

@@ -87,6 +87,7 @@ void UIWidget::mergeStyle(const QXMLNodePtr& styleNode)
     applyStyle(styleNode);
     if (!m_style || !styleNode)
         return;
+    ensureOwnStyle();
     // The merge takes over the other node's tag and source; this widget keeps its own.
     const std::string tag = m_style->tag();
     const std::string source = m_style->source();

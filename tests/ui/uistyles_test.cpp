@@ -342,3 +342,80 @@ TEST_F(StylesTest, RowsMadeAfterTheirClassGainsAHandlerCallIt)
     ASSERT_TRUE(row);
     EXPECT_EQ(eval<int>("setups"), 1);
 }
+
+// Rows made by name keep the table's style node itself; whatever changes a widget's style works on a
+// copy of its own, so no row sees another's change.
+TEST_F(StylesTest, RowsByNameShareTheTableStyleUntilOneChangesIt)
+{
+    ASSERT_TRUE(importText("Row < UIWidget\n  height: 20\n  text: row\n  &kind: 'k'\n  $on:\n    color: red\n"));
+    const QXMLNodePtr table = g_ui.getStyle("Row");
+    const std::string tableText = table->emit();
+    const UIWidgetPtr first = g_ui.createWidget("Row", g_ui.getRootWidget());
+    const UIWidgetPtr second = g_ui.createWidget("Row", g_ui.getRootWidget());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->getStyle(), table);
+    EXPECT_EQ(second->getStyle(), table);
+    EXPECT_EQ(second->getHeight(), 20);
+    EXPECT_EQ(second->getText(), "row");
+    EXPECT_EQ(second->getStyleName(), "Row");
+    setGlobal("second", second);
+    EXPECT_EQ(eval<std::string>("second.kind"), "k");
+    second->setOn(true);
+    EXPECT_EQ(second->getColor(), Color::red) << "the state blocks of a shared style apply";
+
+    // A merge changes only the merging widget's style, which keeps its name and has no source, as a
+    // copy merged with the widget's name would.
+    const QXMLNodePtr extra = QXMLDocument::parseText("Extra\n  width: 9\n", "extra.qxui")->children().front();
+    second->mergeStyle(extra);
+    EXPECT_EQ(second->getWidth(), 9);
+    EXPECT_NE(second->getStyle(), table);
+    EXPECT_EQ(second->getStyle()->tag(), "Row");
+    EXPECT_EQ(second->getStyle()->source(), "");
+    EXPECT_EQ(second->getStyle()->valueAt("width"), "9");
+    EXPECT_EQ(first->getStyle(), table);
+    EXPECT_EQ(table->emit(), tableText);
+
+    // A style declared again is a new node: rows made before keep the one they were made from.
+    ASSERT_TRUE(importText("Row < UIWidget\n  height: 30\n"));
+    const UIWidgetPtr third = g_ui.createWidget("Row", g_ui.getRootWidget());
+    EXPECT_EQ(third->getStyle(), g_ui.getStyle("Row"));
+    EXPECT_EQ(third->getHeight(), 30);
+    EXPECT_EQ(first->getStyle(), table);
+}
+
+TEST_F(StylesTest, StylesThatChangeAsTheyApplyGetACopyPerWidget)
+{
+    ASSERT_TRUE(importText("Plain < UIWidget\n  height: 20\n"
+                           "Computed < UIWidget\n  !text: 'a' .. 'b'\n"
+                           "Holder < UIWidget\n  UIWidget\n    id: inner\n"));
+    for (const char* name : {"Computed", "Holder"}) {
+        const UIWidgetPtr widget = g_ui.createWidget(name, g_ui.getRootWidget());
+        ASSERT_TRUE(widget) << name;
+        EXPECT_NE(widget->getStyle(), g_ui.getStyle(name)) << name;
+    }
+    EXPECT_EQ(g_ui.getStyle("Computed")->valueAt("!text"), "'a' .. 'b'");
+    EXPECT_TRUE(g_ui.getStyle("Holder")->hasChildren());
+    // Another letter case, or a widget node of its own, makes a copy merged with it.
+    EXPECT_NE(g_ui.createWidget("plain", g_ui.getRootWidget())->getStyle(), g_ui.getStyle("Plain"));
+    const UIWidgetPtr fromText = g_ui.loadUIFromString("Plain\n  id: p\n", g_ui.getRootWidget());
+    ASSERT_TRUE(fromText);
+    EXPECT_NE(fromText->getStyle(), g_ui.getStyle("Plain"));
+    EXPECT_EQ(fromText->getStyle()->valueAt("id"), "p");
+}
+
+// Scripts receive nodes as tables: what a handler does to its table leaves the shared node alone.
+TEST_F(StylesTest, AScriptStyleHandlerOfASharedStyleChangesOnlyItsTable)
+{
+    ASSERT_TRUE(importText("Row < UIWidget\n  height: 20\n"));
+    const QXMLNodePtr table = g_ui.getStyle("Row");
+    const std::string tableText = table->emit();
+    run("seen = {} function UIWidget:onStyleApply(name, node) "
+        "table.insert(seen, name .. ' ' .. node.height) node.height = '5' end");
+    const UIWidgetPtr handled = g_ui.createWidget("Row", g_ui.getRootWidget());
+    run("UIWidget.onStyleApply = nil");
+    ASSERT_TRUE(handled);
+    EXPECT_EQ(eval<std::string>("seen[1]"), "Row 20");
+    EXPECT_EQ(handled->getStyle(), table);
+    EXPECT_EQ(handled->getHeight(), 20);
+    EXPECT_EQ(table->emit(), tableText);
+}

@@ -195,6 +195,7 @@ public:
     // The "layout" key: a type makes a fresh layout, children are the layout's own keys.
     void parseLayoutKey(const QXMLNodePtr& node);
     virtual void parseCustomStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }
+    // The "$" blocks last applied over the style; null while the style has never had any.
     const QXMLNodePtr& getStateStyle() const { return m_stateStyle; }
 
     void focusChild(const UIWidgetPtr& child, uint8_t reason);

@@ -185,8 +185,13 @@ void UIWidget::parseImageStyle(const QXMLNodePtr& styleNode)
         if (!node->isNull() && std::string_view(node->tag()) == "image-smooth")
             setImageSmooth(node->value<bool>());
 
-    for (const QXMLNodePtr& node : styleNode->childrenSnapshot()) {
-        // A view compares lengths before bytes: most keys of a node are for another parser.
+    // The setters may raise script events: the walk goes by position and holds the node it applies.
+    // Keys for the other parsers are passed by on their prefix.
+    const QXMLNodeList& all = styleNode->allChildren();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i]->isNull() || !std::string_view(all[i]->tag()).starts_with("image-"))
+            continue;
+        const QXMLNodePtr node = all[i];
         const std::string_view tag = node->tag();
         if (tag == "image-source") {
             const std::vector<std::string> items = stdext::splitString(node->value(), ":");

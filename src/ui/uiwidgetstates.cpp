@@ -225,13 +225,9 @@ void UIWidget::updateStyle()
     if (!m_style)
         return;
     // Most styles have no state blocks: with no earlier block to undo, the new state style is empty
-    // and there is nothing to look up or apply. An empty state style already there stays: focus
-    // moving along a list of rows changes states twice per row.
-    if ((!m_stateStyle || m_stateStyle->size() == 0) && !hasStateBlocks(*m_style)) {
-        if (!m_stateStyle)
-            m_stateStyle = QXMLNode::createWithTag({}, false);
+    // and there is nothing to look up or apply; the widget keeps what it has (none, or an empty one).
+    if ((!m_stateStyle || m_stateStyle->size() == 0) && !hasStateBlocks(*m_style))
         return;
-    }
 
     const QXMLNodePtr newStateStyle = QXMLNode::createWithTag({}, false);
 

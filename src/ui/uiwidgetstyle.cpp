@@ -115,17 +115,23 @@ void UIWidget::onStyleApply(const std::string& styleName, const QXMLNodePtr& sty
 
 void UIWidget::parseBaseStyle(const QXMLNodePtr& styleNode)
 {
-    const QXMLNodeSnapshot nodes = styleNode->childrenSnapshot();
-    for (const QXMLNodePtr& node : nodes) {
+    // The handlers, fields and setters run scripts: the walks go by position and hold the node they
+    // apply.
+    const QXMLNodeList& all = styleNode->allChildren();
+    for (size_t i = 0; i < all.size(); ++i) {
         if (isDestroyed())
             return;
+        const char first = all[i]->tag().empty() ? '\0' : all[i]->tag().front();
+        if (all[i]->isNull() || (first != '@' && first != '&'))
+            continue;
+        const QXMLNodePtr node = all[i];
         const std::string& tag = node->tag();
         if (tag.starts_with('@')) {
             if (!hasFlag(FlagFirstOnStyle))
                 continue;
             ScriptLoader::compileFunction(node->value(), chunkName(node));
             setFieldByName(tag.substr(1));
-        } else if (tag.starts_with('&')) {
+        } else {
             std::string text = node->value();
             stdext::trimSpaces(text);
             if (text.empty())
@@ -138,7 +144,10 @@ void UIWidget::parseBaseStyle(const QXMLNodePtr& styleNode)
         }
     }
 
-    for (const QXMLNodePtr& node : nodes) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i]->isNull())
+            continue;
+        const QXMLNodePtr node = all[i];
         if (isDestroyed() || !applyBaseKey(node))
             return;
     }

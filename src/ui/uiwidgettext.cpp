@@ -341,8 +341,16 @@ void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
         setTTFFont(ttfFile, ttfSize, strokeWidth, strokeColor);
     }
 
-    for (const QXMLNodePtr& node : styleNode->childrenSnapshot()) {
-        // A view compares lengths before bytes: most keys of a node are for another parser.
+    // The setters may raise script events: the walk goes by position and holds the node it applies.
+    // Keys for the other parsers are passed by on their first letter.
+    constexpr std::string_view kFirstLetters = "tfwoh";
+    const QXMLNodeList& all = styleNode->allChildren();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string_view candidate = all[i]->tag();
+        if (all[i]->isNull() || candidate.empty() || kFirstLetters.find(candidate.front()) == std::string_view::npos)
+            continue;
+        const QXMLNodePtr node = all[i];
+        // A view compares lengths before bytes.
         const std::string_view tag = node->tag();
         if (tag == "text")
             setText(node->value());

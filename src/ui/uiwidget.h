@@ -85,6 +85,8 @@ public:
         // m_style is a node of the UI manager's style table, shared with the other widgets made from
         // it: the widget copies it before anything would change it.
         FlagStyleShared = 1ull << 29,
+        // m_style has "$" state blocks.
+        FlagStyleHasStateBlocks = 1ull << 30,
     };
 
     enum class Axis : uint8_t
@@ -308,6 +310,9 @@ private:
     void takeStyle(const QXMLNodePtr& styleNode, bool shared);
     // Makes a shared style the widget's own copy before it changes.
     void ensureOwnStyle();
+    static bool hasStateBlocks(const QXMLNode& style);
+    // Whether updateStyle would apply a state style (and so may run scripts).
+    bool stateStyleMayApply() const;
     bool isEligibleForFocus() const;
     // Focuses the first eligible child after the focused one, walking the children backwards if
     // asked (wrapping if asked). The walk stops at the first eligible child, so it costs no more than

@@ -58,6 +58,7 @@ void UIWidget::takeStyle(const QXMLNodePtr& styleNode, bool shared)
     }
     m_style = styleNode;
     setFlag(FlagStyleShared, shared && styleNode);
+    setFlag(FlagStyleHasStateBlocks, styleNode && hasStateBlocks(*styleNode));
     updateStyle();
 }
 

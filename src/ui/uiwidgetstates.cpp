@@ -73,7 +73,9 @@ bool conditionHolds(std::string_view condition, uint32_t states)
     return true;
 }
 
-bool hasStateBlocks(const QXMLNode& style)
+} // namespace
+
+bool UIWidget::hasStateBlocks(const QXMLNode& style)
 {
     for (const QXMLNodePtr& node : style.allChildren())
         if (node && node->tag().starts_with('$'))
@@ -81,7 +83,10 @@ bool hasStateBlocks(const QXMLNode& style)
     return false;
 }
 
-} // namespace
+bool UIWidget::stateStyleMayApply() const
+{
+    return m_style && (hasFlag(FlagStyleHasStateBlocks) || (m_stateStyle && m_stateStyle->size() > 0));
+}
 
 bool UIWidget::computeState(int32_t state, bool value) const
 {
@@ -151,13 +156,18 @@ void UIWidget::updateState(int32_t state, bool value)
 
     const bool newValue = computeState(state, value);
     const bool oldValue = hasState(state);
-    // Most recomputations change nothing; those cost no reference to the widget.
+    // Most recomputations change nothing; those cost no reference to the widget. Nor do those after
+    // which no script can run: no children follow them, no state style applies, no event is raised.
     if (newValue == oldValue)
         return;
-    const UIWidgetPtr self = static_self_cast();
+    const bool childrenFollow =
+        (state == Fw::ActiveState || state == Fw::DisabledState || state == Fw::HiddenState) && hasChildren();
+    UIWidgetPtr self;
+    if (childrenFollow || state == Fw::DisabledState || state == Fw::HiddenState || stateStyleMayApply())
+        self = static_self_cast();
 
     // These bits depend on the ancestors, so the children follow a change.
-    if ((state == Fw::ActiveState || state == Fw::DisabledState || state == Fw::HiddenState) && hasChildren()) {
+    if (childrenFollow) {
         // A copy, since a child's handlers may change the list; an empty one would still allocate.
         const UIWidgetList children = this->children();
         for (const UIWidgetPtr& child : children)
@@ -226,7 +236,7 @@ void UIWidget::updateStyle()
         return;
     // Most styles have no state blocks: with no earlier block to undo, the new state style is empty
     // and there is nothing to look up or apply; the widget keeps what it has (none, or an empty one).
-    if ((!m_stateStyle || m_stateStyle->size() == 0) && !hasStateBlocks(*m_style))
+    if (!stateStyleMayApply())
         return;
 
     const QXMLNodePtr newStateStyle = QXMLNode::createWithTag({}, false);

@@ -94,6 +94,7 @@ void UIWidget::mergeStyle(const QXMLNodePtr& styleNode)
     m_style->merge(styleNode);
     m_style->setTag(tag);
     m_style->setSource(source);
+    setFlag(FlagStyleHasStateBlocks, hasStateBlocks(*m_style));
     updateStyle();
 }
 

@@ -8,11 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "markup/qxmlnode.h"
 
 #include "core/scheduledevent.h"
 #include "core/size.h"
 #include "platform/inputevent.h"
+#include "ui/uistylekeyplan.h"
 #include "ui/uiwidget.h"
 
 // Logic thread only (the main thread before and after the loops run).
@@ -62,7 +65,11 @@ public:
     QXMLNodePtr getStyle(std::string_view styleName);
     std::string getStyleName(std::string_view styleName);
     std::string getStyleClass(std::string_view styleName);
-    void clearStyles() { m_styles.clear(); }
+    void clearStyles()
+    {
+        m_styles.clear();
+        m_stylePlans.clear();
+    }
     UIWidgetPtr loadUI(const std::string& file, const UIWidgetPtr& parent);
     UIWidgetPtr displayUI(const std::string& file) { return loadUI(file, m_rootWidget); }
     UIWidgetPtr loadUIFromString(const std::string& text, const UIWidgetPtr& parent);
@@ -105,6 +112,9 @@ private:
     // call builds a tree of its own).
     std::vector<const QXMLNode*> m_expandingStyles;
     size_t m_expandingFrom = 0;
+    // The key plans of the table's nodes that widgets share, by node.
+    absl::flat_hash_map<const QXMLNode*, UIStyleKeyPlanPtr> m_stylePlans;
+    const UIStyleKeyPlanPtr& stylePlanFor(const QXMLNodePtr& style);
     struct NativeWidgetMaker
     {
         // The bound function as the script sees it.

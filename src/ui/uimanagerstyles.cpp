@@ -103,6 +103,16 @@ void UIManager::importDocumentStyles(const QXMLNodePtr& document)
             importStyleFromNode(node);
 }
 
+const UIStyleKeyPlanPtr& UIManager::stylePlanFor(const QXMLNodePtr& style)
+{
+    if (const auto it = m_stylePlans.find(style.get()); it != m_stylePlans.end())
+        return it->second;
+    // Plans of nodes no style and no widget holds any more go before the map grows.
+    if (m_stylePlans.size() >= 2 * m_styles.size() + 32)
+        absl::erase_if(m_stylePlans, [](const auto& entry) { return entry.second->style.use_count() <= 1; });
+    return m_stylePlans[style.get()] = UIWidget::makeStyleKeyPlan(style);
+}
+
 QXMLNodePtr UIManager::getStyle(std::string_view styleName)
 {
     const std::string name(styleName);
@@ -363,7 +373,9 @@ UIWidgetPtr UIManager::createWidgetTree(std::string_view styleName, const QXMLNo
         }
         widget->callLuaField<void>("onCreate");
         if (shared) {
-            widget->setSharedStyle(style);
+            // Held: a script may clear the table while the style is applied.
+            const UIStyleKeyPlanPtr plan = stylePlanFor(found);
+            widget->setSharedStyle(style, plan.get());
             widget->callLuaField<void>("onSetup");
             return widget;
         }

@@ -30,6 +30,7 @@
 #include "ui/uidefinitions.h"
 #include "ui/uiflowcontext.h"
 #include "ui/uihtmlnode.h"
+#include "ui/uistylekeyplan.h"
 #include "ui/uitextevents.h"
 
 class UIWidget;
@@ -165,8 +166,10 @@ public:
     void setStyleFromNode(const QXMLNodePtr& styleNode);
     // setStyleFromNode for a style of the UI manager's table that applying does not change (the UI
     // manager checks that): the widget keeps that very node as its style, and copies it before
-    // changing it.
-    void setSharedStyle(const QXMLNodePtr& style);
+    // changing it. The plan of the node's keys, when given, spares looking them up.
+    void setSharedStyle(const QXMLNodePtr& style, const UIStyleKeyPlan* plan = nullptr);
+    // The plan of a style node's keys, made once for the style table's nodes.
+    static UIStyleKeyPlanPtr makeStyleKeyPlan(const QXMLNodePtr& style);
     void mergeStyle(const QXMLNodePtr& styleNode);
     // One "anchors." key of a style: throws QXMLException for the node when the key cannot apply.
     void applyAnchorStyle(const QXMLNodePtr& node);
@@ -194,6 +197,11 @@ public:
     void parseBaseStyle(const QXMLNodePtr& styleNode);
     // One plain key of the base vocabulary (uiwidgetstylekeys.cpp); false when the key ends the pass.
     bool applyBaseKey(const QXMLNodePtr& node);
+    // applyBaseKey in its two halves: what the tag names, and applying that with the node.
+    static UIStyleKeyPlan::BaseKey resolveBaseKey(std::string_view tag);
+    bool runBaseKey(const UIStyleKeyPlan::BaseKey& key, const QXMLNodePtr& node);
+    // Whether parseTextStyle may read the key: those it reads begin with one of few letters.
+    static bool mayBeTextKey(std::string_view tag);
     // The "layout" key: a type makes a fresh layout, children are the layout's own keys.
     void parseLayoutKey(const QXMLNodePtr& node);
     virtual void parseCustomStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }
@@ -307,7 +315,12 @@ public:
 
 private:
     // Applies the style and keeps it as the widget's, marked shared or not.
-    void takeStyle(const QXMLNodePtr& styleNode, bool shared);
+    void takeStyle(const QXMLNodePtr& styleNode, bool shared, const UIStyleKeyPlan* plan);
+    // The plan of the node being applied, when it has one.
+    const UIStyleKeyPlan* keyPlanFor(const QXMLNodePtr& styleNode) const
+    {
+        return m_stylePlan && m_stylePlan->style == styleNode ? m_stylePlan : nullptr;
+    }
     // Makes a shared style the widget's own copy before it changes.
     void ensureOwnStyle();
     static bool hasStateBlocks(const QXMLNode& style);
@@ -756,6 +769,8 @@ private:
     // The HTML element the widget was built from; null for widgets built from markup or by scripts.
     UIHtmlNodePtr m_htmlNode;
     QXMLNodePtr m_style;
+    // Set while a planned style is applied.
+    const UIStyleKeyPlan* m_stylePlan = nullptr;
     std::string m_source;
     // Slot number among the parent's children (see m_childSlots); the 1-based index is computed.
     int64_t m_childSlot = -1;

@@ -13,6 +13,7 @@
 #include "graphics/drawpoolmanager.h"
 #include "graphics/texturemanager.h"
 #include "markup/qxmlnode.h"
+#include "ui/uistylekeyplan.h"
 #include "ui/uiwidget.h"
 
 void UIWidget::setImageSource(const std::string& source, bool base64)
@@ -179,6 +180,8 @@ int UIWidget::getImageTextureHeight() const { return m_imageTexture ? m_imageTex
 
 void UIWidget::parseImageStyle(const QXMLNodePtr& styleNode)
 {
+    if (const UIStyleKeyPlan* plan = keyPlanFor(styleNode); plan && !plan->hasImageKeys)
+        return;
     // Smoothness first, so an "image-source" of the same node already loads with it. No script runs
     // in this pass, so it reads the children in place.
     for (const QXMLNodePtr& node : styleNode->allChildren())

@@ -18,12 +18,12 @@ void UIWidget::setStyle(const std::string& styleName)
 
 void UIWidget::setStyleFromNode(const QXMLNodePtr& styleNode)
 {
-    takeStyle(styleNode, false);
+    takeStyle(styleNode, false, nullptr);
 }
 
-void UIWidget::setSharedStyle(const QXMLNodePtr& style)
+void UIWidget::setSharedStyle(const QXMLNodePtr& style, const UIStyleKeyPlan* plan)
 {
-    takeStyle(style, true);
+    takeStyle(style, true, plan && plan->style == style ? plan : nullptr);
 }
 
 void UIWidget::ensureOwnStyle()
@@ -37,7 +37,7 @@ void UIWidget::ensureOwnStyle()
     setFlag(FlagStyleShared, false);
 }
 
-void UIWidget::takeStyle(const QXMLNodePtr& styleNode, bool shared)
+void UIWidget::takeStyle(const QXMLNodePtr& styleNode, bool shared, const UIStyleKeyPlan* plan)
 {
     // Keys may run scripts that drop the last reference to this widget.
     const UIWidgetPtr self = static_self_cast();
@@ -51,8 +51,17 @@ void UIWidget::takeStyle(const QXMLNodePtr& styleNode, bool shared)
         const bool outer = widget.hasFlag(FlagStateStyleFollows);
         ~FollowsMark() { widget.setFlag(FlagStateStyleFollows, outer); }
     };
+    // The plan holds while this style is applied; a style applied from inside (a script's) has none.
+    struct PlanMark
+    {
+        UIWidget& widget;
+        const UIStyleKeyPlan* const outer = widget.m_stylePlan;
+        ~PlanMark() { widget.m_stylePlan = outer; }
+    };
     {
         const FollowsMark mark{*this};
+        const PlanMark planMark{*this};
+        m_stylePlan = plan;
         setFlag(FlagStateStyleFollows, true);
         applyStyle(styleNode);
     }

@@ -19,6 +19,7 @@
 #include "ui/uiboxlayout.h"
 #include "ui/uidefinitions.h"
 #include "ui/uigridlayout.h"
+#include "ui/uistylekeyplan.h"
 #include "ui/uiwidget.h"
 
 namespace {
@@ -50,9 +51,10 @@ void UIWidget::applyStyle(const QXMLNodePtr& styleNode)
     try {
         // The expressions are scripts, which may change the node: they walk a copy of its children,
         // made only when there is one to run.
+        // A planned node has none.
         const auto computed = [](const QXMLNodePtr& node) { return !node->isNull() && node->tag().starts_with('!'); };
         const QXMLNodeList& all = styleNode->allChildren();
-        const bool anyComputed = std::any_of(all.begin(), all.end(), computed);
+        const bool anyComputed = !keyPlanFor(styleNode) && std::any_of(all.begin(), all.end(), computed);
         for (const QXMLNodePtr& node : anyComputed ? styleNode->childrenSnapshot() : QXMLNodeSnapshot()) {
             if (!node->tag().starts_with('!'))
                 continue;
@@ -103,8 +105,10 @@ void UIWidget::onStyleApply(const std::string& styleName, const QXMLNodePtr& sty
     (void)styleName;
     if (isDestroyed())
         return;
-    if (const QXMLNodePtr idNode = styleNode->get("id"))
-        setId(idNode->value());
+    const UIStyleKeyPlan* plan = keyPlanFor(styleNode);
+    if (!plan || plan->hasId)
+        if (const QXMLNodePtr idNode = styleNode->get("id"))
+            setId(idNode->value());
     parseBaseStyle(styleNode);
     if (isDestroyed())
         return;
@@ -119,7 +123,8 @@ void UIWidget::parseBaseStyle(const QXMLNodePtr& styleNode)
     // The handlers, fields and setters run scripts: the walks go by position and hold the node they
     // apply.
     const QXMLNodeList& all = styleNode->allChildren();
-    for (size_t i = 0; i < all.size(); ++i) {
+    const UIStyleKeyPlan* plan = keyPlanFor(styleNode);
+    for (size_t i = 0; (!plan || plan->hasHandlersOrFields) && i < all.size(); ++i) {
         if (isDestroyed())
             return;
         const char first = all[i]->tag().empty() ? '\0' : all[i]->tag().front();
@@ -145,6 +150,13 @@ void UIWidget::parseBaseStyle(const QXMLNodePtr& styleNode)
         }
     }
 
+    if (plan) {
+        // A planned node stays as it is, so its children need no holding.
+        for (const UIStyleKeyPlan::PlannedKey& planned : plan->baseKeys)
+            if (isDestroyed() || !runBaseKey(planned.key, all[planned.index]))
+                return;
+        return;
+    }
     for (size_t i = 0; i < all.size(); ++i) {
         if (all[i]->isNull())
             continue;

@@ -17,11 +17,12 @@
 #include "markup/qxmltext.h"
 #include "script/luainterface.h"
 #include "ui/uidefinitions.h"
+#include "ui/uistylekeyplan.h"
 #include "ui/uiwidget.h"
 
 namespace {
 
-using KeyHandler = void (*)(UIWidget&, const QXMLNodePtr&);
+using KeyHandler = UIStyleKeyPlan::KeyHandler;
 
 // A number text ("12px", "-3") saturates at 64 bits; an int setter takes the value clamped to its
 // range, so a huge margin stays huge instead of wrapping to a small one.
@@ -468,25 +469,64 @@ void UIWidget::inheritHtmlText()
     destroyChildren();
 }
 
-bool UIWidget::applyBaseKey(const QXMLNodePtr& node)
+UIStyleKeyPlan::BaseKey UIWidget::resolveBaseKey(std::string_view tag)
 {
-    const std::string& tag = node->tag();
-    // The HTML layer sizes its widgets itself: a size key ends the base keys of the node there.
-    if (tag == "size" && isOnHtml())
-        return false;
-    if (tag == "inherit-text") {
+    using Kind = UIStyleKeyPlan::BaseKeyKind;
+    if (tag == "inherit-text")
+        return {Kind::InheritText, nullptr};
+    if (tag.starts_with("anchors."))
+        return {Kind::Anchor, nullptr};
+    const auto& table = keyTable();
+    const auto it = table.find(tag);
+    if (it == table.end())
+        return {};
+    return {tag == "size" ? Kind::Size : Kind::Setter, it->second};
+}
+
+bool UIWidget::runBaseKey(const UIStyleKeyPlan::BaseKey& key, const QXMLNodePtr& node)
+{
+    using Kind = UIStyleKeyPlan::BaseKeyKind;
+    switch (key.kind) {
+    case Kind::None: break;
+    case Kind::Size:
+        // The HTML layer sizes its widgets itself: a size key ends the base keys of the node there.
+        if (isOnHtml())
+            return false;
+        key.handler(*this, node);
+        break;
+    case Kind::Setter: key.handler(*this, node); break;
+    case Kind::InheritText:
         // The widget shows its element's text instead of widgets of its own; on a widget not built
         // from HTML the key does nothing.
         if (isOnHtml() && node->value<bool>())
             inheritHtmlText();
-        return true;
+        break;
+    case Kind::Anchor: applyAnchorStyle(node); break;
     }
-    if (tag.starts_with("anchors.")) {
-        applyAnchorStyle(node);
-        return true;
-    }
-    const auto& table = keyTable();
-    if (const auto it = table.find(tag); it != table.end())
-        it->second(*this, node);
     return true;
+}
+
+bool UIWidget::applyBaseKey(const QXMLNodePtr& node)
+{
+    return runBaseKey(resolveBaseKey(node->tag()), node);
+}
+
+UIStyleKeyPlanPtr UIWidget::makeStyleKeyPlan(const QXMLNodePtr& style)
+{
+    auto plan = std::make_shared<UIStyleKeyPlan>();
+    plan->style = style;
+    const QXMLNodeList& all = style->allChildren();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QXMLNode& node = *all[i];
+        if (node.isNull())
+            continue;
+        const std::string_view tag = node.tag();
+        plan->hasHandlersOrFields = plan->hasHandlersOrFields || tag.starts_with('@') || tag.starts_with('&');
+        plan->hasImageKeys = plan->hasImageKeys || tag.starts_with("image-");
+        plan->hasTextKeys = plan->hasTextKeys || mayBeTextKey(tag);
+        plan->hasId = plan->hasId || tag == "id";
+        if (const UIStyleKeyPlan::BaseKey key = resolveBaseKey(tag); key.kind != UIStyleKeyPlan::BaseKeyKind::None)
+            plan->baseKeys.push_back({i, key});
+    }
+    return plan;
 }

@@ -17,6 +17,7 @@
 #include "markup/qxmlnode.h"
 #include "script/luaeventcalls.h"
 #include "text/fontmanager.h"
+#include "ui/uistylekeyplan.h"
 #include "ui/uiwidget.h"
 
 namespace {
@@ -303,8 +304,17 @@ void UIWidget::setStroke(int width, const Color& color)
     setTTFFont(name.substr(0, underscore), size, width, color);
 }
 
+bool UIWidget::mayBeTextKey(std::string_view tag)
+{
+    // "text...", "font...", "word-break", "overflow-wrap", "hyphens", "ttf-..." and "stroke".
+    constexpr std::string_view kFirstLetters = "tfwohs";
+    return !tag.empty() && kFirstLetters.find(tag.front()) != std::string_view::npos;
+}
+
 void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
 {
+    if (const UIStyleKeyPlan* plan = keyPlanFor(styleNode); plan && !plan->hasTextKeys)
+        return;
     // TrueType keys first, so a "font" of the same node never wins over them.
     int ttfSize = 12;
     int strokeWidth = 0;
@@ -343,11 +353,9 @@ void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
 
     // The setters may raise script events: the walk goes by position and holds the node it applies.
     // Keys for the other parsers are passed by on their first letter.
-    constexpr std::string_view kFirstLetters = "tfwoh";
     const QXMLNodeList& all = styleNode->allChildren();
     for (size_t i = 0; i < all.size(); ++i) {
-        const std::string_view candidate = all[i]->tag();
-        if (all[i]->isNull() || candidate.empty() || kFirstLetters.find(candidate.front()) == std::string_view::npos)
+        if (all[i]->isNull() || !mayBeTextKey(all[i]->tag()))
             continue;
         const QXMLNodePtr node = all[i];
         // A view compares lengths before bytes.

@@ -419,3 +419,51 @@ TEST_F(StylesTest, AScriptStyleHandlerOfASharedStyleChangesOnlyItsTable)
     EXPECT_EQ(handled->getHeight(), 20);
     EXPECT_EQ(table->emit(), tableText);
 }
+
+// A row made by name applies its style from a plan of the style's keys; a widget given a copy of the
+// same style applies it key by key. Both must come out alike, whatever families of keys it holds.
+TEST_F(StylesTest, APlannedStyleAppliesAsAStyleCopyDoes)
+{
+    ASSERT_TRUE(importText("Row < UIWidget\n"
+                           "  id: planned\n"
+                           "  size: 40 20\n"
+                           "  margin-top: 3\n"
+                           "  opacity: 0.5\n"
+                           "  background: #102030\n"
+                           "  text: hello\n"
+                           "  text-align: left\n"
+                           "  image-source: none\n"
+                           "  image-color: red\n"
+                           "  anchors.left: parent.left\n"
+                           "  &kind: 'k' .. 1\n"
+                           "  @onClick: return 2\n"
+                           "  inherit-text: true\n"
+                           "  unknown-key: 1\n"));
+    const UIWidgetPtr host = makeWidget("host");
+    host->setLayout(UIAnchorLayout::create(host));
+    const UIWidgetPtr planned = g_ui.createWidget("Row", host);
+    ASSERT_TRUE(planned);
+    ASSERT_EQ(planned->getStyle(), g_ui.getStyle("Row"));
+    const UIWidgetPtr copied = makeWidget("other");
+    host->addChild(copied);
+    copied->setStyleFromNode(g_ui.getStyle("Row")->clone());
+
+    for (const UIWidgetPtr& widget : {planned, copied}) {
+        SCOPED_TRACE(widget == planned ? "planned" : "copied");
+        EXPECT_EQ(widget->getId(), "planned");
+        EXPECT_EQ(widget->getWidth(), 40);
+        EXPECT_EQ(widget->getMarginTop(), 3);
+        EXPECT_FLOAT_EQ(widget->getOpacity(), 0.5f);
+        EXPECT_EQ(widget->getBackgroundColor(), Color(0x10, 0x20, 0x30));
+        EXPECT_EQ(widget->getText(), "hello");
+        EXPECT_EQ(widget->getTextAlign(), Fw::translateAlignment("left"));
+        EXPECT_EQ(widget->getImageSource(), "");
+        EXPECT_EQ(widget->getImageColor(), Color::red);
+        const UIAnchorLayoutPtr anchors = widget->getAnchoredLayout();
+        ASSERT_TRUE(anchors);
+        EXPECT_TRUE(anchors->getAnchorGroup(widget.get()));
+        setGlobal("w", widget);
+        EXPECT_EQ(eval<std::string>("w.kind"), "k1");
+        EXPECT_EQ(eval<int>("w:onClick()"), 2);
+    }
+}

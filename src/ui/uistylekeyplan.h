@@ -41,9 +41,10 @@ struct UIStyleKeyPlan
     QXMLNodePtr style;
     // The keys that do something, in the node's order.
     std::vector<PlannedKey> baseKeys;
+    // The positions of the keys the text parser reads.
+    std::vector<size_t> textKeys;
     bool hasHandlersOrFields = false;
     bool hasImageKeys = false;
-    bool hasTextKeys = false;
     bool hasId = false;
 };
 

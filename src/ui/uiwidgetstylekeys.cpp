@@ -523,7 +523,8 @@ UIStyleKeyPlanPtr UIWidget::makeStyleKeyPlan(const QXMLNodePtr& style)
         const std::string_view tag = node.tag();
         plan->hasHandlersOrFields = plan->hasHandlersOrFields || tag.starts_with('@') || tag.starts_with('&');
         plan->hasImageKeys = plan->hasImageKeys || tag.starts_with("image-");
-        plan->hasTextKeys = plan->hasTextKeys || mayBeTextKey(tag);
+        if (mayBeTextKey(tag))
+            plan->textKeys.push_back(i);
         plan->hasId = plan->hasId || tag == "id";
         if (const UIStyleKeyPlan::BaseKey key = resolveBaseKey(tag); key.kind != UIStyleKeyPlan::BaseKeyKind::None)
             plan->baseKeys.push_back({i, key});

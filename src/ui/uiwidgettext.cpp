@@ -313,15 +313,22 @@ bool UIWidget::mayBeTextKey(std::string_view tag)
 
 void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
 {
-    if (const UIStyleKeyPlan* plan = keyPlanFor(styleNode); plan && !plan->hasTextKeys)
+    // A planned node is read at the positions of its text keys only.
+    const UIStyleKeyPlan* plan = keyPlanFor(styleNode);
+    if (plan && plan->textKeys.empty())
         return;
+    const QXMLNodeList& all = styleNode->allChildren();
+    const auto position = [plan](size_t step) { return plan ? plan->textKeys[step] : step; };
+    const auto passLength = [plan, &all] { return plan ? plan->textKeys.size() : all.size(); };
+
     // TrueType keys first, so a "font" of the same node never wins over them.
     int ttfSize = 12;
     int strokeWidth = 0;
     Color strokeColor = Color::black;
     std::string ttfFile;
     // No script runs in this pass, so it reads the children in place.
-    for (const QXMLNodePtr& node : styleNode->allChildren()) {
+    for (size_t step = 0; step < passLength(); ++step) {
+        const QXMLNodePtr& node = all[position(step)];
         if (node->isNull())
             continue;
         // A view compares lengths before bytes: most keys of a node are for another parser.
@@ -353,8 +360,8 @@ void UIWidget::parseTextStyle(const QXMLNodePtr& styleNode)
 
     // The setters may raise script events: the walk goes by position and holds the node it applies.
     // Keys for the other parsers are passed by on their first letter.
-    const QXMLNodeList& all = styleNode->allChildren();
-    for (size_t i = 0; i < all.size(); ++i) {
+    for (size_t step = 0; step < passLength(); ++step) {
+        const size_t i = position(step);
         if (all[i]->isNull() || !mayBeTextKey(all[i]->tag()))
             continue;
         const QXMLNodePtr node = all[i];

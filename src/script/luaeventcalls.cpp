@@ -61,12 +61,40 @@ lua_CFunction LuaInterface::getGlobalNativeFunction(std::string_view global, std
     return function;
 }
 
+lua_CFunction LuaInterface::getGlobalNativeFunction(GlobalFieldName& name)
+{
+    if (name.m_generation != m_generation) {
+        pushString(name.m_global);
+        name.m_globalRef = ref();
+        pushString(name.m_field);
+        name.m_fieldRef = ref();
+        name.m_generation = m_generation;
+    }
+    const int top = getTop();
+    lua_CFunction function = nullptr;
+    if (pushGlobalHandler(name.m_global, name.m_field, name.m_globalRef, name.m_fieldRef))
+        function = lua_tocfunction(m_state, -1);
+    setTop(top);
+    return function;
+}
+
 bool LuaInterface::pushGlobalHandler(std::string_view global, std::string_view field)
 {
+    return pushGlobalHandler(global, field, LUA_NOREF, LUA_NOREF);
+}
+
+bool LuaInterface::pushGlobalHandler(std::string_view global, std::string_view field, int globalRef, int fieldRef)
+{
     lua_State* L = m_state;
+    const auto pushName = [this](std::string_view text, int nameRef) {
+        if (nameRef != LUA_NOREF)
+            rawGeti(nameRef, LUA_REGISTRYINDEX);
+        else
+            pushString(text);
+    };
     // A value a table holds itself is what any read of it gives: a metatable is consulted only for
     // the names the table lacks (where a strict-globals module on the globals table may raise).
-    pushString(global);
+    pushName(global, globalRef);
     rawGet(LUA_GLOBALSINDEX);
     if (lua_type(L, -1) == LUA_TNIL && lua_getmetatable(L, LUA_GLOBALSINDEX)) {
         pop(2);
@@ -78,7 +106,7 @@ bool LuaInterface::pushGlobalHandler(std::string_view global, std::string_view f
     switch (getType(-1)) {
     case LUA_TTABLE:
         // The common case, kept to as few calls as it takes: global, field, then one of them.
-        pushString(field);
+        pushName(field, fieldRef);
         rawGet(-2);
         if (lua_type(L, -1) != LUA_TNIL) {
             replace(-2);

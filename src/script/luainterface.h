@@ -136,9 +136,29 @@ public:
     // reads that metamethods take part in (strict globals, userdata) run protected, a failure being
     // logged ("Protected lua call failed: {}") and counting as no handler.
     bool pushGlobalHandler(std::string_view global, std::string_view field);
+    // The same, the names pushed from these registry references when they are set (LUA_NOREF: from
+    // the texts).
+    bool pushGlobalHandler(std::string_view global, std::string_view field, int globalRef, int fieldRef);
     // The C function global.field holds, read as an event raise reads it; null for anything else
     // (nothing, a script function, a table ...).
     lua_CFunction getGlobalNativeFunction(std::string_view global, std::string_view field);
+    // The names of one global's field, kept in the registry of the state that first reads through
+    // them, so that a lookup made again and again does not intern both names each time.
+    class GlobalFieldName
+    {
+    public:
+        GlobalFieldName(std::string global, std::string field) : m_global(std::move(global)), m_field(std::move(field)) {}
+
+    private:
+        friend class LuaInterface;
+        std::string m_global;
+        std::string m_field;
+        int m_globalRef = LUA_NOREF;
+        int m_fieldRef = LUA_NOREF;
+        uint32_t m_generation = 0;
+    };
+    // getGlobalNativeFunction through names kept in the registry.
+    lua_CFunction getGlobalNativeFunction(GlobalFieldName& name);
 
     // ---- References held by native code ----
     // Pops the top value into the weak table under a new id and returns the id: one released before,

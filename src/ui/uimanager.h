@@ -15,6 +15,7 @@
 #include "core/scheduledevent.h"
 #include "core/size.h"
 #include "platform/inputevent.h"
+#include "script/luainterface.h"
 #include "ui/uistylekeyplan.h"
 #include "ui/uiwidget.h"
 
@@ -120,6 +121,8 @@ private:
         // The bound function as the script sees it.
         int (*scriptForm)(struct lua_State*) = nullptr;
         UIWidgetPtr (*make)() = nullptr;
+        // The class's "create", looked up for every widget made.
+        LuaInterface::GlobalFieldName create;
     };
     std::unordered_map<std::string, NativeWidgetMaker> m_nativeMakers;
     // A new expansion path around a creation called from outside.

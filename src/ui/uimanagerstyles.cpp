@@ -303,14 +303,15 @@ UIWidgetPtr UIManager::createWidgetOnNewPath(std::string_view styleName, const Q
 
 void UIManager::setNativeWidgetMaker(const std::string& className, UIWidgetPtr (*maker)())
 {
-    m_nativeMakers[className] = {g_lua.getGlobalNativeFunction(className, "create"), maker};
+    m_nativeMakers.insert_or_assign(className, NativeWidgetMaker{g_lua.getGlobalNativeFunction(className, "create"), maker,
+                                                                  LuaInterface::GlobalFieldName(className, "create")});
 }
 
 UIWidgetPtr UIManager::makeWidgetOfClass(const std::string& className)
 {
     const auto native = m_nativeMakers.find(className);
     if (native == m_nativeMakers.end() || !native->second.scriptForm || !g_lua.isOwnerThread() ||
-        !g_lua.isInitialized() || g_lua.getGlobalNativeFunction(className, "create") != native->second.scriptForm)
+        !g_lua.isInitialized() || g_lua.getGlobalNativeFunction(native->second.create) != native->second.scriptForm)
         return g_lua.callGlobalField<UIWidgetPtr>(className, "create");
     // As the script call would: one event level, timed under the same name.
     const luabinder::EventDepthGuard depth(className, "create");

@@ -214,6 +214,42 @@ TEST_F(EventCallTest, AMetatableIsAskedOnlyForWhatItsTableLacks)
     run("setmetatable(_G, nil) g_game = nil");
 }
 
+int nativeFirst(lua_State*) { return 0; }
+int nativeSecond(lua_State*) { return 0; }
+
+// The kept names read what the texts read, whatever the global holds now, and in a state made later.
+TEST_F(EventCallTest, ANativeFunctionReadThroughKeptNamesIsWhatTheTextsRead)
+{
+    LuaInterface::GlobalFieldName name("Maker", "create");
+    const auto pushMaker = [](lua_CFunction function) {
+        g_lua.newTable();
+        lua_pushcfunction(g_lua.getState(), function);
+        lua_setfield(g_lua.getState(), -2, "create");
+        g_lua.setGlobal("Maker");
+    };
+    const auto expectBoth = [&name](lua_CFunction expected, const char* step) {
+        EXPECT_EQ(g_lua.getGlobalNativeFunction(name), expected) << step;
+        EXPECT_EQ(g_lua.getGlobalNativeFunction("Maker", "create"), expected) << step;
+    };
+    const int top = g_lua.getTop();
+    expectBoth(nullptr, "no global");
+    pushMaker(&nativeFirst);
+    expectBoth(&nativeFirst, "a table holding it");
+    pushMaker(&nativeSecond);
+    expectBoth(&nativeSecond, "replaced");
+    run("saved = Maker.create Maker.create = function() end");
+    expectBoth(nullptr, "a script function");
+    run("Maker = setmetatable({}, { __index = { create = saved } })");
+    expectBoth(&nativeSecond, "inherited through the metatable");
+    EXPECT_EQ(g_lua.getTop(), top);
+
+    g_lua.terminate();
+    g_lua.init();
+    expectBoth(nullptr, "a new state");
+    pushMaker(&nativeFirst);
+    expectBoth(&nativeFirst, "a new state's table");
+}
+
 TEST_F(EventCallTest, AUserdataGlobalAnswersThroughItsObject)
 {
     // A global event passes no object: the handler gets the arguments only.

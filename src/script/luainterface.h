@@ -136,9 +136,6 @@ public:
     // reads that metamethods take part in (strict globals, userdata) run protected, a failure being
     // logged ("Protected lua call failed: {}") and counting as no handler.
     bool pushGlobalHandler(std::string_view global, std::string_view field);
-    // The same, the names pushed from these registry references when they are set (LUA_NOREF: from
-    // the texts).
-    bool pushGlobalHandler(std::string_view global, std::string_view field, int globalRef, int fieldRef);
     // The C function global.field holds, read as an event raise reads it; null for anything else
     // (nothing, a script function, a table ...).
     lua_CFunction getGlobalNativeFunction(std::string_view global, std::string_view field);
@@ -368,6 +365,10 @@ public:
 private:
     friend class LuaStateGuard;
     friend class LuaObject;
+
+    // pushGlobalHandler with the names pushed from these registry references when they are set
+    // (LUA_NOREF: from the texts).
+    bool pushGlobalHandler(std::string_view global, std::string_view field, int globalRef, int fieldRef);
 
     // Userdata of an object: a tag that tells it apart from any other userdata, and one owner.
     struct ObjectUserdata

@@ -23,7 +23,7 @@ void UIWidget::setStyleFromNode(const QXMLNodePtr& styleNode)
 
 void UIWidget::setSharedStyle(const QXMLNodePtr& style, const UIStyleKeyPlan* plan)
 {
-    takeStyle(style, true, plan && plan->style == style ? plan : nullptr);
+    takeStyle(style, true, plan);
 }
 
 void UIWidget::ensureOwnStyle()

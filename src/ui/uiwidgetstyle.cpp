@@ -50,8 +50,7 @@ void UIWidget::applyStyle(const QXMLNodePtr& styleNode)
     setFlag(FlagLoadingStyle, true);
     try {
         // The expressions are scripts, which may change the node: they walk a copy of its children,
-        // made only when there is one to run.
-        // A planned node has none.
+        // made only when there is one to run (a planned node never has one).
         const auto computed = [](const QXMLNodePtr& node) { return !node->isNull() && node->tag().starts_with('!'); };
         const QXMLNodeList& all = styleNode->allChildren();
         const bool anyComputed = !keyPlanFor(styleNode) && std::any_of(all.begin(), all.end(), computed);

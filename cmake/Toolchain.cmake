@@ -1,10 +1,13 @@
 # Compiler cache, warnings and the sanitizer / fuzzer switches.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  # Hash paths relative to the source tree so clones in other folders share the cache.
-  set(ENV{CCACHE_BASEDIR} "${CMAKE_SOURCE_DIR}")
-  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${CCACHE_PROGRAM})
+  # Clones in other folders share the cache: paths are hashed relative to the source tree, the working
+  # directory is left out of the hash, and the debug information names the source tree as "." so an
+  # object compiled in one clone is the object another would compile.
+  set(VESKAR_CCACHE_ENV CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${VESKAR_CCACHE_ENV} ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${VESKAR_CCACHE_ENV} ${CCACHE_PROGRAM})
+  add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
 endif()
 
 # Every test executable links the whole client with its debug information; compressed, the four build

@@ -1,3 +1,6 @@
+# Where tests/CMakeLists.txt writes testpaths.h.
+set(VESKAR_TEST_PATHS_DIR ${CMAKE_BINARY_DIR}/tests/generated)
+
 # Helpers that keep each folder's CMakeLists.txt to a few lines.
 include(GoogleTest)
 
@@ -47,7 +50,7 @@ function(veskar_tests name)
   endif()
   set(exe ${name}_tests)
   add_executable(${exe} ${sources})
-  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${VESKAR_TEST_PATHS_DIR})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   set(props ENVIRONMENT "ALSOFT_DRIVERS=null")
   if(ARG_ENVIRONMENT)

@@ -13,6 +13,7 @@
 
 #include "platform/tempdir.h"
 #include "programrun.h"
+#include "testpaths.h"
 
 namespace fs = std::filesystem;
 

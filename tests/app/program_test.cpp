@@ -14,6 +14,7 @@
 #include "app/executablecleanup.h"
 #include "platform/tempdir.h"
 #include "programrun.h"
+#include "testpaths.h"
 
 namespace fs = std::filesystem;
 

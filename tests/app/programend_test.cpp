@@ -23,6 +23,7 @@
 #include "platform/tempdir.h"
 #include "programrun.h"
 #include "support/x11events.h"
+#include "testpaths.h"
 
 namespace fs = std::filesystem;
 

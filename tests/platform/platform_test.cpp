@@ -15,6 +15,7 @@
 #include "core/eventdispatcher.h"
 #include "platform/platform.h"
 #include "platform/tempdir.h"
+#include "testpaths.h"
 
 namespace fs = std::filesystem;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/bindinginventory.h"
+#include "support/fixturepaths.h"
 
 namespace clientinventory {
 
@@ -19,6 +20,6 @@ inline const std::set<std::string> kPendingRows = {};
 
 inline bool isBuilt(const std::string& owner) { return !kPendingOwners.contains(owner); }
 
-inline bindinginventory::Inventory read() { return bindinginventory::read(VESKAR_CLIENT_BINDING_INVENTORY); }
+inline bindinginventory::Inventory read() { return bindinginventory::read(fixturepaths::clientBindingInventory()); }
 
 } // namespace clientinventory

@@ -15,6 +15,7 @@
 #include "sessionmodule.h"
 #include "support/gamesessionfixture.h"
 #include "support/logmark.h"
+#include "testpaths.h"
 
 namespace mainroad {
 namespace {

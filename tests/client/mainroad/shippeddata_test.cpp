@@ -18,6 +18,7 @@
 #include "roadcatalogue.h"
 #include "sessionmodule.h"
 #include "support/pngwriter.h"
+#include "testpaths.h"
 
 namespace mainroad {
 namespace {

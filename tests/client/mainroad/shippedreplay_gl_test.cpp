@@ -14,6 +14,7 @@
 #include "roadcatalogue.h"
 #include "sessionmodule.h"
 #include "support/mapwidgetstage.h"
+#include "testpaths.h"
 
 namespace mainroad {
 namespace {

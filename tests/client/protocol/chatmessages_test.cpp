@@ -18,6 +18,7 @@
 #include "core/eventdispatcher.h"
 #include "support/gamesessionfixture.h"
 #include "support/logmark.h"
+#include "testpaths.h"
 
 using namespace sessiontest;
 

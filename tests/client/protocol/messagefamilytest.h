@@ -24,6 +24,7 @@
 #include "support/logmark.h"
 #include "support/sessionaccess.h"
 #include "support/thingcatalogue.h"
+#include "support/fixturepaths.h"
 
 namespace familytest {
 
@@ -201,7 +202,7 @@ protected:
             expected.push_back(static_cast<char>(msg.size()));
             expected.append(msg.begin(), msg.end());
         }
-        const std::filesystem::path path = std::filesystem::path(VESKAR_FUZZ_CORPUS) / "fuzz_gamemessages" / file;
+        const std::filesystem::path path = fixturepaths::fuzzCorpus() / "fuzz_gamemessages" / file;
         if (std::getenv("VESKAR_WRITE_SEEDS"))
             std::ofstream(path, std::ios::binary) << expected;
         std::ifstream in(path, std::ios::binary);

@@ -13,6 +13,7 @@
 #include "script/luainterface.h"
 #include "support/logmark.h"
 #include "support/satellitewriter.h"
+#include "testpaths.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "ui/uidefinitions.h"
 #include "support/clientinventory.h"
 #include "support/ownertables.h"
+#include "testpaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "schema/appearances.pb.h"
 #include "spritesfixture.h"
 #include "support/spritesheetwriter.h"
+#include "testpaths.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "thingsfixture.h"
+#include "testpaths.h"
 
 namespace {
 

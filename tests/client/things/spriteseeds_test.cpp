@@ -16,6 +16,7 @@
 #include "support/spritesheetwriter.h"
 #include "support/sprwriter.h"
 #include "support/zrvwriter.h"
+#include "testpaths.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "schema/staticdata.pb.h"
 #include "thingsfixture.h"
+#include "testpaths.h"
 
 namespace {
 

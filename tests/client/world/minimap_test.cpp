@@ -8,6 +8,7 @@
 #include "mapfixture.h"
 #include "support/pngwriter.h"
 #include "support/qxmmwriter.h"
+#include "testpaths.h"
 
 namespace {
 

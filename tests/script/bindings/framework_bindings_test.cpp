@@ -13,6 +13,7 @@
 #include "support/bindinginventory.h"
 #include "support/logmark.h"
 #include "support/ownertables.h"
+#include "testpaths.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "support/x11events.h"
 #include "text/fontfiles.h"
 #include "text/fontmanager.h"
+#include "testpaths.h"
 
 namespace {
 

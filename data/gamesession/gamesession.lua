@@ -1,9 +1,15 @@
 -- One game session played through g_game: the login (or the replay of a recording), the steps, the
--- speech and the logout, with every g_game event it hears kept in GameSession.events as a line
--- "name(arg,arg,...)". The credentials are handed to g_game and never kept, shown or logged.
--- GameSession.onEvent, when a script sets it, is called with each event's name and arguments once the
--- event is kept: the way for a view to follow the session.
+-- speech and the logout, with the last g_game events it heard kept in GameSession.events as lines
+-- "name(arg,arg,...)", oldest first. The credentials are handed to g_game and never kept, shown or
+-- logged. GameSession.onEvent, when a script sets it, is called with each event's name and arguments
+-- once the event is kept: the way for a view to follow the session. A handler another module set on
+-- g_game before the session listened keeps being called after the session's own, and is put back when
+-- the session terminates.
 GameSession = { events = {} }
+
+-- How many events GameSession.events keeps: a session of hours hears a ping every few seconds, and
+-- only the latest events tell what is going on.
+local kMaxEvents = 100
 
 -- The g_game events the session listens to.
 local heard = {
@@ -34,7 +40,9 @@ end
 local function remember(name, ...)
   local parts = {}
   for i = 1, select('#', ...) do parts[#parts + 1] = describe((select(i, ...))) end
-  GameSession.events[#GameSession.events + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
+  local events = GameSession.events
+  events[#events + 1] = name .. '(' .. table.concat(parts, ',') .. ')'
+  while #events > kMaxEvents do table.remove(events, 1) end
   if GameSession.onEvent then GameSession.onEvent(name, ...) end
 end
 
@@ -47,23 +55,46 @@ local function lost(reason)
   playing = false
 end
 
-local function listen()
-  for _, name in ipairs(heard) do
-    g_game[name] = function(...) remember(name, ...) end
-  end
-  g_game.onConnectionError = function(message, code, ...)
-    remember('onConnectionError', message, code, ...)
-    lost(message)
-  end
-  g_game.onLoginError = function(message, ...)
-    remember('onLoginError', message, ...)
-    lost(message)
-  end
-  g_game.onGameEnd = function(...)
-    remember('onGameEnd', ...)
+-- The session's own handler for each heard event while it listens, and the handler it found in its
+-- place (another module's, or nil), which it calls after its own and puts back at terminate.
+local listening = {}
+
+local function handle(name, ...)
+  remember(name, ...)
+  if name == 'onConnectionError' or name == 'onLoginError' then
+    lost((...))
+  elseif name == 'onGameEnd' then
     lost('the game ended')
     leaving = false
   end
+end
+
+local function listen()
+  for _, name in ipairs(heard) do
+    local entry = listening[name]
+    if not entry or g_game[name] ~= entry.handler then
+      entry = { previous = g_game[name] }
+      -- Once the session is done the handler only passes on: another module may have chained to it.
+      -- A failing view (GameSession.onEvent) must not cost the other module its event.
+      entry.handler = function(...)
+        local ok, problem = true, nil
+        if listening[name] == entry then ok, problem = pcall(handle, name, ...) end
+        if entry.previous then entry.previous(...) end
+        if not ok then error(problem, 0) end
+      end
+      listening[name] = entry
+      g_game[name] = entry.handler
+    end
+  end
+end
+
+-- Hands every event back to the handler the session found; where a module has put its own over the
+-- session's since, that one stays (the session's then passes its events on).
+local function stopListening()
+  for name, entry in pairs(listening) do
+    if g_game[name] == entry.handler then g_game[name] = entry.previous end
+  end
+  listening = {}
 end
 
 -- Versions, features and the catalogue named in the options:
@@ -139,6 +170,6 @@ function GameSession.terminate()
     leaving = true
     g_game.forceLogout()
   end
-  for _, name in ipairs(heard) do g_game[name] = nil end
+  stopListening()
   playing = false
 end

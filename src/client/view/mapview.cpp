@@ -455,9 +455,16 @@ void MapView::preLoad(const Rect& rect)
         m_refreshVisibleTiles = true;
         m_refreshRect = true;
     }
+    // The camera takes the followed creature's new tile as its step starts, and its walk offset then
+    // slides the map under it pixel by pixel: the source rectangle follows every change of that
+    // offset, or the view would stay where the step began and the creature end up a tile off.
+    const Point walkOffset = isFollowingCreature() ? m_followingCreature->getWalkOffset() : Point();
+    if (walkOffset != m_srcWalkOffset)
+        m_refreshRect = true;
     if (rect != m_rect || m_refreshRect) {
         m_refreshRect = false;
         m_rect = rect;
+        m_srcWalkOffset = walkOffset;
         m_srcRect = getFramebufferSourceRect(rect.size());
         m_posInfo.rect = m_rect;
         m_posInfo.srcOffset = m_srcRect.topLeft();

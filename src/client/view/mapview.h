@@ -387,6 +387,8 @@ private:
     CreaturePtr m_followingCreature;
     Rect m_rect;
     Rect m_srcRect;
+    // The followed creature's walk offset the source rectangle was placed with.
+    Point m_srcWalkOffset;
     MapPosInfo m_posInfo;
     float m_scaleFactor = 0.0f;
     Position m_cameraPosition;

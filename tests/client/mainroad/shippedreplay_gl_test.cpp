@@ -87,5 +87,56 @@ TEST_F(ShippedReplayTest, MapShowsBothCreaturesAfterTheirStepsAndTheReplayEndsBy
     EXPECT_FALSE(g_game.isOnline());
 }
 
+// As the default run watches it: the view follows the player from the game's start and a frame is
+// drawn at every pass of the loop. The followed player stays on the view's middle tile in every frame,
+// through its step as well, and the monster is drawn on its tile once it stands.
+TEST_F(ShippedReplayTest, FollowedPlayerStaysInTheMiddleThroughItsStep)
+{
+    run(std::string("GameSession.replay('") + kDefaultRecord + "', " + defaultReplayOptions() + ")");
+    const Rect view(0, 0, 240, 176);
+    bool following = false;
+    int frames = 0;
+    int walkingFrames = 0;
+    std::vector<std::string> offCentre;
+    const auto frame = [&] {
+        const LocalPlayerPtr player = g_game.getLocalPlayer();
+        if (!player || !Map::isOnMap(player->getPosition()) || !g_map.getTile(player->getPosition()))
+            return;
+        if (!following) {
+            map->followCreature(player);
+            following = true;
+        }
+        drawMapFrame(view, false);
+        ++frames;
+        if (player->isWalking())
+            ++walkingFrames;
+        if (const auto centre = tileIs(0, 0, kPlayerColour); !centre && offCentre.size() < 5)
+            offCentre.push_back(std::string(player->isWalking() ? "walking: " : "standing: ") + centre.message());
+    };
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            frame();
+            return bothStepped();
+        },
+        kUntilStepped))
+        << ::testing::PrintToString(sessionEvents());
+    // A few frames more with both standing.
+    pollUntil(
+        [&] {
+            frame();
+            return false;
+        },
+        100ms);
+    EXPECT_GT(walkingFrames, 0) << "no frame was drawn while the player walked";
+    EXPECT_TRUE(offCentre.empty()) << frames << " frames, the player off the middle in: "
+                                   << ::testing::PrintToString(offCentre);
+    EXPECT_EQ(map->getMapView()->getCameraPosition(), kPlayerNorth);
+    EXPECT_TRUE(tileIs(0, 0, kPlayerColour)) << "the player";
+    EXPECT_TRUE(tileIs(kMonsterTo.x - kPlayerNorth.x, kMonsterTo.y - kPlayerNorth.y, kMonsterColour)) << "the monster";
+    EXPECT_TRUE(tileIs(0, 1, kGroundColour)) << "the tile the player left";
+    EXPECT_TRUE(tileIs(kMonsterAt.x - kPlayerNorth.x, kMonsterAt.y - kPlayerNorth.y, kGroundColour))
+        << "the tile the monster left";
+}
+
 } // namespace
 } // namespace mainroad

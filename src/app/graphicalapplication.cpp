@@ -393,6 +393,9 @@ void GraphicalApplication::run()
             // A resize posted from the logic thread reaches the painter here, between frames.
             if (g_painter->getResolution() != m_renderViewport)
                 g_painter->setResolution(m_renderViewport);
+            // Each frame starts from a cleared window: where no pool covers it (the bands beside a
+            // map kept at its aspect) translucent drawing would otherwise pile up over earlier frames.
+            g_painter->clear(Color::black);
             g_drawPool.draw();
         }
         if (!m_pendingScreenshots.empty())

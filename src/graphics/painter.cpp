@@ -157,6 +157,13 @@ void Painter::resetState()
     setTransformMatrix(kIdentityMatrix3);
 }
 
+void Painter::clear(const Color& color)
+{
+    setClipRect(Rect());
+    glClearColor(color.rF(), color.gF(), color.bF(), color.aF());
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void Painter::setTexture(const TexturePtr& texture)
 {
     setTexture(texture.get());

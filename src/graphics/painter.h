@@ -51,6 +51,9 @@ public:
 
     // Colour white, opacity 1, composition 0, blend add, no clip, no program, no alpha writing, identity.
     void resetState();
+    // Fills the whole bound target with the colour (the clip rectangle is dropped first: a clear
+    // keeps to the scissor box).
+    void clear(const Color& color);
 
     // Binds the texture's GL name when it differs from the bound one; null forgets the bound texture.
     void setTexture(const TexturePtr& texture);

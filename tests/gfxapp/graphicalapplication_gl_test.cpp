@@ -40,7 +40,8 @@
 
 namespace {
 
-// Records what the application asks of the widget tree; render paints the whole interface red.
+// Records what the application asks of the widget tree; render paints the whole interface in one
+// colour, red unless a test asks for another.
 class FakeUserInterface : public UserInterfaceService
 {
 public:
@@ -50,8 +51,10 @@ public:
         renderThreads.push_back(stdext::getThreadId());
         const Size size = g_window.getSize();
         const Rect whole(Point(0, 0), size);
+        const Color colour = fill;
         g_drawPool.preDraw(
-            DrawPoolType::FOREGROUND, [whole] { g_drawPool.addFilledRect(whole, Color::red); }, nullptr, whole, whole);
+            DrawPoolType::FOREGROUND, [whole, colour] { g_drawPool.addFilledRect(whole, colour); }, nullptr, whole,
+            whole);
     }
     void inputEvent(const InputEvent&) override
     {
@@ -65,6 +68,7 @@ public:
     }
     void terminate() override { calls.push_back("terminate"); }
 
+    Color fill = Color::red;
     std::vector<std::string> calls;
     std::vector<int16_t> renderThreads;
     std::vector<Size> rootSizes;
@@ -245,6 +249,37 @@ TEST_F(GraphicalApplicationTest, OfflineRunPreparesTheInterfaceOnTheLogicThreadA
     }
     const uint8_t* centre = image->pixel(size.width() / 2, size.height() / 2);
     EXPECT_EQ(Color(centre[0], centre[1], centre[2]), Color::red) << "the screenshot shows the last frame drawn";
+}
+
+// A translucent interface over nothing else, drawn for a second of frames: every frame starts from a
+// cleared window, so the screenshot shows the interface blended once over black, not piled up over the
+// frames before it.
+TEST_F(GraphicalApplicationTest, EveryFrameStartsFromAClearedWindow)
+{
+    m_ui->fill = Color(255, 255, 255, 64);
+    testlua::run(R"(
+        reports = 0
+        g_app.onFps = function(fps)
+            reports = reports + 1
+            if reports == 1 then g_app.doScreenshot("") end
+            if reports == 2 then g_app.exit() end
+        end
+    )");
+    g_app.run();
+    g_threadPool.terminate();
+    const std::string png = readRealFile(m_tmp.path() / std::string(GraphicalApplication::kDefaultScreenshotName));
+    ASSERT_FALSE(png.empty()) << "no screenshot.png in the write directory";
+    const ImagePtr image = Image::loadPNG(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    ASSERT_TRUE(image);
+    const Size size = image->getSize();
+    // A quarter of white blended into the interface's transparent buffer, and that blended once over
+    // black: 255 / 4 / 4. Piled up over earlier frames it would tend to white.
+    constexpr int kOnce = 16;
+    for (const Point& at : {Point(size.width() / 2, size.height() / 2), Point(3, 3)}) {
+        const uint8_t* pixel = image->pixel(at.x, at.y);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(pixel[i], kOnce, 4) << "at " << at.x << "," << at.y << ", channel " << i;
+    }
 }
 
 // The interface not being ready offline (here: never drawable, so every iteration finds it so) must

@@ -1,6 +1,6 @@
 // The real program on a copy of the default work directory, as scripts/run.sh starts it on a virtual
 // display: with --exit-after-replay it replays the bundled session and ends by itself when the replay
-// does; with a bundled file broken it ends in order with one clear line.
+// does, within a memory budget; with a bundled file broken it ends in order with one clear line.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,6 +83,25 @@ TEST_F(DefaultRunTest, ReplaysTheBundledSessionAndEndsWithIt)
         EXPECT_EQ(occurrences(output, line), 1u) << line << "\n" << output;
     EXPECT_EQ(occurrences(output, kCannotReplay), 0u) << output;
     EXPECT_EQ(errorLines(output), 0u) << output;
+}
+
+// The resident memory the default run may take at its peak, on the software renderer the tests draw
+// with: the catalogue holds three sprites, and atlases sized for a real one would take hundreds of
+// megabytes more. The sanitizers' own memory comes on top, so their builds are not held to it.
+constexpr long kPeakResidentKb = 160 * 1024;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryBudgetHolds = false;
+#else
+constexpr bool kMemoryBudgetHolds = true;
+#endif
+
+TEST_F(DefaultRunTest, StaysWithinItsMemoryBudget)
+{
+    if (!kMemoryBudgetHolds)
+        GTEST_SKIP() << "a sanitizer's memory comes on top of the program's";
+    const ProgramResult result = runOn(copyOfData("work"));
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_LT(result.peakResidentKb, kPeakResidentKb) << "peak resident memory in kilobytes";
 }
 
 TEST_F(DefaultRunTest, BrokenBundledFilesEndTheProgramWithOneClearLine)

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ struct ProgramResult
     bool exited = false;
     // Killed by the runner because it was still running at the bound.
     bool killedAtBound = false;
+    // The most resident memory the program held at once, in kilobytes (as the kernel reports it at
+    // the end; 0 when it was never started).
+    long peakResidentKb = 0;
     std::string out;
     std::string err;
 };
@@ -131,15 +135,17 @@ struct ProgramRun
         // The streams may end (or be closed from the start) while the program still runs: the
         // bound holds for the wait as well.
         int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
+        struct rusage usage{};
+        while (wait4(pid, &status, WNOHANG, &usage) == 0) {
             if (std::chrono::steady_clock::now() > until) {
                 result.killedAtBound = true;
                 kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
+                wait4(pid, &status, 0, &usage);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        result.peakResidentKb = usage.ru_maxrss;
         result.exited = WIFEXITED(status);
         result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
         return result;

@@ -9,11 +9,13 @@ g_logger.info("veskar: default work directory loaded")
 local kRecord = 'session.rec'
 local kSession = { clientVersion = 860, lastSupportedVersion = 860, things = '/things/session' }
 local kExitOption = '--exit-after-replay'
--- The speech font comes with the system (the fonts-dejavu-core package); without it the speech is
--- only logged.
+-- The fonts come with the system (the fonts-dejavu-core package): config.ini's [font] section names
+-- them for the creatures' names, the texts on the map and the widgets, the speech among them.
+-- Without them the speech is only logged and the creatures show no names.
 local kFontDir = '/usr/share/fonts/truetype/dejavu'
 local kFont = 'DejaVuSans.ttf'
-local kFontSize = 16
+-- The window's icon (the window itself is named after the client).
+local kIcon = '/images/veskar'
 
 local exitAfterReplay = (' ' .. g_app.getStartupOptions() .. ' '):find(' ' .. kExitOption .. ' ', 1, true) ~= nil
 
@@ -55,8 +57,20 @@ local function fail(reason)
   g_app.exit()
 end
 
+-- The fonts config.ini names, loaded once the system's font folder is a resource root; or one line
+-- saying what is missing. True when they are there.
+local function loadFonts()
+  if g_resources.addSearchPath(kFontDir) and g_resources.fileExists('/' .. kFont) then
+    g_gameConfig.loadFonts()
+    return g_gameConfig.getWidgetTextFontName() ~= ''
+  end
+  g_logger.warning('veskar: ' .. kFontDir .. '/' .. kFont .. ' is missing (package fonts-dejavu-core): '
+    .. 'the speech is only logged and the creatures show no names')
+  return false
+end
+
 -- The map fills the window; the speech sits along its bottom edge.
-local function buildView()
+local function buildView(withFonts)
   local root = g_ui.getRootWidget()
   local map = UIMap.create()
   -- The client draws the map widget of this id.
@@ -74,9 +88,7 @@ UIWidget
   color: #ffffff
   text-align: center
 ]], root)
-  if g_resources.addSearchPath(kFontDir) and g_fonts.importFontWithSize(kFont, kFontSize) then
-    speech:setFont(kFont:match('^[^.]+') .. '_' .. kFontSize)
-  end
+  if withFonts then speech:setFont(g_gameConfig.getWidgetTextFontName()) end
   return map, speech
 end
 
@@ -85,7 +97,8 @@ local function play()
   local fault = recordFault(kRecord) or catalogueFault(kSession.things)
   if fault then return fail(fault) end
 
-  local map, speech = buildView()
+  -- Before the replay makes its creatures: each takes the name font as it is made.
+  local map, speech = buildView(loadFonts())
   local started = false
   GameSession.onEvent = function(name, ...)
     if name == 'onGameStart' or name == 'onMapKnown' or name == 'onTeleport' then
@@ -107,6 +120,9 @@ local function play()
   local ok, problem = pcall(GameSession.replay, kRecord, kSession)
   if not ok then return fail(problem) end
 end
+
+g_window.setTitle(g_app.getName())
+g_window.setIcon(kIcon)
 
 g_app.onRun = function()
   g_logger.info("veskar: window shown")

@@ -1,6 +1,7 @@
 // The real program on a copy of the default work directory, as scripts/run.sh starts it on a virtual
 // display: with --exit-after-replay it replays the bundled session and ends by itself when the replay
-// does, within a memory budget; with a bundled file broken it ends in order with one clear line.
+// does, within a memory budget; its window is named and shows the creatures' names, as another X
+// client sees it; with a bundled file broken, or the system's font missing, it says so in one line.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,9 +11,12 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/tempdir.h"
 #include "programrun.h"
+#include "support/x11events.h"
 #include "testpaths.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +106,105 @@ TEST_F(DefaultRunTest, StaysWithinItsMemoryBudget)
     const ProgramResult result = runOn(copyOfData("work"));
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_LT(result.peakResidentKb, kPeakResidentKb) << "peak resident memory in kilobytes";
+}
+
+// Where the default run draws in its window of 600 x 480: the map's 15 x 11 tiles of 40 pixels
+// (less a one-pixel frame) fill the width and are centred in the height, the followed player on the
+// middle tile; while the monster speaks it stands one tile east and two south of the player.
+constexpr int kTile = 40;
+constexpr int kMiddleX = 300;
+constexpr int kMiddleY = 240;
+
+// The pixels of a name's black outline in the rows just above a creature's tile; the health bar sits
+// below them, against the tile's top.
+int nameOutlinePixels(const x11test::X11Client::Capture& shown, int tileX, int tileY)
+{
+    const int middleX = kMiddleX + tileX * kTile;
+    const int top = kMiddleY + tileY * kTile - kTile / 2;
+    int count = 0;
+    for (int y = top - 14; y < top - 4; ++y)
+        for (int x = middleX - kTile / 2; x < middleX + kTile / 2; ++x) {
+            const auto rgb = shown.at(x, y);
+            if (rgb[0] + rgb[1] + rgb[2] < 100)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(DefaultRunTest, TheWindowIsNamedAfterTheClientAndTheCreaturesShowTheirNames)
+{
+    x11test::X11Client client;
+    ASSERT_TRUE(client.isOpen()) << "no display";
+    ProgramRun run;
+    run.program = VESKAR_BINARY;
+    run.args = {std::string(kExitOption)};
+    run.workingDir = copyOfData("work");
+    run.environment = {"ALSOFT_DRIVERS=null"};
+    run.bound = kBound;
+    unsigned long window = 0;
+    std::string name;
+    std::string netName;
+    std::vector<unsigned long> icon;
+    x11test::X11Client::Capture shown;
+    run.actionsAfter = {{"veskar: Rat says", [&](pid_t pid) {
+                             for (int i = 0; i < 200 && window == 0; ++i) {
+                                 window = client.findTopLevelOfProcess(static_cast<unsigned long>(pid));
+                                 if (window == 0)
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                             }
+                             if (window == 0)
+                                 return;
+                             name = client.textProperty(window, "WM_NAME");
+                             netName = client.textProperty(window, "_NET_WM_NAME");
+                             icon = client.cardinalProperty(window, "_NET_WM_ICON");
+                             // A few frames after the speech arrived, both creatures standing.
+                             std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                             shown = client.capture(window);
+                         }}};
+    const ProgramResult result = run.run();
+    const std::string output = result.out + result.err;
+    ASSERT_NE(window, 0u) << "the program's window was not found\n" << output;
+    EXPECT_EQ(result.exitCode, 0) << output;
+    EXPECT_EQ(name, "Veskar - Lanternfall");
+    EXPECT_EQ(netName, "Veskar - Lanternfall");
+    EXPECT_EQ(icon.size(), 2u + 32u * 32u) << "_NET_WM_ICON: width, height and one value per pixel";
+    if (icon.size() >= 2) {
+        EXPECT_EQ(std::vector<unsigned long>(icon.begin(), icon.begin() + 2), (std::vector<unsigned long>{32, 32}));
+    }
+    ASSERT_EQ(shown.width, 600);
+    ASSERT_EQ(shown.height, 480);
+    EXPECT_GT(nameOutlinePixels(shown, 0, 0), 20) << "no name over the player";
+    EXPECT_GT(nameOutlinePixels(shown, 1, 2), 20) << "no name over the monster";
+    EXPECT_EQ(nameOutlinePixels(shown, -3, -2), 0) << "bare ground";
+}
+
+// Without the system's font the replay still plays to its end; one line says what is missing and
+// what the user then does without.
+TEST_F(DefaultRunTest, AMissingFontIsOneLineAndTheReplayStillPlays)
+{
+    const fs::path work = copyOfData("work");
+    const fs::path init = work / "init.lua";
+    std::string script;
+    {
+        std::ifstream in(init, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        script = text.str();
+    }
+    const std::string systemDir = "'/usr/share/fonts/truetype/dejavu'";
+    const size_t at = script.find(systemDir);
+    ASSERT_NE(at, std::string::npos) << "init.lua names the font folder otherwise";
+    script.replace(at, systemDir.size(), "'/nonexistent/fonts'");
+    std::ofstream(init, std::ios::binary | std::ios::trunc) << script;
+
+    const ProgramResult result = runOn(work);
+    const std::string output = result.out + result.err;
+    EXPECT_EQ(result.exitCode, 0) << output;
+    EXPECT_EQ(occurrences(output, "DejaVuSans.ttf is missing"), 1u) << output;
+    EXPECT_EQ(occurrences(output, "/nonexistent/fonts"), 1u) << "only the one line names the folder\n" << output;
+    EXPECT_EQ(errorLines(output), 0u) << output;
+    for (const char* line : {"veskar: Rat says: squeak squeak", "veskar: the replay has ended"})
+        EXPECT_EQ(occurrences(output, line), 1u) << line << "\n" << output;
 }
 
 TEST_F(DefaultRunTest, BrokenBundledFilesEndTheProgramWithOneClearLine)

@@ -328,6 +328,42 @@ Rect X11Client::geometry(unsigned long window)
     return {x, y, attributes.width, attributes.height};
 }
 
+X11Client::Capture X11Client::capture(unsigned long window)
+{
+    Capture result;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable)
+        return result;
+    XImage* image = XGetImage(m_display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return result;
+    result.width = image->width;
+    result.height = image->height;
+    result.rgb.reserve(static_cast<size_t>(result.width) * static_cast<size_t>(result.height) * 3);
+    // XGetPixel splits each pixel by the image's own masks, whatever the visual's layout.
+    const auto shiftOf = [](unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1ul)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return shift;
+    };
+    const int redShift = shiftOf(image->red_mask);
+    const int greenShift = shiftOf(image->green_mask);
+    const int blueShift = shiftOf(image->blue_mask);
+    for (int y = 0; y < result.height; ++y)
+        for (int x = 0; x < result.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            result.rgb.push_back(static_cast<uint8_t>((pixel & image->red_mask) >> redShift));
+            result.rgb.push_back(static_cast<uint8_t>((pixel & image->green_mask) >> greenShift));
+            result.rgb.push_back(static_cast<uint8_t>((pixel & image->blue_mask) >> blueShift));
+        }
+    XDestroyImage(image);
+    return result;
+}
+
 bool X11Client::isViewable(unsigned long window)
 {
     XWindowAttributes attributes{};

@@ -2,7 +2,9 @@
 // geometry as other clients see them, and plays the other side of the clipboard.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -72,6 +74,20 @@ public:
     std::string textProperty(unsigned long window, const std::string& name);
     // The window's rectangle in root coordinates.
     Rect geometry(unsigned long window);
+    // What the window shows now, as the server holds it: red, green, blue per pixel, row by row
+    // (empty when the window cannot be read).
+    struct Capture
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> rgb;
+        std::array<int, 3> at(int x, int y) const
+        {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+            return {rgb[i], rgb[i + 1], rgb[i + 2]};
+        }
+    };
+    Capture capture(unsigned long window);
     bool isViewable(unsigned long window);
 
     // Owns the CLIPBOARD and never answers a request for it.

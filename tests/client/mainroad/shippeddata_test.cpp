@@ -1,8 +1,8 @@
 // The default work directory's bundled session: its catalogue is what the project's dat and spr writers
-// make (its creatures' typing icon what the png writer makes), and its recording is what the client's own
-// recorder writes while the scripted game server on 127.0.0.1 plays the session. With VESKAR_WRITE_DATA=1
-// the test rewrites them in the repository's data/; without it, it checks the shipped files against
-// what the writers and the session make now.
+// make (its creatures' typing icon and the window's icon what the png writer makes), and its recording
+// is what the client's own recorder writes while the scripted game server on 127.0.0.1 plays the
+// session. With VESKAR_WRITE_DATA=1 the test rewrites them in the repository's data/; without it, it
+// checks the shipped files against what the writers and the session make now.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +61,34 @@ std::string makeTypingIcon()
             const bool dot = (y == 7 || y == 8) && (x % 3 != 0) && x >= 4 && x <= 11;
             const uint8_t shade = dot ? 40 : 255;
             rgba.insert(rgba.end(), {shade, shade, shade, static_cast<uint8_t>(inside ? 255 : 0)});
+        }
+    testpng::PngBuilder png;
+    png.ihdr(kSize, kSize, 8, 6).idat(rgba, kSize * 4).iend();
+    return png.bytes();
+}
+
+// The window's icon, which init.lua sets: a lantern's glow, an amber disc with a bright core and a dark
+// rim on a transparent ground, 32 x 32 pixels.
+constexpr const char* kWindowIcon = "images/veskar.png";
+
+std::string makeWindowIcon()
+{
+    constexpr int kSize = 32;
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            // Squared distance from the middle, in quarter pixels.
+            const int dx = 2 * x + 1 - kSize;
+            const int dy = 2 * y + 1 - kSize;
+            const int d = dx * dx + dy * dy;
+            if (d > 30 * 30)
+                rgba.insert(rgba.end(), {0, 0, 0, 0});
+            else if (d > 26 * 26)
+                rgba.insert(rgba.end(), {110, 55, 10, 255});
+            else if (d > 10 * 10)
+                rgba.insert(rgba.end(), {250, 170, 40, 255});
+            else
+                rgba.insert(rgba.end(), {255, 240, 190, 255});
         }
     testpng::PngBuilder png;
     png.ihdr(kSize, kSize, 8, 6).idat(rgba, kSize * 4).iend();
@@ -200,8 +228,11 @@ TEST_F(ShippedDataTest, CatalogueAndRecordingAreWhatTheWritersAndTheSessionMake)
     const fs::path recordFile = shipped(std::string(PacketRecorder::kRecordsDir) + "/" + kDefaultRecord);
     const fs::path iconFile = shipped(kTypingIcon);
     const std::string icon = makeTypingIcon();
+    const fs::path windowIconFile = shipped(kWindowIcon);
+    const std::string windowIcon = makeWindowIcon();
     if (writing()) {
         writeFile(iconFile, icon);
+        writeFile(windowIconFile, windowIcon);
         writeFile(datFile, catalogue.dat);
         writeFile(sprFile, catalogue.spr);
         writeFile(recordFile, fresh);
@@ -210,6 +241,7 @@ TEST_F(ShippedDataTest, CatalogueAndRecordingAreWhatTheWritersAndTheSessionMake)
     EXPECT_TRUE(readFile(datFile) == catalogue.dat) << datFile << " is not what the dat writer makes now";
     EXPECT_TRUE(readFile(sprFile) == catalogue.spr) << sprFile << " is not what the spr writer makes now";
     EXPECT_TRUE(readFile(iconFile) == icon) << iconFile << " is not what the png writer makes now";
+    EXPECT_TRUE(readFile(windowIconFile) == windowIcon) << windowIconFile << " is not what the png writer makes now";
     // The times of a recording differ from run to run; its messages may not.
     const std::string shippedRecord = readFile(recordFile);
     const auto shippedLines = recordLines(shippedRecord);

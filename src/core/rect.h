@@ -15,7 +15,7 @@ class TRect
 public:
     constexpr TRect() = default;
     // Left, top, width and height.
-    constexpr TRect(T x, T y, T width, T height) : x1(x), y1(y), x2(x + width - 1), y2(y + height - 1) {}
+    constexpr TRect(T x, T y, T width, T height) : x1(x), y1(y), x2(farEdge(x, width)), y2(farEdge(y, height)) {}
     constexpr TRect(const TPoint<T>& topLeft, const TSize<T>& size)
         : TRect(topLeft.x, topLeft.y, size.width(), size.height())
     {}
@@ -70,8 +70,23 @@ public:
     constexpr void setTopRight(const TPoint<T>& p) { x2 = p.x; y1 = p.y; }
     constexpr void setBottomLeft(const TPoint<T>& p) { x1 = p.x; y2 = p.y; }
     constexpr void setBottomRight(const TPoint<T>& p) { x2 = p.x; y2 = p.y; }
-    constexpr void setWidth(T width) { x2 = x1 + width - 1; }
-    constexpr void setHeight(T height) { y2 = y1 + height - 1; }
+    constexpr void setWidth(T width) { x2 = farEdge(x1, width); }
+    constexpr void setHeight(T height) { y2 = farEdge(y1, height); }
+    // The inclusive far edge of an extent from an edge; for integer coordinates clamped to the type,
+    // since any two numbers a script or a style gives may overflow their sum.
+    static constexpr T farEdge(T edge, T extent)
+    {
+        if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) < sizeof(long long)) {
+            const long long far = static_cast<long long>(edge) + extent - 1;
+            if (far > std::numeric_limits<T>::max())
+                return std::numeric_limits<T>::max();
+            if (far < std::numeric_limits<T>::min())
+                return std::numeric_limits<T>::min();
+            return static_cast<T>(far);
+        } else {
+            return edge + extent - 1;
+        }
+    }
     constexpr void setSize(const TSize<T>& size) { setWidth(size.width()); setHeight(size.height()); }
     constexpr void setRect(T x, T y, T width, T height) { *this = TRect(x, y, width, height); }
     constexpr void setCoords(T left, T top, T right, T bottom) { x1 = left; y1 = top; x2 = right; y2 = bottom; }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -350,7 +351,21 @@ public:
     bool isUserdata(int index = -1) const { return lua_isuserdata(m_state, index) != 0; }
 
     bool toBoolean(int index = -1) const { return lua_toboolean(m_state, index) != 0; }
-    lua_Integer toInteger(int index = -1) const { return lua_tointeger(m_state, index); }
+    // A number (or numeric string) truncated toward zero; beyond the 64-bit range it saturates and
+    // NaN reads as 0, where the engine's own conversion is a plain cast, undefined for such numbers.
+    // Every integer a script hands to native code comes through here.
+    lua_Integer toInteger(int index = -1) const { return saturatingInteger(lua_tonumber(m_state, index)); }
+    static constexpr lua_Integer saturatingInteger(double number)
+    {
+        constexpr double kTwoTo63 = 9223372036854775808.0;
+        if (number >= kTwoTo63)
+            return std::numeric_limits<lua_Integer>::max();
+        if (number < -kTwoTo63)
+            return std::numeric_limits<lua_Integer>::min();
+        if (number != number)
+            return 0;
+        return static_cast<lua_Integer>(number);
+    }
     double toNumber(int index = -1) const { return lua_tonumber(m_state, index); }
     // The bytes of a string, or of a number converted to text in place; empty for anything else.
     std::string_view toStringView(int index = -1) const

@@ -330,7 +330,7 @@ void UIAnchorLayout::fill(const UIWidgetPtr& anchoredWidget, const std::string& 
 
 void UIAnchorLayout::placeWidgetNow(const UIWidgetPtr& widget)
 {
-    if (!widget || !m_parentWidget || isUpdateDisabled())
+    if (!widget || !hasParentWidget() || isUpdateDisabled())
         return;
     const UIAnchorGroupPtr group = getAnchorGroup(widget.get());
     if (group && !m_updating && !m_inPass) {
@@ -399,7 +399,7 @@ bool UIAnchorLayout::internalUpdate()
 
 bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group)
 {
-    const UIWidgetPtr parentWidget = m_parentWidget;
+    const UIWidgetPtr parentWidget = m_parentWidget.lock();
     if (!parentWidget)
         return false;
 

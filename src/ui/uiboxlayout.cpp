@@ -20,7 +20,7 @@ void UIBoxLayout::applyStyle(const QXMLNodePtr& styleNode)
 
 void UIBoxLayout::fitParentLater(int extent, bool vertical)
 {
-    const UIWidgetPtr parent = m_parentWidget;
+    const UIWidgetPtr parent = m_parentWidget.lock();
     if (!m_fitChildren || !parent)
         return;
     if (extent == (vertical ? parent->getHeight() : parent->getWidth()))
@@ -47,7 +47,7 @@ void UIVerticalLayout::applyStyle(const QXMLNodePtr& styleNode)
 
 bool UIVerticalLayout::internalUpdate()
 {
-    const UIWidgetPtr parent = m_parentWidget;
+    const UIWidgetPtr parent = m_parentWidget.lock();
     if (!parent)
         return false;
     const Rect content = parent->getPaddingRect();
@@ -110,7 +110,7 @@ void UIHorizontalLayout::applyStyle(const QXMLNodePtr& styleNode)
 
 bool UIHorizontalLayout::internalUpdate()
 {
-    const UIWidgetPtr parent = m_parentWidget;
+    const UIWidgetPtr parent = m_parentWidget.lock();
     if (!parent)
         return false;
     const Rect content = parent->getPaddingRect();

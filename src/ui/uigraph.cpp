@@ -142,17 +142,17 @@ std::string UIGraph::formatValue(int32_t value)
     const std::string_view sign = value < 0 ? "-" : "";
     if (magnitude < 1000)
         return fmt::format("{}{}", sign, magnitude);
-    const auto hasFraction = [](float b) { return b != std::trunc(b); };
+    // Whole units are told apart by the integer itself: the single-precision quotient of a whole
+    // number of thousands is not always whole (3000 x 0.001f is 3.0000002).
     if (magnitude < 1000000) {
-        const float b = static_cast<float>(magnitude) * 0.001f;
-        if (hasFraction(b))
-            return fmt::format("{}{:.1f}K", sign, b);
-        return fmt::format("{}{}K", sign, static_cast<int64_t>(b));
+        if (magnitude % 1000 == 0)
+            return fmt::format("{}{}K", sign, magnitude / 1000);
+        return fmt::format("{}{:.1f}K", sign, static_cast<float>(magnitude) * 0.001f);
     }
     const float b = static_cast<float>(magnitude) * 0.000001f;
     if (b >= 100.0f)
         return fmt::format("{}{}KK", sign, static_cast<int64_t>(b));
-    if (hasFraction(b))
-        return fmt::format("{}{:.1f}KK", sign, b);
-    return fmt::format("{}{}KK", sign, static_cast<int64_t>(b));
+    if (magnitude % 1000000 == 0)
+        return fmt::format("{}{}KK", sign, magnitude / 1000000);
+    return fmt::format("{}{:.1f}KK", sign, b);
 }

@@ -85,7 +85,7 @@ void UIGridLayout::setFlow(bool flow)
 
 bool UIGridLayout::internalUpdate()
 {
-    const UIWidgetPtr parent = m_parentWidget;
+    const UIWidgetPtr parent = m_parentWidget.lock();
     if (!parent)
         return false;
     const Rect content = parent->getPaddingRect();

@@ -5,7 +5,8 @@
 
 void UILayout::update()
 {
-    if (!m_parentWidget || isUpdateDisabled())
+    const UIWidgetPtr parent = m_parentWidget.lock();
+    if (!parent || isUpdateDisabled())
         return;
     if (m_updating) {
         updateLater();
@@ -13,7 +14,6 @@ void UILayout::update()
     }
     // The handlers may detach this layout or drop the widget: both stay alive until the pass ends.
     const auto self = weak_from_this().lock();
-    const UIWidgetPtr parent = m_parentWidget;
     struct UpdatingMark
     {
         bool& flag;
@@ -28,7 +28,7 @@ void UILayout::update()
 
 void UILayout::updateLater()
 {
-    if (isUpdateDisabled() || !m_parentWidget)
+    if (isUpdateDisabled() || !hasParentWidget())
         return;
     m_updatePending = true;
     if (m_updateScheduled)

@@ -8,11 +8,12 @@
 #include "core/luaobject.h"
 #include "ui/uiwidget.h"
 
-// Logic thread only. Keeps its parent widget alive until it is detached (setParent(nullptr)).
+// Logic thread only. Holds its parent widget weakly: the widget owns its layout, so a strong
+// reference back would keep a widget that every other owner dropped alive for ever.
 class UILayout : public LuaObject
 {
 public:
-    explicit UILayout(UIWidgetPtr parentWidget) : m_parentWidget(std::move(parentWidget)) {}
+    explicit UILayout(const UIWidgetPtr& parentWidget) : m_parentWidget(parentWidget) {}
     ~UILayout() override = default;
 
     // Places the children now; from inside a pass of this layout it becomes one deferred update.
@@ -62,15 +63,18 @@ public:
         if (m_updatePending && !m_updating && coalescesUpdates())
             update();
     }
-    void setParent(UIWidgetPtr parentWidget) { m_parentWidget = std::move(parentWidget); }
-    const UIWidgetPtr& getParentWidget() const { return m_parentWidget; }
+    void setParent(const UIWidgetPtr& parentWidget) { m_parentWidget = parentWidget; }
+    // Null once the widget is gone.
+    UIWidgetPtr getParentWidget() const { return m_parentWidget.lock(); }
 
 protected:
     virtual bool coalescesUpdates() const { return false; }
     // The placement pass; true when some child's rectangle changed.
     virtual bool internalUpdate() { return false; }
 
-    UIWidgetPtr m_parentWidget;
+    bool hasParentWidget() const { return !m_parentWidget.expired(); }
+
+    std::weak_ptr<UIWidget> m_parentWidget;
     uint8_t m_updateDisabled = 0;
     bool m_updating = false;
     bool m_updateScheduled = false;

@@ -1,6 +1,8 @@
 // Life of the widget system: the root widget from start-up to shut-down.
 #include "ui/uimanager.h"
 
+#include <fmt/format.h>
+
 UIManager g_ui;
 
 void UIManager::init()
@@ -36,6 +38,22 @@ void UIManager::terminate()
     // A pending check is not cancelled: it finds an empty list, or never runs after shut-down.
     m_destroyedWidgets.clear();
     m_checkEvent.reset();
+    forgetStyleFailures();
+}
+
+bool UIManager::firstStyleFailure(std::string_view error)
+{
+    if (m_expandingStyles.size() <= m_expandingFrom)
+        return true;
+    // Bounded: a run of distinct failures starts the record afresh instead of growing it for ever.
+    constexpr std::size_t kMaxRecorded = 4096;
+    if (m_reportedStyleFailures.size() >= kMaxRecorded)
+        m_reportedStyleFailures.clear();
+    // The table's node stands for the style: the record is cleared before any node leaves the table.
+    std::string key = fmt::format("{}", static_cast<const void*>(m_expandingStyles.back()));
+    key.push_back('\0');
+    key.append(error);
+    return m_reportedStyleFailures.insert(std::move(key)).second;
 }
 
 void UIManager::resizeRoot(const Size& size)

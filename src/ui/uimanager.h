@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -70,7 +71,14 @@ public:
     {
         m_styles.clear();
         m_stylePlans.clear();
+        forgetStyleFailures();
     }
+    // False when a widget being made from a table style fails with an error that an earlier widget
+    // made from the same style logged already: the rows made from one style share it, and one line
+    // says as much as one per row. A style applied outside widget creation always reports. The
+    // record starts afresh whenever the table changes, since a changed style may fail anew.
+    bool firstStyleFailure(std::string_view error);
+    void forgetStyleFailures() { m_reportedStyleFailures.clear(); }
     UIWidgetPtr loadUI(const std::string& file, const UIWidgetPtr& parent);
     UIWidgetPtr displayUI(const std::string& file) { return loadUI(file, m_rootWidget); }
     UIWidgetPtr loadUIFromString(const std::string& text, const UIWidgetPtr& parent);
@@ -115,6 +123,8 @@ private:
     size_t m_expandingFrom = 0;
     // The key plans of the table's nodes that widgets share, by node.
     absl::flat_hash_map<const QXMLNode*, UIStyleKeyPlanPtr> m_stylePlans;
+    // Table style and error of every creation failure logged since the table last changed.
+    std::unordered_set<std::string> m_reportedStyleFailures;
     const UIStyleKeyPlanPtr& stylePlanFor(const QXMLNodePtr& style);
     struct NativeWidgetMaker
     {

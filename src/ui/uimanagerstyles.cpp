@@ -59,6 +59,7 @@ bool isAppliedUnchanged(const QXMLNode& style)
 
 void UIManager::importStyleFromNode(const QXMLNodePtr& styleNode)
 {
+    forgetStyleFailures();
     const std::vector<std::string> parts = stdext::splitString(styleNode->tag(), "<");
     if (parts.size() != 2)
         throw QXMLException(styleNode, "not a valid style declaration");

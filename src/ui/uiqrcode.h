@@ -15,8 +15,10 @@ using UIQrCodePtr = std::shared_ptr<UIQrCode>;
 class UIQrCode : public UIWidget
 {
 public:
-    // The image side used as the bound while the GPU's largest texture side is not known yet.
-    static constexpr int kFallbackMaxSide = 4096;
+    // The largest image side: the GPU's largest texture side may be 16384 or more, and a border that
+    // filled it would cost a gigabyte for the image and as much again for its upload, for a picture
+    // that is all border. Also the bound while that side is not known yet.
+    static constexpr int kMaxImageSide = 4096;
 
     ~UIQrCode() override;
 

@@ -24,12 +24,13 @@ QrCode encode(const std::string& text)
     return QrCode::encodeSegments({QrSegment::makeBytes(bytes)}, QrCode::Ecc::MEDIUM);
 }
 
-// A border from a style could ask for gigabytes: the image may be no wider than a texture.
+// A border from a style or a script could ask for gigabytes: the image is no wider than a texture,
+// nor than the widget's own bound.
 int fittingBorder(int symbolSize, int border)
 {
     border = std::max(0, border);
     const int reported = g_graphics.getMaxTextureSize();
-    const int maxSide = reported > 0 ? reported : UIQrCode::kFallbackMaxSide;
+    const int maxSide = reported > 0 ? std::min(reported, UIQrCode::kMaxImageSide) : UIQrCode::kMaxImageSide;
     const int widest = std::max(0, (maxSide - symbolSize) / 2);
     if (border <= widest)
         return border;

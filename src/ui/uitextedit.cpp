@@ -211,7 +211,7 @@ void UITextEdit::wrapText()
     if (!font)
         return;
     const int width = layoutRect().width() - getTextOffset().x - getPaddingLeft() - getPaddingRight();
-    setText(font->wrapText(getText(), width, getTextWrapOptions()));
+    setText(font->wrapText(getText(), width, getEffectiveTextWrapOptions()));
 }
 
 void UITextEdit::updateText()
@@ -226,6 +226,12 @@ void UITextEdit::updateText()
         m_selectionStart = 0;
         m_selectionEnd = 0;
         setEditFlag(FlagSelectionStale, true);
+    } else if (m_selectionEnd > textLength()) {
+        // A selection that scripts set stays, but never past the end of a shorter text: reading it and
+        // deleting it (which every key press does first) take it as a range of the text.
+        m_selectionStart = std::min(m_selectionStart, textLength());
+        m_selectionEnd = textLength();
+        setEditFlag(FlagSelectionStale, true);
     }
     blinkCursor();
 
@@ -237,7 +243,7 @@ void UITextEdit::updateText()
     const Rect& rect = layoutRect();
     if (isTextWrap() && rect.isValid() && font)
         m_displayedText = font->wrapText(source, rect.width() - getTextOffset().x - getPaddingLeft() - getPaddingRight(),
-                                         getTextWrapOptions());
+                                         getEffectiveTextWrapOptions());
     else
         m_displayedText = source;
 

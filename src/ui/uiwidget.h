@@ -1000,6 +1000,9 @@ public:
     const Size& getNaturalTextSize() const { return m_naturalTextSize; }
     void updateNaturalTextSize();
     const TextWrapOptions& getTextWrapOptions() const { return m_textWrapOptions; }
+    // The options the text wraps by: the widget's own, or its parent's for a text run of an HTML
+    // element.
+    const TextWrapOptions& getEffectiveTextWrapOptions() const;
     const std::string& getTextLanguage() const { return m_textLanguage; }
     bool resizeToText();
     virtual bool isTextEdit() const { return false; }

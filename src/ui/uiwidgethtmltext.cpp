@@ -54,6 +54,13 @@ TextWrapOptions& UIWidget::effectiveWrapOptions()
     return m_textWrapOptions;
 }
 
+const TextWrapOptions& UIWidget::getEffectiveTextWrapOptions() const
+{
+    if (m_htmlNode && m_parent && m_htmlNode->getHtmlNodeType() == kHtmlTextNode)
+        return m_parent->m_textWrapOptions;
+    return m_textWrapOptions;
+}
+
 void UIWidget::applyHtmlText()
 {
     const WhiteSpaceMode& mode = whiteSpaceMode(m_htmlNode->getStyle("white-space"));

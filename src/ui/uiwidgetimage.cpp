@@ -1,6 +1,8 @@
 // The widget's image: its properties and style keys, the source loading, and the drawing with
 // clip, fixed ratio, tiling and nine-slice borders, cached per screen rectangle.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include <absl/strings/escaping.h>
@@ -15,6 +17,24 @@
 #include "markup/qxmlnode.h"
 #include "ui/uistylekeyplan.h"
 #include "ui/uiwidget.h"
+
+namespace {
+
+// A script or a style may give any size at any offset: a far edge that no int holds is clamped by
+// the rectangle, and said so.
+void warnUnlessFits(std::string_view setter, int edge, int extent)
+{
+    const int64_t far = int64_t{edge} + extent - 1;
+    if (far < std::numeric_limits<int>::min() || far > std::numeric_limits<int>::max())
+        g_logger.warning("{}: an extent of {} from {} does not fit a coordinate and is clamped", setter, extent, edge);
+}
+
+int clampedCoordinate(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
 
 void UIWidget::setImageSource(const std::string& source, bool base64)
 {
@@ -73,13 +93,17 @@ void UIWidget::setImageOffsetY(int y)
 
 void UIWidget::setImageOffset(const Point& offset)
 {
-    m_imageRect.moveTopLeft(offset);
+    // The far edges move with the corner, clamped like the sizes.
+    m_imageRect = Rect::fromCoords(offset.x, offset.y,
+                                   clampedCoordinate(int64_t{m_imageRect.right()} - m_imageRect.left() + offset.x),
+                                   clampedCoordinate(int64_t{m_imageRect.bottom()} - m_imageRect.top() + offset.y));
     forgetCachedImage();
     repaint();
 }
 
 void UIWidget::setImageWidth(int width)
 {
+    warnUnlessFits("setImageWidth", m_imageRect.left(), width);
     m_imageRect.setWidth(width);
     forgetCachedImage();
     repaint();
@@ -87,6 +111,7 @@ void UIWidget::setImageWidth(int width)
 
 void UIWidget::setImageHeight(int height)
 {
+    warnUnlessFits("setImageHeight", m_imageRect.top(), height);
     m_imageRect.setHeight(height);
     forgetCachedImage();
     repaint();
@@ -94,6 +119,8 @@ void UIWidget::setImageHeight(int height)
 
 void UIWidget::setImageSize(const Size& size)
 {
+    warnUnlessFits("setImageSize", m_imageRect.left(), size.width());
+    warnUnlessFits("setImageSize", m_imageRect.top(), size.height());
     m_imageRect.setSize(size);
     forgetCachedImage();
     repaint();

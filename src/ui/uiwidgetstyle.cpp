@@ -19,6 +19,7 @@
 #include "ui/uiboxlayout.h"
 #include "ui/uidefinitions.h"
 #include "ui/uigridlayout.h"
+#include "ui/uimanager.h"
 #include "ui/uistylekeyplan.h"
 #include "ui/uiwidget.h"
 
@@ -76,8 +77,9 @@ void UIWidget::applyStyle(const QXMLNodePtr& styleNode)
         }
     } catch (const std::exception& e) {
         // Setters and casts throw standard exceptions too; Lua's own errors are not of this family
-        // and pass on.
-        g_logger.traceError(fmt::format("failed to apply style to widget '{}': {}", m_id, e.what()));
+        // and pass on. Every widget made from one style fails the same way: the first one says so.
+        if (g_ui.firstStyleFailure(e.what()))
+            g_logger.traceError(fmt::format("failed to apply style to widget '{}': {}", m_id, e.what()));
     }
     setFlag(FlagLoadingStyle, false);
 }

@@ -47,6 +47,38 @@ TEST(Rect, EdgeSettersKeepTheInclusiveWidth)
     EXPECT_EQ(r.size(), Size(3, 2));
 }
 
+// A far edge that does not fit the coordinate type stops at its limit instead of overflowing, for
+// the constructor and the size setters; every edge that fits is where it always was.
+TEST(Rect, FarEdgesClampAtTheLimitsOfTheType)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct
+    {
+        int edge, extent, far;
+    } cases[] = {
+        {0, 10, 9},           {-5, 3, -3},          {0, 0, -1},           {0, kMax, kMax - 1}, {1, kMax, kMax},
+        {100, kMax, kMax},    {0, kMin, kMin},      {-1, kMin, kMin},     {kMax, kMin, -2},    {kMin, 1, kMin},
+        {kMin, 0, kMin},      {kMax, kMax, kMax},   {kMin, kMin, kMin},   {50, -100, -51},
+    };
+    for (const auto& c : cases) {
+        Rect r(c.edge, c.edge, 1, 1);
+        r.setWidth(c.extent);
+        r.setHeight(c.extent);
+        EXPECT_EQ(r.right(), c.far) << c.edge << " + " << c.extent;
+        EXPECT_EQ(r.bottom(), c.far) << c.edge << " + " << c.extent;
+        EXPECT_EQ(Rect(c.edge, c.edge, c.extent, c.extent), Rect::fromCoords(c.edge, c.edge, c.far, c.far));
+        r = Rect(0, 0, 1, 1);
+        r.moveTo(c.edge, c.edge);
+        r.setSize(Size(c.extent, c.extent));
+        EXPECT_EQ(r.bottomRight(), Point(c.far, c.far));
+    }
+    // Floating coordinates keep their plain sum.
+    RectF f(1.5f, 0.0f, 1.0f, 1.0f);
+    f.setWidth(2.0f);
+    EXPECT_FLOAT_EQ(f.right(), 2.5f);
+}
+
 TEST(Rect, ContainsAndIntersectOnInclusiveEdges)
 {
     const Rect r(0, 0, 10, 10);

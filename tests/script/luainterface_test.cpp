@@ -1,6 +1,8 @@
 // The script state: protected calls, handler calls, weak ids, environments and global events.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
 #include <thread>
 
 #include "script/luainterface.h"
@@ -19,6 +21,30 @@ protected:
             g_lua.pushInteger(arg);
     }
 };
+
+// Integers from script values: in range truncated toward zero as the engine does; out of range they
+// saturate instead of going through the engine's undefined cast.
+TEST_F(LuaStateTest, IntegersTruncateAndSaturateBeyondSixtyFourBits)
+{
+    constexpr lua_Integer kMax = std::numeric_limits<lua_Integer>::max();
+    constexpr lua_Integer kMin = std::numeric_limits<lua_Integer>::min();
+    const struct
+    {
+        const char* expression;
+        lua_Integer value;
+    } cases[] = {
+        {"3.9", 3}, {"-3.9", -3}, {"0", 0}, {"-0.5", 0}, {"'12'", 12}, {"' 0x10 '", 16}, {"'2.5e3'", 2500},
+        {"nil", 0}, {"{}", 0}, {"'ten'", 0}, {"true", 0}, {"2^31", 2147483648LL}, {"-2^53", -9007199254740992LL},
+        {"-2^63", kMin}, {"2^63", kMax}, {"1e308", kMax}, {"-1e308", kMin}, {"'1e308'", kMax}, {"1/0", kMax},
+        {"-1/0", kMin}, {"0/0", 0},
+    };
+    for (const auto& c : cases) {
+        run(std::string("probe = ") + c.expression);
+        g_lua.getGlobal("probe");
+        EXPECT_EQ(g_lua.toInteger(-1), c.value) << c.expression;
+        g_lua.pop();
+    }
+}
 
 TEST_F(LuaStateTest, ProtectedCallFitsTheResultsToTheWantedCount)
 {

@@ -14,7 +14,7 @@ class StubHtmlNode : public UIHtmlNode
 public:
     static std::shared_ptr<StubHtmlNode> create() { return std::make_shared<StubHtmlNode>(); }
 
-    int32_t getHtmlNodeType() const override { return 0; }
+    int32_t getHtmlNodeType() const override { return nodeType; }
     std::string getStyle(const std::string& property) const override
     {
         for (const auto& [state, values] : styles)
@@ -33,6 +33,8 @@ public:
     }
     UIHtmlNodePtr findHtmlElementById(const std::string&) override { return nullptr; }
 
+    // 0 an element, 1 a text run.
+    int32_t nodeType = 0;
     std::map<std::string, std::string> attributes;
     std::map<std::string, std::map<std::string, std::string>> styles;
 };

@@ -105,6 +105,25 @@ TEST_F(GraphTest, ValueTextsShortenThousandsAndMillions)
         EXPECT_EQ(UIGraph::formatValue(c.value), c.text) << c.value;
 }
 
+// Every whole number of thousands and of millions prints without a decimal, of either sign.
+TEST_F(GraphTest, WholeThousandsAndMillionsHaveNoDecimal)
+{
+    int wrong = 0;
+    for (int32_t k = 1; k <= 999; ++k)
+        for (const int32_t sign : {1, -1}) {
+            const std::string want = (sign < 0 ? "-" : "") + std::to_string(k);
+            const std::string thousands = UIGraph::formatValue(sign * k * 1000);
+            if (thousands != want + "K" && ++wrong <= 5)
+                ADD_FAILURE() << sign * k * 1000 << " gives " << thousands;
+            if (k <= 99) {
+                const std::string millions = UIGraph::formatValue(sign * k * 1000000);
+                if (millions != want + "KK" && ++wrong <= 5)
+                    ADD_FAILURE() << sign * k * 1000000 << " gives " << millions;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(GraphTest, SmallValueRunsAreThinned)
 {
     graph->createGraph();

@@ -115,6 +115,24 @@ TEST_F(QrCodeTest, BordersAreNeverNegativeNorWiderThanATexture)
     EXPECT_TRUE(quiet.entries().empty()) << "a border that fits says nothing";
 }
 
+// A GPU with a large texture side does not make a border of thousands of modules cost gigabytes.
+TEST_F(QrCodeTest, AHugeBorderStaysWithinTheImageBound)
+{
+    const MaxTextureSize limit(16384);
+    LogMark log;
+    const UIQrCodePtr qr = UIQrCode::create();
+    m_made.push_back(qr);
+    setGlobal("qr", qr);
+    run("qr:setCode('abc', 30000)");
+    ASSERT_TRUE(qr->getImageTexture());
+    const int symbol = UIQrCode::makeQrImage("abc", 0)->getWidth();
+    const int widest = (UIQrCode::kMaxImageSide - symbol) / 2;
+    EXPECT_EQ(qr->getImageTexture()->getWidth(), symbol + 2 * widest);
+    EXPECT_LE(qr->getImageTexture()->getWidth(), UIQrCode::kMaxImageSide);
+    EXPECT_EQ(log.count(Fw::LogWarning, "QR code border 30000"), 1);
+    EXPECT_EQ(qr->getCode(), "abc");
+}
+
 TEST_F(QrCodeTest, TextsWithAZeroByteAreEncodedWhole)
 {
     const ImagePtr withZero = UIQrCode::makeQrImage(std::string("ab\0cd", 5), 0);

@@ -13,6 +13,7 @@
 #include "script/luatest.h"
 #include "ui/uianchorlayout.h"
 #include "bindings/uibindings.h"
+#include "ui/uimanager.h"
 #include "ui/uiwidget.h"
 
 // Every widget of the subtree: its children's indexes are their 1-based positions, each child links
@@ -60,6 +61,8 @@ protected:
         frameworkbindings::registerEvent();
         uibindings::registerUIManager();
         uibindings::registerWidgets();
+        // A failure that an earlier test logged is logged again in this one.
+        g_ui.forgetStyleFailures();
     }
 
     void TearDown() override

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "markup/qxmldocument.h"
 #include "platform/inputevent.h"
 #include "platform/keys.h"
 #include "platform/mouse.h"
@@ -14,6 +15,7 @@
 #include "support/manualclock.h"
 #include "text/fontmanager.h"
 #include "text/textfixture.h"
+#include "ui/stubhtmlnode.h"
 #include "ui/uimanager.h"
 #include "ui/uitest.h"
 #include "ui/uitextedit.h"
@@ -127,6 +129,71 @@ TEST_F(TextEditTest, SelectionFormsAndAnyTextChangeClearsIt)
     edit->setSelection(1, 3);
     edit->setText("other");
     EXPECT_FALSE(edit->hasSelection());
+}
+
+// A non-selectable edit keeps a selection that a script set, but a shorter text cuts it to its end:
+// reading it and the key presses, which delete it first, work on a range of the text.
+TEST_F(TextEditTest, ANonSelectableEditsSelectionNeverOutrunsAShorterText)
+{
+    struct Case
+    {
+        int start, end;
+        std::string text;
+        std::pair<int, int> kept;
+        std::string selected;
+        std::string afterTyping;
+    };
+    const std::vector<Case> cases = {
+        {6, 11, "hi", {2, 2}, "", "hix"},
+        {1, 11, "hi", {1, 2}, "i", "hx"},
+        {0, 2, "hello", {0, 2}, "he", "xllo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " after " + std::to_string(c.start) + ".." + std::to_string(c.end));
+        const UITextEditPtr edit = makeEdit("hello world");
+        edit->setSelectable(false);
+        edit->setSelection(c.start, c.end);
+        edit->setText(c.text);
+        EXPECT_EQ(selection(edit), c.kept);
+        EXPECT_EQ(edit->getSelection(), c.selected);
+        EXPECT_NO_THROW(edit->onKeyText("x"));
+        EXPECT_EQ(edit->getText(), c.afterTyping);
+        edit->destroy();
+    }
+}
+
+// The text run of an HTML element wraps as the element does, in the displayed text and in wrapText;
+// any other edit by its own options.
+TEST_F(TextEditTest, AnHtmlTextRunWrapsByItsParentsOptions)
+{
+    const UIWidgetPtr element = UIWidget::create();
+    m_made.push_back(element);
+    g_ui.getRootWidget()->addChild(element);
+    element->applyStyle(QXMLDocument::parseText("Style\n  hyphens: auto\n", "wrap.qxui")->children().front());
+    const std::string text = "abcdefghijklmnop";
+    const int width = 40;
+    const BitmapFontPtr font = g_fonts.getDefaultWidgetFont();
+    const std::string byElement = font->wrapText(text, width, element->getTextWrapOptions());
+    const std::string byOwn = font->wrapText(text, width, TextWrapOptions());
+    ASSERT_NE(byElement, byOwn) << "the two option sets must wrap this text differently";
+    for (const int32_t type : {0, 1}) {
+        SCOPED_TRACE(type == 1 ? "text run" : "element");
+        const UITextEditPtr edit = UITextEdit::create();
+        m_made.push_back(edit);
+        const auto node = StubHtmlNode::create();
+        node->nodeType = type;
+        edit->setHtmlNode(node);
+        element->addChild(edit);
+        edit->setRect(Rect(0, 0, width, 40));
+        edit->setTextWrap(true);
+        edit->setText(text);
+        EXPECT_EQ(edit->getDisplayedText(), type == 1 ? byElement : byOwn);
+        edit->setTextWrap(false);
+        edit->wrapText();
+        EXPECT_EQ(edit->getText(), type == 1 ? byElement : byOwn);
+        edit->setHtmlNode(nullptr);
+        edit->destroy();
+    }
 }
 
 TEST_F(TextEditTest, HiddenTextShowsStarsAndNeverReachesTheClipboard)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/logmark.h"
 #include "ui/uitest.h"
 
 namespace {
@@ -235,4 +236,46 @@ TEST_F(GeometryTest, AParentResizeClampsFreeChildrenButNotAnchoredOnes)
     poll();
     EXPECT_EQ(free->getRect(), Rect(40, 40, 10, 10));
     EXPECT_EQ(anchored->getX(), -20);
+}
+
+// Image sizes from a script: a far edge that no int holds stops at the limit with a warning; every
+// size that fits is stored as it always was, silently. An int parameter keeps the low 32 bits of
+// the script's number, so 2^31 arrives as the smallest int.
+TEST_F(GeometryTest, ImageSizesThatOverflowTheRectangleClampWithAWarning)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct
+    {
+        Point offset;
+        const char* call;
+        Rect rect;
+        int warnings;
+    } cases[] = {
+        {{0, 0}, "w:setImageHeight(2^31)", Rect::fromCoords(0, 0, -1, kMin), 1},
+        {{0, 0}, "w:setImageWidth(2^31)", Rect::fromCoords(0, 0, kMin, -1), 1},
+        {{100, 100}, "w:setImageHeight(2^31)", Rect::fromCoords(100, 100, 99, kMin + 99), 0},
+        {{100, 100}, "w:setImageWidth(2^31 - 1)", Rect::fromCoords(100, 100, kMax, 99), 1},
+        {{2, 3}, "w:setImageSize({width = 2^31 - 1, height = 2^31 - 1})", Rect::fromCoords(2, 3, kMax, kMax), 2},
+        {{0, 0}, "w:setImageSize({width = 2^31, height = 40})", Rect::fromCoords(0, 0, kMin, 39), 1},
+        {{5, 5}, "w:setImageWidth(1e308)", Rect::fromCoords(5, 5, 3, 4), 0},
+        {{5, 5}, "w:setImageSize({width = 30, height = 20})", Rect(5, 5, 30, 20), 0},
+        {{kMax, 0}, "w:setImageWidth(2)", Rect::fromCoords(kMax, 0, kMax, -1), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const UIWidgetPtr widget = makeWidget("w");
+        setGlobal("w", widget);
+        widget->setImageOffset(c.offset);
+        const LogMark mark;
+        run(c.call);
+        EXPECT_EQ(widget->getImageRect(), c.rect);
+        EXPECT_EQ(mark.count(Fw::LogWarning, "does not fit a coordinate and is clamped"), c.warnings);
+    }
+
+    // The offset moves the far edges along, clamped the same way.
+    const UIWidgetPtr widget = makeWidget("w");
+    setGlobal("w", widget);
+    run("w:setImageSize({width = 10, height = 10}) w:setImageOffset({x = 2^31 - 1, y = -2^31})");
+    EXPECT_EQ(widget->getImageRect(), Rect::fromCoords(kMax, kMin, kMax, kMin + 9));
 }

@@ -116,6 +116,39 @@ TEST_F(WidgetStyleTest, ABadValueStopsTheStyleAndKeepsFirstOnStyle)
     EXPECT_EQ(scriptMark.count(Fw::LogError, "failed to apply style to widget 'w': "), 1);
 }
 
+// Rows made from one failing style say so once per style and error, not once per row.
+TEST_F(WidgetStyleTest, AFailingStyleIsLoggedOncePerStyleAndKey)
+{
+    g_ui.init();
+    g_ui.importStyleFromNode(styleOf("Row < UIWidget\n  y: 4\n  x: ten\n"));
+    g_ui.importStyleFromNode(styleOf("Cell < UIWidget\n  x: ten\n"));
+    g_ui.importStyleFromNode(styleOf("Wide < UIWidget\n  y: wide\n"));
+    const UIWidgetPtr root = g_ui.getRootWidget();
+    const LogMark mark;
+    for (int i = 0; i < 500; ++i) {
+        const UIWidgetPtr row = g_ui.createWidget("Row", root);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->getY(), 4) << "the keys before the failing one still apply";
+    }
+    EXPECT_EQ(mark.count(Fw::LogError, "failed to apply style to widget"), 1);
+    for (const char* style : {"Cell", "Wide", "Cell", "Wide"})
+        g_ui.createWidget(style, root);
+    EXPECT_EQ(mark.count(Fw::LogError, "failed to apply style to widget"), 3) << "one line for each other style";
+
+    // A changed table may fail anew: its first failure is told again.
+    g_ui.importStyleFromNode(styleOf("Other < UIWidget\n"));
+    g_ui.createWidget("Row", root);
+    EXPECT_EQ(mark.count(Fw::LogError, "failed to apply style to widget"), 4);
+
+    // Outside creation every application is told.
+    const UIWidgetPtr row = g_ui.createWidget("Other", root);
+    row->applyStyle(g_ui.getStyle("Row"));
+    row->applyStyle(g_ui.getStyle("Row"));
+    EXPECT_EQ(mark.count(Fw::LogError, "failed to apply style to widget"), 6);
+    g_ui.terminate();
+    g_ui.clearStyles();
+}
+
 TEST_F(WidgetStyleTest, AutoFocusFollowsTheParentsPolicy)
 {
     struct Case

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "support/logmark.h"
+#include "ui/uiboxlayout.h"
+#include "ui/uigridlayout.h"
 #include "ui/uitest.h"
 
 namespace {
@@ -273,6 +275,41 @@ TEST_F(TreeTest, ANilLayoutIsAScriptErrorAndTheSameLayoutChangesNothing)
     EXPECT_EQ(fresh->getParentWidget(), parent);
     EXPECT_EQ(layout->getParentWidget(), nullptr);
     EXPECT_TRUE(child->getAnchors().empty());
+}
+
+// The widget owns its layout and the layout only looks back at it, so a widget that its last owner
+// drops without destroy() goes, and its layout with it; the layout then has no parent to place.
+TEST_F(TreeTest, AWidgetDroppedWithoutDestroyIsFreedWithItsLayout)
+{
+    const std::vector<std::pair<const char*, UILayoutPtr (*)(const UIWidgetPtr&)>> kinds = {
+        {"anchor", [](const UIWidgetPtr& w) -> UILayoutPtr { return UIAnchorLayout::create(w); }},
+        {"vertical", [](const UIWidgetPtr& w) -> UILayoutPtr { return UIVerticalLayout::create(w); }},
+        {"horizontal", [](const UIWidgetPtr& w) -> UILayoutPtr { return UIHorizontalLayout::create(w); }},
+        {"grid", [](const UIWidgetPtr& w) -> UILayoutPtr { return UIGridLayout::create(w); }},
+    };
+    for (const auto& [name, make] : kinds) {
+        SCOPED_TRACE(name);
+        UIWidgetPtr widget = UIWidget::create();
+        widget->setLayout(make(widget));
+        const UILayoutPtr layout = widget->getLayout();
+        ASSERT_TRUE(layout);
+        layout->update();
+        const std::weak_ptr<UIWidget> watch = widget;
+        widget.reset();
+        EXPECT_TRUE(watch.expired());
+        EXPECT_EQ(layout->getParentWidget(), nullptr);
+        EXPECT_NO_THROW(layout->update());
+        EXPECT_NO_THROW(layout->updateLater());
+    }
+
+    // The same from a script: the last reference is the script's own.
+    run("w = UIWidget.create() w:setLayout(UIVerticalLayout.create(w)) l = w:getLayout()");
+    const std::weak_ptr<UIWidget> watch = eval<UIWidgetPtr>("w");
+    run("w = nil collectgarbage() collectgarbage()");
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(eval<bool>("l:getParentWidget() == nil"), true);
+    run("l = nil");
+    g_dispatcher.poll();
 }
 
 TEST_F(TreeTest, SameIdsStayFindableWhenOneGoes)

@@ -316,12 +316,22 @@ void MapView::stopFollowingCreature()
 void MapView::movePixels(int64_t dx, int64_t dy)
 {
     const int64_t sprite = std::max<int64_t>(1, g_gameConfig.getSpriteSize());
-    int64_t ox = int64_t{m_moveOffset.x} + dx;
-    int64_t oy = int64_t{m_moveOffset.y} + dy;
+    // A script may pass any number, which reaches here saturated at 64 bits: the sum saturates too,
+    // and the camera stops at the map's edge all the same.
+    const auto saturatingSum = [](int64_t offset, int64_t delta) {
+        int64_t sum = 0;
+        if (__builtin_add_overflow(offset, delta, &sum))
+            return delta > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+        return sum;
+    };
+    int64_t ox = saturatingSum(m_moveOffset.x, dx);
+    int64_t oy = saturatingSum(m_moveOffset.y, dy);
     bool wholeTile = false;
     auto shift = [&](int64_t& offset, int32_t& coordinate) {
         if (offset >= sprite || offset <= -sprite) {
-            coordinate = static_cast<int32_t>(std::clamp<int64_t>(coordinate + offset / sprite, 0, kMaxCoordinate));
+            // Tiles beyond the map's extent lead to its edge; bounded first, so the sum cannot overflow.
+            const int64_t tiles = std::clamp<int64_t>(offset / sprite, -int64_t{kMaxCoordinate} - 1, int64_t{kMaxCoordinate} + 1);
+            coordinate = static_cast<int32_t>(std::clamp<int64_t>(coordinate + tiles, 0, kMaxCoordinate));
             offset %= sprite;
             wholeTile = true;
         }

@@ -1,6 +1,7 @@
 // The map widget: zoom steps and their event, the map rectangle in the padding, and bad script values.
 #include <climits>
 
+#include "app/gameconfig.h"
 #include "client/view/uimap.h"
 #include "client/world/worldservice.h"
 #include "mapviewfixture.h"
@@ -132,6 +133,41 @@ TEST_F(UIMapTest, BadScriptValuesAreRefusedAndTheViewStillWorks)
     map->setCameraPosition(Position(100, 100, 7));
     map->getMapView()->preLoad(Rect(0, 0, 480, 352));
     EXPECT_FALSE(map->getMapView()->getFloorCache(7).tiles.empty());
+}
+
+// Numbers beyond any coordinate move the camera to the map's edge and no further; a plain move still
+// moves by whole tiles and keeps the rest as the pixel offset.
+TEST_F(UIMapTest, HugePixelMovesStopAtTheMapsEdge)
+{
+    setGlobal("map", map);
+    const int sprite = std::max(1, static_cast<int>(g_gameConfig.getSpriteSize()));
+    const struct
+    {
+        const char* call;
+        int x, y;
+    } cases[] = {
+        {"map:movePixels(1e308, -1e308)", 0xFFFF, 0},
+        {"map:movePixels(-1e308, 1e308)", 0, 0xFFFF},
+        {"map:movePixels(2^63, 2^63)", 0xFFFF, 0xFFFF},
+        {"map:movePixels(-2^64, -1/0)", 0, 0},
+        {"map:movePixels(0/0, 0/0)", 0, 0},
+    };
+    map->setCameraPosition(Position(100, 100, 7));
+    for (const auto& c : cases) {
+        runLua(c.call);
+        const Position camera = map->getMapView()->getCameraPosition();
+        EXPECT_EQ(camera.x, c.x) << c.call;
+        EXPECT_EQ(camera.y, c.y) << c.call;
+        const Point offset = map->getMapView()->getMoveOffset();
+        EXPECT_LT(std::abs(offset.x), sprite) << c.call;
+        EXPECT_LT(std::abs(offset.y), sprite) << c.call;
+    }
+    const Point rest = map->getMapView()->getMoveOffset();
+    map->movePixels(-rest.x, -rest.y);
+    map->setCameraPosition(Position(100, 100, 7));
+    runLua("map:movePixels(" + std::to_string(3 * sprite + 1) + ", " + std::to_string(-2 * sprite) + ")");
+    EXPECT_EQ(map->getMapView()->getCameraPosition(), Position(103, 98, 7));
+    EXPECT_EQ(map->getMapView()->getMoveOffset(), Point(1, 0));
 }
 
 TEST_F(UIMapTest, TheWidgetRegistersItsViewWithTheMap)

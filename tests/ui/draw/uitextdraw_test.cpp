@@ -129,6 +129,36 @@ TEST_F(TextDrawTest, EditShowsThePlaceholderAndTheCursorAtTheLeftPadding)
     EXPECT_GT(countNear(Rect(14, 10, 40, 20), kWhite), 10);
 }
 
+// The cursor on each of several empty lines above the first text line is drawn on that line's own
+// row, where the layout and a click place the line; the first is not pulled down next to the text.
+TEST_F(TextDrawTest, TheCursorOnEmptyLinesAboveTheTextStaysOnItsRow)
+{
+    ManualClock clock;
+    const UITextEditPtr edit = UITextEdit::create();
+    m_made.push_back(edit);
+    edit->setRect(Rect(10, 10, 100, 120));
+    edit->setMultiline(true);
+    poll();
+    edit->setText("\n\n\nHI");
+    edit->updateStates();
+    const BitmapFontPtr& font = edit->getFontPtr();
+    const int step = font->getGlyphHeight() + font->getGlyphSpacing().height();
+    // The topmost cursor pixel in the column at the left edge.
+    const auto cursorTop = [&]() {
+        for (int y = 10; y < 130; ++y)
+            if (near(pixel(10, y), kWhite, 8))
+                return y;
+        return -1;
+    };
+    for (int line = 0; line <= 3; ++line) {
+        edit->setCursorPos(line);
+        edit->blinkCursor();
+        drawWidget(edit);
+        EXPECT_EQ(cursorTop(), 10 + line * step) << "line " << line;
+        EXPECT_EQ(edit->getTextPos(Point(12, 10 + line * step + 1)), line) << "a click on the row of line " << line;
+    }
+}
+
 TEST_F(TextDrawTest, SelectedGlyphsDrawOverTheSelectionBackground)
 {
     const UITextEditPtr edit = UITextEdit::create();

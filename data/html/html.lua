@@ -15,7 +15,8 @@ local kFonts = {
 function Html.init()
   if g_resources.addSearchPath(kFontDir) then
     for _, font in ipairs(kFonts) do
-      for _, size in ipairs(font[2]) do g_fonts.importFontWithSize(font[1], size) end
+      -- From the root: a bare name would be looked for beside this script.
+      for _, size in ipairs(font[2]) do g_fonts.importFontWithSize('/' .. font[1], size) end
     end
   else
     g_logger.warning('html: no fonts in ' .. kFontDir .. ': HTML pages show no text')

@@ -52,6 +52,8 @@ protected:
     {
         g_modules.unloadModules();
         g_html.destroyDocuments();
+        // The html module's default sheet would reach the pages of the tests after this one.
+        g_html.clearGlobalStyles();
         UIWidget::discardHtmlUpdates();
         g_ui.clearStyles();
         g_ui.terminate();

@@ -60,9 +60,15 @@ bool contentSized(SizeMode mode)
 
 // Boxes whose vertical margins meet those of the next box stacked below them, as the anchor
 // layout places them: both positive, the larger counts; otherwise they add up.
-bool stacksAsBlock(DisplayType display) { return UIWidget::isBlockLevelDisplay(display) || display == DisplayType::Table; }
+bool stacksAsBlock(DisplayType display)
+{
+    return UIWidget::isBlockLevelDisplay(display) || display == DisplayType::Table;
+}
 
-int64_t collapsedMargins(int64_t own, int64_t other) { return own > 0 && other > 0 ? std::max(own, other) : own + other; }
+int64_t collapsedMargins(int64_t own, int64_t other)
+{
+    return own > 0 && other > 0 ? std::max(own, other) : own + other;
+}
 
 bool isTextNode(const UIHtmlNodePtr& node) { return node && node->getHtmlNodeType() == 1; }
 
@@ -272,10 +278,11 @@ void UIWidget::updateHtmlGeometry()
         setFlag(FlagTextHorizontalAutoResize, followText);
         // The text runs inside the parent's padding; a run that shares its line with inline boxes
         // is as wide as its text, up to the whole line, so that they can stand beside it.
-        const int line =
-            clampToInt(std::max<int64_t>(0, int64_t(parent->m_rect.width()) - parent->m_paddingLeft - parent->m_paddingRight));
+        const int64_t inside = int64_t(parent->m_rect.width()) - parent->m_paddingLeft - parent->m_paddingRight;
+        const int line = clampToInt(std::max<int64_t>(0, inside));
         const bool inRun = isTextNode(m_htmlNode) && sharesLineWithSiblings();
-        const int target = followText ? m_textSize.width() : inRun ? std::min(m_naturalTextSize.width(), line) : line;
+        const int ownWidth = std::min(std::max(0, m_naturalTextSize.width()), line);
+        const int target = followText ? m_textSize.width() : inRun ? ownWidth : line;
         // Text wraps only inside a rectangle: a run laid out for the first time has no height yet,
         // and measured unwrapped it would leave its block one line high.
         const int height = std::max(1, m_rect.height());

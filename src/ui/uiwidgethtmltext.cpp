@@ -47,7 +47,8 @@ bool hasInlineNeighbour(const UIWidget& widget, int step)
     if (!parent)
         return false;
     const UIWidgetList& siblings = parent->getChildren();
-    const auto self = std::find_if(siblings.begin(), siblings.end(), [&](const UIWidgetPtr& w) { return w.get() == &widget; });
+    const auto self =
+        std::find_if(siblings.begin(), siblings.end(), [&](const UIWidgetPtr& w) { return w.get() == &widget; });
     if (self == siblings.end())
         return false;
     const ptrdiff_t at = (self - siblings.begin()) + step;

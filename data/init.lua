@@ -135,5 +135,10 @@ g_app.onTerminate = function()
   g_logger.info("veskar: shutting down")
 end
 
+-- Modules with HTML pages live in modules/: g_html reads a page as /modules/<module>/<file>, and that
+-- folder mounted at the root as well lets the modules in it be discovered as the ones here are.
+if g_resources.directoryExists('/modules') then
+  g_resources.addSearchPath(g_resources.getRealDir('/modules') .. '/modules')
+end
 g_modules.discoverModules()
 g_modules.autoLoadModules(9999)

@@ -49,6 +49,8 @@ public:
     UIWidgetPtr createWidgetFromHTML(std::string html, const UIWidgetPtr& parent, uint32_t documentId);
     void destroy(uint32_t documentId);
     void addGlobalStyle(const std::string& path);
+    // The process keeps its global sheets to the end; a test that added some drops them again.
+    void clearGlobalStyles() { m_globalStyleSheets.clear(); }
     UIWidgetPtr getRootWidget(uint32_t documentId);
 
     // Valid until the registry next changes; null for an unknown id.

@@ -76,6 +76,13 @@ bool isInlineBox(const UIWidget& widget)
 
 bool isAbsolute(const UIWidget& widget) { return widget.getPositionType() == PositionType::Absolute; }
 
+// The boxes that stack in a block's flow, whose vertical margins meet those of their neighbours:
+// a table, a flex row or a list item keeps its margin below it as a block does.
+bool stacksAsBlock(const UIWidget& widget)
+{
+    return UIWidget::isBlockLevelDisplay(widget.getDisplay()) || widget.getDisplay() == DisplayType::Table;
+}
+
 // Two vertical margins that meet: both positive, the larger counts; otherwise they add up.
 int64_t collapseMargins(int64_t own, int64_t other) { return own > 0 && other > 0 ? std::max(own, other) : own + other; }
 
@@ -134,7 +141,7 @@ int64_t htmlEdgeTerm(Fw::AnchorEdge edge, const UIWidget& w, const UIWidget& hoo
                 m = run.lineMargin;
             else if (w.getFloat() != 0)
                 m = int64_t(w.getMarginTop()) - hooked.getMarginTop();
-            else if (hooked.getDisplay() == DisplayType::Block)
+            else if (stacksAsBlock(hooked))
                 m = collapseMargins(w.getMarginTop(), hooked.getMarginBottom());
             if (hooked.getPositionType() == PositionType::Relative)
                 m -= hooked.getOffsetPixels(Fw::AnchorTop);
@@ -156,7 +163,7 @@ int64_t htmlEdgeTerm(Fw::AnchorEdge edge, const UIWidget& w, const UIWidget& hoo
                 m = int64_t(w.getMarginBottom()) - hooked.getMarginBottom();
             else if (w.getDisplay() == DisplayType::Inline)
                 m = 0;
-            else if (hooked.getDisplay() == DisplayType::Block)
+            else if (stacksAsBlock(hooked))
                 m = collapseMargins(w.getMarginBottom(), hooked.getMarginTop());
             if (hooked.getPositionType() == PositionType::Relative)
                 m += hooked.getOffsetPixels(Fw::AnchorBottom);

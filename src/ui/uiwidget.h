@@ -530,6 +530,8 @@ public:
     void measureHtmlContent(int& width, int& height);
     // The parent, or for an absolute widget the nearest positioned ancestor; null when none.
     UIWidgetPtr getContainingBlock() const;
+    // Another text run or inline box of the parent's flow stands beside this one on its line.
+    bool sharesLineWithSiblings() const;
     // Sizes and places the children of a flex or inline-flex widget in lines (uiflexlayout.cpp);
     // its callers check the display. Nothing while this widget's own run is active.
     void layoutFlex();

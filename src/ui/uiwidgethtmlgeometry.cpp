@@ -58,6 +58,18 @@ bool contentSized(SizeMode mode)
     return mode == SizeMode::Auto || mode == SizeMode::FitContent || mode == SizeMode::Percent;
 }
 
+// Boxes whose vertical margins meet those of the next box stacked below them, as the anchor
+// layout places them: both positive, the larger counts; otherwise they add up.
+bool stacksAsBlock(DisplayType display)
+{
+    return UIWidget::isBlockLevelDisplay(display) || display == DisplayType::Table;
+}
+
+int64_t collapsedMargins(int64_t own, int64_t other)
+{
+    return own > 0 && other > 0 ? std::max(own, other) : own + other;
+}
+
 bool isTextNode(const UIHtmlNodePtr& node) { return node && node->getHtmlNodeType() == 1; }
 
 } // namespace
@@ -70,6 +82,22 @@ UIWidgetPtr UIWidget::getContainingBlock() const
         if (ancestor->m_positionType != PositionType::Static)
             return ancestor;
     return nullptr;
+}
+
+bool UIWidget::sharesLineWithSiblings() const
+{
+    if (!m_parent)
+        return false;
+    for (const UIWidgetPtr& sibling : m_parent->children()) {
+        if (sibling.get() == this || !sibling->m_inHtmlLayout || sibling->m_display == DisplayType::None ||
+            sibling->m_positionType == PositionType::Absolute || sibling->m_floatType != 0)
+            continue;
+        const DisplayType display = sibling->m_display;
+        if (isTextNode(sibling->m_htmlNode) || display == DisplayType::Inline || display == DisplayType::InlineBlock ||
+            display == DisplayType::InlineFlex || display == DisplayType::InlineGrid)
+            return true;
+    }
+    return false;
 }
 
 void UIWidget::applyPercentSizes(int availableWidth, int availableHeight)
@@ -120,6 +148,9 @@ void UIWidget::measureHtmlContent(int& width, int& height)
 
     int64_t maxWidth = 0, stackedHeight = 0, lineWidth = 0, lineHeight = 0;
     int counted = 0;
+    // The block just measured, while nothing stood after it: the anchor layout lets the margins of
+    // two such neighbours meet, and the height measured here is the one it places.
+    const UIWidget* previousBlock = nullptr;
     const auto closeLine = [&] {
         if (lineWidth > 0 || lineHeight > 0) {
             maxWidth = std::max(maxWidth, lineWidth);
@@ -155,16 +186,26 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         const bool fillsThis =
             rowOfThis || (!flex && child->m_widthSpec.mode == SizeMode::Auto && isBlockLevelDisplay(child->m_display));
         int mw = 0, mh = 0;
+        // A child measured with its children has just taken its content height; the height read
+        // before may be that of an earlier font or text, and would keep the box from shrinking.
+        int heightNow = ch;
         if (fillsThis ||
             !(hasWidth && hasHeight && !due(child->m_widthSpec) && !due(child->m_heightSpec) && !inlineOrTable)) {
             if (child->hasChildren()) {
+                // A block that already has the width this box gives it is measured at that width:
+                // measured at the width of its content, its text would not wrap, and the height it
+                // took on the way would be kept although its lines wrap once it is laid out.
+                const bool atOwnWidth = fillsThis && !rowOfThis && m_widthSpec.mode != SizeMode::FitContent &&
+                                        !child->m_widthSpec.pending && child->m_rect.width() > 0;
                 const SizeSpec kept = child->m_widthSpec;
-                child->m_widthSpec.mode = SizeMode::FitContent;
+                if (!atOwnWidth)
+                    child->m_widthSpec.mode = SizeMode::FitContent;
                 child->measureHtmlContent(mw, mh);
                 child->m_widthSpec = kept;
                 if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
                     child->layoutFlex();
-                mh = std::max(mh, child->m_rect.height());
+                heightNow = child->m_rect.height();
+                mh = std::max(mh, heightNow);
                 if (!fillsThis)
                     mw = std::max(mw, child->m_rect.width());
             } else if (!child->m_text.empty()) {
@@ -177,7 +218,8 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         const int64_t ew = fillsThis ? mw
                            : cw > 0 ? (mw > 0 ? std::max(cw, mw) : cw)
                                     : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);
-        const int64_t eh = ch > 0 ? (mh > 0 ? std::max(ch, mh) : ch) : (child->m_heightSpec.resolved >= 0 ? child->m_heightSpec.resolved : mh);
+        const int64_t eh = heightNow > 0 ? (mh > 0 ? std::max(heightNow, mh) : heightNow)
+                                         : (child->m_heightSpec.resolved >= 0 ? child->m_heightSpec.resolved : mh);
         const int64_t ow = std::max<int64_t>(0, int64_t(child->m_marginLeft) + child->m_marginRight + ew);
         const int64_t oh = std::max<int64_t>(0, int64_t(child->m_marginTop) + child->m_marginBottom + eh);
         const bool stacked = flex ? columnFlex : isStackedDisplay(child->m_display);
@@ -187,7 +229,13 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                 stackedHeight += gap;
             maxWidth = std::max(maxWidth, ow);
             stackedHeight += oh;
+            if (!flex && previousBlock) {
+                const int64_t apart = int64_t(previousBlock->m_marginBottom) + child->m_marginTop;
+                stackedHeight -= apart - collapsedMargins(child->m_marginTop, previousBlock->m_marginBottom);
+            }
+            previousBlock = !flex && stacksAsBlock(child->m_display) ? child.get() : nullptr;
         } else {
+            previousBlock = nullptr;
             if (rowFlex && counted > 0)
                 lineWidth += gap;
             lineWidth += ow;
@@ -228,9 +276,18 @@ void UIWidget::updateHtmlGeometry()
         setFlag(FlagTextVerticalAutoResize, true);
         const bool followText = parent->m_widthSpec.mode == SizeMode::FitContent;
         setFlag(FlagTextHorizontalAutoResize, followText);
-        const int target = followText ? m_textSize.width() : parent->m_rect.width();
-        if (target != m_rect.width())
-            setWidthPx(target);
+        // The text runs inside the parent's padding; a run that shares its line with inline boxes
+        // is as wide as its text, up to the whole line, so that they can stand beside it.
+        const int64_t inside = int64_t(parent->m_rect.width()) - parent->m_paddingLeft - parent->m_paddingRight;
+        const int line = clampToInt(std::max<int64_t>(0, inside));
+        const bool inRun = isTextNode(m_htmlNode) && sharesLineWithSiblings();
+        const int ownWidth = std::min(std::max(0, m_naturalTextSize.width()), line);
+        const int target = followText ? m_textSize.width() : inRun ? ownWidth : line;
+        // Text wraps only inside a rectangle: a run laid out for the first time has no height yet,
+        // and measured unwrapped it would leave its block one line high.
+        const int height = std::max(1, m_rect.height());
+        if (target != m_rect.width() || height != m_rect.height())
+            setRect(Rect(m_rect.left(), m_rect.top(), target, height));
         updateText();
         return;
     }

@@ -1,6 +1,7 @@
 // The text of a widget built from HTML: the CSS white-space handling of a new text, the size of the
 // whole unwrapped text that content measurement reads, and the marks that make the layout pass size
 // the widget and its content-sized ancestors again.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,29 @@ constexpr WhiteSpaceMode kWhiteSpaceModes[] = {
     {"pre-wrap", true, false, WhiteSpaceTreatment::KeepAll},
     {"pre-line", true, false, WhiteSpaceTreatment::KeepLineBreaks},
 };
+
+bool isCollapsibleBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The sibling just before (step -1) or after (step 1) the widget in its parent's flow is a text run
+// or an inline box.
+bool hasInlineNeighbour(const UIWidget& widget, int step)
+{
+    const UIWidgetPtr parent = widget.getParent();
+    if (!parent)
+        return false;
+    const UIWidgetList& siblings = parent->getChildren();
+    const auto self =
+        std::find_if(siblings.begin(), siblings.end(), [&](const UIWidgetPtr& w) { return w.get() == &widget; });
+    if (self == siblings.end())
+        return false;
+    const ptrdiff_t at = (self - siblings.begin()) + step;
+    if (at < 0 || at >= static_cast<ptrdiff_t>(siblings.size()))
+        return false;
+    const UIWidget& sibling = *siblings[static_cast<size_t>(at)];
+    const DisplayType display = sibling.getDisplay();
+    return sibling.isOnHtml() && (display == DisplayType::Inline || display == DisplayType::InlineBlock ||
+                                  display == DisplayType::InlineFlex || display == DisplayType::InlineGrid);
+}
 
 const WhiteSpaceMode& whiteSpaceMode(std::string_view name)
 {
@@ -72,7 +96,20 @@ void UIWidget::applyHtmlText()
     setFlag(FlagTextWrap, mode.wrap);
     setFlag(FlagTextHorizontalAutoResize | FlagTextVerticalAutoResize, mode.autoResize);
     switch (mode.treatment) {
-    case WhiteSpaceTreatment::Collapse: stdext::collapseWhiteSpace(m_text, false); break;
+    case WhiteSpaceTreatment::Collapse: {
+        // White space at the ends of a run that meets an inline box there is the one blank that
+        // parts their words, as it is inside the run.
+        const bool blankBefore = !m_text.empty() && isCollapsibleBlank(m_text.front()) && hasInlineNeighbour(*this, -1);
+        const bool blankAfter = !m_text.empty() && isCollapsibleBlank(m_text.back()) && hasInlineNeighbour(*this, 1);
+        stdext::collapseWhiteSpace(m_text, false);
+        if (!m_text.empty()) {
+            if (blankBefore)
+                m_text.insert(m_text.begin(), ' ');
+            if (blankAfter)
+                m_text.push_back(' ');
+        }
+        break;
+    }
     case WhiteSpaceTreatment::KeepAll: stdext::stripLeadingNewline(m_text); break;
     case WhiteSpaceTreatment::KeepLineBreaks:
         stdext::stripLeadingNewline(m_text);

@@ -16,7 +16,7 @@ namespace {
 
 // Owners whose inventory rows follow the rows of their binding tables rather than the order the
 // registration stores them in: their names are checked, their order is not.
-const std::set<std::string> kNamesOnly = {"Config", "Module", "UIWidget", "g_modules"};
+const std::set<std::string> kNamesOnly = {"UIWidget"};
 
 TEST(FrameworkRegistrationOrderTest, AScriptRecordsTheInventorysOrder)
 {

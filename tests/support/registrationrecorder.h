@@ -70,26 +70,18 @@ inline std::vector<std::string> stop()
 }
 
 // Compares a recording with the inventory's registration: the owners in their order, each owner's
-// names in their order, and the whole interleaving (where the first difference is named). The owners
-// in `namesOnly` are compared for their names, each as often as stored, but not for their order.
-inline void expectRegistration(std::vector<std::string> recorded, std::vector<std::string> expected,
-                               const std::set<std::string>& namesOnly = {})
+// names in their order, and the whole interleaving (where the first difference is named).
+inline void expectRegistration(const std::vector<std::string>& recorded, const std::vector<std::string>& expected)
 {
     using Names = std::map<std::string, std::vector<std::string>>;
-    const auto split = [&namesOnly](std::vector<std::string>& entries, std::vector<std::string>& owners, Names& names) {
-        for (std::string& entry : entries) {
+    const auto split = [](const std::vector<std::string>& entries, std::vector<std::string>& owners, Names& names) {
+        for (const std::string& entry : entries) {
             const size_t space = entry.find(' ');
-            if (space == std::string::npos) {
+            if (space == std::string::npos)
                 owners.push_back(entry);
-                continue;
-            }
-            const std::string owner = entry.substr(0, space);
-            names[owner].push_back(entry.substr(space + 1));
-            if (namesOnly.contains(owner))
-                entry = owner + " *";
+            else
+                names[entry.substr(0, space)].push_back(entry.substr(space + 1));
         }
-        for (const std::string& owner : namesOnly)
-            std::sort(names[owner].begin(), names[owner].end());
     };
     std::vector<std::string> recordedOwners, expectedOwners;
     Names recordedNames, expectedNames;

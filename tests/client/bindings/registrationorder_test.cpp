@@ -2,7 +2,6 @@
 // then the names stored into each, in exactly the inventory's order (client_bindings.txt).
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 

@@ -2,7 +2,6 @@
 // stored into each, in exactly the inventory's order (framework_bindings.txt).
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,10 +13,6 @@
 
 namespace {
 
-// Owners whose inventory rows follow the rows of their binding tables rather than the order the
-// registration stores them in: their names are checked, their order is not.
-const std::set<std::string> kNamesOnly = {"UIWidget"};
-
 TEST(FrameworkRegistrationOrderTest, AScriptRecordsTheInventorysOrder)
 {
     LuaInterface::designateLuaThread(-1);
@@ -25,8 +20,7 @@ TEST(FrameworkRegistrationOrderTest, AScriptRecordsTheInventorysOrder)
     registrationrecorder::start();
     g_app.registerLuaFunctions();
     const std::vector<std::string> recorded = registrationrecorder::stop();
-    registrationrecorder::expectRegistration(recorded, bindinginventory::read(VESKAR_BINDING_INVENTORY).registration,
-                                             kNamesOnly);
+    registrationrecorder::expectRegistration(recorded, bindinginventory::read(VESKAR_BINDING_INVENTORY).registration);
     EXPECT_EQ(g_lua.getTop(), 0);
     g_lua.terminate();
 }

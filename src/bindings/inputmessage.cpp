@@ -19,17 +19,17 @@ void netbindings::registerInputMessage()
     g_lua.bindScriptMethod<InputMessage>("skipBytes",
                                          [](InputMessage* message, uint16_t count) { message->skipBytes(count); });
     g_lua.bindScriptMethod<InputMessage>("getU8", &InputMessage::getU8);
-    g_lua.bindScriptMethod<InputMessage>("peekU8", &InputMessage::peekU8);
     g_lua.bindScriptMethod<InputMessage>("getU16", &InputMessage::getU16);
-    g_lua.bindScriptMethod<InputMessage>("peekU16", &InputMessage::peekU16);
-    g_lua.bindScriptMethod<InputMessage>("getMessageSize", &InputMessage::getMessageSize);
     g_lua.bindScriptMethod<InputMessage>("getU32", &InputMessage::getU32);
-    g_lua.bindScriptMethod<InputMessage>("peekU32", &InputMessage::peekU32);
     g_lua.bindScriptMethod<InputMessage>("getU64", &InputMessage::getU64);
-    g_lua.bindScriptMethod<InputMessage>("peekU64", &InputMessage::peekU64);
     g_lua.bindScriptMethod<InputMessage>("getString", &InputMessage::getString);
+    g_lua.bindScriptMethod<InputMessage>("peekU8", &InputMessage::peekU8);
+    g_lua.bindScriptMethod<InputMessage>("peekU16", &InputMessage::peekU16);
+    g_lua.bindScriptMethod<InputMessage>("peekU32", &InputMessage::peekU32);
+    g_lua.bindScriptMethod<InputMessage>("peekU64", &InputMessage::peekU64);
     g_lua.bindScriptMethod<InputMessage>("decryptRsa", &InputMessage::decryptRsa);
     g_lua.bindScriptMethod<InputMessage>("getReadSize", &InputMessage::getReadSize);
     g_lua.bindScriptMethod<InputMessage>("getUnreadSize", &InputMessage::getUnreadSize);
+    g_lua.bindScriptMethod<InputMessage>("getMessageSize", &InputMessage::getMessageSize);
     g_lua.bindScriptMethod<InputMessage>("eof", &InputMessage::eof);
 }

@@ -22,7 +22,6 @@ void frameworkbindings::registerModule()
 {
     g_lua.registerScriptClass<Module>();
     g_lua.bindScriptMethod<Module>("load", &Module::load);
-    g_lua.bindScriptMethod<Module>("unload", &Module::unload);
     g_lua.bindScriptMethod<Module>("reload", &Module::reload);
     g_lua.bindScriptMethod<Module>("canReload", &Module::canReload);
     g_lua.bindScriptMethod<Module>("canUnload", &Module::canUnload);
@@ -30,11 +29,12 @@ void frameworkbindings::registerModule()
     g_lua.bindScriptMethod<Module>("isReloadble", &Module::isReloadble);
     g_lua.bindScriptMethod<Module>("isSandboxed", &Module::isSandboxed);
     g_lua.bindScriptMethod<Module>("isAutoLoad", &Module::isAutoLoad);
-    g_lua.bindScriptMethod<Module>("getName", &Module::getName);
+    g_lua.bindScriptMethod<Module>("unload", &Module::unload);
     g_lua.bindScriptMethod<Module>("getDescription", &Module::getDescription);
+    g_lua.bindScriptMethod<Module>("getName", &Module::getName);
     g_lua.bindScriptMethod<Module>("getAuthor", &Module::getAuthor);
     g_lua.bindScriptMethod<Module>("getWebsite", &Module::getWebsite);
     g_lua.bindScriptMethod<Module>("getVersion", &Module::getVersion);
-    g_lua.bindScriptMethod<Module>("getAutoLoadPriority", &Module::getAutoLoadPriority);
     g_lua.bindScriptRawMethod<Module>("getSandbox", &Module::getSandbox);
+    g_lua.bindScriptMethod<Module>("getAutoLoadPriority", &Module::getAutoLoadPriority);
 }

@@ -17,19 +17,20 @@ void netbindings::registerOutputMessage()
                                           [](OutputMessage* message, const std::string& bytes) { message->setBuffer(bytes); });
     g_lua.bindScriptMethod<OutputMessage>("getBuffer", &OutputMessage::getBuffer);
     g_lua.bindScriptMethod<OutputMessage>("reset", &OutputMessage::reset);
-    g_lua.bindScriptMethod<OutputMessage>("encryptRsa", &OutputMessage::encryptRsa);
     g_lua.bindScriptMethod<OutputMessage>("addU8", &OutputMessage::addU8);
     g_lua.bindScriptMethod<OutputMessage>("addU16", &OutputMessage::addU16);
-    // 16-bit, as the message's positions are; a size or position the buffer cannot hold still raises.
-    g_lua.bindScriptMethod<OutputMessage>("setMessageSize",
-                                          [](OutputMessage* message, uint16_t size) { message->setMessageSize(size); });
-    g_lua.bindScriptMethod<OutputMessage>("setWritePos",
-                                          [](OutputMessage* message, uint16_t position) { message->setWritePos(position); });
     g_lua.bindScriptMethod<OutputMessage>("addU32", &OutputMessage::addU32);
     g_lua.bindScriptMethod<OutputMessage>("addU64", &OutputMessage::addU64);
     g_lua.bindScriptMethod<OutputMessage>("addString", &OutputMessage::addString);
     g_lua.bindScriptMethod<OutputMessage>("addBytes", static_cast<AddText>(&OutputMessage::addBytes));
     g_lua.bindScriptMethod<OutputMessage>("addPaddingBytes", &OutputMessage::addPaddingBytes);
+    g_lua.bindScriptMethod<OutputMessage>("encryptRsa", &OutputMessage::encryptRsa);
     g_lua.bindScriptMethod<OutputMessage>("getMessageSize", &OutputMessage::getMessageSize);
+    // 16-bit, as the message's positions are; a size or position the buffer cannot hold still raises.
+    g_lua.bindScriptMethod<OutputMessage>("setMessageSize",
+                                          [](OutputMessage* message, uint16_t size) { message->setMessageSize(size); });
     g_lua.bindScriptMethod<OutputMessage>("getWritePos", &OutputMessage::getWritePos);
+    // The write position likewise: 16-bit, refused only by the writers.
+    g_lua.bindScriptMethod<OutputMessage>("setWritePos",
+                                          [](OutputMessage* message, uint16_t position) { message->setWritePos(position); });
 }

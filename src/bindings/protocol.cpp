@@ -17,11 +17,6 @@ void netbindings::registerProtocol()
         protocol->connect(std::string(host), port);
     });
     g_lua.bindScriptMethod<Protocol>("disconnect", &Protocol::disconnect);
-    g_lua.bindScriptMethod<Protocol>("recv", &Protocol::recv);
-    g_lua.bindScriptMethod<Protocol>("generateXteaKey", &Protocol::generateXteaKey);
-    g_lua.bindScriptMethod<Protocol>("enableXteaEncryption", &Protocol::enableXteaEncryption);
-    g_lua.bindScriptMethod<Protocol>("enabledSequencedPackets", &Protocol::enabledSequencedPackets);
-    g_lua.bindScriptMethod<Protocol>("enableChecksum", &Protocol::enableChecksum);
     g_lua.bindScriptMethod<Protocol>("isConnected", &Protocol::isConnected);
     g_lua.bindScriptMethod<Protocol>("isConnecting", &Protocol::isConnecting);
     g_lua.bindScriptMethod<Protocol>("getConnection", &Protocol::getConnection);
@@ -32,6 +27,11 @@ void netbindings::registerProtocol()
             throw stdext::exception("Protocol.send needs an OutputMessage");
         protocol->send(message, raw);
     });
+    g_lua.bindScriptMethod<Protocol>("recv", &Protocol::recv);
     g_lua.bindScriptMethod<Protocol>("setXteaKey", &Protocol::setXteaKey);
     g_lua.bindScriptMethod<Protocol>("getXteaKey", &Protocol::getXteaKey);
+    g_lua.bindScriptMethod<Protocol>("generateXteaKey", &Protocol::generateXteaKey);
+    g_lua.bindScriptMethod<Protocol>("enableXteaEncryption", &Protocol::enableXteaEncryption);
+    g_lua.bindScriptMethod<Protocol>("enabledSequencedPackets", &Protocol::enabledSequencedPackets);
+    g_lua.bindScriptMethod<Protocol>("enableChecksum", &Protocol::enableChecksum);
 }

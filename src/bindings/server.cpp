@@ -10,6 +10,6 @@ void netbindings::registerServer()
     // A port that cannot be opened gives nil, with the failure logged once by Server::create.
     g_lua.bindScriptStaticFunction<Server>("create", &Server::create);
     g_lua.bindScriptMethod<Server>("close", &Server::close);
-    g_lua.bindScriptMethod<Server>("acceptNext", &Server::acceptNext);
     g_lua.bindScriptMethod<Server>("isOpen", &Server::isOpen);
+    g_lua.bindScriptMethod<Server>("acceptNext", &Server::acceptNext);
 }

@@ -9,10 +9,10 @@ void soundbindings::registerSoundChannel()
     g_lua.registerScriptClass<SoundChannel>();
     g_lua.bindScriptMethod<SoundChannel>("play", &SoundChannel::play);
     g_lua.bindScriptMethod<SoundChannel>("stop", &SoundChannel::stop);
-    g_lua.bindScriptMethod<SoundChannel>("setGain", &SoundChannel::setGain);
     g_lua.bindScriptMethod<SoundChannel>("enqueue", &SoundChannel::enqueue);
     g_lua.bindScriptMethod<SoundChannel>("enable", &SoundChannel::enable);
     g_lua.bindScriptMethod<SoundChannel>("disable", &SoundChannel::disable);
+    g_lua.bindScriptMethod<SoundChannel>("setGain", &SoundChannel::setGain);
     g_lua.bindScriptMethod<SoundChannel>("getGain", &SoundChannel::getGain);
     g_lua.bindScriptMethod<SoundChannel>("setEnabled", &SoundChannel::setEnabled);
     g_lua.bindScriptMethod<SoundChannel>("isEnabled", &SoundChannel::isEnabled);

@@ -17,9 +17,9 @@ void soundbindings::registerSoundManager()
     g_lua.bindScriptSingletonMethod(t, "disableAudio", &SoundManager::disableAudio, sounds);
     g_lua.bindScriptSingletonMethod(t, "setAudioEnabled", &SoundManager::setAudioEnabled, sounds);
     g_lua.bindScriptSingletonMethod(t, "isAudioEnabled", &SoundManager::isAudioEnabled, sounds);
-    g_lua.bindScriptSingletonMethod(t, "isEaxEnabled", &SoundManager::isEaxEnabled, sounds);
     g_lua.bindScriptSingletonMethod(t, "setPosition", &SoundManager::setPosition, sounds);
     g_lua.bindScriptSingletonMethod(t, "createSoundEffect", &SoundManager::createSoundEffect, sounds);
+    g_lua.bindScriptSingletonMethod(t, "isEaxEnabled", &SoundManager::isEaxEnabled, sounds);
     g_lua.bindScriptSingletonMethod(t, "loadClientFiles", &SoundManager::loadClientFiles, sounds);
     g_lua.bindScriptSingletonMethod(t, "getAudioFileNameById", &SoundManager::getAudioFileNameById, sounds);
 }

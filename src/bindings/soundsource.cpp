@@ -15,16 +15,16 @@ void soundbindings::registerSoundSources()
     g_lua.bindScriptMethod<SoundSource>("setName", &SoundSource::setName);
     g_lua.bindScriptMethod<SoundSource>("play", &SoundSource::play);
     g_lua.bindScriptMethod<SoundSource>("stop", &SoundSource::stop);
-    g_lua.bindScriptMethod<SoundSource>("removeEffect", &SoundSource::removeEffect);
     g_lua.bindScriptMethod<SoundSource>("isPlaying", &SoundSource::isPlaying);
     g_lua.bindScriptMethod<SoundSource>("setGain", &SoundSource::setGain);
-    g_lua.bindScriptMethod<SoundSource>("setReferenceDistance", &SoundSource::setReferenceDistance);
     g_lua.bindScriptMethod<SoundSource>("setPosition", &SoundSource::setPosition);
     g_lua.bindScriptMethod<SoundSource>("setVelocity", &SoundSource::setVelocity);
     g_lua.bindScriptMethod<SoundSource>("setFading", &SoundSource::setFading);
     g_lua.bindScriptMethod<SoundSource>("setLooping", &SoundSource::setLooping);
     g_lua.bindScriptMethod<SoundSource>("setRelative", &SoundSource::setRelative);
+    g_lua.bindScriptMethod<SoundSource>("setReferenceDistance", &SoundSource::setReferenceDistance);
     g_lua.bindScriptMethod<SoundSource>("setEffect", &SoundSource::setEffect);
+    g_lua.bindScriptMethod<SoundSource>("removeEffect", &SoundSource::removeEffect);
 
     g_lua.registerScriptClass<CombinedSoundSource, SoundSource>();
     g_lua.registerScriptClass<StreamSoundSource, SoundSource>();

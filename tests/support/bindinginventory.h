@@ -28,6 +28,9 @@ struct Inventory
     std::set<std::string> tables;
     // Owners in the order the registration creates them.
     std::vector<std::string> owners;
+    // The whole registration in file order: "<owner>" where an owner is created, "<owner> <name>" for
+    // each row.
+    std::vector<std::string> registration;
 
     bool isClass(const std::string& owner) const { return classBases.contains(owner); }
 
@@ -58,13 +61,16 @@ inline Inventory read(const std::string& path)
         if (first == "table" && third.empty()) {
             inventory.tables.insert(second);
             inventory.owners.push_back(second);
+            inventory.registration.push_back(second);
         } else if (first == "class") {
             EXPECT_FALSE(third.empty()) << "class without base: " << line;
             inventory.classBases[second] = third;
             inventory.owners.push_back(second);
+            inventory.registration.push_back(second);
         } else {
             EXPECT_FALSE(third.empty()) << "row without kind: " << line;
             inventory.rows.push_back({first, second, third});
+            inventory.registration.push_back(first + " " + second);
         }
     }
     return inventory;

@@ -26,7 +26,6 @@ void clientbindings::registerCreature()
     g_lua.bindScriptMethod<T>("getType", &T::getType);
     g_lua.bindScriptMethod<T>("getIcon", &T::getIcon);
     g_lua.bindScriptMethod<T>("getIcons", &T::getIcons);
-    g_lua.bindScriptMethod<T>("setIconsTexture", &T::setIconsTexture);
     g_lua.bindScriptMethod<T>("setOutfit", &T::setOutfit);
     g_lua.bindScriptMethod<T>("getOutfit", &T::getOutfit);
     g_lua.bindScriptMethod<T>("getDirection", &T::getDirection);
@@ -42,6 +41,7 @@ void clientbindings::registerCreature()
     g_lua.bindScriptMethod<T>("setEmblemTexture", &T::setEmblemTexture);
     g_lua.bindScriptMethod<T>("setTypeTexture", &T::setTypeTexture);
     g_lua.bindScriptMethod<T>("setIconTexture", &T::setIconTexture);
+    g_lua.bindScriptMethod<T>("setIconsTexture", &T::setIconsTexture);
     g_lua.bindScriptMethod<T>("setStaticWalking", &T::setStaticWalking);
     g_lua.bindScriptMethod<T>("setManaPercent", &T::setManaPercent);
     g_lua.bindScriptMethod<T>("showStaticSquare", &T::showStaticSquare);

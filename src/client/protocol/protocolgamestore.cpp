@@ -54,7 +54,8 @@ std::vector<std::string> getStrings(InputMessage& msg, size_t count)
 }
 
 // Each value read is stored at once, so a block cut short keeps the balances read before the cut.
-// Without a local player the block is read and applied to nothing.
+// Without a local player the block is read and applied to nothing. The balances take their types in
+// the order read, as the servers send them: below 1281 the tournament value is the third and is type 92.
 void readCoinBlock(InputMessage& msg, const LocalPlayerPtr& player)
 {
     if (msg.getU8() == 0)

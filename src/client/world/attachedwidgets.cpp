@@ -58,7 +58,7 @@ bool AttachedWidgets::removeAttachedWidgetFromObject(const WorldWidgetPtr& widge
 AttachableObjectPtr AttachedWidgets::getObject(const WorldWidgetPtr& widget) const
 {
     const auto it = m_table.find(widget);
-    return it == m_table.end() ? nullptr : it->second;
+    return it == m_table.end() ? nullptr : it->second.lock();
 }
 
 void AttachedWidgets::clear()
@@ -76,9 +76,10 @@ bool AttachedWidgets::placeOverMap(MapWidget& mapWidget)
     if (m_table.empty())
         return false;
     // A copy: moving a widget runs its geometry handlers, which may attach or detach widgets.
-    const std::vector<std::pair<WorldWidgetPtr, AttachableObjectPtr>> entries(m_table.begin(), m_table.end());
+    const std::vector<std::pair<WorldWidgetPtr, std::weak_ptr<AttachableObject>>> entries(m_table.begin(), m_table.end());
     bool moved = false;
-    for (const auto& [widget, owner] : entries) {
+    for (const auto& [widget, weakOwner] : entries) {
+        const AttachableObjectPtr owner = weakOwner.lock();
         if (!owner || widget->isDestroyed() || !widget->isVisible())
             continue;
         Position position;

@@ -1,6 +1,7 @@
 // Which world object holds each attached widget (and each creature's information widget), so that a
 // widget is attached to at most one; the map destroys every widget in it when it forgets its dynamic
-// things, and the client moves them over the map before every frame.
+// things, and the client moves them over the map before every frame. The table does not keep an
+// owner alive: an owner takes its widgets out of it when it goes.
 #pragma once
 
 #include <functional>
@@ -28,7 +29,7 @@ public:
     bool removeAttachedWidgetFromObject(const WorldWidgetPtr& widget);
     // Forgets the widget without destroying it (its destruction is under way elsewhere).
     void forget(const WorldWidgetPtr& widget) { m_table.erase(widget); }
-    // The object that holds the widget, or none.
+    // The object that holds the widget, or none (also once the object is gone).
     AttachableObjectPtr getObject(const WorldWidgetPtr& widget) const;
     // Destroys every widget in the table and empties it (the map's clean).
     void clear();
@@ -44,7 +45,7 @@ public:
     WorldWidgetPtr findMapWidget() const { return m_findMapWidget ? m_findMapWidget() : nullptr; }
 
 private:
-    absl::flat_hash_map<WorldWidgetPtr, AttachableObjectPtr> m_table;
+    absl::flat_hash_map<WorldWidgetPtr, std::weak_ptr<AttachableObject>> m_table;
     MapWidgetFinder m_findMapWidget;
 };
 

@@ -85,8 +85,13 @@ Creature::Creature()
     m_typingIconTexture = configuredTypingIcon();
 }
 
-// The widget table holds a shared pointer to its creature, so no entry of this one is left here.
-Creature::~Creature() = default;
+// The widget table does not keep its owners alive: the information widget leaves it with its creature
+// (and goes, as when it is replaced).
+Creature::~Creature()
+{
+    if (m_widgetInformation)
+        setWidgetInformation(nullptr);
+}
 
 ThingType* Creature::getThingType() const
 {
@@ -462,6 +467,23 @@ void Creature::onAppear()
     stopWalk();
     callLuaField("onDisappear");
     callLuaField("onAppear");
+}
+
+void Creature::leaveWorld()
+{
+    if (m_disappearEvent) {
+        m_disappearEvent->cancel();
+        m_disappearEvent.reset();
+    }
+    m_removed = true;
+    // The walk ends as the creature's own: the local player's ending would raise its walk finish, and
+    // a queued turn, dropped here, a direction change.
+    m_queuedDirection = Vsk::InvalidDirection;
+    if (m_walking)
+        Creature::terminateWalk();
+    if (!isLocalPlayer())
+        m_position = Position();
+    m_oldPosition = Position();
 }
 
 void Creature::onDisappear()

@@ -61,6 +61,10 @@ public:
     void onPositionChange(const Position& newPos, const Position& oldPos) override;
     void onAppear() override;
     void onDisappear() override;
+    // The end of the session: the creature, already off the map, leaves as its deferred disappearance
+    // would leave it (removed, no walk, no position), at once and without a script event, since no
+    // script may meet the session's creatures any more.
+    void leaveWorld();
     void onEffectAttaching(const AttachedEffectPtr& effect) override;
     void onEffectAttached(const AttachedEffectPtr& effect) override;
     void onEffectDetaching(const AttachedEffectPtr& effect, bool callEvent) override;

@@ -476,9 +476,10 @@ void Map::cleanDynamicThings()
     for (const CreaturePtr& creature : creatures) {
         creature->setWidgetInformation(nullptr);
         removeThing(creature);
+        creature->leaveWorld();
     }
     m_knownCreatures.clear();
-    // The table holds each widget's owner: creatures and items of the session would outlive it.
+    // The session's widgets go with it, also those of owners that something still holds.
     g_attachedWidgets.clear();
     for (Floor& floor : m_floors) {
         floor.missiles.clear();

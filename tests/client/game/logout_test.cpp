@@ -119,11 +119,54 @@ TEST_F(LogoutTest, ALogoutDestroysTheSessionsWidgetsAndLetsTheirCreaturesGo)
     EXPECT_EQ(g_attachedWidgets.size(), 0u);
     EXPECT_EQ(g_map.getCreatureById(0x40000001), nullptr);
     EXPECT_TRUE(scriptOnly.expired()) << "the logout's collection frees what scripts let go";
-    // The creature's deferred disappearance still runs its script event; after that and the next
-    // collection nothing holds it.
+    // Its deferred disappearance was dropped with the session: after the next pass nothing holds it.
     pollOnce();
-    g_lua.collectGarbage();
     EXPECT_TRUE(held.expired()) << "nothing of the session holds the creature";
+}
+
+// Creatures taken off the map by the logout leave without a script event, also those still held and
+// one that was walking; each is left removed, not walking and without a position.
+TEST_F(LogoutTest, AfterALogoutNoScriptCallbackReceivesACreature)
+{
+    loginUntilOnline();
+
+    const Position pos(100, 100, 7);
+    auto monster = std::make_shared<Creature>();
+    monster->setCreatureId(0x40000001);
+    const auto kept = std::make_shared<Creature>();
+    kept->setCreatureId(0x40000002);
+    const Position next(101, 100, 7);
+    for (const CreaturePtr& creature : {monster, kept}) {
+        g_map.addCreature(creature);
+        g_map.addThing(creature, creature == kept ? next : pos);
+        g_lua.pushScriptObject(creature);
+        g_lua.setGlobal("creature");
+        // Handlers that record the event name only: they hold no reference to the creature.
+        run("for _, name in ipairs({'onAppear', 'onDisappear', 'onPositionChange', 'onWalk', 'onWalkFinish', "
+            "'onDirectionChange', 'onDeath', 'onHealthPercentChange'}) do "
+            "creature[name] = function() received[#received + 1] = name end end creature = nil");
+    }
+    kept->setWidgetInformation(worldWidgetOf(widget("keptInformation")));
+    kept->setSpeed(100);
+    kept->walk(pos, next);
+    ASSERT_TRUE(kept->isWalking());
+    const std::weak_ptr<Creature> held = monster;
+    monster.reset();
+    run("received = {}");
+
+    g_game.safeLogout();
+    ASSERT_TRUE(pollUntil([] { return !g_game.getProtocolGame(); }));
+    finishScript();
+    for (int i = 0; i < 3; ++i)
+        pollOnce();
+
+    run("receivedText = table.concat(received, ' ')");
+    g_lua.getGlobal("receivedText");
+    EXPECT_EQ(g_lua.popString(), "") << "the events raised after the logout";
+    EXPECT_TRUE(held.expired());
+    EXPECT_TRUE(kept->isRemoved());
+    EXPECT_FALSE(kept->isWalking());
+    EXPECT_EQ(kept->getPosition(), Position());
 }
 
 } // namespace

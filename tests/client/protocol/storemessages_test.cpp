@@ -337,6 +337,18 @@ std::vector<MessageCase> coinCases()
     return {
         {"0xDF at 1280: two balances", 1280, {}, [](WireWriter& w) { w.u8(0xDF).u8(1).u32(10).u32(20); },
          {"onResourcesBalanceChange(10,0,90)", "onResourcesBalanceChange(20,0,91)"}, {}, withPlayer},
+        // The balances take their types in the order read: below 1281 the feature's value is the
+        // third and is stored as type 92, type 93 stays untouched.
+        {"0xDF at 1280 with 92: three balances, the feature's as type 92", 1280, {kFourthCoin},
+         [](WireWriter& w) { w.u8(0xDF).u8(1).u32(10).u32(20).u32(30); },
+         {"onResourcesBalanceChange(10,0,90)", "onResourcesBalanceChange(20,0,91)",
+          "onResourcesBalanceChange(30,0,92)"},
+         {}, withPlayer},
+        {"0xDF at 1281 without 92: three balances", 1281, {},
+         [](WireWriter& w) { w.u8(0xDF).u8(1).u32(10).u32(20).u32(30); },
+         {"onResourcesBalanceChange(10,0,90)", "onResourcesBalanceChange(20,0,91)",
+          "onResourcesBalanceChange(30,0,92)"},
+         {}, withPlayer},
         {"0xDF at 1281 with 92: four balances, each raised once", 1281, {kFourthCoin},
          [](WireWriter& w) { w.u8(0xDF).u8(1).u32(10).u32(20).u32(30).u32(40); },
          {"onResourcesBalanceChange(10,0,90)", "onResourcesBalanceChange(20,0,91)",
@@ -349,6 +361,14 @@ std::vector<MessageCase> coinCases()
          },
          {"onResourcesBalanceChange(10,0,90)", "onResourcesBalanceChange(20,0,91)",
           "onParseStoreGetCategories({" + top("A", "", 0) + "})"},
+         {}, withPlayer},
+        {"0xFB at 1100 with 92: the feature's balance as type 92, then the categories", 1100, {kFourthCoin},
+         [](WireWriter& w) {
+             w.u8(0xFB).u8(1).u32(10).u32(20).u32(30).u16(1);
+             category(w, "A", "");
+         },
+         {"onResourcesBalanceChange(10,0,90)", "onResourcesBalanceChange(20,0,91)",
+          "onResourcesBalanceChange(30,0,92)", "onParseStoreGetCategories({" + top("A", "", 0) + "})"},
          {}, withPlayer},
     };
 }

@@ -440,6 +440,43 @@ TEST_F(CreatureTest, BadInputsEndWell)
     EXPECT_EQ(g_attachedWidgets.size(), 0u) << "nothing recorded for none";
 }
 
+// The widget table does not keep a creature alive: dropped, it is freed and takes its information
+// widget and its attached widgets out of the table, each destroyed once. A creature still held keeps
+// them.
+TEST_F(CreatureTest, ACreatureWithWidgetsIsFreedWhenDroppedAndTheyGoWithIt)
+{
+    const auto information = std::make_shared<TestWidget>("information");
+    const auto tag = std::make_shared<TestWidget>("tag");
+    std::weak_ptr<Creature> held;
+    {
+        const auto c = creature(7);
+        c->setWidgetInformation(information);
+        c->attachWidget(tag);
+        held = c;
+        ASSERT_EQ(g_attachedWidgets.size(), 2u);
+        EXPECT_EQ(g_attachedWidgets.getObject(information), c);
+        EXPECT_FALSE(information->isDestroyed()) << "held, the creature keeps its widgets";
+    }
+    EXPECT_TRUE(held.expired()) << "nothing but the widget table referred to the creature";
+    EXPECT_EQ(g_attachedWidgets.size(), 0u);
+    EXPECT_EQ(information->destroyCount, 1);
+    EXPECT_EQ(tag->destroyCount, 1);
+
+    // The same for a creature that stood on the map and was taken off it.
+    const auto other = std::make_shared<TestWidget>("other");
+    {
+        const auto c = creature(8);
+        g_map.addThing(c, kHere);
+        c->setWidgetInformation(other);
+        held = c;
+        g_map.removeThing(c);
+    }
+    poll();
+    EXPECT_TRUE(held.expired());
+    EXPECT_EQ(other->destroyCount, 1);
+    EXPECT_EQ(g_attachedWidgets.size(), 0u);
+}
+
 TEST_F(CreatureTest, ShieldBlinkPausesWhileRemovedAndEndsOnShieldZero)
 {
     auto c = creature(7);

@@ -54,18 +54,16 @@ std::vector<std::string> getStrings(InputMessage& msg, size_t count)
 }
 
 // Each value read is stored at once, so a block cut short keeps the balances read before the cut.
-// Without a local player the block is read and applied to nothing. The balances take their types in
-// the order read, as the servers send them: below 1281 the tournament value is the third and is type 92.
+// Without a local player the block is read and applied to nothing. Each field has its own type: the
+// value of clients from 1281 is type 92 and the tournament value type 93, also where the former is absent.
 void readCoinBlock(InputMessage& msg, const LocalPlayerPtr& player)
 {
     if (msg.getU8() == 0)
         return;
-    size_t count = 2;
-    if (fromClient(kClientThirdCoin))
-        ++count;
-    if (feature(Vsk::GameTournamentPackets))
-        ++count;
-    for (size_t i = 0; i < count; ++i) {
+    const bool present[] = {true, true, fromClient(kClientThirdCoin), feature(Vsk::GameTournamentPackets)};
+    for (size_t i = 0; i < std::size(present); ++i) {
+        if (!present[i])
+            continue;
         const uint32_t value = msg.getU32();
         if (player)
             player->setResourceBalance(kCoinBalanceTypes[i], value);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include "client/world/localplayer.h"
 #include "messagefamilytest.h"
@@ -337,12 +339,11 @@ std::vector<MessageCase> coinCases()
     return {
         {"0xDF at 1280: two balances", 1280, {}, [](WireWriter& w) { w.u8(0xDF).u8(1).u32(10).u32(20); },
          {"onResourcesBalanceChange(10,0,90)", "onResourcesBalanceChange(20,0,91)"}, {}, withPlayer},
-        // The balances take their types in the order read: below 1281 the feature's value is the
-        // third and is stored as type 92, type 93 stays untouched.
-        {"0xDF at 1280 with 92: three balances, the feature's as type 92", 1280, {kFourthCoin},
-         [](WireWriter& w) { w.u8(0xDF).u8(1).u32(10).u32(20).u32(30); },
+        // Each field has its type: below 1281 the feature's value is still type 93, and 92 stays untouched.
+        {"0xDF at 1280 with 92: three balances, the feature's as type 93", 1280, {kFourthCoin},
+         [](WireWriter& w) { w.u8(0xDF).u8(1).u32(10).u32(20).u32(40); },
          {"onResourcesBalanceChange(10,0,90)", "onResourcesBalanceChange(20,0,91)",
-          "onResourcesBalanceChange(30,0,92)"},
+          "onResourcesBalanceChange(40,0,93)"},
          {}, withPlayer},
         {"0xDF at 1281 without 92: three balances", 1281, {},
          [](WireWriter& w) { w.u8(0xDF).u8(1).u32(10).u32(20).u32(30); },
@@ -362,13 +363,13 @@ std::vector<MessageCase> coinCases()
          {"onResourcesBalanceChange(10,0,90)", "onResourcesBalanceChange(20,0,91)",
           "onParseStoreGetCategories({" + top("A", "", 0) + "})"},
          {}, withPlayer},
-        {"0xFB at 1100 with 92: the feature's balance as type 92, then the categories", 1100, {kFourthCoin},
+        {"0xFB at 1100 with 92: the feature's balance as type 93, then the categories", 1100, {kFourthCoin},
          [](WireWriter& w) {
-             w.u8(0xFB).u8(1).u32(10).u32(20).u32(30).u16(1);
+             w.u8(0xFB).u8(1).u32(10).u32(20).u32(40).u16(1);
              category(w, "A", "");
          },
          {"onResourcesBalanceChange(10,0,90)", "onResourcesBalanceChange(20,0,91)",
-          "onResourcesBalanceChange(30,0,92)", "onParseStoreGetCategories({" + top("A", "", 0) + "})"},
+          "onResourcesBalanceChange(40,0,93)", "onParseStoreGetCategories({" + top("A", "", 0) + "})"},
          {}, withPlayer},
     };
 }
@@ -400,11 +401,16 @@ TEST_F(StoreMessagesTest, ACoinBlockCutShortKeepsTheBalancesReadBeforeTheCut)
             const std::vector<std::string> raised = events();
             ASSERT_LT(raised.size(), c.events.size());
             EXPECT_TRUE(std::equal(raised.begin(), raised.end(), c.events.begin()));
-            const LocalPlayerPtr& player = protocol->getLocalPlayer();
-            for (uint8_t type = 90; type <= 93; ++type) {
-                const size_t index = type - 90u;
-                EXPECT_EQ(player->getResourceBalance(type), index < raised.size() ? (index + 1) * 10 : 0u);
+            // Every balance raised before the cut is stored; the others stay 0.
+            std::map<unsigned, unsigned> stored;
+            for (const std::string& event : raised) {
+                unsigned value = 0, type = 0;
+                if (std::sscanf(event.c_str(), "onResourcesBalanceChange(%u,0,%u)", &value, &type) == 2)
+                    stored[type] = value;
             }
+            const LocalPlayerPtr& player = protocol->getLocalPlayer();
+            for (unsigned type = 90; type <= 93; ++type)
+                EXPECT_EQ(player->getResourceBalance(static_cast<uint8_t>(type)), stored[type]) << "type " << type;
             detachEndpoint();
         }
     }

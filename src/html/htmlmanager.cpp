@@ -13,6 +13,12 @@
 
 HtmlManager g_html;
 
+int pushScriptValue(const HtmlMarkupArgument& markup)
+{
+    g_lua.pushString(markup.node ? markup.node->outerHTML() : std::string());
+    return 1;
+}
+
 namespace {
 
 constexpr std::string_view kBlanks = " \t\n\v\f\r";
@@ -156,7 +162,8 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
         if (!isLive(widget))
             continue;
         widget->scheduleHtmlUpdate(UIWidget::FlagHtmlLayoutDirty);
-        widget->callLuaField("onCreateByHTML", node->tag, node->attributes, moduleName, node->outerHTML());
+        widget->callLuaField("onCreateByHTML", node->tag, node->attributes, moduleName,
+                             HtmlMarkupArgument{node.get()});
     }
     if (fragment && isLive(lastWidget))
         lastWidget->refreshAutoSizedAncestors(insertMode);

@@ -30,6 +30,16 @@ struct HtmlDocument
 };
 using HtmlDocumentPtr = std::shared_ptr<HtmlDocument>;
 
+// A node's outer HTML as a script event argument. It is written out when the event pushes its
+// arguments, which happens only once a handler was found: a page's whole markup, serialised for every
+// widget and attribute of it, would otherwise cost time quadratic in the page for events nobody
+// handles. The node must outlive the event call.
+struct HtmlMarkupArgument
+{
+    const HtmlNode* node = nullptr;
+};
+int pushScriptValue(const HtmlMarkupArgument& markup);
+
 class HtmlManager
 {
 public:

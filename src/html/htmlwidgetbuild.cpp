@@ -121,7 +121,8 @@ UIWidgetPtr HtmlManager::createOneWidget(const HtmlNodePtr& node, const UIWidget
             node->removeAttr("*for");
             node->removeAttr("*for-finished");
             const uint64_t count = static_cast<uint64_t>(parent->getChildCount());
-            parent->callLuaField("__childFor", build.moduleName, forValue, node->outerHTML(), count, finished);
+            parent->callLuaField("__childFor", build.moduleName, forValue, HtmlMarkupArgument{node.get()}, count,
+                                 finished);
             return nullptr;
         }
         const auto parentNode = std::dynamic_pointer_cast<HtmlNode>(parent->getHtmlNode());
@@ -207,7 +208,7 @@ void HtmlManager::applyAttributes(const UIWidgetPtr& widget, const HtmlNodePtr& 
                     widget->mergeStyle(style);
         } else {
             widget->callLuaField("__applyOrBindHtmlAttribute", handled, value,
-                                 htmlcascade::isInheritedProperty(handled), moduleName, node->outerHTML());
+                                 htmlcascade::isInheritedProperty(handled), moduleName, HtmlMarkupArgument{node.get()});
         }
     }
 }

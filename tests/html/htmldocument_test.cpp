@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "html/htmlbuildfixture.h"
+#include "html/htmlparser.h"
 #include "support/logmark.h"
 
 namespace {
@@ -307,4 +308,40 @@ TEST_F(HtmlDocumentTest, DuplicateIdsWarnWithTheModuleName)
     LogMark log;
     loadText("<html><div id='w'><div id='same'></div><div id='same'></div></div></html>", "dupes");
     EXPECT_EQ(log.count(Fw::LogWarning, "[dupes] Duplicate id 'same' detected."), 1);
+}
+
+TEST_F(HtmlDocumentTest, HandlersGetTheMarkupAsTheNodeStandsWhenTheirEventIsRaised)
+{
+    // The attribute handler grows the element; the creation handler, raised after it, sees the child.
+    run(R"(
+        function UIWidget:__applyOrBindHtmlAttribute(name, value, inherited, module, outer)
+            record('attribute', self, name, outer)
+            if name == 'grow' then self:append('<b id="added"></b>') end
+        end
+        function UIWidget:onCreateByHTML(tag, attributes, module, outer)
+            record('created', self, outer)
+        end
+    )");
+    ASSERT_GT(loadText("<html><p grow='1'>words</p></html>"), 0u);
+    const UIWidgetPtr p = m_parent->getFirstChild();
+    ASSERT_TRUE(p);
+    const std::string self = "|" + p->getId() + "|";
+    EXPECT_EQ(callsOf("attribute"), (std::vector<std::string>{"attribute" + self + "grow|<p grow=\"1\">words</p>"}));
+    std::vector<std::string> created = callsOf("created");
+    std::erase_if(created, [&self](const std::string& call) { return !call.starts_with("created" + self); });
+    ASSERT_EQ(created.size(), 1u) << ::testing::PrintToString(calls());
+    EXPECT_NE(created[0].find("<b id=\"added\" />"), std::string::npos) << created[0];
+    EXPECT_EQ(created[0], "created" + self + nodeOf(p)->outerHTML());
+}
+
+TEST_F(HtmlDocumentTest, AMarkupArgumentPushesTheOuterHtmlOfItsNode)
+{
+    const HtmlNodePtr root = HtmlParser::parse("<div a='1'><!--c-->{{x}}<br></div>");
+    const HtmlNode* div = root->children.front().get();
+    const int top = g_lua.getTop();
+    EXPECT_EQ(pushScriptValue(HtmlMarkupArgument{div}), 1);
+    EXPECT_EQ(pushScriptValue(HtmlMarkupArgument{}), 1);
+    EXPECT_EQ(g_lua.popString(), "");
+    EXPECT_EQ(g_lua.popString(), div->outerHTML());
+    EXPECT_EQ(g_lua.getTop(), top);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "html/htmlstylevalue.h"
@@ -128,9 +129,23 @@ public:
 
 private:
     bool isSelfOrAncestorOf(const HtmlNode* node) const;
-    // One pass over each touched index list for all the subtrees together.
+    // Takes the subtrees' elements out of the root's indexes: the id entries at once, the tag and
+    // class entries when the root next prunes its lists.
     void unindexSubtrees(const std::vector<HtmlNodePtr>& tops);
+    // Drops the tag and class entries of every element given up so far, one pass over each list they
+    // stand in; lists keep the order of the entries that stay.
+    void pruneGivenUp();
+    void forgetIndexes();
     void unlinkChildAt(size_t position);
+
+    // On the topmost node: elements that left the tree since the lists were last pruned, with the
+    // tags and classes whose lists hold them, and the number of entries in all the lists. Pruning
+    // once the elements given up reach a quarter of the entries keeps each removal's share of the
+    // work constant, where pruning the lists at every removal cost their whole length each time.
+    std::unordered_map<const HtmlNode*, HtmlNodeWeakPtr> m_givenUp;
+    std::unordered_set<std::string> m_givenUpTags;
+    std::unordered_set<std::string> m_givenUpClasses;
+    size_t m_indexEntries = 0;
 };
 
 // ASCII-only lower-casing, the one case rule of HTML and CSS text.

@@ -97,6 +97,10 @@ public:
 
     // Enters one element in this (topmost) node's indexes; the parser and the edits share it.
     void indexElement(const HtmlNodePtr& element);
+    // Whether this node is the top of its tree and its indexes list every element below it: true for
+    // a parsed document and a new node, false for a subtree taken out of a tree or left by its parent,
+    // whose elements were listed on the old top.
+    bool indexesWholeTree() const { return m_indexesWholeTree && parent.expired(); }
 
     bool hovered = false;
     bool focused = false;
@@ -142,6 +146,7 @@ private:
     // tags and classes whose lists hold them, and the number of entries in all the lists. Pruning
     // once the elements given up reach a quarter of the entries keeps each removal's share of the
     // work constant, where pruning the lists at every removal cost their whole length each time.
+    bool m_indexesWholeTree = true;
     std::unordered_map<const HtmlNode*, HtmlNodeWeakPtr> m_givenUp;
     std::unordered_set<std::string> m_givenUpTags;
     std::unordered_set<std::string> m_givenUpClasses;

@@ -100,6 +100,7 @@ void HtmlNode::forgetIndexes()
     m_givenUpTags.clear();
     m_givenUpClasses.clear();
     m_indexEntries = 0;
+    m_indexesWholeTree = false;
 }
 
 bool HtmlNode::isSelfOrAncestorOf(const HtmlNode* node) const
@@ -198,6 +199,7 @@ void HtmlNode::removeChild(const HtmlNodePtr& given)
     child->unindexSubtrees({child});
     unlinkChildAt(static_cast<size_t>(it - children.begin()));
     child->parent.reset();
+    child->m_indexesWholeTree = false;
     resetPositions();
 }
 
@@ -210,6 +212,7 @@ void HtmlNode::clear()
         child->parent.reset();
         child->prevSibling.reset();
         child->nextSibling.reset();
+        child->m_indexesWholeTree = false;
     }
     children.clear();
     resetPositions();

@@ -502,3 +502,25 @@ TEST(HtmlNode, IndexListsReadAsPlainlyKeptOnesAfterManyRemovals)
         }
     }
 }
+
+TEST(HtmlNode, OnlyATopThatListedItsWholeTreeSaysSo)
+{
+    HtmlNodePtr root = HtmlParser::parse("<div id=a><b id=b></b></div><p id=c></p><i id=d></i>");
+    const HtmlNodePtr a = root->getElementById("a");
+    const HtmlNodePtr c = root->getElementById("c");
+    const HtmlNodePtr d = root->getElementById("d");
+    const HtmlNodePtr fresh = element("span");
+    fresh->appendChild(element("em"));
+    EXPECT_TRUE(root->indexesWholeTree());
+    EXPECT_TRUE(fresh->indexesWholeTree()) << "its children came in through the edits";
+    EXPECT_FALSE(a->indexesWholeTree()) << "not a top";
+    root->removeChild(a);
+    EXPECT_FALSE(a->indexesWholeTree()) << "its elements were listed on the document";
+    root->getElementById("c")->appendChild(fresh);
+    c->removeChild(fresh);
+    EXPECT_FALSE(fresh->indexesWholeTree());
+    root.reset();
+    EXPECT_EQ(c->getParent(), nullptr);
+    EXPECT_FALSE(c->indexesWholeTree()) << "left by its parent";
+    EXPECT_FALSE(d->indexesWholeTree());
+}

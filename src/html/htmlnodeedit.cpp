@@ -231,6 +231,10 @@ void HtmlNode::unindexSubtree(const HtmlNodePtr& node)
 void HtmlNode::unindexSubtrees(const std::vector<HtmlNodePtr>& tops)
 {
     const HtmlNodePtr root = getRoot();
+    // A subtree taken out earlier has no lists of its own: destroying it level by level would walk
+    // what is left of it at every level for nothing.
+    if (root->idIndex.empty() && root->tagIndex.empty() && root->classIndex.empty())
+        return;
     const auto collect = [&root](HtmlNode& element) {
         if (!element.isElement())
             return;

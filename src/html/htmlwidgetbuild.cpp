@@ -70,7 +70,10 @@ bool isLive(const UIWidgetPtr& widget) { return widget && !widget->isDestroyed()
 UIWidgetPtr HtmlManager::createWidgetForNode(const HtmlNodePtr& node, const UIWidgetPtr& parent, uint32_t documentId,
                                              const std::string& moduleName, std::vector<UIWidgetPtr>& created)
 {
-    BuildState build{.documentId = documentId, .moduleName = moduleName};
+    const HtmlDocument* document = getDocument(documentId);
+    BuildState build{.documentId = documentId,
+                     .moduleName = moduleName,
+                     .source = document ? document->path : "HTML of document " + std::to_string(documentId)};
     UIWidgetPtr widget = buildSubtree(node, parent, build);
     created.insert(created.end(), build.created.begin(), build.created.end());
     return widget;
@@ -93,6 +96,14 @@ UIWidgetPtr HtmlManager::buildSubtree(const HtmlNodePtr& top, const UIWidgetPtr&
         // A handler of this build may have destroyed the parent: nothing more goes under it.
         if (!isLive(step.parent))
             continue;
+        // Comments build nothing; any other node might, and none does once the build is full.
+        const bool builds = step.node->isElement() || step.node->type == HtmlNodeType::Text;
+        if (builds && build.created.size() >= m_buildWidgetLimit) {
+            build.full = true;
+            g_logger.error("[{}] {}: more than {} widgets to build; the rest is not built",
+                           build.moduleName, build.source, m_buildWidgetLimit);
+            break;
+        }
         if (step.depth > kMaxBuildDepth) {
             if (!build.depthWarned) {
                 build.depthWarned = true;

@@ -146,11 +146,16 @@ private:
     // tags and classes whose lists hold them, and the number of entries in all the lists. Pruning
     // once the elements given up reach a quarter of the entries keeps each removal's share of the
     // work constant, where pruning the lists at every removal cost their whole length each time.
-    bool m_indexesWholeTree = true;
-    std::unordered_map<const HtmlNode*, HtmlNodeWeakPtr> m_givenUp;
-    std::unordered_set<std::string> m_givenUpTags;
-    std::unordered_set<std::string> m_givenUpClasses;
+    // Made on a top's first removal: every node pays for the pointer only.
+    struct GivenUp
+    {
+        std::unordered_map<const HtmlNode*, HtmlNodeWeakPtr> elements;
+        std::unordered_set<std::string> tags;
+        std::unordered_set<std::string> classes;
+    };
+    std::unique_ptr<GivenUp> m_givenUp;
     size_t m_indexEntries = 0;
+    bool m_indexesWholeTree = true;
 };
 
 // ASCII-only lower-casing, the one case rule of HTML and CSS text.

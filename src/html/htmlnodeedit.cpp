@@ -48,8 +48,11 @@ void HtmlNode::indexElement(const HtmlNodePtr& element)
 {
     // An element given up and now back: its old entries go first, so that it stands at the end of its
     // lists, as it would had they been pruned when it left.
-    if (const auto it = m_givenUp.find(element.get()); it != m_givenUp.end() && it->second.lock() == element)
-        pruneGivenUp();
+    if (m_givenUp) {
+        const auto it = m_givenUp->elements.find(element.get());
+        if (it != m_givenUp->elements.end() && it->second.lock() == element)
+            pruneGivenUp();
+    }
     const auto append = [this, &element](HtmlIndexList& list) {
         m_indexEntries = m_indexEntries + 1 - appendIndexRef(list, element);
     };
@@ -64,12 +67,12 @@ void HtmlNode::indexElement(const HtmlNodePtr& element)
 
 void HtmlNode::pruneGivenUp()
 {
-    if (m_givenUp.empty())
+    if (!m_givenUp || m_givenUp->elements.empty())
         return;
     // Only the elements still alive: the address of one that died may belong to a new node by now,
     // and the entries of the dead go as expired ones anyway.
     std::unordered_set<const HtmlNode*> gone;
-    for (const auto& [element, ref] : m_givenUp)
+    for (const auto& [element, ref] : m_givenUp->elements)
         if (ref.lock().get() == element)
             gone.insert(element);
     const auto prune = [this, &gone](std::unordered_map<std::string, HtmlIndexList>& index,
@@ -84,11 +87,9 @@ void HtmlNode::pruneGivenUp()
             });
         }
     };
-    prune(tagIndex, m_givenUpTags);
-    prune(classIndex, m_givenUpClasses);
-    m_givenUp.clear();
-    m_givenUpTags.clear();
-    m_givenUpClasses.clear();
+    prune(tagIndex, m_givenUp->tags);
+    prune(classIndex, m_givenUp->classes);
+    m_givenUp.reset();
 }
 
 void HtmlNode::forgetIndexes()
@@ -96,9 +97,7 @@ void HtmlNode::forgetIndexes()
     idIndex.clear();
     classIndex.clear();
     tagIndex.clear();
-    m_givenUp.clear();
-    m_givenUpTags.clear();
-    m_givenUpClasses.clear();
+    m_givenUp.reset();
     m_indexEntries = 0;
     m_indexesWholeTree = false;
 }
@@ -235,28 +234,31 @@ void HtmlNode::unindexSubtrees(const std::vector<HtmlNodePtr>& tops)
     // what is left of it at every level for nothing.
     if (root->idIndex.empty() && root->tagIndex.empty() && root->classIndex.empty())
         return;
-    const auto collect = [&root](HtmlNode& element) {
+    if (!root->m_givenUp)
+        root->m_givenUp = std::make_unique<GivenUp>();
+    GivenUp& givenUp = *root->m_givenUp;
+    const auto collect = [&root, &givenUp](HtmlNode& element) {
         if (!element.isElement())
             return;
         const std::string lowerTag = htmlLowered(element.tag);
         const bool tagged = !lowerTag.empty() && lowerTag != "root";
         if (tagged)
-            root->m_givenUpTags.insert(lowerTag);
+            givenUp.tags.insert(lowerTag);
         if (const std::string id = element.getAttr("id"); !id.empty()) {
             const auto entry = root->idIndex.find(id);
             if (entry != root->idIndex.end() && entry->second.lock().get() == &element)
                 root->idIndex.erase(entry);
         }
         for (const std::string& name : element.classes)
-            root->m_givenUpClasses.insert(name);
+            givenUp.classes.insert(name);
         if (tagged || !element.classes.empty())
-            root->m_givenUp.insert_or_assign(&element, element.weak_from_this());
+            givenUp.elements.insert_or_assign(&element, element.weak_from_this());
     };
     for (const HtmlNodePtr& top : tops)
         walkSubtree(top, collect);
     // Until then the lists keep entries of elements outside the tree, which every reader skips as it
     // skips those of moved elements.
-    if (root->m_givenUp.size() * 4 >= root->m_indexEntries)
+    if (givenUp.elements.size() * 4 >= root->m_indexEntries)
         root->pruneGivenUp();
 }
 

@@ -1,6 +1,8 @@
 // HTML trees and selector queries: a class query on a 10,000-element document answered through the
 // root's class index against matching every element of a full walk, and reference decoding of 1 MB
 // of "&" without ";" against a plain copy of the same bytes. Both pairs are compared in one run.
+// Then the siblings of one element removed one at a time, at three sizes (aim: twice the siblings
+// cost at most about twice the time), as destroying their widgets one by one does.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -97,6 +99,28 @@ void BM_PlainCopyOfTheSameBytes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(ampersands().size()));
 }
 BENCHMARK(BM_PlainCopyOfTheSameBytes)->Unit(benchmark::kMicrosecond);
+
+void BM_RemoveSiblingsOneByOne(benchmark::State& state)
+{
+    std::string text = "<div>";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "<p class='row'>line</p>";
+    text += "</div>";
+    for (auto _ : state) {
+        state.PauseTiming();
+        const HtmlNodePtr root = HtmlParser::parse(text);
+        const HtmlNodePtr list = root->children.front();
+        std::vector<HtmlNodePtr> rows = list->children;
+        state.ResumeTiming();
+        for (const HtmlNodePtr& row : rows)
+            list->removeChild(row);
+        benchmark::DoNotOptimize(list->children.data());
+        state.PauseTiming();
+        rows.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RemoveSiblingsOneByOne)->Arg(5'000)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,9 @@
 // A 1,000-element fragment built into a loaded document styled by a 50-rule sheet, against
 // g_ui.createWidget of the same styles in the same tree shape, in one run; the build also pays for
 // its parse, the sheet matching and the script hooks it raises (none are set here).
+// Then loads of pages that are big in one direction each, at three sizes (aim: twice the input costs
+// at most about twice the time): deeply nested elements, one element with many attributes, and a
+// sheet of many rules over 2,500 elements.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -144,6 +147,68 @@ void BM_CreateWidgetSameShape(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CreateWidgetSameShape)->Unit(benchmark::kMillisecond);
+
+// Loads the page into the host once per iteration; the document is destroyed outside the timing.
+void loadPage(benchmark::State& state, const std::string& page)
+{
+    Stage& s = stage();
+    std::ofstream(s.dir / "modules/bench/big.html") << page;
+    for (auto _ : state) {
+        const uint32_t id = g_html.load("bench", "big.html", s.host);
+        benchmark::DoNotOptimize(id);
+        state.PauseTiming();
+        g_html.destroy(id);
+        UIWidget::discardHtmlUpdates();
+        state.ResumeTiming();
+    }
+}
+
+// Deeper than the build goes (1,000 levels): the rest is parsed, kept and never built.
+void BM_LoadNestedDivs(benchmark::State& state)
+{
+    const auto depth = static_cast<size_t>(state.range(0));
+    std::string page = "<html>";
+    page.reserve(depth * 11 + 20);
+    for (size_t i = 0; i < depth; ++i)
+        page += "<div>";
+    for (size_t i = 0; i < depth; ++i)
+        page += "</div>";
+    loadPage(state, page + "</html>");
+}
+BENCHMARK(BM_LoadNestedDivs)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadManyAttributes(benchmark::State& state)
+{
+    std::string page = "<html><div";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        page += " a" + std::to_string(i) + "='v" + std::to_string(i) + "'";
+    loadPage(state, page + "></div></html>");
+}
+BENCHMARK(BM_LoadManyAttributes)->Arg(5'000)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
+// 2,500 elements with an id and a class each; the rules name ids, classes (some of them on no
+// element), tags with classes and child selectors, as a generated sheet of a big window would.
+void BM_LoadSheetRules(benchmark::State& state)
+{
+    constexpr int kElements = 2'500;
+    std::string page = "<style>";
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        const std::string n = std::to_string(i % kElements);
+        switch (i % 5) {
+        case 0: page += ".c" + n; break;
+        case 1: page += "#e" + n; break;
+        case 2: page += "p.c" + n; break;
+        case 3: page += ".x" + std::to_string(i); break;
+        default: page += "div > .c" + n; break;
+        }
+        page += " { color: #" + std::to_string(100000 + i % 900000) + "; opacity: 0.5 }\n";
+    }
+    page += "</style><html><div>";
+    for (int i = 0; i < kElements; ++i)
+        page += "<p id='e" + std::to_string(i) + "' class='c" + std::to_string(i) + "'></p>";
+    loadPage(state, page + "</div></html>");
+}
+BENCHMARK(BM_LoadSheetRules)->Arg(12'500)->Arg(25'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

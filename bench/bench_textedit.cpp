@@ -3,6 +3,7 @@
 // set as the text (aim: at most 0.3 of it). One character typed at the end of a 10 KB multiline text
 // edit (layout, cursor kept in view), against setText of the same text on a plain widget (aim: at
 // most 2 times it). Each pair runs in the same process, so their ratio comes from one machine state.
+// Then long markup at three sizes each (see setColoredTextOf).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -113,6 +114,52 @@ void BM_StdRegexColoredText(benchmark::State& state)
     widget->destroy();
 }
 BENCHMARK(BM_StdRegexColoredText)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// setColoredText of long markup from a server, at three sizes each (aim: twice the text costs at most
+// about twice the time): a line of spans, one colour segment of span pairs, and spans nested in one
+// another. The widget does not wrap, so the rows measure the markup and the plain layout.
+void setColoredTextOf(benchmark::State& state, const std::string& text)
+{
+    TextStage stage;
+    const UIWidgetPtr widget = UIWidget::create();
+    widget->setRect(Rect(0, 0, 600, 40));
+    for (auto _ : state) {
+        widget->setColoredText(text);
+        benchmark::DoNotOptimize(widget->getText().data());
+    }
+    widget->destroy();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_SetColoredTextLineOfSpans(benchmark::State& state)
+{
+    std::string text;
+    while (text.size() < static_cast<size_t>(state.range(0)))
+        text += "12:04 {Traveller, #ff8000}: see [text-event]north gate[/text-event] and [text-event]Ilva[/text-event] ";
+    setColoredTextOf(state, text);
+}
+BENCHMARK(BM_SetColoredTextLineOfSpans)->Arg(32 << 10)->Arg(64 << 10)->Arg(128 << 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SetColoredTextEventPairs(benchmark::State& state)
+{
+    std::string text;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "[text-event]x[/text-event]";
+    setColoredTextOf(state, text);
+}
+BENCHMARK(BM_SetColoredTextEventPairs)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SetColoredTextNestedEvents(benchmark::State& state)
+{
+    std::string text;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "[text-event]";
+    text += "x";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "[/text-event]";
+    setColoredTextOf(state, text);
+}
+BENCHMARK(BM_SetColoredTextNestedEvents)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::string tenKilobytes()
 {

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "html/cssselector.h"
 #include "markup/qxmlnode.h"
 #include "script/luaeventcalls.h"
 #include "ui/uiwidget.h"
@@ -66,6 +68,95 @@ QXMLNodePtr keyNode(const std::string& tag, const std::string& value)
 
 } // namespace
 
+RuleMatcher::RuleMatcher(HtmlNodePtr root)
+    : m_root(std::move(root)), m_rootIsTop(m_root && m_root->indexesWholeTree())
+{
+}
+
+bool RuleMatcher::insideRoot(const HtmlNode* node)
+{
+    std::vector<const HtmlNode*> path;
+    bool inside = false;
+    HtmlNodePtr keep;
+    while (node) {
+        if (node == m_root.get()) {
+            inside = true;
+            break;
+        }
+        if (const auto known = m_inside.find(node); known != m_inside.end()) {
+            inside = known->second;
+            break;
+        }
+        path.push_back(node);
+        keep = node->parent.lock();
+        node = keep.get();
+    }
+    for (const HtmlNode* seen : path)
+        m_inside.emplace(seen, inside);
+    return inside;
+}
+
+void RuleMatcher::takeListed(const HtmlIndexList& list, std::vector<HtmlNodePtr>& out)
+{
+    std::unordered_set<const HtmlNode*> seen;
+    for (const HtmlNodeWeakPtr& ref : list) {
+        HtmlNodePtr node = ref.lock();
+        if (node && node->isElement() && seen.insert(node.get()).second && insideRoot(node.get()))
+            out.push_back(std::move(node));
+    }
+}
+
+std::vector<HtmlNodePtr> RuleMatcher::matches(const std::string& selectors)
+{
+    std::vector<HtmlNodePtr> result;
+    if (!m_root)
+        return result;
+    if (!m_rootIsTop)
+        return m_root->querySelectorAll(selectors);
+    const std::vector<std::string> pieces = css::detail::splitQueryList(selectors);
+    if (pieces.empty())
+        return result;
+    const css::detail::QueryScope scope(m_root.get());
+    std::unordered_set<const HtmlNode*> taken;
+    std::vector<HtmlNodePtr> candidates;
+    for (const std::string& piece : pieces) {
+        const css::ParsedSelector& steps = css::detail::getParsedSelector(piece);
+        if (steps.empty())
+            continue;
+        candidates.clear();
+        // The candidates of the query's own collection, but for its fallbacks past an index that
+        // holds no live element: every element of the tree is listed under its tag and classes, so
+        // the fallback's candidates would all fail the subject's class or type test. The root's own
+        // tag is never listed; a subject of that type still walks.
+        const css::CompoundSelector& subject = steps.front().compound;
+        const bool typed = !subject.tag.empty() && subject.tag != "*";
+        if (css::detail::hasNodeTypePseudoClass(subject) || !subject.id.empty()) {
+            css::detail::collectCandidates(m_root, steps, candidates);
+        } else if (!subject.classes.empty()) {
+            if (const auto it = m_root->classIndex.find(subject.classes.front()); it != m_root->classIndex.end())
+                takeListed(it->second, candidates);
+            if (typed)
+                std::erase_if(candidates, [&subject](const HtmlNodePtr& found) { return found->tag != subject.tag; });
+        } else if (typed) {
+            const std::string tag = htmlLowered(subject.tag);
+            if (const auto it = m_root->tagIndex.find(tag); it != m_root->tagIndex.end())
+                takeListed(it->second, candidates);
+            if (candidates.empty() && tag == "root")
+                css::detail::collectCandidates(m_root, steps, candidates);
+        } else {
+            css::detail::collectCandidates(m_root, steps, candidates);
+        }
+        css::detail::SelectorMatcher matcher(steps);
+        for (HtmlNodePtr& candidate : candidates) {
+            if (candidate == m_root || taken.count(candidate.get()) || !matcher.matches(candidate, 0))
+                continue;
+            taken.insert(candidate.get());
+            result.push_back(std::move(candidate));
+        }
+    }
+    return result;
+}
+
 bool isInheritedProperty(std::string_view property)
 {
     if (property.starts_with('*'))
@@ -78,13 +169,15 @@ void applyStyleSheet(const HtmlNodePtr& root, const css::StyleSheet& sheet)
     if (!root)
         return;
     const std::string plainKey(kStylesKey);
+    // Writing declarations edits no tree, so one matcher's memo serves the whole sheet.
+    RuleMatcher matcher(root);
     for (const css::Rule& rule : sheet.rules) {
         const std::string joined = joinSelectors(rule.selectors);
         if (joined.empty() || rule.declarations.empty())
             continue;
         const bool star = joined == "*";
         const bool stateful = hasStateSelectors(rule);
-        for (const HtmlNodePtr& node : root->querySelectorAll(joined)) {
+        for (const HtmlNodePtr& node : matcher.matches(joined)) {
             const UIWidgetPtr widget = node ? node->widget.lock() : nullptr;
             if (!widget || node->processed)
                 continue;

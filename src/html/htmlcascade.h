@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "html/cssparser.h"
 #include "html/htmlnode.h"
@@ -37,6 +39,26 @@ bool isInheritedProperty(std::string_view property);
 // Writes every rule of the sheet, in order, into the style maps of the matching nodes under root that
 // have a widget and are not yet processed.
 void applyStyleSheet(const HtmlNodePtr& root, const css::StyleSheet& sheet);
+
+// The nodes root->querySelectorAll(selectors) returns, in its order, found the way a sheet's rules
+// are matched: when root is the top of its tree and its indexes list every element of it (a parsed
+// document), a subject class or type that the indexes have no live element for matches nothing, and
+// no walk of the tree is made to find that out. Tree memberships are remembered across calls with one memo, which is
+// valid while the tree is not edited.
+class RuleMatcher
+{
+public:
+    explicit RuleMatcher(HtmlNodePtr root);
+    std::vector<HtmlNodePtr> matches(const std::string& selectors);
+
+private:
+    void takeListed(const HtmlIndexList& list, std::vector<HtmlNodePtr>& out);
+    bool insideRoot(const HtmlNode* node);
+
+    HtmlNodePtr m_root;
+    bool m_rootIsTop;
+    std::unordered_map<const HtmlNode*, bool> m_inside;
+};
 
 // Records the value as inherited on node and writes it into the descendants, leaving alone each
 // subtree whose top holds an important value of the property. Walks with an explicit stack in the

@@ -13,6 +13,12 @@
 
 HtmlManager g_html;
 
+int pushScriptValue(const HtmlMarkupArgument& markup)
+{
+    g_lua.pushString(markup.node ? markup.node->outerHTML() : std::string());
+    return 1;
+}
+
 namespace {
 
 constexpr std::string_view kBlanks = " \t\n\v\f\r";
@@ -66,6 +72,7 @@ uint32_t HtmlManager::load(const std::string& moduleName, const std::string& fil
     auto document = std::make_shared<HtmlDocument>();
     document->root = std::move(root);
     document->moduleName = moduleName;
+    document->path = modulePath(moduleName) + fileName;
     // Registered before anything is built: handlers of the build can find it by its id.
     m_documents[id] = document;
     buildDocument(document, parent, moduleName, id);
@@ -90,6 +97,7 @@ UIWidgetPtr HtmlManager::createWidgetFromHTML(std::string html, const UIWidgetPt
     auto working = std::make_shared<HtmlDocument>();
     working->root = document->root;
     working->moduleName = document->moduleName;
+    working->path = document->path;
     working->styleSheets = document->styleSheets;
     working->radioGroups = document->radioGroups;
     working->fragmentRoot = HtmlParser::parse(html);
@@ -106,7 +114,9 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
     const HtmlNodePtr scanNode = fragment ? document->fragmentRoot : document->root;
     const HtmlNodePtr parentNode = parent ? std::dynamic_pointer_cast<HtmlNode>(parent->getHtmlNode()) : nullptr;
 
-    BuildState build{.documentId = documentId, .moduleName = moduleName};
+    BuildState build{.documentId = documentId,
+                     .moduleName = moduleName,
+                     .source = fragment ? "an HTML fragment in " + document->path : document->path};
     UIWidgetPtr lastWidget;
     std::string scriptText;
     std::string scriptMarkup;
@@ -124,6 +134,8 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
         } else if (node->tag == "html") {
             const std::vector<HtmlNodePtr> children = node->children;
             for (const HtmlNodePtr& child : children) {
+                if (build.full)
+                    break;
                 if (fragment && parentNode)
                     htmlcascade::seedFragmentChild(child, parent);
                 lastWidget = nullptr;
@@ -156,7 +168,8 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
         if (!isLive(widget))
             continue;
         widget->scheduleHtmlUpdate(UIWidget::FlagHtmlLayoutDirty);
-        widget->callLuaField("onCreateByHTML", node->tag, node->attributes, moduleName, node->outerHTML());
+        widget->callLuaField("onCreateByHTML", node->tag, node->attributes, moduleName,
+                             HtmlMarkupArgument{node.get()});
     }
     if (fragment && isLive(lastWidget))
         lastWidget->refreshAutoSizedAncestors(insertMode);

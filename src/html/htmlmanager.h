@@ -24,11 +24,23 @@ struct HtmlDocument
     // Set only in the working copy one fragment build makes.
     HtmlNodePtr fragmentRoot;
     std::string moduleName;
+    // The file it was loaded from, for messages.
+    std::string path;
     std::vector<css::StyleSheet> styleSheets;
     // A radio input's "name" to its group widget; no entry is ever empty.
     std::unordered_map<std::string, UIWidgetPtr> radioGroups;
 };
 using HtmlDocumentPtr = std::shared_ptr<HtmlDocument>;
+
+// A node's outer HTML as a script event argument. It is written out when the event pushes its
+// arguments, which happens only once a handler was found: a page's whole markup, serialised for every
+// widget and attribute of it, would otherwise cost time quadratic in the page for events nobody
+// handles. The node must outlive the event call.
+struct HtmlMarkupArgument
+{
+    const HtmlNode* node = nullptr;
+};
+int pushScriptValue(const HtmlMarkupArgument& markup);
 
 class HtmlManager
 {
@@ -36,6 +48,10 @@ public:
     // Elements nested deeper than this below a build's parent build no widget: the widget tree is
     // drawn and destroyed recursively.
     static constexpr size_t kMaxBuildDepth = 1000;
+    // One build (a load or a fragment) makes at most this many widgets; past it, it logs one error and
+    // builds nothing more. Each widget costs kilobytes, and a page from a server could ask for
+    // millions.
+    static constexpr size_t kMaxBuildWidgets = 100'000;
 
     HtmlManager();
     ~HtmlManager();
@@ -76,15 +92,22 @@ public:
                                               const std::string& name);
     void attachRadioGroup(const HtmlNodePtr& node, std::unordered_map<std::string, UIWidgetPtr>& radioGroups);
 
+    // The widget limit of each build; kMaxBuildWidgets unless a test sets a smaller one.
+    void setBuildWidgetLimit(size_t limit) { m_buildWidgetLimit = limit; }
+    size_t getBuildWidgetLimit() const { return m_buildWidgetLimit; }
+
 private:
-    // What one build collects: the created widgets in pre-order, and whether the depth warning was
-    // given.
+    // What one build collects: the created widgets in pre-order, whether the depth warning was given
+    // and whether the widget limit was reached.
     struct BuildState
     {
         uint32_t documentId = 0;
         std::string moduleName;
+        // What the widget limit's error names: the document's file, or a fragment built into it.
+        std::string source{};
         std::vector<UIWidgetPtr> created{};
         bool depthWarned = false;
+        bool full = false;
     };
 
     UIWidgetPtr buildSubtree(const HtmlNodePtr& node, const UIWidgetPtr& parent, BuildState& build);
@@ -94,6 +117,7 @@ private:
     std::unordered_map<uint32_t, HtmlDocumentPtr> m_documents;
     uint32_t m_lastDocumentId = 0;
     std::vector<css::StyleSheet> m_globalStyleSheets;
+    size_t m_buildWidgetLimit = kMaxBuildWidgets;
 };
 
 extern HtmlManager g_html;

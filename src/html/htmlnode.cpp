@@ -38,6 +38,9 @@ HtmlNode::~HtmlNode()
             for (HtmlNodePtr& child : node->children)
                 pending.push_back(std::move(child));
             node->children.clear();
+        } else {
+            // It outlives its parent as the top of a subtree listed on this tree's top.
+            node->m_indexesWholeTree = false;
         }
     }
 }

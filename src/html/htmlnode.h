@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "html/htmlstylevalue.h"
@@ -96,6 +97,10 @@ public:
 
     // Enters one element in this (topmost) node's indexes; the parser and the edits share it.
     void indexElement(const HtmlNodePtr& element);
+    // Whether this node is the top of its tree and its indexes list every element below it: true for
+    // a parsed document and a new node, false for a subtree taken out of a tree or left by its parent,
+    // whose elements were listed on the old top.
+    bool indexesWholeTree() const { return m_indexesWholeTree && parent.expired(); }
 
     bool hovered = false;
     bool focused = false;
@@ -128,9 +133,29 @@ public:
 
 private:
     bool isSelfOrAncestorOf(const HtmlNode* node) const;
-    // One pass over each touched index list for all the subtrees together.
+    // Takes the subtrees' elements out of the root's indexes: the id entries at once, the tag and
+    // class entries when the root next prunes its lists.
     void unindexSubtrees(const std::vector<HtmlNodePtr>& tops);
+    // Drops the tag and class entries of every element given up so far, one pass over each list they
+    // stand in; lists keep the order of the entries that stay.
+    void pruneGivenUp();
+    void forgetIndexes();
     void unlinkChildAt(size_t position);
+
+    // On the topmost node: elements that left the tree since the lists were last pruned, with the
+    // tags and classes whose lists hold them, and the number of entries in all the lists. Pruning
+    // once the elements given up reach a quarter of the entries keeps each removal's share of the
+    // work constant, where pruning the lists at every removal cost their whole length each time.
+    // Made on a top's first removal: every node pays for the pointer only.
+    struct GivenUp
+    {
+        std::unordered_map<const HtmlNode*, HtmlNodeWeakPtr> elements;
+        std::unordered_set<std::string> tags;
+        std::unordered_set<std::string> classes;
+    };
+    std::unique_ptr<GivenUp> m_givenUp;
+    size_t m_indexEntries = 0;
+    bool m_indexesWholeTree = true;
 };
 
 // ASCII-only lower-casing, the one case rule of HTML and CSS text.

@@ -11,11 +11,13 @@ namespace {
 // Appends a reference, first dropping expired entries and repeats (keeping the first live entry of
 // each node) whenever the list is full, so that moving nodes back and forth cannot grow it without
 // bound; the doubling after a compaction that freed little keeps the cost constant per append.
-void appendIndexRef(HtmlIndexList& list, const HtmlNodePtr& node)
+// Returns how many entries the list lost.
+size_t appendIndexRef(HtmlIndexList& list, const HtmlNodePtr& node)
 {
+    size_t dropped = 0;
     if (list.size() == list.capacity() && list.size() >= 8) {
         std::unordered_set<const HtmlNode*> seen;
-        std::erase_if(list, [&seen](const HtmlNodeWeakPtr& ref) {
+        dropped = std::erase_if(list, [&seen](const HtmlNodeWeakPtr& ref) {
             const HtmlNodePtr live = ref.lock();
             return !live || !seen.insert(live.get()).second;
         });
@@ -23,6 +25,7 @@ void appendIndexRef(HtmlIndexList& list, const HtmlNodePtr& node)
             list.reserve(list.capacity() * 2);
     }
     list.push_back(node);
+    return dropped;
 }
 
 // The subtree's nodes, later siblings before earlier ones, the order the index walks use.
@@ -43,13 +46,60 @@ void walkSubtree(const HtmlNodePtr& top, Visit&& visit)
 
 void HtmlNode::indexElement(const HtmlNodePtr& element)
 {
+    // An element given up and now back: its old entries go first, so that it stands at the end of its
+    // lists, as it would had they been pruned when it left.
+    if (m_givenUp) {
+        const auto it = m_givenUp->elements.find(element.get());
+        if (it != m_givenUp->elements.end() && it->second.lock() == element)
+            pruneGivenUp();
+    }
+    const auto append = [this, &element](HtmlIndexList& list) {
+        m_indexEntries = m_indexEntries + 1 - appendIndexRef(list, element);
+    };
     const std::string lowerTag = htmlLowered(element->tag);
     if (!lowerTag.empty() && lowerTag != "root")
-        appendIndexRef(tagIndex[lowerTag], element);
+        append(tagIndex[lowerTag]);
     if (const std::string id = element->getAttr("id"); !id.empty())
         idIndex[id] = element;
     for (const std::string& name : element->classes)
-        appendIndexRef(classIndex[name], element);
+        append(classIndex[name]);
+}
+
+void HtmlNode::pruneGivenUp()
+{
+    if (!m_givenUp || m_givenUp->elements.empty())
+        return;
+    // Only the elements still alive: the address of one that died may belong to a new node by now,
+    // and the entries of the dead go as expired ones anyway.
+    std::unordered_set<const HtmlNode*> gone;
+    for (const auto& [element, ref] : m_givenUp->elements)
+        if (ref.lock().get() == element)
+            gone.insert(element);
+    const auto prune = [this, &gone](std::unordered_map<std::string, HtmlIndexList>& index,
+                                     const std::unordered_set<std::string>& keys) {
+        for (const std::string& key : keys) {
+            const auto list = index.find(key);
+            if (list == index.end())
+                continue;
+            m_indexEntries -= std::erase_if(list->second, [&gone](const HtmlNodeWeakPtr& ref) {
+                const HtmlNodePtr live = ref.lock();
+                return !live || gone.count(live.get()) != 0;
+            });
+        }
+    };
+    prune(tagIndex, m_givenUp->tags);
+    prune(classIndex, m_givenUp->classes);
+    m_givenUp.reset();
+}
+
+void HtmlNode::forgetIndexes()
+{
+    idIndex.clear();
+    classIndex.clear();
+    tagIndex.clear();
+    m_givenUp.reset();
+    m_indexEntries = 0;
+    m_indexesWholeTree = false;
 }
 
 bool HtmlNode::isSelfOrAncestorOf(const HtmlNode* node) const
@@ -120,9 +170,7 @@ void HtmlNode::insertChild(const HtmlNodePtr& given, size_t index)
     }
     // A former top (a detached subtree, a parsed fragment) gives its indexes up: its subtree is
     // indexed on the new root below, and indexes live on the topmost node only.
-    child->idIndex.clear();
-    child->classIndex.clear();
-    child->tagIndex.clear();
+    child->forgetIndexes();
     child->parent = weak_from_this();
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), child);
 
@@ -147,9 +195,10 @@ void HtmlNode::removeChild(const HtmlNodePtr& given)
     const auto it = std::find(children.begin(), children.end(), child);
     if (it == children.end())
         return;
-    child->unindexSubtree(child);
+    child->unindexSubtrees({child});
     unlinkChildAt(static_cast<size_t>(it - children.begin()));
     child->parent.reset();
+    child->m_indexesWholeTree = false;
     resetPositions();
 }
 
@@ -162,6 +211,7 @@ void HtmlNode::clear()
         child->parent.reset();
         child->prevSibling.reset();
         child->nextSibling.reset();
+        child->m_indexesWholeTree = false;
     }
     children.clear();
     resetPositions();
@@ -169,47 +219,47 @@ void HtmlNode::clear()
 
 void HtmlNode::unindexSubtree(const HtmlNodePtr& node)
 {
-    if (node)
-        unindexSubtrees({node});
+    if (!node)
+        return;
+    unindexSubtrees({node});
+    // Asked for by name, the entries go now: the subtree may still stand in the tree, where its
+    // elements would pass the readers' scope test.
+    getRoot()->pruneGivenUp();
 }
 
 void HtmlNode::unindexSubtrees(const std::vector<HtmlNodePtr>& tops)
 {
     const HtmlNodePtr root = getRoot();
-    // One pass per touched list instead of one per element keeps a large subtree linear; a list
-    // loses exactly the references an element-by-element removal would take from it.
-    std::unordered_map<std::string, std::unordered_set<const HtmlNode*>> byTag;
-    std::unordered_map<std::string, std::unordered_set<const HtmlNode*>> byClass;
-    const auto collect = [&](HtmlNode& element) {
+    // A subtree taken out earlier has no lists of its own: destroying it level by level would walk
+    // what is left of it at every level for nothing.
+    if (root->idIndex.empty() && root->tagIndex.empty() && root->classIndex.empty())
+        return;
+    if (!root->m_givenUp)
+        root->m_givenUp = std::make_unique<GivenUp>();
+    GivenUp& givenUp = *root->m_givenUp;
+    const auto collect = [&root, &givenUp](HtmlNode& element) {
         if (!element.isElement())
             return;
         const std::string lowerTag = htmlLowered(element.tag);
-        if (!lowerTag.empty() && lowerTag != "root")
-            byTag[lowerTag].insert(&element);
+        const bool tagged = !lowerTag.empty() && lowerTag != "root";
+        if (tagged)
+            givenUp.tags.insert(lowerTag);
         if (const std::string id = element.getAttr("id"); !id.empty()) {
             const auto entry = root->idIndex.find(id);
             if (entry != root->idIndex.end() && entry->second.lock().get() == &element)
                 root->idIndex.erase(entry);
         }
         for (const std::string& name : element.classes)
-            byClass[name].insert(&element);
+            givenUp.classes.insert(name);
+        if (tagged || !element.classes.empty())
+            givenUp.elements.insert_or_assign(&element, element.weak_from_this());
     };
     for (const HtmlNodePtr& top : tops)
         walkSubtree(top, collect);
-    const auto prune = [](std::unordered_map<std::string, HtmlIndexList>& index, const auto& members) {
-        for (const auto& entry : members) {
-            const auto list = index.find(entry.first);
-            if (list == index.end())
-                continue;
-            const auto& nodes = entry.second;
-            std::erase_if(list->second, [&nodes](const HtmlNodeWeakPtr& ref) {
-                const HtmlNodePtr live = ref.lock();
-                return !live || nodes.count(live.get()) != 0;
-            });
-        }
-    };
-    prune(root->tagIndex, byTag);
-    prune(root->classIndex, byClass);
+    // Until then the lists keep entries of elements outside the tree, which every reader skips as it
+    // skips those of moved elements.
+    if (givenUp.elements.size() * 4 >= root->m_indexEntries)
+        root->pruneGivenUp();
 }
 
 void HtmlNode::resetPositions()

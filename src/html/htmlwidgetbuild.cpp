@@ -70,7 +70,10 @@ bool isLive(const UIWidgetPtr& widget) { return widget && !widget->isDestroyed()
 UIWidgetPtr HtmlManager::createWidgetForNode(const HtmlNodePtr& node, const UIWidgetPtr& parent, uint32_t documentId,
                                              const std::string& moduleName, std::vector<UIWidgetPtr>& created)
 {
-    BuildState build{.documentId = documentId, .moduleName = moduleName};
+    const HtmlDocument* document = getDocument(documentId);
+    BuildState build{.documentId = documentId,
+                     .moduleName = moduleName,
+                     .source = document ? document->path : "HTML of document " + std::to_string(documentId)};
     UIWidgetPtr widget = buildSubtree(node, parent, build);
     created.insert(created.end(), build.created.begin(), build.created.end());
     return widget;
@@ -93,6 +96,14 @@ UIWidgetPtr HtmlManager::buildSubtree(const HtmlNodePtr& top, const UIWidgetPtr&
         // A handler of this build may have destroyed the parent: nothing more goes under it.
         if (!isLive(step.parent))
             continue;
+        // Comments build nothing; any other node might, and none does once the build is full.
+        const bool builds = step.node->isElement() || step.node->type == HtmlNodeType::Text;
+        if (builds && build.created.size() >= m_buildWidgetLimit) {
+            build.full = true;
+            g_logger.error("[{}] {}: more than {} widgets to build; the rest is not built",
+                           build.moduleName, build.source, m_buildWidgetLimit);
+            break;
+        }
         if (step.depth > kMaxBuildDepth) {
             if (!build.depthWarned) {
                 build.depthWarned = true;
@@ -121,7 +132,8 @@ UIWidgetPtr HtmlManager::createOneWidget(const HtmlNodePtr& node, const UIWidget
             node->removeAttr("*for");
             node->removeAttr("*for-finished");
             const uint64_t count = static_cast<uint64_t>(parent->getChildCount());
-            parent->callLuaField("__childFor", build.moduleName, forValue, node->outerHTML(), count, finished);
+            parent->callLuaField("__childFor", build.moduleName, forValue, HtmlMarkupArgument{node.get()}, count,
+                                 finished);
             return nullptr;
         }
         const auto parentNode = std::dynamic_pointer_cast<HtmlNode>(parent->getHtmlNode());
@@ -207,7 +219,7 @@ void HtmlManager::applyAttributes(const UIWidgetPtr& widget, const HtmlNodePtr& 
                     widget->mergeStyle(style);
         } else {
             widget->callLuaField("__applyOrBindHtmlAttribute", handled, value,
-                                 htmlcascade::isInheritedProperty(handled), moduleName, node->outerHTML());
+                                 htmlcascade::isInheritedProperty(handled), moduleName, HtmlMarkupArgument{node.get()});
         }
     }
 }

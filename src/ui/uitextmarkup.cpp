@@ -42,10 +42,10 @@ std::optional<ColorSegment> findColorSegment(std::string_view text, std::size_t 
 
 std::optional<TextEventSpan> findTextEvent(std::string_view text, std::size_t from)
 {
-    // The closing tag and the line break found for one opening serve the following ones until they lie
-    // behind, so the search stays linear.
+    // The closing tag found for one opening serves the following ones until it lies behind. Only a
+    // line break before it matters, so each search for one stops there: searching on to the end of the
+    // text cost a walk of the rest of it at every call.
     std::size_t close = 0;
-    std::size_t lineBreak = 0;
     bool searched = false;
     std::size_t open = text.find(kTextEventOpen, from);
     while (open != std::string_view::npos) {
@@ -54,19 +54,19 @@ std::optional<TextEventSpan> findTextEvent(std::string_view text, std::size_t fr
             close = text.find(kTextEventClose, inner);
             if (close == std::string_view::npos)
                 return std::nullopt;
+            searched = true;
         }
-        if (!searched || (lineBreak != std::string_view::npos && lineBreak < inner))
-            lineBreak = text.find_first_of("\n\r", inner);
-        searched = true;
-        if (lineBreak == std::string_view::npos || lineBreak >= close) {
+        const std::string_view body = text.substr(inner, close - inner);
+        const std::size_t lineBreak = body.find_first_of("\n\r");
+        if (lineBreak == std::string_view::npos) {
             TextEventSpan span;
             span.begin = open;
             span.end = close + kTextEventClose.size();
-            span.text = text.substr(inner, close - inner);
+            span.text = body;
             return span;
         }
         // Every opening before the line break meets it before any closing tag.
-        open = text.find(kTextEventOpen, lineBreak + 1);
+        open = text.find(kTextEventOpen, inner + lineBreak + 1);
     }
     return std::nullopt;
 }

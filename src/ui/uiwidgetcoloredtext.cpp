@@ -33,6 +33,105 @@ std::string_view shownSpanText(std::string_view span, bool& noUnderline)
     return noUnderline ? span.substr(1) : span;
 }
 
+// A segment with its text-event tags taken out the way the text pass takes them (see
+// parseTextEvents), and for each byte left the position it stood at in the segment.
+struct PlainSegment
+{
+    std::string text;
+    std::vector<std::size_t> origins;
+};
+
+// The bytes of the segment as a linked list, so that taking tags out costs nothing for the bytes
+// behind them. Both searches go forward only: the opening search resumes where the last replacement
+// began, and the closing search skips what an earlier one saw free of closing tags, looking again only
+// at the few bytes whose window now reaches across a removed tag. Every byte is so looked at a bounded
+// number of times, where erasing from a string moved the whole rest of it for every tag.
+PlainSegment stripTextEventTags(std::string_view segment)
+{
+    using uitextmarkup::kTextEventClose;
+    using uitextmarkup::kTextEventOpen;
+    const std::size_t end = segment.size();
+    std::vector<std::size_t> next(end + 1);
+    std::vector<std::size_t> prev(end + 1);
+    for (std::size_t i = 0; i <= end; ++i) {
+        next[i] = i + 1;
+        prev[i] = i == 0 ? end : i - 1;
+    }
+    std::size_t head = end == 0 ? end : 0;
+    const auto step = [&](std::size_t at, std::size_t count) {
+        for (; count > 0 && at != end; --count)
+            at = next[at];
+        return at;
+    };
+    const auto back = [&](std::size_t at, std::size_t count, std::size_t floor) {
+        for (; count > 0 && at != floor; --count)
+            at = prev[at];
+        return at;
+    };
+    const auto isAt = [&](std::size_t at, std::string_view tag) {
+        for (const char c : tag) {
+            if (at == end || segment[at] != c)
+                return false;
+            at = next[at];
+        }
+        return true;
+    };
+    // Takes [first, stop) out; stop may be the end, whose prev is then the last byte left.
+    const auto unlink = [&](std::size_t first, std::size_t stop) {
+        const std::size_t before = first == head ? end : prev[first];
+        if (first == head)
+            head = stop;
+        else
+            next[before] = stop;
+        prev[stop] = before;
+    };
+
+    // No closing tag starts at a byte in [freeFrom, freeTo) (positions in the segment; list order and
+    // position order agree).
+    std::size_t freeFrom = 0;
+    std::size_t freeTo = 0;
+    std::size_t from = head;
+    for (;;) {
+        std::size_t open = from;
+        while (open != end && !(segment[open] == '[' && isAt(open, kTextEventOpen)))
+            open = next[open];
+        if (open == end)
+            break;
+        const std::size_t inner = step(open, kTextEventOpen.size());
+        std::size_t close = inner;
+        if (close != end && close >= freeFrom && close < freeTo)
+            close = freeTo;
+        while (close != end && !(segment[close] == '[' && isAt(close, kTextEventClose)))
+            close = next[close];
+        if (close == end)
+            break;
+        const bool mark = inner != close && segment[inner] == kNoUnderlineMark;
+        const std::size_t first = mark ? next[inner] : inner;
+        const std::size_t after = step(close, kTextEventClose.size());
+        // The opening first: with nothing between the tags, first is the closing tag itself.
+        unlink(open, first);
+        unlink(close, after);
+        if (first == close) {
+            from = after;
+            freeFrom = freeTo = 0;
+        } else {
+            from = first;
+            // The windows of the last bytes before the removed closing tag now run on behind it.
+            freeFrom = first;
+            freeTo = back(after, kTextEventClose.size() - 1, first);
+        }
+    }
+
+    PlainSegment plain;
+    plain.text.reserve(end);
+    plain.origins.reserve(end);
+    for (std::size_t at = head; at != end; at = next[at]) {
+        plain.text += segment[at];
+        plain.origins.push_back(at);
+    }
+    return plain;
+}
+
 } // namespace
 
 void UIWidget::clearColorRuns()
@@ -88,25 +187,9 @@ std::string UIWidget::parseTextEvents(std::string_view segment, std::size_t offs
     // The text pass: every opening tag with a closing tag after it loses both (and a leading mark),
     // also when a line break keeps the pattern from matching it; the search goes on where the
     // replacement starts. Each byte left remembers where it stood in the segment.
-    std::string plain(segment);
-    std::vector<std::size_t> origins(plain.size());
-    for (std::size_t i = 0; i < origins.size(); ++i)
-        origins[i] = i;
-    const auto erase = [&](std::size_t at, std::size_t length) {
-        plain.erase(at, length);
-        origins.erase(origins.begin() + static_cast<std::ptrdiff_t>(at),
-                      origins.begin() + static_cast<std::ptrdiff_t>(at + length));
-    };
-    for (std::size_t open = plain.find(kTextEventOpen); open != std::string::npos;
-         open = plain.find(kTextEventOpen, open)) {
-        const std::size_t close = plain.find(kTextEventClose, open + kTextEventOpen.size());
-        if (close == std::string::npos)
-            break;
-        erase(close, kTextEventClose.size());
-        const std::size_t inner = open + kTextEventOpen.size();
-        const bool mark = inner < close && plain[inner] == kNoUnderlineMark;
-        erase(open, kTextEventOpen.size() + (mark ? 1 : 0));
-    }
+    PlainSegment stripped = stripTextEventTags(segment);
+    std::string& plain = stripped.text;
+    const std::vector<std::size_t>& origins = stripped.origins;
 
     // The spans: a span starts after as many plain bytes as stood before its text in the segment.
     // A span whose text the text pass cut further (nested tags) ends with the plain segment.
@@ -125,7 +208,7 @@ std::string UIWidget::parseTextEvents(std::string_view segment, std::size_t offs
         m_textEvents.push_back(std::move(event));
         from = span->end;
     }
-    return plain;
+    return std::move(plain);
 }
 
 void UIWidget::collectTextEvents()
@@ -159,13 +242,17 @@ void UIWidget::collectTextEvents()
     m_text.append(source, rest);
     if (removals.empty() || m_colorRuns.empty())
         return;
+    // Runs and removals both go forward, so one walk over each serves: the removals wholly before a
+    // run add up once, and only the one it starts inside counts in part.
+    std::size_t whole = 0;
+    std::size_t next = 0;
     for (auto& run : m_colorRuns) {
-        std::size_t shift = 0;
-        for (const Removal& removal : removals) {
-            if (removal.at >= static_cast<std::size_t>(run.first))
-                break;
-            shift += std::min(removal.length, static_cast<std::size_t>(run.first) - removal.at);
-        }
+        const auto start = static_cast<std::size_t>(run.first);
+        while (next < removals.size() && removals[next].at + removals[next].length <= start)
+            whole += removals[next++].length;
+        std::size_t shift = whole;
+        if (next < removals.size() && removals[next].at < start)
+            shift += start - removals[next].at;
         run.first -= static_cast<int>(shift);
     }
 }

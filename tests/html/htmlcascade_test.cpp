@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "html/cssparser.h"
 #include "html/htmlcascade.h"
 #include "htmllayoutfixture.h"
+#include "htmltrees.h"
 #include "markup/qxmlnode.h"
 
 using namespace htmltest;
@@ -390,3 +392,55 @@ TEST_F(HtmlCascadeTest, HundredThousandDeepTreeTakesTheInheritedValue)
 }
 
 } // namespace
+
+// The rules' matcher against the query it stands for, on random documents edited as pages are: nodes
+// removed, moved to the other document and back, elements named root; the selectors name classes and
+// types the documents lack as well as those they have.
+TEST(HtmlRuleMatcherTest, FindsWhatTheQueryFindsInItsOrder)
+{
+    const std::vector<std::string> selectors{
+        "div", "span", "DIV", "custom-tag", ".alpha", ".beta", ".x", ".missing", "div.alpha", "span.missing",
+        "nav.x", ".alpha.beta", "#x", "#missing", "*", "[id]", "[title=x]", ":first-child", "div > span",
+        "div span.alpha", "a, a", "div,span", ".missing,div", "span.missing, .alpha", "root", "root.alpha",
+        ".only-on-root", ":nodes", "ul li:nth-child(2)", ":not(.x)", "h1 + b", "em ~ a", "section :empty",
+        ":is(.alpha, .missing)", ":has(.x)", "123", ""};
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+        htmltest::RandomTrees trees(seed);
+        const std::vector<HtmlNodePtr> documents{
+            HtmlParser::parse(htmltest::writeHtml(trees.document(70)) + "<root class='alpha only-on-root'><b></b></root>"),
+            HtmlParser::parse(htmltest::writeHtml(trees.document(40)))};
+        std::vector<HtmlNodePtr> nodes;
+        for (const HtmlNodePtr& document : documents) {
+            std::vector<HtmlNodePtr> pending{document};
+            while (!pending.empty()) {
+                const HtmlNodePtr node = pending.back();
+                pending.pop_back();
+                if (node != document)
+                    nodes.push_back(node);
+                pending.insert(pending.end(), node->children.begin(), node->children.end());
+            }
+        }
+        std::mt19937 random(seed);
+        for (int round = 0; round < 12; ++round) {
+            for (const HtmlNodePtr& top : documents) {
+                htmlcascade::RuleMatcher matcher(top);
+                for (const std::string& selector : selectors)
+                    ASSERT_EQ(matcher.matches(selector), top->querySelectorAll(selector))
+                        << "'" << selector << "', seed " << seed << " round " << round;
+            }
+            // A node below the top asks the query itself.
+            const HtmlNodePtr inner = nodes[random() % nodes.size()];
+            htmlcascade::RuleMatcher below(inner);
+            for (const std::string& selector : selectors)
+                ASSERT_EQ(below.matches(selector), inner->querySelectorAll(selector)) << "'" << selector << "'";
+            for (int edit = 0; edit < 6; ++edit) {
+                const HtmlNodePtr node = nodes[random() % nodes.size()];
+                const HtmlNodePtr target = random() % 4 == 0 ? documents[random() % 2] : nodes[random() % nodes.size()];
+                if (const HtmlNodePtr parent = node->getParent(); parent && random() % 2 == 0)
+                    parent->removeChild(node);
+                else
+                    target->insertChildAt(node, random() % (target->children.size() + 1));
+            }
+        }
+    }
+}

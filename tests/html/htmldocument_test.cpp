@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "html/htmlbuildfixture.h"
+#include "html/htmlparser.h"
 #include "support/logmark.h"
 
 namespace {
@@ -307,4 +308,92 @@ TEST_F(HtmlDocumentTest, DuplicateIdsWarnWithTheModuleName)
     LogMark log;
     loadText("<html><div id='w'><div id='same'></div><div id='same'></div></div></html>", "dupes");
     EXPECT_EQ(log.count(Fw::LogWarning, "[dupes] Duplicate id 'same' detected."), 1);
+}
+
+TEST_F(HtmlDocumentTest, HandlersGetTheMarkupAsTheNodeStandsWhenTheirEventIsRaised)
+{
+    // The attribute handler grows the element; the creation handler, raised after it, sees the child.
+    run(R"(
+        function UIWidget:__applyOrBindHtmlAttribute(name, value, inherited, module, outer)
+            record('attribute', self, name, outer)
+            if name == 'grow' then self:append('<b id="added"></b>') end
+        end
+        function UIWidget:onCreateByHTML(tag, attributes, module, outer)
+            record('created', self, outer)
+        end
+    )");
+    ASSERT_GT(loadText("<html><p grow='1'>words</p></html>"), 0u);
+    const UIWidgetPtr p = m_parent->getFirstChild();
+    ASSERT_TRUE(p);
+    const std::string self = "|" + p->getId() + "|";
+    EXPECT_EQ(callsOf("attribute"), (std::vector<std::string>{"attribute" + self + "grow|<p grow=\"1\">words</p>"}));
+    std::vector<std::string> created = callsOf("created");
+    std::erase_if(created, [&self](const std::string& call) { return !call.starts_with("created" + self); });
+    ASSERT_EQ(created.size(), 1u) << ::testing::PrintToString(calls());
+    EXPECT_NE(created[0].find("<b id=\"added\" />"), std::string::npos) << created[0];
+    EXPECT_EQ(created[0], "created" + self + nodeOf(p)->outerHTML());
+}
+
+TEST_F(HtmlDocumentTest, AMarkupArgumentPushesTheOuterHtmlOfItsNode)
+{
+    const HtmlNodePtr root = HtmlParser::parse("<div a='1'><!--c-->{{x}}<br></div>");
+    const HtmlNode* div = root->children.front().get();
+    const int top = g_lua.getTop();
+    EXPECT_EQ(pushScriptValue(HtmlMarkupArgument{div}), 1);
+    EXPECT_EQ(pushScriptValue(HtmlMarkupArgument{}), 1);
+    EXPECT_EQ(g_lua.popString(), "");
+    EXPECT_EQ(g_lua.popString(), div->outerHTML());
+    EXPECT_EQ(g_lua.getTop(), top);
+}
+
+TEST_F(HtmlDocumentTest, ABuildStopsAtTheWidgetLimitWithOneErrorNamingTheFile)
+{
+    EXPECT_EQ(HtmlManager::kMaxBuildWidgets, 100'000u);
+    EXPECT_EQ(g_html.getBuildWidgetLimit(), HtmlManager::kMaxBuildWidgets);
+    struct Restore
+    {
+        ~Restore() { g_html.setBuildWidgetLimit(HtmlManager::kMaxBuildWidgets); }
+    } restore;
+    g_html.setBuildWidgetLimit(10);
+    const auto tableOf = [](int rows) {
+        std::string html = "<html><table id='t'>";
+        for (int r = 0; r < rows; ++r)
+            html += "<tr><!-- row --><td>x</td><td>y</td></tr>";
+        return html + "</table></html><html><p id='after'></p></html>";
+    };
+    run("function UIWidget:onCreateByHTML() record('created', self) end");
+
+    // Nine widgets and a comment: the limit is not met, nothing is said.
+    {
+        LogMark log;
+        ASSERT_GT(loadText("<html><div><!-- a --><p>1</p><p>2</p><p>3</p><p>4</p></div></html>", "fits"), 0u);
+        EXPECT_EQ(log.count(Fw::LogError, "widgets"), 0);
+        EXPECT_EQ(callsOf("created").size(), 9u);
+    }
+    clearCalls();
+    m_parent->destroyChildren();
+
+    // The table, its first row (three widgets and two texts) and the second row's element and first
+    // cell make ten; the rest of the table and the second "html" element build nothing.
+    LogMark log;
+    ASSERT_GT(loadText(tableOf(50), "big"), 0u);
+    EXPECT_EQ(log.count(Fw::LogError, "[big] /modules/big/page.html: more than 10 widgets to build; the rest is not built"),
+              1);
+    EXPECT_EQ(callsOf("created").size(), 10u) << "the widgets built are styled and announced";
+    const UIWidgetPtr table = m_parent->getChildById("t");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->getChildCount(), 2);
+    EXPECT_FALSE(m_parent->recursiveGetChildById("after"));
+
+    // A fragment counts on its own and says where it was built.
+    const uint32_t id = loadText("<html><div id='host'></div></html>", "frag");
+    ASSERT_GT(id, 0u);
+    const UIWidgetPtr host = m_parent->recursiveGetChildById("host");
+    ASSERT_TRUE(host);
+    clearCalls();
+    EXPECT_TRUE(g_html.createWidgetFromHTML("<ul><li>1</li><li>2</li><li>3</li><li>4</li><li>5</li><li>6</li></ul>",
+                                            host, id));
+    EXPECT_EQ(log.count(Fw::LogError, "[frag] an HTML fragment in /modules/frag/page.html: more than 10 widgets"),
+              1);
+    EXPECT_EQ(callsOf("created").size(), 10u);
 }

@@ -350,3 +350,177 @@ TEST(HtmlNode, RandomEditsKeepLinksAndIndexesSound)
         }
     }
 }
+
+TEST(HtmlNode, AnElementPutBackAfterItsRemovalIsListedLast)
+{
+    const HtmlNodePtr root = HtmlParser::parse("<div id=list><p id=a class=k></p><p id=b class=k></p></div>");
+    const HtmlNodePtr other = HtmlParser::parse("<section id=away></section>");
+    const HtmlNodePtr list = root->getElementById("list");
+    const HtmlNodePtr a = root->getElementById("a");
+    list->removeChild(a);
+    EXPECT_EQ(idsOf(root->querySelectorAll(".k")), "b");
+    list->insertChildAt(a, 0);
+    EXPECT_EQ(idsOf(root->querySelectorAll(".k")), "b a") << "candidates come in index order, not document order";
+    EXPECT_EQ(idsOf(root->querySelectorAll("p")), "b a");
+    // Taken out again, away to another tree and back: still one entry, at the end.
+    list->removeChild(a);
+    other->getElementById("away")->appendChild(a);
+    list->appendChild(root->getElementById("b"));
+    list->insertChildAt(a, 0);
+    EXPECT_EQ(idsOf(root->querySelectorAll(".k")), "b a");
+    EXPECT_EQ(idsOf(other->querySelectorAll(".k")), "");
+    EXPECT_EQ(checkTree(root), "");
+}
+
+// The tag and class lists of every top after random edits over two documents, compared after each
+// edit with lists kept the plain way (entries appended in the edits' walk order, a removed subtree's
+// entries erased at once). Lists are compared as their readers see them: live elements inside the
+// top's tree, first entry of each.
+TEST(HtmlNode, IndexListsReadAsPlainlyKeptOnesAfterManyRemovals)
+{
+    using Lists = std::map<std::string, std::vector<HtmlNodeWeakPtr>>;
+    struct Kept
+    {
+        Lists tags;
+        Lists classes;
+    };
+    const auto seen = [](const HtmlNode& top, const std::vector<HtmlNodeWeakPtr>& list) {
+        std::vector<const HtmlNode*> out;
+        for (const HtmlNodeWeakPtr& ref : list) {
+            const HtmlNodePtr node = ref.lock();
+            if (node && node->isElement() && css::detail::isInsideScope(node.get(), &top) &&
+                std::find(out.begin(), out.end(), node.get()) == out.end())
+                out.push_back(node.get());
+        }
+        return out;
+    };
+    const auto walk = [](const HtmlNodePtr& top, const auto& visit) {
+        std::vector<HtmlNodePtr> pending{top};
+        while (!pending.empty()) {
+            const HtmlNodePtr node = pending.back();
+            pending.pop_back();
+            visit(node);
+            pending.insert(pending.end(), node->children.begin(), node->children.end());
+        }
+    };
+    const auto tagOf = [](const HtmlNode& node) { return htmlLowered(node.tag); };
+
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        htmltest::RandomTrees trees(seed);
+        const std::vector<HtmlNodePtr> documents{HtmlParser::parse(htmltest::writeHtml(trees.document(80))),
+                                                 HtmlParser::parse(htmltest::writeHtml(trees.document(40)))};
+        std::map<const HtmlNode*, Kept> kept;
+        std::vector<HtmlNodePtr> nodes;
+        for (const HtmlNodePtr& document : documents) {
+            Kept& lists = kept[document.get()];
+            for (const auto& [key, list] : document->tagIndex)
+                lists.tags[key].assign(list.begin(), list.end());
+            for (const auto& [key, list] : document->classIndex)
+                lists.classes[key].assign(list.begin(), list.end());
+            walk(document, [&nodes](const HtmlNodePtr& node) { nodes.push_back(node); });
+        }
+        const auto keepAppended = [&](const HtmlNodePtr& root, const HtmlNodePtr& top) {
+            walk(top, [&](const HtmlNodePtr& node) {
+                if (!node->isElement())
+                    return;
+                if (const std::string tag = tagOf(*node); !tag.empty() && tag != "root")
+                    kept[root.get()].tags[tag].push_back(node);
+                for (const std::string& name : node->classes)
+                    kept[root.get()].classes[name].push_back(node);
+            });
+        };
+        const auto keepRemoved = [&](const HtmlNodePtr& root, const HtmlNodePtr& top) {
+            std::vector<const HtmlNode*> gone;
+            walk(top, [&gone](const HtmlNodePtr& node) { gone.push_back(node.get()); });
+            const auto erase = [&gone](Lists& lists) {
+                for (auto& [key, list] : lists)
+                    std::erase_if(list, [&gone](const HtmlNodeWeakPtr& ref) {
+                        return std::find(gone.begin(), gone.end(), ref.lock().get()) != gone.end();
+                    });
+            };
+            erase(kept[root.get()].tags);
+            erase(kept[root.get()].classes);
+        };
+        const auto isSelfOrAncestor = [](const HtmlNodePtr& node, HtmlNodePtr of) {
+            for (; of; of = of->getParent())
+                if (of == node)
+                    return true;
+            return false;
+        };
+
+        std::mt19937 random(seed);
+        const auto any = [&] { return nodes[random() % nodes.size()]; };
+        for (int step = 0; step < 400; ++step) {
+            const HtmlNodePtr target = any();
+            const HtmlNodePtr root = target->getRoot();
+            const unsigned kind = random() % 10;
+            if (kind < 4 && !target->children.empty()) {
+                const HtmlNodePtr child = target->children[random() % target->children.size()];
+                keepRemoved(root, child);
+                target->removeChild(child);
+            } else if (kind == 4 && random() % 3 == 0) {
+                for (const HtmlNodePtr& child : std::vector<HtmlNodePtr>(target->children))
+                    keepRemoved(root, child);
+                target->clear();
+            } else if (kind == 5) {
+                const HtmlNodePtr node = any();
+                if (node->getRoot() == root) {
+                    keepRemoved(root, node);
+                    target->unindexSubtree(node);
+                }
+            } else {
+                const HtmlNodePtr child = any();
+                if (isSelfOrAncestor(child, target))
+                    continue;
+                target->insertChildAt(child, random() % (target->children.size() + 2));
+                kept[child.get()] = {};
+                keepAppended(root, child);
+            }
+            for (const HtmlNodePtr& top : nodes) {
+                if (top->getParent())
+                    continue;
+                const Kept& plain = kept[top.get()];
+                const auto compare = [&](const std::unordered_map<std::string, HtmlIndexList>& index,
+                                         const Lists& lists, const char* what) {
+                    std::map<std::string, bool> keys;
+                    for (const auto& entry : index)
+                        keys[entry.first] = true;
+                    for (const auto& entry : lists)
+                        keys[entry.first] = true;
+                    for (const auto& [key, unused] : keys) {
+                        const auto real = index.find(key);
+                        const auto model = lists.find(key);
+                        const auto a = real == index.end() ? std::vector<const HtmlNode*>{} : seen(*top, real->second);
+                        const auto b = model == lists.end() ? std::vector<const HtmlNode*>{} : seen(*top, model->second);
+                        ASSERT_EQ(a, b) << what << " list '" << key << "', seed " << seed << " step " << step;
+                    }
+                };
+                compare(top->tagIndex, plain.tags, "tag");
+                compare(top->classIndex, plain.classes, "class");
+                ASSERT_EQ(checkTree(top), "") << "seed " << seed << " step " << step;
+            }
+        }
+    }
+}
+
+TEST(HtmlNode, OnlyATopThatListedItsWholeTreeSaysSo)
+{
+    HtmlNodePtr root = HtmlParser::parse("<div id=a><b id=b></b></div><p id=c></p><i id=d></i>");
+    const HtmlNodePtr a = root->getElementById("a");
+    const HtmlNodePtr c = root->getElementById("c");
+    const HtmlNodePtr d = root->getElementById("d");
+    const HtmlNodePtr fresh = element("span");
+    fresh->appendChild(element("em"));
+    EXPECT_TRUE(root->indexesWholeTree());
+    EXPECT_TRUE(fresh->indexesWholeTree()) << "its children came in through the edits";
+    EXPECT_FALSE(a->indexesWholeTree()) << "not a top";
+    root->removeChild(a);
+    EXPECT_FALSE(a->indexesWholeTree()) << "its elements were listed on the document";
+    root->getElementById("c")->appendChild(fresh);
+    c->removeChild(fresh);
+    EXPECT_FALSE(fresh->indexesWholeTree());
+    root.reset();
+    EXPECT_EQ(c->getParent(), nullptr);
+    EXPECT_FALSE(c->indexesWholeTree()) << "left by its parent";
+    EXPECT_FALSE(d->indexesWholeTree());
+}

@@ -332,3 +332,151 @@ TEST_F(ColoredTextTest, ClicksAndHoverOnASpanRaiseTheTextEventsWithTheirArgument
 }
 
 } // namespace
+
+namespace {
+
+// setColoredText and the span collection written the plain way, with std::regex for the spans, a
+// string erased tag by tag for the text pass and a sum over the removals for each run: what the
+// linear forms must give on every input.
+struct PlainColoredText
+{
+    std::string text;
+    std::vector<int> runStarts;
+    std::vector<Span> spans;
+};
+
+PlainColoredText plainColoredText(const std::string& input, bool listening)
+{
+    static const std::regex eventPattern(R"(\[text-event\](.*?)\[/text-event\])");
+    const std::string open = "[text-event]";
+    const std::string close = "[/text-event]";
+    PlainColoredText result;
+    const auto addRun = [&](const std::string& segment) {
+        std::string plain = segment;
+        std::vector<std::size_t> origins(plain.size());
+        for (std::size_t i = 0; i < origins.size(); ++i)
+            origins[i] = i;
+        const std::size_t offset = result.text.size();
+        if (segment.size() >= open.size() && segment.find(open) != std::string::npos) {
+            for (std::size_t at = plain.find(open); at != std::string::npos; at = plain.find(open, at)) {
+                const std::size_t end = plain.find(close, at + open.size());
+                if (end == std::string::npos)
+                    break;
+                plain.erase(end, close.size());
+                origins.erase(origins.begin() + static_cast<std::ptrdiff_t>(end),
+                              origins.begin() + static_cast<std::ptrdiff_t>(end + close.size()));
+                const std::size_t inner = at + open.size();
+                const std::size_t length = open.size() + (inner < end && plain[inner] == '\x01' ? 1 : 0);
+                plain.erase(at, length);
+                origins.erase(origins.begin() + static_cast<std::ptrdiff_t>(at),
+                              origins.begin() + static_cast<std::ptrdiff_t>(at + length));
+            }
+            std::smatch match;
+            for (auto from = segment.cbegin(); std::regex_search(from, segment.cend(), match, eventPattern);
+                 from = match[0].second) {
+                std::string shown = match.str(1);
+                const bool mark = !shown.empty() && shown.front() == '\x01';
+                if (mark)
+                    shown.erase(0, 1);
+                const auto textAt = static_cast<std::size_t>(match[1].first - segment.cbegin()) + (mark ? 1 : 0);
+                const auto before =
+                    static_cast<std::size_t>(std::lower_bound(origins.begin(), origins.end(), textAt) - origins.begin());
+                const std::size_t start = std::min(offset + before, offset + plain.size());
+                result.spans.push_back({shown, start, std::min(start + shown.size(), offset + plain.size()), mark});
+            }
+        }
+        result.runStarts.push_back(static_cast<int>(offset));
+        result.text += plain;
+    };
+    std::size_t rest = 0;
+    while (const auto segment = uitextmarkup::findColorSegment(input, rest)) {
+        if (segment->begin > rest)
+            addRun(input.substr(rest, segment->begin - rest));
+        addRun(std::string(segment->text));
+        rest = segment->end;
+    }
+    if (rest < input.size())
+        addRun(input.substr(rest));
+    if (!listening || !result.spans.empty())
+        return result;
+
+    // The collection of a listening widget: spans matched over the whole text, runs moved back with
+    // the tags taken out before them.
+    std::vector<std::pair<std::size_t, std::size_t>> removals;
+    std::string text;
+    std::smatch match;
+    auto from = result.text.cbegin();
+    while (std::regex_search(from, result.text.cend(), match, eventPattern)) {
+        text.append(from, match[0].first);
+        std::string shown = match.str(1);
+        const bool mark = !shown.empty() && shown.front() == '\x01';
+        if (mark)
+            shown.erase(0, 1);
+        result.spans.push_back({shown, text.size(), text.size() + shown.size(), mark});
+        text += shown;
+        const auto begin = static_cast<std::size_t>(match[0].first - result.text.cbegin());
+        const auto end = static_cast<std::size_t>(match[0].second - result.text.cbegin());
+        removals.emplace_back(begin, open.size() + (mark ? 1 : 0));
+        removals.emplace_back(end - close.size(), close.size());
+        from = match[0].second;
+    }
+    text.append(from, result.text.cend());
+    for (int& start : result.runStarts) {
+        std::size_t shift = 0;
+        for (const auto& [at, length] : removals)
+            if (at < static_cast<std::size_t>(start))
+                shift += std::min(length, static_cast<std::size_t>(start) - at);
+        start -= static_cast<int>(shift);
+    }
+    result.text = text;
+    return result;
+}
+
+} // namespace
+
+TEST_F(ColoredTextTest, LinearMarkupPassesGiveWhatThePlainOnesGive)
+{
+    std::vector<std::string> inputs = {
+        "[text-event][text-event][text-event]x[/text-event][/text-event][/text-event]",
+        "[text-event]a[text-event]b[/text-event]c[/text-event]d",
+        "[text-event]unclosed [text-event]twice",
+        "[/text-event]closed first[text-event]then[/text-event]",
+        // Tags that only form once an inner pair is gone.
+        "[text-[text-event][/text-event]event]x[/text-event]",
+        "[text-event][text-[/text-event]event]y[/text-event]z",
+        "[text-event]a[/text-[text-event][/text-event]event]b",
+        "[text-event]\x01[text-event]\x01q[/text-event][/text-event]",
+        "[text-event]\x01[/text-event][text-event][/text-event]",
+        "[text-event]line\nbreak[/text-event] and [text-event]none[/text-event]",
+        "[text-event]{red, red}[/text-event] {[text-event]in[/text-event], #00ff00} [text-event]a{b, blue}c[/text-event]",
+        "{[text-event], red}x{[/text-event], blue}",
+        // Runs that start inside a tag taken out by the collection.
+        "[text-{event]x[/text-event], red}y",
+        "[text-event]a[/text-{event]b, red}[text-event]c[/text-event]",
+    };
+    const std::vector<std::string> pieces = {"[text-event]", "[/text-event]", "[text-", "event]", "[/text-",
+                                             "\x01",         "\n",            "a",      "b",      "{",
+                                             "}",            ", red",         ",",      " ",      "\r"};
+    std::mt19937 random(69);
+    for (int round = 0; round < 3000; ++round) {
+        std::string input;
+        for (int i = static_cast<int>(random() % 24); i > 0; --i)
+            input += pieces[random() % pieces.size()];
+        inputs.push_back(input);
+    }
+    for (const bool listening : {false, true}) {
+        const UIWidgetPtr widget = textWidget();
+        if (listening)
+            widget->setEventListener(UIWidget::EventTextClick);
+        for (const std::string& input : inputs) {
+            const PlainColoredText expected = plainColoredText(input, listening);
+            widget->setColoredText(input);
+            ASSERT_EQ(widget->getText(), expected.text) << input << (listening ? " (listening)" : "");
+            ASSERT_EQ(spansOf(widget), expected.spans) << input << (listening ? " (listening)" : "");
+            std::vector<int> starts;
+            for (const auto& [start, color] : widget->getColorRuns())
+                starts.push_back(start);
+            ASSERT_EQ(starts, expected.runStarts) << input << (listening ? " (listening)" : "");
+        }
+    }
+}

@@ -124,7 +124,10 @@ void BM_RawLzmaDecoderCall(benchmark::State& state)
         options.pb = properties / 45;
         const lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
         lzma_stream stream = LZMA_STREAM_INIT;
-        lzma_raw_decoder(&stream, filters);
+        if (lzma_raw_decoder(&stream, filters) != LZMA_OK) {
+            state.SkipWithError("the raw decoder did not start");
+            break;
+        }
         stream.next_in = reinterpret_cast<const uint8_t*>(file.data() + pos);
         stream.avail_in = file.size() - pos;
         stream.next_out = out.data();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "net/crypt.h"
+#include "platform/tempdir.h"
 
 namespace {
 
@@ -19,15 +20,14 @@ struct Sealer
 {
     Sealer()
     {
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("fuzz_cryptdecrypt-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        crypt.setKeyDirectory(dir.string());
+        crypt.setKeyDirectory(folder.path().string());
         crypt.setIdentitySource([] { return MachineIdentity{"veskar", "Fuzz CPU", "Linux", "/home/fuzz/"}; });
         bound = crypt.encrypt(kSealedValue, true);
         unbound = crypt.encrypt(kSealedValue, false);
     }
 
+    // Removed when the fuzzer exits.
+    const TempFolderOwner folder{makeTempFolder("fuzz_cryptdecrypt-")};
     Crypt crypt;
     std::string bound;
     std::string unbound;

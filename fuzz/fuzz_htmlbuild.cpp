@@ -19,6 +19,7 @@
 #include "html/htmlbuildscripts.h"
 #include "html/htmldom.h"
 #include "html/htmlmanager.h"
+#include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
 #include "ui/uimanager.h"
@@ -42,10 +43,7 @@ struct Stage
 {
     Stage()
     {
-        char folder[] = "/tmp/fuzz_htmlbuild_XXXXXX";
-        if (!mkdtemp(folder))
-            std::abort();
-        const std::filesystem::path dir = folder;
+        const std::filesystem::path dir = folder.path();
         fuzzui::writeFile(dir / "ui/styles.qxui", htmltest::kStyles);
         fuzzui::writeFile(dir / "modules/m/page.html",
                   "<style>div { color: red } p:hover { width: 2px }</style><html><div id='host'></div></html>");
@@ -62,6 +60,9 @@ struct Stage
         run(htmltest::kRecorder);
         std::filesystem::remove_all(dir / "ui");
     }
+
+    // Removed when the fuzzer exits.
+    const TempFolderOwner folder{makeTempFolder("fuzz_htmlbuild_")};
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "fuzzwidgettree.h"
 #include "html/htmlbuildscripts.h"
 #include "html/htmlmanager.h"
+#include "platform/tempdir.h"
 
 namespace {
 
@@ -47,10 +48,9 @@ std::vector<UIWidgetPtr> checkedTree(const UIWidgetPtr& top)
 void setUp()
 {
     fuzzui::setUp("fuzz_htmllayout");
-    char folder[] = "/tmp/fuzz_htmllayout_XXXXXX";
-    if (!mkdtemp(folder))
-        std::abort();
-    const std::filesystem::path dir = folder;
+    // Removed when the fuzzer exits.
+    static const TempFolderOwner folder(makeTempFolder("fuzz_htmllayout_"));
+    const std::filesystem::path dir = folder.path();
     g_module = dir / "modules" / "m";
     std::filesystem::create_directories(g_module);
     std::filesystem::create_directories(dir / "ui");

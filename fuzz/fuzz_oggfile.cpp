@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/logger.h"
+#include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "sound/oggsoundfile.h"
 #include "sound/streamsoundsource.h"
@@ -20,13 +21,9 @@ constexpr std::size_t kMaxDecodedBytes = 64u << 20;
 
 std::string& fileDir()
 {
-    static std::string dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzzogg-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
+    // Removed when the fuzzer exits.
+    static const TempFolderOwner folder(makeTempFolder("fuzzogg-"));
+    static std::string dir = folder.path().string();
     return dir;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/logger.h"
 #include "net/clientversion.h"
+#include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "sound/soundmanager.h"
 
@@ -15,13 +16,9 @@ namespace {
 
 std::string& fileDir()
 {
-    static std::string dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzzcatalog-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
+    // Removed when the fuzzer exits.
+    static const TempFolderOwner folder(makeTempFolder("fuzzcatalog-"));
+    static std::string dir = folder.path().string();
     return dir;
 }
 

@@ -219,6 +219,8 @@ int Http::startRequest(Kind kind, const std::string& url, const std::string& dat
     options.headers = baseHeaders();
     options.caFile = m_caFile;
     options.maxBodySize = m_maxBodySize;
+    options.lowSpeedBytes = m_lowSpeedBytes;
+    options.lowSpeedWindow = m_lowSpeedWindow;
     if (kind == Kind::Post) {
         options.body = data;
         setHeader(options.headers, "Accept", "*/*");

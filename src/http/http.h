@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,6 +17,7 @@
 
 #include "http/httpresult.h"
 #include "http/httpsocketreaper.h"
+#include "http/httptransfer.h"
 
 class HttpWebSocket;
 using HttpWebSocketPtr = std::shared_ptr<HttpWebSocket>;
@@ -60,6 +62,13 @@ public:
     // an operation starts.
     void setMaxBodySize(uint64_t bytes) { m_maxBodySize = bytes; }
     uint64_t getMaxBodySize() const { return m_maxBodySize; }
+    // The lowest speed of a request: fewer bytes than this in any window of this length time it out.
+    // Not a script setting; logic thread, read when an operation starts.
+    void setLowSpeedLimit(uint64_t bytes, std::chrono::milliseconds window)
+    {
+        m_lowSpeedBytes = bytes;
+        m_lowSpeedWindow = window;
+    }
 
     // The finished download stored under path (one leading "/" dropped), or null; any thread.
     HttpResultPtr getFile(std::string path);
@@ -102,6 +111,8 @@ private:
     std::atomic<bool> m_working{false};
     bool m_readWriteTimeOut = false;
     uint64_t m_maxBodySize = kDefaultMaxBodySize;
+    uint64_t m_lowSpeedBytes = HttpRequestOptions{}.lowSpeedBytes;
+    std::chrono::milliseconds m_lowSpeedWindow = HttpRequestOptions{}.lowSpeedWindow;
     std::atomic<int32_t> m_nextOperationId{1};
     std::string m_userAgent = kDefaultUserAgent;
     std::vector<std::pair<std::string, std::string>> m_customHeaders;

@@ -83,6 +83,7 @@ HttpTransfer::Outcome HttpTransfer::perform(const Progress& progress)
     TransferWatch::Limits limits;
     if (m_options.transferTimeoutSeconds > 0)
         limits.deadline = TransferWatch::Clock::now() + std::chrono::seconds(m_options.transferTimeoutSeconds);
+    limits.lowSpeed = {m_options.lowSpeedBytes, m_options.lowSpeedWindow};
     TransferWatch watch(
         limits, [this] { stopInFlight(); }, [this, &refusal] { return m_canceled.load() || refusal.load() != nullptr; });
     const auto breachText = [&]() -> const char* {

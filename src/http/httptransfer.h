@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -23,6 +24,11 @@ struct HttpRequestOptions
     // The time-out of the whole exchange, redirects included; 0 keeps the client library's own read
     // and write time-outs and sets no deadline.
     int transferTimeoutSeconds = 0;
+    // Whatever the time-out, an exchange that moves fewer bytes than this in any window of this length
+    // fails as timed out: a server that trickles or stalls would otherwise hold a worker until the body
+    // limit or the library's read time-out of minutes, which restarts with every byte.
+    uint64_t lowSpeedBytes = 1024;
+    std::chrono::milliseconds lowSpeedWindow{std::chrono::seconds(60)};
     // A body longer than this (received, or announced by its length header) fails the request.
     uint64_t maxBodySize = 256u * 1024 * 1024;
     // CA bundle the peer must chain to; empty means the system store.

@@ -1,6 +1,6 @@
 // The watch thread of one HTTP exchange: wakes every few milliseconds, reads the kernel's counters of
-// the connection while the response head is being read, and stops the client when a limit is crossed
-// or its owner wants it stopped.
+// the connection (for the size of the response head and the speed of the exchange), and stops the
+// client when a limit is crossed or its owner wants it stopped.
 #include "http/transferwatch.h"
 
 #include <cstddef>
@@ -16,6 +16,8 @@
 TransferWatch::TransferWatch(Limits limits, std::function<void()> stop, std::function<bool()> stopWanted)
     : m_limits(limits), m_stop(std::move(stop)), m_stopWanted(std::move(stopWanted))
 {
+    // The exchange starts with nothing moved: connecting counts against the first window too.
+    m_samples.push_back({Clock::now(), 0});
     m_thread = std::thread([this] { run(); });
 }
 
@@ -40,6 +42,8 @@ void TransferWatch::closeSocket()
 void TransferWatch::watchSocket(int fd)
 {
     const std::lock_guard lock(m_mutex);
+    if (m_fd >= 0)
+        m_movedBefore += movedBytes(m_fd);
     closeSocket();
     m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     m_headRead = false;
@@ -72,12 +76,39 @@ uint64_t TransferWatch::consumedBytes(int fd)
     return received > static_cast<uint64_t>(queued) ? received - static_cast<uint64_t>(queued) : 0;
 }
 
+uint64_t TransferWatch::movedBytes(int fd)
+{
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_bytes_received) + sizeof(info.tcpi_bytes_received))
+        return 0;
+    return info.tcpi_bytes_received + info.tcpi_bytes_acked;
+}
+
+bool TransferWatch::tooSlow(Clock::time_point now)
+{
+    const auto window = m_limits.lowSpeed.window;
+    if (window <= std::chrono::milliseconds::zero())
+        return false;
+    const uint64_t moved = m_movedBefore + (m_fd >= 0 ? movedBytes(m_fd) : 0);
+    if (now - m_samples.back().when >= window / 16)
+        m_samples.push_back({now, moved});
+    // Keep the newest sample at or before the window's start: measured from it, the window is at most
+    // a sixteenth longer than asked, never shorter, so a transfer at the limit's speed is never cut.
+    while (m_samples.size() > 1 && m_samples[1].when <= now - window)
+        m_samples.pop_front();
+    const Sample& start = m_samples.front();
+    return now - start.when >= window && moved - start.moved < m_limits.lowSpeed.bytes;
+}
+
 void TransferWatch::run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_wake.wait_for(lock, kTick, [this] { return m_done; })) {
         if (m_breach == Breach::None) {
-            if (Clock::now() >= m_limits.deadline)
+            const auto now = Clock::now();
+            if (now >= m_limits.deadline || tooSlow(now))
                 m_breach = Breach::TimedOut;
             else if (m_fd >= 0 && !m_headRead && consumedBytes(m_fd) > m_limits.maxHeadBytes)
                 m_breach = Breach::HeadTooLarge;

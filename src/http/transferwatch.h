@@ -1,7 +1,7 @@
 // The limits of one HTTP exchange that the client library cannot keep itself: a deadline for the whole
-// transfer (its read time-out restarts with every byte, so a server that trickles never times out)
-// and the size of the response head (it grows a header line without bound). A thread of the watch
-// checks both and breaks the exchange off through the client's stop.
+// transfer and a lowest speed (its read time-out restarts with every byte, so a server that trickles
+// never times out) and the size of the response head (it grows a header line without bound). A thread
+// of the watch checks them and breaks the exchange off through the client's stop.
 #pragma once
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -28,10 +29,19 @@ public:
 
     enum class Breach { None, TimedOut, HeadTooLarge };
 
+    // Fewer than `bytes` moved (either way, over every connection of the exchange) in any `window`
+    // times the exchange out; a window of 0 sets no such limit.
+    struct LowSpeed
+    {
+        uint64_t bytes = 0;
+        std::chrono::milliseconds window{0};
+    };
+
     struct Limits
     {
         Clock::time_point deadline = Clock::time_point::max();
         uint64_t maxHeadBytes = kMaxHeadBytes;
+        LowSpeed lowSpeed;
     };
 
     // stop breaks off the exchange in flight; stopWanted tells whether the owner wants it broken off
@@ -55,10 +65,21 @@ public:
 
     // The bytes the client has taken from a socket so far: those it received less those still queued.
     static uint64_t consumedBytes(int fd);
+    // The bytes a socket has moved so far: received, and sent that the peer acknowledged.
+    static uint64_t movedBytes(int fd);
 
 private:
+    // A count of moved bytes at a moment.
+    struct Sample
+    {
+        Clock::time_point when;
+        uint64_t moved;
+    };
+
     void run();
     void closeSocket();
+    // Watch thread, under the lock: whether fewer bytes than the limit moved in the last window.
+    bool tooSlow(Clock::time_point now);
 
     const Limits m_limits;
     const std::function<void()> m_stop;
@@ -70,5 +91,9 @@ private:
     bool m_done = false;
     int m_fd = -1;
     bool m_headRead = false;
+    // What the connections before the current one moved.
+    uint64_t m_movedBefore = 0;
+    // Moved bytes at least a sixteenth of the window apart, the oldest at or before the window's start.
+    std::deque<Sample> m_samples;
     std::thread m_thread;
 };

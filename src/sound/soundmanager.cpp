@@ -129,9 +129,13 @@ SoundSourcePtr SoundManager::playAtGain(const std::string& filename, float fadeT
         return nullptr;
     makeContextCurrent();
     const std::string path = resolveSoundPath(filename);
-    const SoundSourcePtr source = createSoundSource(path);
+    bool noFreeSource = false;
+    const SoundSourcePtr source = createSoundSource(path, noFreeSource);
     if (!source) {
-        g_logger.error("Unable to play '{}'", path);
+        if (noFreeSource)
+            g_logger.warning("Unable to play '{}': the audio device has no free source", path);
+        else
+            g_logger.error("Unable to play '{}'", path);
         return nullptr;
     }
     source->setName(path);
@@ -145,16 +149,28 @@ SoundSourcePtr SoundManager::playAtGain(const std::string& filename, float fadeT
     return source;
 }
 
-SoundSourcePtr SoundManager::createSoundSource(const std::string& name)
+SoundSourcePtr SoundManager::createSoundSource(const std::string& name, bool& noFreeSource)
 {
+    noFreeSource = false;
     try {
         const std::string path = resolveSoundPath(name);
         if (const auto it = m_buffers.find(path); it != m_buffers.end()) {
             auto source = std::make_shared<SoundSource>();
+            // Past the device's limit OpenAL names no source: one without a name answers every query
+            // as playing and would stay in the list, holding its buffer, for the rest of the run.
+            if (source->getSourceId() == 0) {
+                noFreeSource = true;
+                return nullptr;
+            }
             source->setBuffer(it->second);
             return source;
         }
         auto source = std::make_shared<StreamSoundSource>();
+        // Refused before its file is loaded, so nothing is read or kept for it.
+        if (source->getSourceId() == 0) {
+            noFreeSource = true;
+            return nullptr;
+        }
         std::shared_future<SoundFilePtr> file = g_threadPool.submit([path]() -> SoundFilePtr {
             try {
                 return OggSoundFile::open(path);

@@ -56,8 +56,8 @@ public:
 
     // Decodes a short file into the cache; exceptions of opening it reach the caller.
     void preload(const std::string& filename);
-    // A new source, relative to the listener and started; empty unless audio is enabled. A gain or a
-    // pitch of 0 means 1.0.
+    // A new source, relative to the listener and started; empty unless audio is enabled, and empty
+    // (with a warning) when the device has no source left. A gain or a pitch of 0 means 1.0.
     SoundSourcePtr play(const std::string& filename, float fadeTime = 0, float gain = 0, float pitch = 0);
     // As play, with the gain taken as given (channels multiply theirs in first).
     SoundSourcePtr playAtGain(const std::string& filename, float fadeTime, float gain, float pitch);
@@ -88,7 +88,8 @@ public:
     const SoundCatalog& getCatalog() const { return m_catalog; }
 
 private:
-    SoundSourcePtr createSoundSource(const std::string& name);
+    // Empty on failure; noFreeSource tells when the device had no source left to give.
+    SoundSourcePtr createSoundSource(const std::string& name, bool& noFreeSource);
     void makeContextCurrent() const;
     void attachLoadedFiles();
     void updateSources();

@@ -324,12 +324,15 @@ TEST(ApngDecode, OverBlendWeighsTheCanvasByItsAlpha)
 
     // Frame 0 lays the canvas (source blend); frame 1 draws the two sources over all of it, then its
     // rectangle is disposed to transparent; frame 2 draws over part of that cleared rectangle.
-    ApngFrame canvas{4, 2};
-    canvas.rgba = pixels({kClear, semiCanvas, opaqueCanvas, faintCanvas, kClear, semiCanvas, opaqueCanvas, faintCanvas});
-    ApngFrame over{4, 2};
-    over.dispose = 1;
-    over.blend = 1;
-    over.rgba = pixels({semi, semi, semi, semi, mostly, mostly, mostly, mostly});
+    ApngFrame canvas{.width = 4,
+                     .height = 2,
+                     .rgba = pixels({kClear, semiCanvas, opaqueCanvas, faintCanvas, kClear, semiCanvas, opaqueCanvas,
+                                     faintCanvas})};
+    ApngFrame over{.width = 4,
+                   .height = 2,
+                   .dispose = 1,
+                   .blend = 1,
+                   .rgba = pixels({semi, semi, semi, semi, mostly, mostly, mostly, mostly})};
     ApngFrame afterDispose = frame(2, 1, 1, 0, semi, 0, 1);
     // A hidden default image (stored as frame 0) and a first frame smaller than the canvas: the rest
     // of the canvas starts transparent.

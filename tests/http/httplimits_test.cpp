@@ -1,10 +1,14 @@
 // The g_http service against servers that misbehave on purpose: bodies and header lines that never
-// end, bodies larger than the limit, bytes trickled past the time-out, chunked bodies of unknown
-// length and a secure request redirected into the clear. Each ends the one operation with its error
+// end, bodies larger than the limit, bytes trickled past the time-out or below the lowest speed,
+// transfers that stall, chunked bodies of unknown length and a secure request redirected into the clear. Each ends the one operation with its error
 // text, quickly, and leaves the service working.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "http/http.h"
 #include "http/httptransfer.h"
@@ -121,6 +125,111 @@ TEST_F(HttpLimitsTest, TransferTimeOutBoundsTheWholeTransferOfATrickle)
         EXPECT_EQ(got[3], HttpTransfer::kTimedOut) << c.name;
         EXPECT_GE(elapsed, 900ms) << c.name;
         EXPECT_LT(elapsed, 2s) << c.name << ": one second for the whole transfer, though every read gets a byte";
+    }
+}
+
+// The lowest speed, shrunk from 1 KiB a minute so that a case takes a fraction of a second.
+constexpr uint64_t kLowSpeedBytes = 1024;
+constexpr auto kLowSpeedWindow = 500ms;
+
+RogueHttpServer::Responder stallAfter(std::string sent)
+{
+    return [sent = std::move(sent)](RogueHttpServer::Connection& c) {
+        if (sent.empty() || c.send(sent))
+            while (c.pause(50ms)) {
+            }
+    };
+}
+
+// A head announcing `total` bytes, then the body in pieces of `piece` bytes every `interval`, with one
+// pause of `gap` halfway through.
+RogueHttpServer::Responder steadyBody(size_t total, size_t piece, std::chrono::milliseconds interval,
+                                      std::chrono::milliseconds gap = 0ms)
+{
+    return [=](RogueHttpServer::Connection& c) {
+        if (!c.send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(total) + "\r\n\r\n"))
+            return;
+        for (size_t sent = 0; sent < total; sent += piece) {
+            if (gap > 0ms && sent >= total / 2 && sent < total / 2 + piece && !c.pause(gap))
+                return;
+            if (!c.pause(interval) || !c.send(std::string(std::min(piece, total - sent), 's')))
+                return;
+        }
+    };
+}
+
+TEST_F(HttpLimitsTest, TrickleOrStallBelowTheLowestSpeedTimesOutWhateverTheTimeOutSetting)
+{
+    http.setLowSpeedLimit(kLowSpeedBytes, kLowSpeedWindow);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n";
+    struct Case
+    {
+        const char* name;
+        RogueHttpServer::Responder responder;
+    };
+    const Case cases[] = {
+        {"a body trickled a byte every 20 ms", RogueHttpServer::trickledBody(head, 20ms)},
+        {"a header line trickled", RogueHttpServer::trickledBody("HTTP/1.1 200 OK\r\nX-Slow: ", 20ms)},
+        {"a stall after the head", stallAfter(head)},
+        {"a stall before any byte", stallAfter("")},
+    };
+    for (const bool timeOutOnReadWrite : {false, true}) {
+        http.setEnableTimeOutOnReadWrite(timeOutOnReadWrite);
+        for (const Case& c : cases) {
+            RogueHttpServer server(c.responder);
+            // A time-out of 30 s, when on, is far beyond the window: the speed ends the transfer.
+            const auto [got, elapsed] = fetch(server.base() + "/slow", 30, 4s);
+            EXPECT_EQ(got[3], HttpTransfer::kTimedOut) << c.name << ", time-out on read/write " << timeOutOnReadWrite;
+            EXPECT_EQ(got[4], "") << c.name;
+            EXPECT_GE(elapsed, kLowSpeedWindow) << c.name << ": no transfer is cut before a whole window";
+        }
+    }
+}
+
+TEST_F(HttpLimitsTest, ATransferAboveTheLowestSpeedIsNotCut)
+{
+    http.setLowSpeedLimit(kLowSpeedBytes, kLowSpeedWindow);
+    struct Case
+    {
+        const char* name;
+        RogueHttpServer::Responder responder;
+    };
+    // 200 bytes every 20 ms is 5,000 a window, for more than two windows.
+    const Case cases[] = {
+        {"steady", steadyBody(12000, 200, 20ms)},
+        {"with a pause of half a window", steadyBody(12000, 200, 20ms, kLowSpeedWindow / 2)},
+    };
+    for (const Case& c : cases) {
+        RogueHttpServer server(c.responder);
+        const auto [got, elapsed] = fetch(server.base() + "/slow", 0, 5s);
+        EXPECT_EQ(got[3], "") << c.name;
+        EXPECT_EQ(got[4], std::string(12000, 's')) << c.name;
+        EXPECT_GT(elapsed, 2 * kLowSpeedWindow) << c.name << ": the transfer spanned more than one window";
+    }
+}
+
+TEST_F(HttpLimitsTest, TricklingServersOnEveryWorkerAreCutAndFreeTheWorkers)
+{
+    http.setLowSpeedLimit(kLowSpeedBytes, kLowSpeedWindow);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n";
+    std::vector<std::unique_ptr<RogueHttpServer>> trickles;
+    std::vector<int> ids;
+    for (int i = 0; i < Http::kWorkerCount; ++i) {
+        trickles.push_back(std::make_unique<RogueHttpServer>(RogueHttpServer::trickledBody(head, 50ms)));
+        ids.push_back(http.get(trickles.back()->base() + "/trickle", 0));
+    }
+    HttpTestServer fine;
+    fine.server().Get("/fine", [](const httplib::Request&, httplib::Response& res) { res.set_content("fine", "text/plain"); });
+    fine.start();
+    const auto [got, elapsed] = fetch(fine.base() + "/fine", 0, 5s);
+    EXPECT_EQ(got[3] + "|" + got[4], "|fine") << "a request behind the trickles was served";
+    for (const int id : ids) {
+        ASSERT_TRUE(waitFor("onGet", id, 3s)) << "trickle " << id;
+        for (const auto& e : eventsNamed("onGet")) {
+            if (e[1] == std::to_string(id)) {
+                EXPECT_EQ(e[3], HttpTransfer::kTimedOut) << "trickle " << id;
+            }
+        }
     }
 }
 

@@ -6,39 +6,123 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+// $TMPDIR, or /tmp when it is unset or empty.
+inline std::filesystem::path systemTempFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+// A new directory `prefix` + six random characters in the temporary folder.
+inline std::filesystem::path makeTempFolder(const std::string& prefix)
+{
+    std::string pattern = (systemTempFolder() / (prefix + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed for " + pattern);
+    return std::filesystem::canonical(pattern);
+}
+
+// Removes a folder and all it holds, also where a test took the owner's rights from a folder inside.
+inline void removeTempFolder(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (!ec || !fs::exists(folder, ec))
+        return;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(folder, ec);
+}
+
+// The temporary folders of this process that are still owned, removed at exit as well: a test that
+// ends the process (a fatal error in a death test's child) never unwinds the stack that owns them.
+class TempFolderRegistry
+{
+public:
+    static TempFolderRegistry& get()
+    {
+        static TempFolderRegistry registry;
+        return registry;
+    }
+    void add(const std::filesystem::path& folder)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_folders.insert(folder);
+    }
+    void remove(const std::filesystem::path& folder)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_folders.erase(folder);
+    }
+    ~TempFolderRegistry()
+    {
+        if (::getpid() != m_owner)
+            return;
+        for (const auto& folder : m_folders)
+            removeTempFolder(folder);
+    }
+
+private:
+    TempFolderRegistry() = default;
+    std::mutex m_mutex;
+    std::set<std::filesystem::path> m_folders;
+    const pid_t m_owner = ::getpid();
+};
+
+// Owns a temporary folder for the process that made it: a child forked from that process (a death
+// test's) leaves it to its parent.
+class TempFolderOwner
+{
+public:
+    explicit TempFolderOwner(std::filesystem::path folder) : m_folder(std::move(folder))
+    {
+        TempFolderRegistry::get().add(m_folder);
+    }
+    ~TempFolderOwner()
+    {
+        if (::getpid() != m_owner)
+            return;
+        TempFolderRegistry::get().remove(m_folder);
+        removeTempFolder(m_folder);
+    }
+    TempFolderOwner(const TempFolderOwner&) = delete;
+    TempFolderOwner& operator=(const TempFolderOwner&) = delete;
+
+    const std::filesystem::path& path() const { return m_folder; }
+
+private:
+    std::filesystem::path m_folder;
+    const pid_t m_owner = ::getpid();
+};
 
 class TempDir
 {
 public:
-    TempDir()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vsktest-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = std::filesystem::canonical(pattern);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
+    TempDir() : m_owner(makeTempFolder("vsktest-")) {}
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(std::string_view name) const { return m_path / name; }
+    const std::filesystem::path& path() const { return m_owner.path(); }
+    std::filesystem::path operator/(std::string_view name) const { return m_owner.path() / name; }
 
     // Writes `contents` to `name` below the directory, making missing parent directories.
     std::filesystem::path write(std::string_view name, std::string_view contents) const
     {
-        const auto file = m_path / name;
+        const auto file = m_owner.path() / name;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
@@ -46,13 +130,33 @@ public:
     }
     std::filesystem::path mkdir(std::string_view name) const
     {
-        const auto dir = m_path / name;
+        const auto dir = m_owner.path() / name;
         std::filesystem::create_directories(dir);
         return dir;
     }
 
 private:
-    std::filesystem::path m_path;
+    TempFolderOwner m_owner;
+};
+
+// Makes a folder the current directory for a scope and goes back to the previous one at its end.
+class ScopedCurrentPath
+{
+public:
+    explicit ScopedCurrentPath(const std::filesystem::path& folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedCurrentPath()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(m_previous, ec);
+    }
+    ScopedCurrentPath(const ScopedCurrentPath&) = delete;
+    ScopedCurrentPath& operator=(const ScopedCurrentPath&) = delete;
+
+private:
+    std::filesystem::path m_previous;
 };
 
 inline std::string readRealFile(const std::filesystem::path& file)

@@ -56,6 +56,26 @@ TEST_F(SoundChannelTest, APlaylistTurnsLikeARingInOneShuffledOrder)
         << "the cycle repeats in the same order";
 }
 
+TEST_F(SoundChannelTest, AChannelRefusedASourceGoesOnOnceTheDeviceHasOneAgain)
+{
+    std::vector<SoundSourcePtr> held;
+    for (int i = 0; i < deviceSourceLimit(); ++i)
+        held.push_back(g_sounds.play("a"));
+    const SoundChannelPtr channel = g_sounds.getChannel(1);
+    channel->enqueue("b");
+    step();
+    EXPECT_FALSE(channel->getCurrentSource()) << "the refused play leaves the channel idle";
+
+    for (const SoundSourcePtr& source : held)
+        source->stop();
+    held.clear();
+    step();
+    step();
+    ASSERT_TRUE(channel->getCurrentSource()) << "the channel played its next sound";
+    EXPECT_NE(channel->getCurrentSource()->getSourceId(), 0u);
+    EXPECT_EQ(sourceInt(channel->getCurrentSource(), AL_SOURCE_STATE), AL_PLAYING);
+}
+
 TEST_F(SoundChannelTest, AFadingStopEmptiesTheQueueAndStartsNothingAfterwards)
 {
     writeTone("long.ogg", 1, 44'100);

@@ -122,6 +122,15 @@ protected:
         return out;
     }
 
+    // How many sources the device gives out at once.
+    static int deviceSourceLimit()
+    {
+        ALCint mono = 0, stereo = 0;
+        alcGetIntegerv(g_sounds.getDevice(), ALC_MONO_SOURCES, 1, &mono);
+        alcGetIntegerv(g_sounds.getDevice(), ALC_STEREO_SOURCES, 1, &stereo);
+        return mono + stereo;
+    }
+
     static ALint sourceInt(const SoundSourcePtr& source, ALenum what)
     {
         ALint value = -1;

@@ -84,6 +84,41 @@ TEST_F(SoundManagerLoopbackTest, AMissingFileStreamsAndIsDroppedUnstarted)
     EXPECT_EQ(sourceInt(source, AL_SOURCE_STATE), AL_INITIAL) << "the source never played";
 }
 
+// Past the device's limit OpenAL names no source; such a play is refused instead of listed for ever.
+TEST_F(SoundManagerLoopbackTest, PlaysBeyondTheDevicesSourcesAreRefusedAndNothingIsKeptForThem)
+{
+    constexpr int kExtra = 8;
+    const int limit = deviceSourceLimit();
+    ASSERT_GT(limit, 0);
+    writeTone("beep.ogg", 1, 1000);
+    writeTone("long.ogg", 1, kLargestCachedSamples + 1);
+    g_sounds.preload("beep");
+
+    const LogMark mark;
+    int refused = 0;
+    for (int i = 0; i < limit + kExtra; ++i) {
+        const SoundSourcePtr source = g_sounds.play("beep");
+        if (!source)
+            ++refused;
+        else
+            EXPECT_NE(source->getSourceId(), 0u) << "play " << i << " was given a source without a name";
+    }
+    EXPECT_EQ(refused, kExtra) << "only the plays past the limit are refused";
+    EXPECT_EQ(g_sounds.getSources().size(), static_cast<size_t>(limit));
+    EXPECT_FALSE(g_sounds.play("long")) << "a stream past the limit is refused as well";
+    EXPECT_EQ(g_sounds.getPendingStreamCount(), 0u) << "no file is loaded for a refused stream";
+    EXPECT_EQ(mark.count(Fw::LogWarning, "the audio device has no free source"), kExtra + 1)
+        << "one warning for each refused play";
+    EXPECT_EQ(mark.count(Fw::LogError, ""), 0) << "a refusal is not also logged as an error";
+
+    render(1000 + 500);
+    step();
+    EXPECT_TRUE(g_sounds.getSources().empty()) << "every listed source ended and was dropped";
+    const SoundSourcePtr again = g_sounds.play("beep");
+    ASSERT_TRUE(again) << "the dropped sources gave their names back";
+    EXPECT_NE(again->getSourceId(), 0u);
+}
+
 TEST_F(SoundManagerLoopbackTest, StopAllLeavesTheSourcesListedUntilTheNextPoll)
 {
     writeTone("beep.ogg", 1, 1000);

@@ -11,6 +11,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "platform/tempdir.h"
+
 namespace {
 
 struct Key
@@ -93,12 +95,10 @@ void writeKey(const std::string& path, EVP_PKEY* key)
     std::fclose(file);
 }
 
-TestCertificates make()
+TestCertificates make(const std::filesystem::path& dir)
 {
-    char pattern[] = "/tmp/veskar-certs-XXXXXX";
-    check(mkdtemp(pattern) != nullptr, "mkdtemp");
     TestCertificates certs;
-    certs.dir = pattern;
+    certs.dir = dir.string();
     certs.caFile = certs.dir + "/ca.pem";
     certs.otherCaFile = certs.dir + "/other-ca.pem";
     certs.serverCert = certs.dir + "/server.pem";
@@ -129,6 +129,8 @@ TestCertificates make()
 
 const TestCertificates& TestCertificates::get()
 {
-    static const TestCertificates certs = make();
+    // The folder goes when the process ends, with the certificates that outlive every test.
+    static const TempFolderOwner folder(makeTempFolder("veskar-certs-"));
+    static const TestCertificates certs = make(folder.path());
     return certs;
 }

@@ -1,6 +1,6 @@
 // Test certificates made with OpenSSL: a CA, a server certificate it signs for 127.0.0.1 and
 // localhost, a second CA that signs nothing the servers use, and a certificate of the first CA for
-// another host name. Written as PEM files into a fresh temporary folder.
+// another host name. Written as PEM files into a fresh temporary folder, removed when the process ends.
 #pragma once
 
 #include <string>

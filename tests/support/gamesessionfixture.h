@@ -32,6 +32,7 @@
 #include "net/crypt.h"
 #include "resources/resourcemanager.h"
 #include "net/inputmessage.h"
+#include "platform/tempdir.h"
 #include "script/luainterface.h"
 #include "support/rsakeypair.h"
 #include "support/scriptedgameserver.h"
@@ -123,9 +124,7 @@ protected:
     {
         // Parse errors append to "packet.log" in the current directory: each test gets its own.
         m_previousDir = std::filesystem::current_path();
-        m_workDir = std::filesystem::temp_directory_path() /
-                    ("session_" + std::to_string(::getpid()) + "_" + std::to_string(++s_dirCount));
-        std::filesystem::create_directories(m_workDir);
+        m_workDir = m_workFolder.path();
         std::filesystem::current_path(m_workDir);
         // Creatures (the local player among them) look up their texture files when built.
         g_resources.init("session_tests");
@@ -167,8 +166,6 @@ protected:
         g_crypt.rsaClear();
         g_gameConfig.setLastSupportedVersion(740);
         std::filesystem::current_path(m_previousDir);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_workDir, ignored);
     }
 
     // Every version the tests use is accepted.
@@ -281,8 +278,9 @@ protected:
     ScriptedGameServer server;
 
 private:
-    static inline int s_dirCount = 0;
     std::filesystem::path m_previousDir;
+    // Removed with the fixture, after TearDown has left it.
+    TempDir m_workFolder;
     std::filesystem::path m_workDir;
 };
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/gameconfig.h"
 #include "app/graphicalapplication.h"
@@ -25,6 +27,7 @@
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "net/inputmessage.h"
+#include "platform/tempdir.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
 #include "support/sessionaccess.h"
@@ -42,8 +45,10 @@ using ItemFlagger = std::function<void(ThingType& type)>;
 inline std::filesystem::path setUp(const std::string& name, uint16_t typeCount, uint16_t lastVersion,
                                    const ItemFlagger& flagItem = nullptr)
 {
-    const auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    // The programs keep their session to the end: their folders go when they exit.
+    static std::vector<std::unique_ptr<TempFolderOwner>> folders;
+    folders.push_back(std::make_unique<TempFolderOwner>(makeTempFolder(name + "-")));
+    const std::filesystem::path dir = folders.back()->path();
     std::filesystem::current_path(dir);
     g_logger.setLevel(Fw::LogFatal);
     LuaInterface::designateLuaThread(-1);

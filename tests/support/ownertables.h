@@ -47,8 +47,9 @@ inline void expectNothingBeyond(const std::string& owner, bool isClass, const st
     while (g_lua.next(-2)) {
         g_lua.pop();
         const std::string key(g_lua.toStringView(-1));
-        if (!(isClass && (key == "__name" || key == "__baseName")))
+        if (!(isClass && (key == "__name" || key == "__baseName"))) {
             EXPECT_TRUE(listed.contains(key)) << owner << "." << key << " is not in the inventory";
+        }
     }
     g_lua.pop();
 }

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/logger.h"
 #include "resources/modulemanager.h"
+#include "support/logmark.h"
 #include "ui/uimanager.h"
 #include "ui/uitest.h"
 
@@ -24,14 +25,12 @@ protected:
         UiTest::TearDown();
     }
 
-    static int reports(const std::string& id)
+    const LogMark m_mark;
+
+    // Reports since the test began: the log's history is the whole process's, a repeated run's too.
+    int reports(const std::string& id) const
     {
-        int count = 0;
-        const std::string text = "Widget '" + id + "' destroyed but still have";
-        for (const LogMessage& entry : g_logger.getHistory())
-            if (entry.level == Fw::LogWarning && entry.message.find(text) != std::string::npos)
-                ++count;
-        return count;
+        return m_mark.count(Fw::LogWarning, "Widget '" + id + "' destroyed but still have");
     }
 
     // Lets the check's second and its follow-up pass.

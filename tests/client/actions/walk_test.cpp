@@ -2,6 +2,8 @@
 // in the order they are raised.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/world/creature.h"
 #include "client/world/localplayer.h"
 #include "client/world/position.h"
@@ -44,8 +46,11 @@ protected:
 
 Bytes path(std::initializer_list<uint8_t> bytes)
 {
-    Bytes body{0x64, static_cast<uint8_t>(bytes.size())};
-    body.insert(body.end(), bytes);
+    // Sized first: GCC 12 takes an insert after a two-byte list for a write past it.
+    Bytes body(2 + bytes.size());
+    body[0] = 0x64;
+    body[1] = static_cast<uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), body.begin() + 2);
     return body;
 }
 

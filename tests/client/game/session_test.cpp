@@ -37,11 +37,6 @@ protected:
     }
 };
 
-bool contains(const std::vector<std::string>& all, const std::string& event)
-{
-    return std::find(all.begin(), all.end(), event) != all.end();
-}
-
 } // namespace
 
 TEST_F(GameSessionTest, LoginChecksAndASecondLoginKeepsTheFirst)
@@ -329,10 +324,10 @@ TEST_F(GameSessionTest, TheGameServiceAnswersWithTheSessionsState)
 
 TEST_F(GameSessionTest, RecordingAndReplay)
 {
-    const auto cwd = std::filesystem::current_path();
-    const auto dir = std::filesystem::temp_directory_path() / ("session_test_" + std::to_string(::getpid()));
+    const TempDir tmp;
+    const auto& dir = tmp.path();
     std::filesystem::create_directories(dir / "records");
-    std::filesystem::current_path(dir);
+    const ScopedCurrentPath inDir(dir);
 
     // An empty recordTo records nothing; a name records the session.
     g_game.setPingDelay(10);
@@ -365,9 +360,6 @@ TEST_F(GameSessionTest, RecordingAndReplay)
     EXPECT_EQ(g_game.getWorldName(), "Record");
     ASSERT_TRUE(pollUntil([] { return !g_game.getProtocolGame(); }));
     EXPECT_EQ(events(), (std::vector<std::string>{"onEnterGame()", "onGameStart()", "onSessionEnd(7)", "onGameEnd()"}));
-
-    std::filesystem::current_path(cwd);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(GameSessionTest, ChangeMapAwareRangeNeedsTheFeatureAndAnOnlineSession)

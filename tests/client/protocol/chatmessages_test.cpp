@@ -404,8 +404,9 @@ TEST_F(TextMessagesTest, EveryMessageCutShortIsAParseErrorAndTheNextReadsNormall
             protocol->dispatchMessage(next);
             EXPECT_EQ(next->getUnreadSize(), 0);
             EXPECT_EQ(packetLogRecords(), records + 1);
-            if (whole.bytes[0] != 0xAF || whole.version < 1200)
+            if (whole.bytes[0] != 0xAF || whole.version < 1200) {
                 EXPECT_EQ(events().size(), 1u);
+            }
             shownTexts();
             detachEndpoint();
         }
@@ -554,8 +555,9 @@ TEST_F(TextMessagesTest, FuzzSeedsReachEveryMessageOfEveryBand)
             protocol->dispatchMessage(msg);
             EXPECT_EQ(msg->getUnreadSize(), 0);
             EXPECT_FALSE(mark.has(Fw::LogError, "ProtocolGame parse message exception"));
-            if (messages[i][0] != 0xAF || band.version < 1200)
+            if (messages[i][0] != 0xAF || band.version < 1200) {
                 EXPECT_EQ(events().size(), 1u);
+            }
             shownTexts();
             detachEndpoint();
         }

@@ -695,8 +695,9 @@ TEST_F(ContainerMessagesTest, EveryMessageCutShortIsAParseErrorAndTheNextReadsNo
             EXPECT_EQ(packetLogRecords(), recordsBefore + 1);
             EXPECT_TRUE(events().empty());
             EXPECT_EQ(g_game.findContainer(1), before);
-            if (before)
+            if (before) {
                 EXPECT_EQ(itemIds(before), (std::vector<uint32_t>{kPlain, kPlain + 1, kPlain + 2}));
+            }
             EXPECT_TRUE(player->getInventoryCounts().empty());
             EXPECT_EQ(player->getInventoryItem(4), equipped);
             // The next message reads normally.

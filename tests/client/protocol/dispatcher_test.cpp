@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "client/protocol/opcodetable.h"
@@ -20,10 +21,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        m_cwd = std::filesystem::current_path();
-        m_dir = std::filesystem::temp_directory_path() / ("dispatcher_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        std::filesystem::current_path(m_dir);
+        m_inDir.emplace(m_dir.path());
         setVersion(1098);
         protocol = attachEndpoint();
         clearEvents();
@@ -31,8 +29,7 @@ protected:
     void TearDown() override
     {
         protocol.reset();
-        std::filesystem::current_path(m_cwd);
-        std::filesystem::remove_all(m_dir);
+        m_inDir.reset();
         SessionTest::TearDown();
     }
 
@@ -62,8 +59,8 @@ protected:
     ProtocolGamePtr protocol;
 
 private:
-    std::filesystem::path m_cwd;
-    std::filesystem::path m_dir;
+    TempDir m_dir;
+    std::optional<ScopedCurrentPath> m_inDir;
 };
 
 } // namespace

@@ -76,13 +76,15 @@ TEST_F(ClientBindingsTest, InventoryHoldsTheWholeInterface)
         ++kinds[row.kind];
         ++perOwner[row.owner];
         distinct.insert(row.owner + "." + row.name);
-        if (row.owner != "_G")
+        if (row.owner != "_G") {
             EXPECT_TRUE(inventory.tables.contains(row.owner) || inventory.isClass(row.owner))
                 << row.owner << " has bindings but is never created";
+        }
         EXPECT_EQ(row.kind == "global", row.owner == "_G") << row.owner << "." << row.name;
         EXPECT_EQ(row.kind == "table", inventory.tables.contains(row.owner)) << row.owner << "." << row.name;
-        if (inventory.isClass(row.owner))
+        if (inventory.isClass(row.owner)) {
             EXPECT_EQ(row.kind == "static", row.name == "create") << row.owner << "." << row.name;
+        }
     }
     EXPECT_EQ(inventory.rows.size(), 922u);
     EXPECT_EQ(distinct.size(), 920u) << "Tile stores two of its names twice";
@@ -106,13 +108,15 @@ TEST_F(ClientBindingsTest, InventoryHoldsTheWholeInterface)
             frameworkGlobals.insert(row.name);
     for (const std::string& owner : inventory.owners) {
         EXPECT_FALSE(seen.contains(owner)) << owner << " is created twice or is a framework owner";
-        if (inventory.isClass(owner))
+        if (inventory.isClass(owner)) {
             EXPECT_TRUE(seen.contains(inventory.classBases.at(owner))) << owner << " before its base";
+        }
         seen.insert(owner);
     }
     for (const Row& row : inventory.rows)
-        if (row.owner == "_G")
+        if (row.owner == "_G") {
             EXPECT_FALSE(frameworkGlobals.contains(row.name) || seen.contains(row.name)) << row.name;
+        }
 }
 
 TEST_F(ClientBindingsTest, OwnersAreCreatedInTheInventorysOrder)

@@ -72,8 +72,11 @@ constexpr uint8_t kPing = 0x1D;
 Bytes speech(const std::string& text) { return WireWriter().u8(0x96).u8(1).string(text); }
 Bytes path(std::initializer_list<uint8_t> steps)
 {
-    Bytes body{0x64, static_cast<uint8_t>(steps.size())};
-    body.insert(body.end(), steps);
+    // Sized first: GCC 12 takes an insert after a two-byte list for a write past it.
+    Bytes body(2 + steps.size());
+    body[0] = 0x64;
+    body[1] = static_cast<uint8_t>(steps.size());
+    std::copy(steps.begin(), steps.end(), body.begin() + 2);
     return body;
 }
 

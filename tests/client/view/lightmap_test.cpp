@@ -106,8 +106,9 @@ TEST_F(LightMapTest, ASourceOfOneLightsOnlyItsOwnCell)
     EXPECT_EQ(pixelAt(pixels, size, 1, 1).r, 51) << "f = 0.2 at the centre";
     for (int j = 0; j < 3; ++j)
         for (int k = 0; k < 3; ++k)
-            if (j != 1 || k != 1)
+            if (j != 1 || k != 1) {
                 EXPECT_EQ(pixelAt(pixels, size, k, j).r, 0) << k << "," << j;
+            }
 }
 
 TEST_F(LightMapTest, TheAmbientColourIsTheFloorOfEveryCell)

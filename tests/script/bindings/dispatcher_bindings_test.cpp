@@ -42,8 +42,9 @@ TEST_F(DispatcherBindingsTest, PostedCallbacksRunAtThePollWithTheirEvents)
         }
         poll();
         EXPECT_EQ(eval<int>("runs"), c.runsAfterPoll);
-        if (*c.kind)
+        if (*c.kind) {
             EXPECT_EQ(eval<bool>("ev:isExecuted()"), c.runsAfterPoll == 1);
+        }
         run("if ev then ev:cancel() end ev = nil");
     }
 }

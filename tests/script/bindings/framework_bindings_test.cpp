@@ -58,9 +58,10 @@ TEST_F(FrameworkBindingsTest, InventoryHoldsTheWholeInterface)
     for (const Row& row : inventory.rows) {
         ++kinds[row.kind];
         ++perOwner[row.owner];
-        if (row.owner != "_G")
+        if (row.owner != "_G") {
             EXPECT_TRUE(inventory.tables.contains(row.owner) || inventory.classBases.contains(row.owner))
                 << row.owner << " has bindings but is never created";
+        }
     }
     EXPECT_EQ(inventory.rows.size(), 875u);
     EXPECT_EQ(kinds, (std::map<std::string, int>{{"global", 13}, {"table", 293}, {"method", 553}, {"static", 15},
@@ -72,8 +73,9 @@ TEST_F(FrameworkBindingsTest, InventoryHoldsTheWholeInterface)
     // Every base comes before the classes derived from it.
     std::set<std::string> seen = {"LuaObject"};
     for (const std::string& owner : inventory.owners) {
-        if (const auto base = inventory.classBases.find(owner); base != inventory.classBases.end())
+        if (const auto base = inventory.classBases.find(owner); base != inventory.classBases.end()) {
             EXPECT_TRUE(seen.contains(base->second)) << owner << " before its base " << base->second;
+        }
         seen.insert(owner);
     }
 }
@@ -110,7 +112,7 @@ TEST_F(FrameworkBindingsTest, BuiltOwnersMatchTheInventory)
             const std::string value = "rawget(" + owner + ", '" + row.name + "')";
             const bool native = ownertables::isOwnNativeFunction(owner, row.name);
             EXPECT_TRUE(native) << field << " is no native function of its own";
-            if (!native || row.kind != "method" && row.kind != "raw")
+            if (!native || (row.kind != "method" && row.kind != "raw"))
                 continue;
 
             // With only nil the object is missing: the warning and the default result, unless a

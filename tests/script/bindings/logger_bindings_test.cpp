@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/tempdir.h"
 #include "script/bindings/bindingstest.h"
 
 namespace {
@@ -39,8 +40,8 @@ protected:
 
 TEST_F(LoggerBindingsTest, LevelsDecideWhatIsWrittenKeptAndHandedOn)
 {
-    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "bindings_logger.log";
-    std::filesystem::remove(file);
+    const TempDir tmp;
+    const std::filesystem::path file = tmp / "bindings_logger.log";
     run("g_logger.setLogFile('" + file.string() + "') calls = {} "
         "g_logger.setOnLog(function(level, text, when) calls[#calls + 1] = text end)");
 
@@ -68,8 +69,9 @@ TEST_F(LoggerBindingsTest, LevelsDecideWhatIsWrittenKeptAndHandedOn)
         EXPECT_EQ(eval<int>("#calls"), 0) << "the callback ran before the poll";
         poll();
         EXPECT_EQ(eval<int>("#calls"), c.kept ? 1 : 0);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_NE(eval<std::string>("calls[1]").find(c.text), std::string::npos);
+        }
     }
     std::ifstream in(file);
     std::stringstream written;

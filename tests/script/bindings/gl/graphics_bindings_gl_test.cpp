@@ -281,9 +281,10 @@ TEST_F(GraphicsBindingsGlTest, EveryRowTakesNilAndWrongKinds)
         const Call calls[] = {{"nil, nil, nil, nil", "nil"}, {self + "print, print, print, print", "function"}};
         for (const Call& call : calls) {
             const std::string outcome = eval<std::string>("sweep(" + fn + ", " + call.args + ")");
-            if (outcome != "ok")
+            if (outcome != "ok") {
                 EXPECT_NE(outcome.find("attempt to cast a '" + call.kindName + "' lua value to"), std::string::npos)
                     << fn << "(" << call.args << "): " << outcome;
+            }
         }
         renderPoll();
         poll();

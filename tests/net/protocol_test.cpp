@@ -837,3 +837,48 @@ TEST_F(DirectProtocolTest, ReleasedProtocolIgnoresLateCompletions)
 
 } // namespace
 
+namespace {
+
+// ---- the network poll's budget ----
+
+// A server with thousands of frames ready: one poll reads a bounded share of them and returns, so the
+// dispatcher, the timers and the frame get their turn; the rest follows at the next polls, in order.
+TEST(NetworkPollBudget, OnePollLeavesTheRestForTheNextInOrder)
+{
+    ClientVersionScope version{1404};
+    Connection::setDefaultTimeout(5s);
+    FakeGameServer server;
+    auto protocol = std::make_shared<TestProtocol>();
+    protocol->connectHook = [](TestProtocol& p) { p.recv(); };
+    protocol->connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1; }));
+
+    constexpr int kFrames = 20000;
+    FrameCodec codec({});
+    Bytes stream;
+    for (int i = 0; i < kFrames; ++i) {
+        const Bytes frame = codec.encode(u16(static_cast<uint16_t>(i)));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    server.send(stream);
+    // Time for the 80 kB to reach the client's socket; the poll then finds far more than its budget.
+    std::this_thread::sleep_for(200ms);
+
+    g_clock.update();
+    Connection::poll();
+    const size_t afterOnePoll = protocol->bodies.size();
+    EXPECT_GT(afterOnePoll, 0u);
+    // Two completions per frame: its length, then its body.
+    EXPECT_LE(afterOnePoll, Connection::kPollHandlerBudget / 2) << "one poll ran every ready completion";
+
+    ASSERT_TRUE(pollUntil([&] { return protocol->bodies.size() == static_cast<size_t>(kFrames); }));
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_EQ(protocol->bodies[static_cast<size_t>(i)], u16(static_cast<uint16_t>(i))) << "frame " << i;
+    EXPECT_TRUE(protocol->errors.empty());
+
+    protocol->disconnect();
+    pollFor(2ms);
+    Connection::setDefaultTimeout(Connection::kDefaultTimeout);
+}
+
+} // namespace

@@ -18,6 +18,9 @@ local playing = false
 local leaving = false
 -- A replay has no server to ask for the logout: leaving ends it at once.
 local replaying = false
+-- A login error heard once the game runs: the server refuses the session but it goes on until the
+-- connection ends, and the loss is reported then, with the refusal as its reason.
+local refused = nil
 
 local function describe(value)
   if type(value) == 'table' then
@@ -42,9 +45,10 @@ end
 -- replay that reaches the end of its recording has simply ended.
 local function lost(reason)
   if playing and not leaving and not replaying then
-    g_logger.error('game session lost: ' .. tostring(reason))
+    g_logger.error('game session lost: ' .. tostring(refused or reason))
   end
   playing = false
+  refused = nil
 end
 
 local function listen()
@@ -57,7 +61,12 @@ local function listen()
   end
   g_game.onLoginError = function(message, ...)
     remember('onLoginError', message, ...)
-    lost(message)
+    -- The line says the session is gone: while the game is still online it waits for the end.
+    if g_game.isOnline() then
+      if playing then refused = refused or message end
+    else
+      lost(message)
+    end
   end
   g_game.onGameEnd = function(...)
     remember('onGameEnd', ...)
@@ -90,6 +99,7 @@ end
 -- character, and optionally token, sessionKey and record (a recording to write).
 function GameSession.login(options)
   GameSession.events = {}
+  refused = nil
   listen()
   prepare(options)
   playing = true
@@ -104,6 +114,7 @@ end
 -- Plays a recording back, with no connection: the options are those of prepare.
 function GameSession.replay(file, options)
   GameSession.events = {}
+  refused = nil
   listen()
   prepare(options or {})
   playing = true
@@ -141,4 +152,5 @@ function GameSession.terminate()
   end
   for _, name in ipairs(heard) do g_game[name] = nil end
   playing = false
+  refused = nil
 end

@@ -24,6 +24,9 @@ local playing = false
 local leaving = false
 -- A replay has no server to ask for the logout: leaving ends it at once.
 local replaying = false
+-- A login error heard once the game runs: the server refuses the session but it goes on until the
+-- connection ends, and the loss is reported then, with the refusal as its reason.
+local refused = nil
 
 local function describe(value)
   if type(value) == 'table' then
@@ -50,9 +53,10 @@ end
 -- replay that reaches the end of its recording has simply ended.
 local function lost(reason)
   if playing and not leaving and not replaying then
-    g_logger.error('game session lost: ' .. tostring(reason))
+    g_logger.error('game session lost: ' .. tostring(refused or reason))
   end
   playing = false
+  refused = nil
 end
 
 -- The session's own handler for each heard event while it listens, and the handler it found in its
@@ -61,8 +65,16 @@ local listening = {}
 
 local function handle(name, ...)
   remember(name, ...)
-  if name == 'onConnectionError' or name == 'onLoginError' then
+  if name == 'onConnectionError' then
     lost((...))
+  elseif name == 'onLoginError' then
+    -- The line says the session is gone: while the game is still online it waits for the end.
+    local message = ...
+    if g_game.isOnline() then
+      if playing then refused = refused or message end
+    else
+      lost(message)
+    end
   elseif name == 'onGameEnd' then
     lost('the game ended')
     leaving = false
@@ -121,6 +133,7 @@ end
 -- character, and optionally token, sessionKey and record (a recording to write).
 function GameSession.login(options)
   GameSession.events = {}
+  refused = nil
   listen()
   prepare(options)
   playing = true
@@ -135,6 +148,7 @@ end
 -- Plays a recording back, with no connection: the options are those of prepare.
 function GameSession.replay(file, options)
   GameSession.events = {}
+  refused = nil
   listen()
   prepare(options or {})
   playing = true
@@ -172,4 +186,5 @@ function GameSession.terminate()
   end
   stopListening()
   playing = false
+  refused = nil
 end

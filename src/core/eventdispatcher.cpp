@@ -221,6 +221,16 @@ void EventDispatcher::poll()
     executeDeferredEvents();
 }
 
+std::size_t EventDispatcher::getScheduledEventCount()
+{
+    std::size_t count = m_scheduledEvents.size();
+    for (auto& queue : m_queues) {
+        std::lock_guard guard(queue->lock);
+        count += queue->scheduled.size();
+    }
+    return count;
+}
+
 void EventDispatcher::mergeEvents()
 {
     for (std::size_t index = 0; index < m_queues.size(); ++index) {

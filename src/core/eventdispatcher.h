@@ -116,6 +116,9 @@ public:
     ScheduledEventPtr cycleEventEx(std::string_view name, EventCallback callback, int32_t delay);
 
     bool isDisabled() const { return m_disabled.load(std::memory_order_acquire); }
+    // Scheduled and cycle events held, merged or still in the posting queues; a cancelled one counts
+    // until its due time, when it is dropped. Owner thread.
+    std::size_t getScheduledEventCount();
     const std::string& getName() const { return m_name; }
     std::size_t getQueueCount() const { return m_queues.size(); }
 

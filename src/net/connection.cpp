@@ -47,7 +47,17 @@ void Connection::poll()
     const StatsTimer zone(Fw::StatsPolling, "PollConnection");
     if (g_ioContext.stopped())
         g_ioContext.restart();
-    g_ioContext.poll();
+    // A server that sends faster than its messages are parsed keeps completions ready for ever, and
+    // each received frame chains the next read at once: an unbounded poll would never return to the
+    // dispatcher, the timers, the frame or a close request. Completions run one at a time, in their
+    // order, until the budget is spent; what is still ready runs at the next poll.
+    const auto deadline = std::chrono::steady_clock::now() + kPollTimeBudget;
+    for (size_t ran = 0; ran < kPollHandlerBudget; ++ran) {
+        if (g_ioContext.poll_one() == 0)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
 }
 
 void Connection::terminate()

@@ -34,13 +34,19 @@ public:
     using RecvCallback = std::function<void(uint8_t*, uint16_t)>;
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+    // What one poll runs at most: this many completions, or completions for this long (the one that
+    // crosses the time still finishes). The logic loop polls twice per iteration, so a frame is never
+    // kept waiting for long by the network.
+    static constexpr size_t kPollHandlerBudget = 1024;
+    static constexpr std::chrono::milliseconds kPollTimeBudget{4};
 
     Connection();
     ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Runs every ready completion of g_ioContext without waiting (logic thread).
+    // Runs the ready completions of g_ioContext without waiting, in their order, within the budget above
+    // (logic thread).
     static void poll();
     // Stops g_ioContext and empties the pool of idle output streams.
     static void terminate();

@@ -23,9 +23,12 @@
 class InputMessage : public LuaObject
 {
 public:
-    static constexpr uint32_t kBufferSize = 65536;
     static constexpr uint8_t kMaxHeaderSizeOld = kMaxHeaderSizeOldFraming;
     static constexpr uint8_t kMaxHeaderSizeNew = kMaxHeaderSizeNewFraming;
+    // The largest frame a 16-bit length announces, behind the largest header reserve: every frame the
+    // framing can carry is read whole.
+    static constexpr uint32_t kMaxFrameSize = 65535;
+    static constexpr uint32_t kBufferSize = kMaxFrameSize + kMaxHeaderSizeOld;
 
     InputMessage();
 

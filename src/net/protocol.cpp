@@ -52,6 +52,13 @@ const boost::system::error_code& endOfFile()
     return eof;
 }
 
+// The connection error a frame length the framing cannot take ends the connection with.
+const boost::system::error_code& invalidFrameLength()
+{
+    static const boost::system::error_code error(EPROTO, boost::system::system_category());
+    return error;
+}
+
 // A dropped frame is logged with the name of the function that found it at fault, so a log reader
 // sees which step of the framing refused the data.
 void traceFramingError(std::string_view message, stdext::source_location where = stdext::source_location::current())
@@ -304,9 +311,12 @@ void Protocol::internalRecvHeader(uint8_t* buffer, uint16_t size)
     const uint16_t length = message.getU16();
     const uint32_t frameSize = isNewFraming() ? length * kXteaBlockSize + kChecksumFieldSize : length;
 
-    // A frame that would not fit behind the header is refused before it is read.
+    // The buffer holds the largest frame behind the largest header, so only a length the framing
+    // cannot carry is refused. Nothing after it can be framed again: reading on is impossible, and
+    // waiting would leave the session up for good, so the connection ends as on any lost connection.
     if (frameSize == 0 || frameSize > kMaxFrameSize || frameSize > InputMessage::kBufferSize - message.getReadPos()) {
         g_logger.error("invalid packet size = {}", frameSize);
+        onError(invalidFrameLength());
         return;
     }
 

@@ -515,11 +515,6 @@ Bytes withChecksum(const Bytes& rest, bool newFraming)
 std::vector<RejectCase> rejectCases()
 {
     return {
-        {"ZeroLength", 1404, FrameOptions::None, false, [] { return Bytes{0, 0}; }, "invalid packet size = 0"},
-        {"OversizeNewLayout", 1405, FrameOptions::Checksum, false, [] { return u16(8192); },
-         "invalid packet size = 65540"},
-        {"LongerThanTheBufferLeaves", 1404, FrameOptions::Checksum, true, [] { return u16(65535); },
-         "invalid packet size = 65535"},
         {"BadChecksum", 1404, FrameOptions::Checksum, false,
          [] { return Bytes{0x07, 0x00, 0x08, 0x00, 0x0D, 0x00, 0x01, 0x02, 0x03}; },
          "got a network message with invalid checksum, header: 07 00 08 00 0D 00 , size: 9"},
@@ -567,13 +562,11 @@ TEST_P(RejectTest, FrameIsDroppedAndReadingStops)
     server.send(c.frame());
     EXPECT_NO_THROW(EXPECT_TRUE(pollUntil([&] { return log.has(c.log); })) << "expected the log line: " << c.log);
     // The framing's traced failures name the protocol's function that found the fault.
-    if (std::string_view(c.log).find("invalid packet size") == std::string_view::npos) {
-        for (const LogMessage& entry : log.entries()) {
-            if (entry.message.find(c.log) == std::string::npos)
-                continue;
-            EXPECT_NE(entry.message.find("\n\t[C++]: Protocol::"), std::string::npos) << entry.message;
-            EXPECT_EQ(entry.message.find("Logger::"), std::string::npos) << entry.message;
-        }
+    for (const LogMessage& entry : log.entries()) {
+        if (entry.message.find(c.log) == std::string::npos)
+            continue;
+        EXPECT_NE(entry.message.find("\n\t[C++]: Protocol::"), std::string::npos) << entry.message;
+        EXPECT_EQ(entry.message.find("Logger::"), std::string::npos) << entry.message;
     }
 
     // A good frame after the bad one is not read: the protocol reads no further.
@@ -588,6 +581,122 @@ TEST_P(RejectTest, FrameIsDroppedAndReadingStops)
 
 INSTANTIATE_TEST_SUITE_P(Malformed, RejectTest, ::testing::ValuesIn(rejectCases()),
                          [](const ::testing::TestParamInfo<RejectCase>& info) { return info.param.name; });
+
+// ---- frame lengths ----
+
+struct LengthCase
+{
+    const char* name;
+    uint16_t version;
+    FrameOptions::Integrity integrity;
+    bool xtea;
+    // The length field the server sends and, for a length that is refused, the frame size logged.
+    uint16_t field;
+    uint32_t refusedSize;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameLengthTest : public ::testing::TestWithParam<LengthCase>
+{
+protected:
+    void SetUp() override { Connection::setDefaultTimeout(5s); }
+    void TearDown() override
+    {
+        protocol->disconnect();
+        pollFor(2ms);
+        Connection::setDefaultTimeout(Connection::kDefaultTimeout);
+    }
+
+    void connect()
+    {
+        const LengthCase& c = GetParam();
+        protocol->connectHook = [&](TestProtocol& p) { switchOnAndRead(p, c.integrity, c.xtea); };
+        protocol->connect("127.0.0.1", server.port());
+        ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1; }));
+    }
+
+    ClientVersionScope version{GetParam().version};
+    FakeGameServer server;
+    std::shared_ptr<TestProtocol> protocol = std::make_shared<TestProtocol>();
+};
+
+class RefusedLengthTest : public FrameLengthTest
+{};
+
+// Nothing after a length the framing cannot take can be framed again: the connection ends with a
+// connection error, as any lost connection does, instead of staying open and unread.
+TEST_P(RefusedLengthTest, EndsTheConnectionWithAnError)
+{
+    const LengthCase& c = GetParam();
+    connect();
+    LogMark log;
+    // The announced bytes follow in part, as a hostile server would send them.
+    server.send(cat({u16(c.field), Bytes(1000, 0x5A)}));
+    ASSERT_TRUE(pollUntil([&] { return !protocol->errors.empty(); }, 2s)) << "the connection is left open";
+    EXPECT_EQ(log.count(Fw::LogError, fmt::format("invalid packet size = {}", c.refusedSize)), 1);
+    ASSERT_EQ(protocol->errors.size(), 1u);
+    EXPECT_TRUE(protocol->errors[0]) << "a connection error, not a clean end";
+    EXPECT_NE(protocol->errors[0], boost::asio::error::eof);
+    EXPECT_FALSE(protocol->isConnected());
+    EXPECT_TRUE(protocol->isDisconnected());
+    EXPECT_TRUE(protocol->bodies.empty());
+    EXPECT_TRUE(pollUntil([&] { return server.peerClosed(); }, 2s)) << "the server sees the close";
+    pollFor(20ms);
+    EXPECT_EQ(protocol->errors.size(), 1u) << "one error only";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RefusedLengthTest,
+                         ::testing::Values(LengthCase{"ZeroOldLayout", 1404, FrameOptions::None, false, 0, 0},
+                                           LengthCase{"OversizeNewLayout", 1405, FrameOptions::Checksum, false, 8192,
+                                                      65540},
+                                           LengthCase{"LargestNewLayoutField", 1405, FrameOptions::Checksum, false,
+                                                      65535, 524284}),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
+
+class AllowedLengthTest : public FrameLengthTest
+{};
+
+// Every length the field can announce is read whole, behind the largest header of its layout.
+TEST_P(AllowedLengthTest, LargestFrameIsRead)
+{
+    const LengthCase& c = GetParam();
+    connect();
+    FrameCodec codec({c.version >= 1405, c.integrity, c.xtea, kKey, FrameOptions::Uncompressed});
+    // The body that makes the codec announce exactly the field of the case.
+    Bytes frame;
+    Bytes body;
+    for (size_t size = 65535; size > 65400; --size) {
+        body.assign(size, 0);
+        for (size_t i = 0; i < size; ++i)
+            body[i] = static_cast<uint8_t>(i * 7 + 3);
+        frame = codec.encode(body);
+        if (frame[0] == static_cast<uint8_t>(c.field) && frame[1] == static_cast<uint8_t>(c.field >> 8))
+            break;
+    }
+    ASSERT_EQ(slice(frame, 0, 2), u16(c.field)) << "no body gives the case's length field";
+    // The codec's sequence went on while the body was sought: a codec of its own frames the one sent.
+    FrameCodec fresh({c.version >= 1405, c.integrity, c.xtea, kKey, FrameOptions::Uncompressed});
+    server.send(fresh.encode(body));
+    server.send(fresh.encode({1, 2, 3}));
+    LogMark log;
+    ASSERT_TRUE(pollUntil([&] { return protocol->bodies.size() == 2; })) << "the frames were not both read";
+    EXPECT_EQ(protocol->bodies[0].size(), body.size());
+    EXPECT_TRUE(protocol->bodies[0] == body);
+    EXPECT_EQ(protocol->bodies[1], (Bytes{1, 2, 3}));
+    EXPECT_EQ(log.count(Fw::LogError, "invalid packet size"), 0);
+    EXPECT_TRUE(protocol->errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AllowedLengthTest,
+                         ::testing::Values(LengthCase{"OldLayoutPlain", 1404, FrameOptions::None, false, 65535, 0},
+                                           LengthCase{"OldLayoutChecksum", 1404, FrameOptions::Checksum, false, 65535,
+                                                      0},
+                                           LengthCase{"OldLayoutSequence", 1404, FrameOptions::Sequence, false, 65535,
+                                                      0},
+                                           LengthCase{"NewLayoutSequenceXtea", 1405, FrameOptions::Sequence, true,
+                                                      8191, 0}),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
 
 // ---- direct route lifecycle and the base events ----
 
@@ -724,6 +833,52 @@ TEST_F(DirectProtocolTest, ReleasedProtocolIgnoresLateCompletions)
     server.send(codec.encode({1}));
     protocol.reset();
     EXPECT_NO_THROW(pollFor(10ms));
+}
+
+} // namespace
+
+namespace {
+
+// ---- the network poll's budget ----
+
+// A server with thousands of frames ready: one poll reads a bounded share of them and returns, so the
+// dispatcher, the timers and the frame get their turn; the rest follows at the next polls, in order.
+TEST(NetworkPollBudget, OnePollLeavesTheRestForTheNextInOrder)
+{
+    ClientVersionScope version{1404};
+    Connection::setDefaultTimeout(5s);
+    FakeGameServer server;
+    auto protocol = std::make_shared<TestProtocol>();
+    protocol->connectHook = [](TestProtocol& p) { p.recv(); };
+    protocol->connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1; }));
+
+    constexpr int kFrames = 20000;
+    FrameCodec codec({});
+    Bytes stream;
+    for (int i = 0; i < kFrames; ++i) {
+        const Bytes frame = codec.encode(u16(static_cast<uint16_t>(i)));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    server.send(stream);
+    // Time for the 80 kB to reach the client's socket; the poll then finds far more than its budget.
+    std::this_thread::sleep_for(200ms);
+
+    g_clock.update();
+    Connection::poll();
+    const size_t afterOnePoll = protocol->bodies.size();
+    EXPECT_GT(afterOnePoll, 0u);
+    // Two completions per frame: its length, then its body.
+    EXPECT_LE(afterOnePoll, Connection::kPollHandlerBudget / 2) << "one poll ran every ready completion";
+
+    ASSERT_TRUE(pollUntil([&] { return protocol->bodies.size() == static_cast<size_t>(kFrames); }));
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_EQ(protocol->bodies[static_cast<size_t>(i)], u16(static_cast<uint16_t>(i))) << "frame " << i;
+    EXPECT_TRUE(protocol->errors.empty());
+
+    protocol->disconnect();
+    pollFor(2ms);
+    Connection::setDefaultTimeout(Connection::kDefaultTimeout);
 }
 
 } // namespace

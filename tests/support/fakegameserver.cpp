@@ -294,6 +294,10 @@ void FakeGameServer::flushPending()
     }
     m_writing = true;
     asio::async_write(*m_client, asio::buffer(*data), [this, data](const boost::system::error_code& error, size_t) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queuedBytes -= data->size();
+        }
         m_writing = false;
         if (!error)
             flushPending();
@@ -305,6 +309,7 @@ void FakeGameServer::send(const Bytes& bytes)
     {
         std::lock_guard lock(m_mutex);
         m_pending.push_back(bytes);
+        m_queuedBytes += bytes.size();
     }
     asio::post(m_io, [this] { flushPending(); });
 }
@@ -322,6 +327,12 @@ void FakeGameServer::dropClient()
         done.set_value();
     });
     done.get_future().wait();
+}
+
+size_t FakeGameServer::queuedBytes()
+{
+    std::lock_guard lock(m_mutex);
+    return m_queuedBytes;
 }
 
 bool FakeGameServer::hasClient()

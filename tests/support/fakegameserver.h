@@ -98,6 +98,9 @@ public:
 
     // Queues raw bytes for the current client (sent once one is connected).
     void send(const Bytes& bytes);
+    // Bytes queued by send and not yet written to the socket whole: a server that streams keeps it
+    // small, so that it never sends faster than the client reads.
+    size_t queuedBytes();
     // Closes the current client's socket and waits for the next one.
     void dropClient();
 
@@ -129,6 +132,7 @@ private:
     Bytes m_received;
     std::vector<size_t> m_readSizes;
     std::vector<Bytes> m_pending;
+    size_t m_queuedBytes = 0;
     bool m_writing = false;
     int m_accepted = 0;
     bool m_peerClosed = false;

@@ -45,6 +45,8 @@ public:
     void send(const Bytes& body);
     void sendRaw(const Bytes& bytes);
     void drop() { m_server.dropClient(); }
+    // What the server still has to write (see FakeGameServer::queuedBytes).
+    size_t queuedBytes() { return m_server.queuedBytes(); }
 
     // How long each later expect step waits for the client (five seconds unless a script sets it).
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }

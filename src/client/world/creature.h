@@ -304,6 +304,8 @@ protected:
     StaticTextPtr m_text;
     TexturePtr m_skullTexture, m_shieldTexture, m_emblemTexture, m_typeTexture, m_iconTexture, m_typingIconTexture;
     EventRef<Event> m_walkUpdateEvent;
+    // The update event is a step's (not the static walking cycle), so a new step may keep it.
+    bool m_walkUpdateIsStep = false;
     EventRef<ScheduledEvent> m_walkFinishEvent;
     EventRef<Event> m_disappearEvent;
     EventRef<ScheduledEvent> m_shieldEvent;

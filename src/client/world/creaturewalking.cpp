@@ -232,6 +232,7 @@ void Creature::stopWalk()
 
 void Creature::cancelWalkUpdate()
 {
+    m_walkUpdateIsStep = false;
     if (m_walkUpdateEvent) {
         m_walkUpdateEvent->cancel();
         m_walkUpdateEvent.reset();
@@ -240,14 +241,25 @@ void Creature::cancelWalkUpdate()
 
 void Creature::nextWalkUpdate()
 {
-    cancelWalkUpdate();
+    // A step's update still pending serves the step that starts now: it reads the walk as it stands
+    // when it runs. Replacing it would leave one cancelled event behind in the dispatcher per step until
+    // its due time, and a server streaming moves starts steps far faster than they fall due.
+    const bool pending = m_walkUpdateIsStep && m_walkUpdateEvent && !m_walkUpdateEvent->isCanceled() &&
+                         !m_walkUpdateEvent->isExecuted();
+    if (!pending)
+        cancelWalkUpdate();
     updateWalk();
     checkPrewalkDestination();
-    if (!m_walking)
+    if (!m_walking) {
+        cancelWalkUpdate();
+        return;
+    }
+    if (m_walkUpdateIsStep && m_walkUpdateEvent)
         return;
     auto creature = self();
     auto next = [creature] {
         creature->m_walkUpdateEvent.reset();
+        creature->m_walkUpdateIsStep = false;
         creature->nextWalkUpdate();
     };
     // A followed creature moves every pass, so the camera scrolls smoothly. That pass is a scheduled
@@ -255,6 +267,7 @@ void Creature::nextWalkUpdate()
     // whatever they post until none is left, and a step whose clock stands still would post for ever.
     const int32_t delay = m_cameraFollowing ? 0 : m_walkTickPerPixel;
     m_walkUpdateEvent = g_dispatcher.scheduleEvent(std::move(next), delay);
+    m_walkUpdateIsStep = true;
 }
 
 void Creature::updateWalk()

@@ -323,6 +323,36 @@ TEST_F(CreatureTest, WalkOffsetFollowsTheCurrentDirectionAndUpdatesEveryTick)
     EXPECT_EQ(c->getWalkingTile(), nullptr);
 }
 
+// Steps that start faster than a step's update falls due share that update: none of them leaves an
+// event behind in the dispatcher, and the walk still advances with the clock.
+TEST_F(CreatureTest, StepsStreamedFasterThanTheUpdateShareOneScheduledEvent)
+{
+    auto c = creature(7);
+    c->setSpeed(220);
+    g_map.addThing(c, kHere);
+    poll();
+    const size_t before = g_dispatcher.getScheduledEventCount();
+    const Position east(101, 100, 7);
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 2 == 0)
+            c->walk(kHere, east);
+        else
+            c->walk(east, kHere);
+        if (i % 100 == 0)
+            poll();
+    }
+    poll();
+    EXPECT_LE(g_dispatcher.getScheduledEventCount(), before + 1) << "each step left an event behind";
+    ASSERT_TRUE(c->isWalking());
+    m_clock.advance(125);
+    poll();
+    EXPECT_GT(c->getWalkedPixels(), 0) << "the shared update moves the last step on";
+    for (int i = 0; i < 60 && c->isWalking(); ++i)
+        advance(16);
+    EXPECT_FALSE(c->isWalking());
+    EXPECT_LE(g_dispatcher.getScheduledEventCount(), before + 1);
+}
+
 TEST_F(CreatureTest, FollowedCreatureUpdatesEveryPass)
 {
     auto c = creature(7);

@@ -1,0 +1,287 @@
+// A server that plays a valid start through data/gamesession and then misbehaves: a frame length the
+// framing cannot take, a login error once the game runs, and a stream of moves faster than the client
+// parses them. The session ends, or goes on, the way the module's log line says, and a stream never
+// keeps the program from its timers, its exit or a bounded memory.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "app/application.h"
+#include "app/graphicalapplication.h"
+#include "core/clock.h"
+#include "core/eventdispatcher.h"
+#include "sessionstage.h"
+
+namespace mainroad {
+namespace {
+
+using namespace sessiontest;
+using namespace std::chrono_literals;
+
+class HostileServerTest : public GameSessionStage, public ::testing::WithParamInterface<Road>
+{
+protected:
+    const Road& road() const override { return GetParam(); }
+
+    // The server script waits for it before it goes on; a test that fails early lets it go here.
+    void TearDown() override
+    {
+        release = true;
+        GameSessionStage::TearDown();
+    }
+    // Members, not locals of the test: the script thread reads them until the fixture joins it.
+    // The server misbehaves once the test has seen the game run, and goes on when released.
+    std::atomic<bool> misbehave{false};
+    std::atomic<bool> release{false};
+
+    void waitForTheTest(const std::atomic<bool>& flag)
+    {
+        while (!flag.load() && !release.load())
+            std::this_thread::sleep_for(1ms);
+    }
+
+    // Logs in through the module and waits for the game to run with its first map.
+    void enterGame()
+    {
+        login();
+        ASSERT_TRUE(pollUntil([] { return holds("g_game.isOnline()") && sessionHeard("onMapKnown()"); }, kStep))
+            << server.failure() << ::testing::PrintToString(sessionEvents());
+    }
+};
+
+// A length of 0 announces no frame: nothing after it can be framed, and the session ends at once as
+// after any lost connection, instead of staying online and never reading again.
+TEST_P(HostileServerTest, ZeroFrameLengthEndsTheSessionWithOneLine)
+{
+    const Road road = GetParam();
+    const LogMark mark;
+    server.play({.integrity = road.integrity}, [this, road](GameServerScript& s) {
+        serveLogin(s, road);
+        waitForTheTest(misbehave);
+        s.sendRaw({0x00, 0x00});
+        s.sendRaw(Bytes(1000, 0x5A));
+        // The server keeps the connection open: only the client can end the session.
+        waitForTheTest(release);
+    });
+    enterGame();
+    misbehave = true;
+    const bool ended = pollUntil([] { return !holds("g_game.isOnline()"); }, 2s);
+    release = true;
+    ASSERT_TRUE(ended) << "the session stays online after the refused length";
+    finishScript(kStep);
+    pollFor(50ms);
+    EXPECT_EQ(mark.count(Fw::LogError, "invalid packet size = 0"), 1);
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(sessionEvents());
+    EXPECT_TRUE(sessionHeard("onGameEnd()")) << ::testing::PrintToString(sessionEvents());
+    EXPECT_TRUE(pollUntil([this] { return server.raw().peerClosed(); }, 2s)) << "the connection is closed";
+}
+
+// A login error once the game runs: real servers close the connection after it, and until they do the
+// session is online, so the module's "lost" line waits for the end and names the refusal.
+TEST_P(HostileServerTest, LoginErrorInTheGameIsReportedLostWhenTheSessionEnds)
+{
+    const Road road = GetParam();
+    const LogMark mark;
+    server.play({.integrity = road.integrity}, [this, road](GameServerScript& s) {
+        serveLogin(s, road);
+        waitForTheTest(misbehave);
+        s.send(WireWriter().u8(0x14).string("You have been banished."));
+        waitForTheTest(release);
+        s.drop();
+    });
+    enterGame();
+    misbehave = true;
+    ASSERT_TRUE(pollUntil([] { return sessionHeard("onLoginError(You have been banished.)"); }, kStep))
+        << ::testing::PrintToString(sessionEvents());
+    pollFor(100ms);
+    EXPECT_TRUE(holds("g_game.isOnline()")) << "the server has not closed yet";
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 0) << "the line says lost while the session is online";
+
+    release = true;
+    finishScript(kStep);
+    ASSERT_TRUE(pollUntil([] { return !holds("g_game.isOnline()") && sessionHeard("onGameEnd()"); }, kStep))
+        << ::testing::PrintToString(sessionEvents());
+    pollFor(50ms);
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1);
+    EXPECT_EQ(mark.count(Fw::LogError, "game session lost: You have been banished."), 1);
+}
+
+// A login error before the game runs ends nothing the module waits for: the line comes with it.
+TEST_P(HostileServerTest, LoginErrorBeforeTheGameIsReportedAtOnce)
+{
+    const Road road = GetParam();
+    const LogMark mark;
+    server.play({.integrity = road.integrity}, [road](GameServerScript& s) {
+        s.setTimeout(kStep);
+        if (road.worldLine)
+            s.expectWorldLine();
+        if (road.challenge)
+            s.send(WireWriter().u8(0x1F).u32(kChallengeTime).u8(kChallengeRandom));
+        s.expectLogin(true);
+        s.send(WireWriter().u8(0x14).string("Wrong password."));
+        std::this_thread::sleep_for(100ms);
+        s.drop();
+    });
+    login();
+    ASSERT_TRUE(pollUntil([] { return sessionHeard("onLoginError(Wrong password.)"); }, kStep))
+        << server.failure() << ::testing::PrintToString(sessionEvents());
+    EXPECT_FALSE(holds("g_game.isOnline()"));
+    EXPECT_EQ(mark.count(Fw::LogError, "game session lost: Wrong password."), 1);
+    finishScript(kStep);
+    pollFor(50ms);
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, HostileServerTest, ::testing::ValuesIn(roads()),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// ---- a server that streams faster than the client parses ----
+
+// How the end of the program is asked for while the stream runs: the script exit, or a signal (whose
+// close reaches the loop the way the window's close does, as a close posted to the dispatcher).
+enum class EndBy { Exit, Signal };
+
+struct StreamCase
+{
+    const char* name;
+    size_t road;
+    EndBy endBy;
+};
+
+class StreamingServerTest : public GameSessionStage, public ::testing::WithParamInterface<StreamCase>
+{
+protected:
+    const Road& road() const override { return roads()[GetParam().road]; }
+
+    void TearDown() override
+    {
+        stop = true;
+        GameSessionStage::TearDown();
+    }
+    // Members, not locals of the test: the script thread uses them until the fixture joins it.
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> moves{0};
+};
+
+size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The monster steps back and forth between two tiles, 64 steps to a frame, for as long as the test
+// wants or at most the time given; the server queues little, so it goes at the pace the client reads.
+void streamMoves(GameServerScript& s, const std::atomic<bool>& stop, std::atomic<uint64_t>& moves,
+                 std::chrono::milliseconds limit)
+{
+    const Position a = kMonsterAt;
+    const Position b(kMonsterAt.x + 1, kMonsterAt.y, kMonsterAt.z);
+    const auto move = [](WireWriter& w, const Position& from, const Position& to) {
+        w.u8(0x6D).u16(static_cast<uint16_t>(from.x)).u16(static_cast<uint16_t>(from.y)).u8(from.z).u8(1);
+        w.u16(static_cast<uint16_t>(to.x)).u16(static_cast<uint16_t>(to.y)).u8(to.z);
+    };
+    WireWriter frame;
+    for (int i = 0; i < 32; ++i) {
+        move(frame, a, b);
+        move(frame, b, a);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!stop.load() && std::chrono::steady_clock::now() < deadline) {
+        if (s.queuedBytes() > 256 * 1024) {
+            std::this_thread::sleep_for(100us);
+            continue;
+        }
+        s.send(frame);
+        moves += 64;
+    }
+}
+
+// While moves stream in, the program keeps its timers, ends within a second of being asked, and holds
+// no state per move that outlives the move: the scheduled events and the resident memory stay bounded.
+TEST_P(StreamingServerTest, TimersExitAndMemoryHoldWhileMovesStream)
+{
+    const StreamCase c = GetParam();
+    if (c.endBy == EndBy::Signal && Application::hasSeenExitSignal())
+        GTEST_SKIP() << "a signal acts once per process";
+    const Road road = this->road();
+    server.play({.integrity = road.integrity}, [this, road](GameServerScript& s) {
+        serveLogin(s, road);
+        streamMoves(s, stop, moves, 8s);
+    });
+    login();
+    ASSERT_TRUE(pollUntil([] { return holds("g_game.isOnline()") && sessionHeard("onMapKnown()"); }, kStep))
+        << server.failure() << ::testing::PrintToString(sessionEvents());
+    ASSERT_TRUE(pollUntil([&] { return moves.load() > 10000; }, kStep)) << "the stream did not start";
+
+    const size_t residentBefore = residentBytes();
+    const size_t scheduledBefore = g_dispatcher.getScheduledEventCount();
+
+    // A timer every 50 ms: how late each run is, and how many scheduled events wait then.
+    constexpr int64_t kPeriod = 50;
+    struct Probe
+    {
+        int64_t firstDue = 0;
+        int runs = 0;
+        int64_t maxLate = 0;
+        size_t maxScheduled = 0;
+    } probe;
+    probe.firstDue = g_clock.millis() + kPeriod;
+    const ScheduledEventPtr timer = g_dispatcher.cycleEvent(
+        [&probe] {
+            const int64_t due = probe.firstDue + kPeriod * probe.runs++;
+            probe.maxLate = std::max(probe.maxLate, g_clock.millis() - due);
+            probe.maxScheduled = std::max(probe.maxScheduled, g_dispatcher.getScheduledEventCount());
+        },
+        static_cast<int32_t>(kPeriod));
+
+    // The end is asked for from outside the logic loop, after a while of streaming.
+    std::chrono::steady_clock::time_point requested;
+    const uint64_t movesAtStart = moves.load();
+    std::thread asker([&] {
+        std::this_thread::sleep_for(1500ms);
+        requested = std::chrono::steady_clock::now();
+        if (c.endBy == EndBy::Signal)
+            Application::exitSignalHandler(SIGTERM);
+        else
+            g_dispatcher.post([] { g_app.exit(); });
+    });
+    g_app.run();
+    const auto ended = std::chrono::steady_clock::now();
+    asker.join();
+    const uint64_t streamed = moves.load() - movesAtStart;
+    const size_t residentAfter = residentBytes();
+    stop = true;
+    timer->cancel();
+
+    EXPECT_LT(ended - requested, 1s) << "the end came "
+                                     << std::chrono::duration_cast<std::chrono::milliseconds>(ended - requested).count()
+                                     << " ms after it was asked for";
+    EXPECT_GT(streamed, 10000u) << "the server hardly streamed";
+    EXPECT_GE(probe.runs, 20) << "the timer hardly ran";
+    // Generous for a busy machine, yet far from a loop that the network keeps to itself.
+    EXPECT_LE(probe.maxLate, 250) << "a timer ran " << probe.maxLate << " ms late";
+    // One update pending per walking creature, whatever the number of its steps, besides the session's
+    // few timers.
+    EXPECT_LE(probe.maxScheduled, 32u) << "scheduled events piled up while moves streamed (" << scheduledBefore
+                                       << " when the probe began)";
+    EXPECT_LT(residentAfter, residentBefore + 64u * 1024 * 1024)
+        << "resident memory grew from " << residentBefore / 1048576 << " MB to " << residentAfter / 1048576 << " MB";
+
+    finishScript(kStep);
+    EXPECT_TRUE(holds("g_game.isOnline()")) << "the stream was all valid";
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, StreamingServerTest,
+                         ::testing::Values(StreamCase{"Checksum860Exit", 0, EndBy::Exit},
+                                           StreamCase{"Sequenced1200Exit", 1, EndBy::Exit},
+                                           StreamCase{"Sequenced1200Signal", 1, EndBy::Signal}),
+                         [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace mainroad

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/world/position.h"
+#include "core/logthrottle.h"
 #include "net/protocol.h"
 
 class OutputMessage;
@@ -204,6 +205,9 @@ public:
 
     // Every opcode of one received message, one after the other (called by onRecv).
     void dispatchMessage(const InputMessagePtr& message);
+    // The rate bound of this connection's error lines (unhandled opcodes, parse errors): a server
+    // repeating one bad message gets a few lines a second.
+    LogThrottle& errorLogThrottle() { return m_errorLog; }
 
     bool isSessionEndpoint() const;
     bool isExtendedOpcodesEnabled() const { return m_extendedOpcodesEnabled; }
@@ -530,7 +534,11 @@ private:
     void announceMap(const Position& centre);
     void parseMapMove(InputMessage& msg, int dx, int dy);
     void logUnhandledOpcode(const InputMessage& message, int opcode, int previousOpcode);
+    // Lines of one kind and of all kinds the dispatcher writes within a second.
+    static constexpr int kErrorLinesPerKind = 5;
+    static constexpr int kErrorLinesPerSecond = 20;
 
+    LogThrottle m_errorLog{kErrorLinesPerKind, kErrorLinesPerSecond};
     bool m_extendedOpcodesEnabled = false;
     bool m_gameInitialized = false;
     bool m_mapKnown = false;

@@ -429,6 +429,27 @@ TEST_F(TaskBoardMessagesTest, WithoutStaticDataThePreferableRacesAndSoulsealsAre
                                 ")"}));
 }
 
+TEST_F(TaskBoardMessagesTest, TheSoulsealListFollowsTheStaticDataLoadedLast)
+{
+    // The list drawn from the races is kept between messages: replacing the races must replace it.
+    const ProtocolGamePtr protocol = attachEndpointAt(1332, {kSoulsealList});
+    const std::string wolf = soulseal("Wolf", 30, 30, 2, false, outfit(27, 0, 1, 2, 3, 4));
+    ASSERT_EQ(dispatch(protocol, WireWriter().u8(0xBA).u16(0)), 0);
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_NE(events()[0].find(wolf), std::string::npos) << events()[0];
+
+    g_things.loadRaces("");
+    clearEvents();
+    ASSERT_EQ(dispatch(protocol, WireWriter().u8(0xBA).u16(1).u16(30)), 0);
+    EXPECT_EQ(events(), (std::vector<std::string>{"onSoulsealsData(" + arr({soulseal("30", 30, 0, 0, true, outfit(0))}) + ")"}));
+
+    g_things.loadRaces(staticData());
+    clearEvents();
+    ASSERT_EQ(dispatch(protocol, WireWriter().u8(0xBA).u16(0)), 0);
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_NE(events()[0].find(wolf), std::string::npos) << events()[0];
+}
+
 namespace {
 
 // Every message of the family in the form of the session's version and features: each sub-type,

@@ -29,7 +29,7 @@ constexpr uint16_t kClientEscapeButtonFirst = 971;
 // The feature that also tells the VIP state message carries its status.
 constexpr uint8_t kFeatureVipStatus = Vsk::GameEnterGameOnlyOnEnter;
 // The most entries a look-type range gives.
-constexpr uint32_t kMaxRangeOutfits = 64;
+constexpr uint32_t kMaxRangeOutfits = 32;
 // The choice modes whose entry carries a value the client does not use.
 constexpr uint8_t kModeWithValue = 1;
 

@@ -17,6 +17,7 @@
 #include "net/protocol.h"
 
 class OutputMessage;
+struct SoulsealList;
 struct Position;
 
 class LocalPlayer;
@@ -446,6 +447,10 @@ public:
     void parseWeeklyTaskData(InputMessage& msg);
     void parseTaskHuntingShopData(InputMessage& msg);
     void parseSoulsealsData(InputMessage& msg);
+    // A soulseal list is raised before the next message that is not one, or at the end of its frame:
+    // of lists that follow each other only the last, since each costs a script table per race of the
+    // static data and three bytes of message ask for one.
+    void raisePendingSoulseals();
     void skipOpcodeBB(InputMessage& msg);
 
     // ---- forge messages (protocolgameforge.cpp) ----
@@ -539,6 +544,7 @@ private:
     static constexpr int kErrorLinesPerSecond = 20;
 
     LogThrottle m_errorLog{kErrorLinesPerKind, kErrorLinesPerSecond};
+    std::shared_ptr<SoulsealList> m_pendingSoulseals;
     bool m_extendedOpcodesEnabled = false;
     bool m_gameInitialized = false;
     bool m_mapKnown = false;

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr uint8_t kLastSessionOpcode = 0x32;
+constexpr uint8_t kSoulsealsOpcode = 0xBA;
 constexpr int kUnhandledShownBytes = 32;
 // The bytes a log line shows of a bad message, and the most a line may hold with its error text: the
 // rest of a 64 KiB body says nothing a reader could use, and the terminal is shared.
@@ -120,6 +121,9 @@ void ProtocolGame::dispatchMessage(const InputMessagePtr& messagePtr)
         // A hook or a handler may end the session: nothing more of this message is read then.
         while (!message.eof() && !isDisconnected()) {
             opcode = message.getU8();
+            // Back-to-back soulseal lists show the last one only; anything else comes after the list.
+            if (opcode != kSoulsealsOpcode)
+                raisePendingSoulseals();
             std::optional<StatsTimer> zone;
             if (!g_stats.isPaused()) [[unlikely]]
                 zone.emplace(Fw::StatsOpcodes, fmt::format("{} (0x{:02X})", opcode, opcode));
@@ -149,6 +153,8 @@ void ProtocolGame::dispatchMessage(const InputMessagePtr& messagePtr)
     } catch (const std::exception& e) {
         logParseError(message, opcode, previousOpcode, e.what());
     }
+    // Also when a later message failed: the list itself was whole.
+    raisePendingSoulseals();
 }
 
 void ProtocolGame::logUnhandledOpcode(const InputMessage& message, int opcode, int previousOpcode)

@@ -396,7 +396,16 @@ void ProtocolGame::parseSoulsealsData(InputMessage& msg)
         if (const uint16_t id = msg.getU16(); id != 0)
             owned.insert(id);
     }
-    gameevents::onSoulsealsData(soulsealEntries(std::move(owned)));
+    m_pendingSoulseals = std::make_shared<SoulsealList>(soulsealEntries(std::move(owned)));
+}
+
+void ProtocolGame::raisePendingSoulseals()
+{
+    if (!m_pendingSoulseals)
+        return;
+    const std::shared_ptr<SoulsealList> list = std::move(m_pendingSoulseals);
+    m_pendingSoulseals.reset();
+    gameevents::onSoulsealsData(*list);
 }
 
 void ProtocolGame::skipOpcodeBB(InputMessage& msg)

@@ -2,16 +2,25 @@
 #include <string_view>
 
 #include "core/logger.h"
+#include "core/stringutils.h"
 #include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 namespace {
 
+// What a script logs is one line: its texts come from servers (names, speech, login errors) and
+// scripts cannot be relied on to escape each of them, so every control character is escaped here.
+// The text the script holds is not touched.
+void logLine(Fw::LogLevel level, std::string_view message)
+{
+    g_logger.log(level, stdext::escapeControl(message));
+}
+
 // The level shortcuts: Logger::debug and the others are overloaded, so each gets its fixed level here.
 template<Fw::LogLevel Level>
 void logAt(std::string_view message)
 {
-    g_logger.log(Level, message);
+    logLine(Level, message);
 }
 
 } // namespace
@@ -21,7 +30,7 @@ void frameworkbindings::registerLogger()
     constexpr std::string_view t = "g_logger";
     Logger* const logger = &g_logger;
     g_lua.createGlobalTable(t);
-    g_lua.bindScriptSingletonMethod(t, "log", &Logger::log, logger);
+    g_lua.bindGlobalTableFunction(t, "log", luabinder::bind_fun(&logLine));
     g_lua.bindScriptSingletonMethod(t, "fireOldMessages", &Logger::fireOldMessages, logger);
     g_lua.bindScriptSingletonMethod(t, "setLogFile", &Logger::setLogFile, logger);
     g_lua.bindGlobalTableFunction(t, "debug", luabinder::bind_fun(&logAt<Fw::LogDebug>));

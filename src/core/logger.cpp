@@ -15,6 +15,7 @@
 #include "core/eventdispatcher.h"
 #include "core/processexit.h"
 #include "core/stdoutsink.h"
+#include "core/stringutils.h"
 #include "core/thread.h"
 
 Logger g_logger;
@@ -142,8 +143,13 @@ void Logger::logFatal(std::string_view message)
     endProcessOnFatal(message);
 }
 
-void Logger::handle(Fw::LogLevel level, std::string_view message)
+void Logger::handle(Fw::LogLevel level, std::string_view raw)
 {
+    // Messages carry names and texts from outside (servers, files, scripts): no control character of
+    // theirs may reach a terminal or the files. Line breaks and tabs stay, for the messages laid out
+    // on several lines here (tracebacks); text from a server is escaped whole where it is logged.
+    const std::string safe = stdext::escapeControl(raw, true);
+    const std::string_view message = safe;
     spdlog::logger* const logger = spdlogger();
     std::string text;
     if (logger) {
@@ -203,7 +209,7 @@ void Logger::endProcessOnFatal(std::string_view message)
     if (m_fatalErrorDisplay)
         m_fatalErrorDisplay(message);
     else
-        std::cerr << fallbackPrefix(Fw::LogFatal) << message << std::endl;
+        std::cerr << fallbackPrefix(Fw::LogFatal) << stdext::escapeControl(message, true) << std::endl;
     // A fatal message from an exit handler: exit is already running and must not be entered twice.
     if (shared().fatal.exchange(true))
         std::_Exit(kFatalExitCode);
@@ -211,10 +217,12 @@ void Logger::endProcessOnFatal(std::string_view message)
     stdext::exitProcess(kFatalExitCode);
 }
 
-void Logger::logNow(Fw::LogLevel level, std::string_view message)
+void Logger::logNow(Fw::LogLevel level, std::string_view raw)
 {
     if (isDropped(level))
         return;
+    const std::string safe = stdext::escapeControl(raw, true);
+    const std::string_view message = safe;
     SharedState& state = shared();
     spdlog::logger* logger = nullptr;
     {

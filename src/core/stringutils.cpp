@@ -173,6 +173,116 @@ void collapseWhiteSpace(std::string& text, bool keepNewlines)
     text = out.substr(first, out.find_last_not_of(ends) - first + 1);
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence that starts at `at`, or 0 when none does.
+size_t utf8SequenceLength(std::string_view text, size_t at)
+{
+    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    size_t length = 0;
+    uint32_t lowest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    uint32_t codePoint = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
+    }
+    if (codePoint < lowest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+std::string escapeControl(std::string_view text, bool keepLineBreaks)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            ++i;
+            if (keepLineBreaks && (c == '\n' || c == '\t')) {
+                out += static_cast<char>(c);
+                continue;
+            }
+            switch (c) {
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    out += "\\x";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
+            }
+            continue;
+        }
+        const size_t length = utf8SequenceLength(text, i);
+        if (length == 0) {
+            // A byte that is no UTF-8: in the C1 range an 8-bit terminal reads it as a control.
+            if (c <= 0x9F) {
+                out += "\\x";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if (length == 2 && c == 0xC2 && second <= 0x9F) {
+            out += "\\u00";
+            out += kHex[second >> 4];
+            out += kHex[second & 0xF];
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::string hexDump(const uint8_t* bytes, size_t count, size_t shown, bool upperCase)
+{
+    const char* const digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    const size_t written = std::min(count, shown);
+    std::string text;
+    text.reserve(written * 3 + 32);
+    for (size_t i = 0; i < written; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0xF];
+        text += ' ';
+    }
+    if (count > written) {
+        text += "... (";
+        text += std::to_string(count - written);
+        text += " more bytes)";
+    }
+    return text;
+}
+
 std::vector<std::string> splitString(std::string_view text, std::string_view separators)
 {
     std::vector<std::string> pieces;

@@ -53,6 +53,17 @@ void stripLeadingNewline(std::string& text);
 // ends are trimmed of those characters (line feeds included only when they are not kept).
 void collapseWhiteSpace(std::string& text, bool keepNewlines);
 
+// Text made safe for one log line: control characters become escapes a reader can see ("\\n", "\\r",
+// "\\t", "\\x1b", ...), the C1 controls of UTF-8 text "\\u009b" and stray bytes 0x80 to 0x9F "\\x9b",
+// so that what a server or a file says cannot start a line of its own or reach a terminal as a
+// command. Everything else, backslashes and valid UTF-8 included, is copied. With keepLineBreaks,
+// line feeds and tabs are copied too (for messages the program lays out on several lines itself).
+std::string escapeControl(std::string_view text, bool keepLineBreaks = false);
+
+// Bytes as hexadecimal pairs, each followed by a blank, for log lines: at most `shown` of them, then,
+// when there were more, "... (N more bytes)", so that one line stays small whatever a message holds.
+std::string hexDump(const uint8_t* bytes, size_t count, size_t shown, bool upperCase = true);
+
 // The maximal runs of characters not in separators; never an empty entry.
 std::vector<std::string> splitString(std::string_view text, std::string_view separators);
 // splitString, then each piece must be an optional leading "-" and digits that fit in 32 bits;

@@ -120,6 +120,26 @@ TEST_F(LoggerTest, ConsoleLineHasTheColouredLevelAndTheTextVerbatim)
     EXPECT_TRUE(std::regex_search(out, warning)) << out;
 }
 
+TEST_F(LoggerTest, ControlCharactersOfAMessageNeverReachTheTerminalOrTheFile)
+{
+    // A text from outside that would move the cursor, recolour the terminal or wipe the line: the
+    // logger's own colour codes around the level stay, the message's escapes are shown, not obeyed.
+    const fs::path file = tempFile("escaped.log");
+    logger.setLogFile(file.string());
+    testing::internal::CaptureStdout();
+    logger.warning(std::string("red \x1b[31mtext\r\x07 end\nnext\tcolumn"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string shown = "red \\x1b[31mtext\\r\\x07 end\nnext\tcolumn";
+    const std::string colour = "(\x1b\\[[0-9;]*m)+";
+    EXPECT_TRUE(std::regex_search(out, std::regex(kStamp + "\\[" + colour + "warning\x1b\\[m\\] "))) << out;
+    EXPECT_NE(out.find(shown), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b[31m"), std::string::npos) << out;
+    const std::string written = readFile(file);
+    EXPECT_NE(written.find(shown), std::string::npos) << written;
+    EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
+    EXPECT_EQ(logger.getHistory().back().message, shown);
+}
+
 TEST_F(LoggerTest, FileLinesUseThePlainPatternAndASecondFileTakesOver)
 {
     const fs::path first = tempFile("first.log");

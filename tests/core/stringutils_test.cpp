@@ -220,3 +220,50 @@ TEST(TextToValue, WholeTextMustBeOneInteger)
     for (const Case& c : cases)
         EXPECT_EQ(stdext::textToValue<int>(c.text), c.expected) << "'" << c.text << "'";
 }
+
+TEST(EscapeControl, ControlCharactersBecomeVisibleEscapesAndTheRestIsCopied)
+{
+    struct Case
+    {
+        std::string text;
+        std::string whole;     // every control escaped
+        std::string keepLines; // line feeds and tabs kept
+    };
+    const Case cases[] = {
+        {"plain text", "plain text", "plain text"},
+        {"a\nb", "a\\nb", "a\nb"},
+        {"a\tb", "a\\tb", "a\tb"},
+        {"a\rb", "a\\rb", "a\\rb"},
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {std::string("nul\0end", 7), "nul\\x00end", "nul\\x00end"},
+        {"\x08\x7f\x1f", "\\x08\\x7f\\x1f", "\\x08\\x7f\\x1f"},
+        // A backslash stays one: the escapes are for a reader, not for parsing back.
+        {"c:\\dir", "c:\\dir", "c:\\dir"},
+        // UTF-8 is copied; its C1 controls (U+009B, the one-byte CSI) are escaped.
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"\xc2\x9b" "31m \xc2\x85", "\\u009b31m \\u0085", "\\u009b31m \\u0085"},
+        {"\xc4\x80", "\xc4\x80", "\xc4\x80"}, // 0x80 as a continuation byte is no control
+        // Bytes that are no UTF-8: those of the C1 range escaped, Latin-1 letters copied.
+        {"\x9b" "31m \x85 \xe9t\xe9", "\\x9b31m \\x85 \xe9t\xe9", "\\x9b31m \\x85 \xe9t\xe9"},
+        {"\xc2", "\xc2", "\xc2"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(stdext::escapeControl(c.text), c.whole);
+        EXPECT_EQ(stdext::escapeControl(c.text, true), c.keepLines);
+    }
+}
+
+TEST(HexDump, ShowsAtMostTheCapAndCountsTheRest)
+{
+    const std::vector<uint8_t> bytes = {0x00, 0x0A, 0xAB, 0xFF};
+    EXPECT_EQ(stdext::hexDump(bytes.data(), bytes.size(), 64), "00 0A AB FF ");
+    EXPECT_EQ(stdext::hexDump(bytes.data(), bytes.size(), 4, false), "00 0a ab ff ");
+    EXPECT_EQ(stdext::hexDump(bytes.data(), bytes.size(), 2), "00 0A ... (2 more bytes)");
+    EXPECT_EQ(stdext::hexDump(bytes.data(), 0, 2), "");
+    const std::vector<uint8_t> body(65535, 0x41);
+    const std::string dump = stdext::hexDump(body.data(), body.size(), 64);
+    EXPECT_EQ(dump.size(), 64 * 3 + std::string("... (65471 more bytes)").size()) << dump;
+}

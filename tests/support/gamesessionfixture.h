@@ -228,6 +228,8 @@ protected:
     {
         const InputMessagePtr msg = message(bytes);
         LogMark mark;
+        // Each message's error lines are its own, however many the test sent before.
+        protocol->errorLogThrottle().reset();
         protocol->dispatchMessage(msg);
         return mark.has(Fw::LogError, "parse message exception") ? -1 : msg->getUnreadSize();
     }

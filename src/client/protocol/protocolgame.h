@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "client/world/position.h"
+#include "core/logthrottle.h"
 #include "net/protocol.h"
 
 class OutputMessage;
+struct SoulsealList;
 struct Position;
 
 class LocalPlayer;
@@ -204,6 +206,9 @@ public:
 
     // Every opcode of one received message, one after the other (called by onRecv).
     void dispatchMessage(const InputMessagePtr& message);
+    // The rate bound of this connection's error lines (unhandled opcodes, parse errors): a server
+    // repeating one bad message gets a few lines a second.
+    LogThrottle& errorLogThrottle() { return m_errorLog; }
 
     bool isSessionEndpoint() const;
     bool isExtendedOpcodesEnabled() const { return m_extendedOpcodesEnabled; }
@@ -442,6 +447,10 @@ public:
     void parseWeeklyTaskData(InputMessage& msg);
     void parseTaskHuntingShopData(InputMessage& msg);
     void parseSoulsealsData(InputMessage& msg);
+    // A soulseal list is raised before the next message that is not one, or at the end of its frame:
+    // of lists that follow each other only the last, since each costs a script table per race of the
+    // static data and three bytes of message ask for one.
+    void raisePendingSoulseals();
     void skipOpcodeBB(InputMessage& msg);
 
     // ---- forge messages (protocolgameforge.cpp) ----
@@ -530,7 +539,12 @@ private:
     void announceMap(const Position& centre);
     void parseMapMove(InputMessage& msg, int dx, int dy);
     void logUnhandledOpcode(const InputMessage& message, int opcode, int previousOpcode);
+    // Lines of one kind and of all kinds the dispatcher writes within a second.
+    static constexpr int kErrorLinesPerKind = 5;
+    static constexpr int kErrorLinesPerSecond = 20;
 
+    LogThrottle m_errorLog{kErrorLinesPerKind, kErrorLinesPerSecond};
+    std::shared_ptr<SoulsealList> m_pendingSoulseals;
     bool m_extendedOpcodesEnabled = false;
     bool m_gameInitialized = false;
     bool m_mapKnown = false;

@@ -14,45 +14,74 @@
 #include "core/logger.h"
 #include "core/stats.h"
 #include "core/statstimer.h"
+#include "core/stringutils.h"
 #include "script/luainterface.h"
 
 namespace {
 
 constexpr uint8_t kLastSessionOpcode = 0x32;
+constexpr uint8_t kSoulsealsOpcode = 0xBA;
 constexpr int kUnhandledShownBytes = 32;
+// The bytes a log line shows of a bad message, and the most a line may hold with its error text: the
+// rest of a 64 KiB body says nothing a reader could use, and the terminal is shared.
+constexpr size_t kParseErrorShownBytes = 64;
+constexpr size_t kMaxErrorLineLength = 1024;
+constexpr size_t kMaxErrorTextLength = 256;
 constexpr const char* kPacketLog = "packet.log";
-// Each bad message adds its whole body (up to ~200 KB in text); past this the file stops growing.
-constexpr std::uintmax_t kPacketLogLimit = 16u * 1024 * 1024;
+// A record shows at most this much of each dump, so that the file holds many records, not a few.
+constexpr size_t kPacketLogShownBytes = 1024;
+// Past this the file stops growing; the line below, written once, says so in the file itself.
+constexpr std::uintmax_t kPacketLogLimit = 1024 * 1024;
+constexpr std::string_view kPacketLogFullLine =
+    "[LIMIT] packet.log has reached its size limit: no further parse errors are recorded in it\n";
 constexpr std::string_view kOpcodeHook = "onOpcode";
-
-std::string formatBytes(const uint8_t* bytes, size_t count)
-{
-    std::string text;
-    text.reserve(count * 3);
-    for (size_t i = 0; i < count; ++i)
-        fmt::format_to(std::back_inserter(text), "{:02X} ", bytes[i]);
-    return text;
-}
 
 // -1 prints as -1 in both the hexadecimal and the decimal place.
 std::string hexOpcode(int opcode) { return opcode < 0 ? std::to_string(opcode) : fmt::format("{:02X}", opcode); }
 
-bool packetLogFull()
+// An error text from a handler may quote what the server sent: one line, and a short one.
+std::string errorText(std::string_view what)
+{
+    std::string text = stdext::escapeControl(what.substr(0, kMaxErrorTextLength));
+    if (what.size() > kMaxErrorTextLength)
+        text += "...";
+    return text;
+}
+
+void capLine(std::string& line)
+{
+    if (line.size() <= kMaxErrorLineLength)
+        return;
+    line.resize(kMaxErrorLineLength);
+    line += "...";
+}
+
+// Whether a record of that size still fits; the first record that does not leaves the limit line.
+bool packetLogTakes(size_t recordSize)
 {
     static bool reported = false;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(kPacketLog, error);
-    if (error || size < kPacketLogLimit)
-        return false;
+    if (error || size + recordSize <= kPacketLogLimit)
+        return true;
     if (!reported) {
         reported = true;
-        g_logger.warning("{} has reached {} bytes: no further parse errors are recorded in it", kPacketLog,
-                         kPacketLogLimit);
+        g_logger.warning("{} has reached its limit of {} bytes: no further parse errors are recorded in it",
+                         kPacketLog, kPacketLogLimit);
     }
-    return true;
+    // Once per file, also for a file an earlier run filled.
+    std::ifstream in(kPacketLog, std::ios::binary);
+    std::string tail(kPacketLogFullLine.size(), '\0');
+    if (size >= tail.size() && in.seekg(-static_cast<std::streamoff>(tail.size()), std::ios::end) &&
+        in.read(tail.data(), static_cast<std::streamsize>(tail.size())) && tail == kPacketLogFullLine)
+        return false;
+    in.close();
+    std::ofstream(kPacketLog, std::ios::app | std::ios::binary) << kPacketLogFullLine;
+    return false;
 }
 
 } // namespace
+
 
 bool ProtocolGame::hasOpcodeHook()
 {
@@ -92,6 +121,9 @@ void ProtocolGame::dispatchMessage(const InputMessagePtr& messagePtr)
         // A hook or a handler may end the session: nothing more of this message is read then.
         while (!message.eof() && !isDisconnected()) {
             opcode = message.getU8();
+            // Back-to-back soulseal lists show the last one only; anything else comes after the list.
+            if (opcode != kSoulsealsOpcode)
+                raisePendingSoulseals();
             std::optional<StatsTimer> zone;
             if (!g_stats.isPaused()) [[unlikely]]
                 zone.emplace(Fw::StatsOpcodes, fmt::format("{} (0x{:02X})", opcode, opcode));
@@ -121,39 +153,48 @@ void ProtocolGame::dispatchMessage(const InputMessagePtr& messagePtr)
     } catch (const std::exception& e) {
         logParseError(message, opcode, previousOpcode, e.what());
     }
+    // Also when a later message failed: the list itself was whole.
+    raisePendingSoulseals();
 }
 
 void ProtocolGame::logUnhandledOpcode(const InputMessage& message, int opcode, int previousOpcode)
 {
+    if (!errorLogThrottle().admit(fmt::format("Unhandled opcode 0x{:02X} ({})", opcode, opcode)))
+        return;
     const int unread = message.getUnreadSize();
     const std::vector<uint8_t> next = message.getNextUnreadBytes(kUnhandledShownBytes);
     g_logger.warning("[{}] Unhandled opcode 0x{:02X} ({}) with {} unread bytes; previous opcode: 0x{} ({}); next bytes: {}",
                      g_game.getClientVersion(), opcode, opcode, unread, hexOpcode(previousOpcode), previousOpcode,
-                     formatBytes(next.data(), next.size()));
+                     stdext::hexDump(next.data(), next.size(), kUnhandledShownBytes));
 }
 
 void ProtocolGame::logParseError(const InputMessage& message, int opcode, int previousOpcode, const std::string& what)
 {
     const uint32_t unread = message.unreadSize();
     const uint32_t position = message.getReadPos();
-    const std::string unreadBytes = formatBytes(message.getReadBuffer(), unread);
     const uint16_t protocol = g_game.getProtocolVersion();
-    g_logger.error("ProtocolGame parse message exception ({} bytes, {} unread at pos {}, last opcode: 0x{} ({:d}), "
-                   "prev opcode: 0x{} ({:d}), protocol: {}): {}\nNext unread bytes: {}\n",
-                   message.getMessageSize(), unread, position, hexOpcode(opcode), opcode, hexOpcode(previousOpcode),
-                   previousOpcode, protocol, what, unreadBytes);
+    const std::string error = errorText(what);
+    if (errorLogThrottle().admit(
+            fmt::format("ProtocolGame parse message exception, last opcode: 0x{}: {}", hexOpcode(opcode), error))) {
+        std::string line = fmt::format(
+            "ProtocolGame parse message exception ({} bytes, {} unread at pos {}, last opcode: 0x{} ({:d}), "
+            "prev opcode: 0x{} ({:d}), protocol: {}): {}\nNext unread bytes: {}\n",
+            message.getMessageSize(), unread, position, hexOpcode(opcode), opcode, hexOpcode(previousOpcode),
+            previousOpcode, protocol, error, stdext::hexDump(message.getReadBuffer(), unread, kParseErrorShownBytes));
+        capLine(line);
+        g_logger.error(line);
+    }
 
-    if (packetLogFull())
-        return;
-    std::ofstream log(kPacketLog, std::ios::app | std::ios::binary);
-    if (!log)
-        return;
     const uint32_t bodyStart = message.getMaxHeaderSize();
     const uint32_t bodyEnd = message.getHeaderPos() + message.getMessageSize();
     const uint32_t bodySize = bodyEnd > bodyStart ? bodyEnd - bodyStart : 0;
-    log << fmt::format("[EXCEPTION] {} unread bytes at pos: {}, protocol: {}, current: 0x{} ({:d}), prev: 0x{} ({:d}), "
-                       "error: {}\nBytes: {}\nFull message ({} bytes): {}\n",
-                       unread, position, protocol, hexOpcode(opcode), opcode, hexOpcode(previousOpcode), previousOpcode,
-                       what, unreadBytes, message.getMessageSize(),
-                       formatBytes(message.getBufferData() + bodyStart, bodySize));
+    const std::string record = fmt::format(
+        "[EXCEPTION] {} unread bytes at pos: {}, protocol: {}, current: 0x{} ({:d}), prev: 0x{} ({:d}), "
+        "error: {}\nBytes: {}\nFull message ({} bytes): {}\n",
+        unread, position, protocol, hexOpcode(opcode), opcode, hexOpcode(previousOpcode), previousOpcode, error,
+        stdext::hexDump(message.getReadBuffer(), unread, kPacketLogShownBytes), message.getMessageSize(),
+        stdext::hexDump(message.getBufferData() + bodyStart, bodySize, kPacketLogShownBytes));
+    if (!packetLogTakes(record.size()))
+        return;
+    std::ofstream(kPacketLog, std::ios::app | std::ios::binary) << record;
 }

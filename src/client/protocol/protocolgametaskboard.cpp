@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "client/game/game.h"
@@ -77,17 +80,6 @@ uint32_t remainingDays(uint32_t endTime)
     if (endTime == 0 || endTime <= now)
         return 0;
     return static_cast<uint32_t>(std::min((endTime - now + kSecondsPerDay - 1) / kSecondsPerDay, kMostRemainingDays));
-}
-
-// The ordinary races' ids the preferred list can name: no bosses, ids that fit the wire's u16.
-std::vector<uint16_t> preferableRaces()
-{
-    std::set<uint16_t> ids;
-    for (const RaceType& race : g_things.getRaces()) {
-        if (!race.boss && race.raceId >= 1 && race.raceId <= UINT16_MAX)
-            ids.insert(static_cast<uint16_t>(race.raceId));
-    }
-    return {ids.begin(), ids.end()};
 }
 
 TaskBoardRecord readBountyTask(InputMessage& msg)
@@ -197,20 +189,61 @@ SoulsealEntry soulsealOf(const RaceType& race, uint16_t id, bool done)
     return entry;
 }
 
-// Each ordinary race with a category in list order, done when the player has it; then the player's
-// ids no such race took, in ascending id, from any race of that id or from none.
-std::vector<SoulsealEntry> soulsealEntries(std::set<uint16_t> owned)
+// What the static data gives the soulseal window and the preferred list, built again only when the
+// races change: three bytes of soulseal message would otherwise cost one entry per race.
+struct RaceDerived
 {
-    std::vector<SoulsealEntry> entries;
-    for (const RaceType& race : g_things.getRaces()) {
-        if (!race.hasCategory || race.boss || race.raceId < 1 || race.raceId > UINT16_MAX)
+    uint64_t revision = 0;
+    std::shared_ptr<const SoulsealBase> soulseals;
+    // The first race of each id, for the player's ids that no soulseal entry took.
+    std::unordered_map<uint32_t, size_t> firstRace;
+    std::unordered_set<uint16_t> soulsealIds;
+    std::vector<uint16_t> preferable;
+};
+
+const RaceDerived& raceDerived()
+{
+    static RaceDerived derived;
+    if (derived.revision == g_things.getRacesRevision())
+        return derived;
+    const std::vector<RaceType>& races = g_things.getRaces();
+    auto base = std::make_shared<SoulsealBase>();
+    derived.firstRace.clear();
+    derived.soulsealIds.clear();
+    std::set<uint16_t> preferable;
+    for (size_t i = 0; i < races.size(); ++i) {
+        const RaceType& race = races[i];
+        derived.firstRace.try_emplace(race.raceId, i);
+        if (race.boss || race.raceId < 1 || race.raceId > UINT16_MAX)
             continue;
         const auto id = static_cast<uint16_t>(race.raceId);
-        entries.push_back(soulsealOf(race, id, owned.erase(id) > 0));
+        preferable.insert(id);
+        if (!race.hasCategory)
+            continue;
+        base->entries.push_back(soulsealOf(race, id, false));
+        base->firstOfId.push_back(derived.soulsealIds.insert(id).second);
     }
-    for (const uint16_t id : owned)
-        entries.push_back(soulsealOf(g_things.getRaceData(id), id, true));
-    return entries;
+    derived.soulseals = std::move(base);
+    derived.preferable.assign(preferable.begin(), preferable.end());
+    derived.revision = g_things.getRacesRevision();
+    return derived;
+}
+
+// Each ordinary race with a category in list order, done when the player has it; then the player's
+// ids no such race took, in ascending id, from any race of that id or from none.
+SoulsealList soulsealEntries(std::set<uint16_t> owned)
+{
+    const RaceDerived& derived = raceDerived();
+    SoulsealList list(derived.soulseals);
+    for (const uint16_t id : owned) {
+        if (derived.soulsealIds.contains(id))
+            continue;
+        const auto race = derived.firstRace.find(id);
+        list.others.push_back(
+            soulsealOf(race == derived.firstRace.end() ? RaceType{} : g_things.getRaces()[race->second], id, true));
+    }
+    list.owned = std::move(owned);
+    return list;
 }
 
 } // namespace
@@ -257,7 +290,8 @@ void ProtocolGame::parseBountyTaskData(InputMessage& msg)
     const TaskBoardRecord summary = {
         {"rerollPoints", rerollPoints}, {"claimDaily", flag(dailyClaim == 0)}, {"difficulty", interfaceDifficulty(difficulty)}};
     gameevents::onBountyTaskData(summary, tasks, talismans);
-    gameevents::onBountyPreferredData(slots, uint32_t{0}, preferableRaces());
+    // The ordinary races' ids the preferred list can name: no bosses, ids that fit the wire's u16.
+    gameevents::onBountyPreferredData(slots, uint32_t{0}, raceDerived().preferable);
 }
 
 void ProtocolGame::parseWeeklyTaskData(InputMessage& msg)
@@ -362,7 +396,16 @@ void ProtocolGame::parseSoulsealsData(InputMessage& msg)
         if (const uint16_t id = msg.getU16(); id != 0)
             owned.insert(id);
     }
-    gameevents::onSoulsealsData(soulsealEntries(std::move(owned)));
+    m_pendingSoulseals = std::make_shared<SoulsealList>(soulsealEntries(std::move(owned)));
+}
+
+void ProtocolGame::raisePendingSoulseals()
+{
+    if (!m_pendingSoulseals)
+        return;
+    const std::shared_ptr<SoulsealList> list = std::move(m_pendingSoulseals);
+    m_pendingSoulseals.reset();
+    gameevents::onSoulsealsData(*list);
 }
 
 void ProtocolGame::skipOpcodeBB(InputMessage& msg)

@@ -20,6 +20,7 @@
 #include "client/things/thingtypemanager.h"
 #include "client/world/localplayer.h"
 #include "core/logger.h"
+#include "core/stringutils.h"
 #include "net/inputmessage.h"
 
 namespace {
@@ -82,12 +83,12 @@ std::map<uint8_t, uint8_t> readUpgrades(InputMessage& msg)
     return upgrades;
 }
 
+// The left-over bytes a line shows; a whole frame of them would say no more.
+constexpr size_t kShownLeftOverBytes = 64;
+
 std::string hexBytes(const std::vector<uint8_t>& bytes)
 {
-    std::string text;
-    for (const uint8_t byte : bytes)
-        text += fmt::format("{:02x} ", byte);
-    return text;
+    return stdext::hexDump(bytes.data(), bytes.size(), kShownLeftOverBytes, false);
 }
 
 uint16_t marketCategory(uint16_t itemId)

@@ -4,6 +4,7 @@
 // message cut short changes nothing.
 #include "client/protocol/protocolgame.h"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "client/game/game.h"
 #include "client/game/gamefeatures.h"
 #include "client/game/outfitwindow.h"
+#include "client/things/thingtypemanager.h"
 #include "client/world/item.h"
 #include "client/world/outfit.h"
 #include "net/inputmessage.h"
@@ -26,6 +28,8 @@ constexpr uint16_t kClientEditTextTrailer = 1281;
 constexpr uint16_t kClientEscapeButtonFirst = 971;
 // The feature that also tells the VIP state message carries its status.
 constexpr uint8_t kFeatureVipStatus = Vsk::GameEnterGameOnlyOnEnter;
+// The most entries a look-type range gives.
+constexpr uint32_t kMaxRangeOutfits = 32;
 // The choice modes whose entry carries a value the client does not use.
 constexpr uint8_t kModeWithValue = 1;
 
@@ -62,8 +66,18 @@ OutfitChoiceList getOutfitChoices(InputMessage& msg)
     const auto lookType = [&msg] { return feature(Vsk::GameLooktypeU16) ? msg.getU16() : uint16_t{msg.getU8()}; };
     const uint32_t first = lookType();
     const uint32_t last = lookType();
+    // Only look types the catalogue knows can be shown: a range past them ends at the last one. And
+    // the servers of this form offer a handful of outfits (one sex's, free or premium): a range is
+    // cut at kMaxRangeOutfits, so that four bytes never cost a catalogue's worth of entries and
+    // script tables (0 to 65535 gave 65,536 of each).
+    const size_t known = g_things.getThingTypes(ThingCategoryCreature).size();
+    if (known == 0)
+        return outfits;
+    const uint32_t end = static_cast<uint32_t>(std::min<size_t>({last, known - 1, first + kMaxRangeOutfits - 1}));
+    if (first <= end)
+        outfits.reserve(end - first + 1);
     // Counted wider than the look types, so that a range ending at 65535 ends.
-    for (uint32_t look = first; look <= last; ++look)
+    for (uint32_t look = first; look <= end; ++look)
         outfits.emplace_back(static_cast<uint16_t>(look), std::string(), uint8_t{0}, uint8_t{0});
     return outfits;
 }

@@ -16,15 +16,39 @@ void setField(const char* key, const T& value)
 
 } // namespace
 
-int pushScriptValue(const SoulsealEntry& entry)
+namespace {
+
+void pushSoulseal(const SoulsealEntry& entry, bool done)
 {
     g_lua.createTable(0, 6);
     setField("name", entry.name);
     setField("raceId", entry.raceId);
     setField("soulsealPoints", entry.soulsealPoints);
     setField("category", entry.category);
-    setField("done", entry.done);
+    setField("done", done);
     setField("outfit", entry.outfit);
+}
+
+} // namespace
+
+int pushScriptValue(const SoulsealEntry& entry)
+{
+    pushSoulseal(entry, entry.done);
+    return 1;
+}
+
+int pushScriptValue(const SoulsealList& list)
+{
+    g_lua.createTable(static_cast<int>(list.size()), 0);
+    int index = 0;
+    for (size_t i = 0; list.base && i < list.base->entries.size(); ++i) {
+        pushSoulseal(list.base->entries[i], list.isDone(i));
+        g_lua.rawSeti(++index);
+    }
+    for (const SoulsealEntry& entry : list.others) {
+        pushSoulseal(entry, true);
+        g_lua.rawSeti(++index);
+    }
     return 1;
 }
 

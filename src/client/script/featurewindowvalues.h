@@ -8,6 +8,8 @@
 
 // {name, raceId, soulsealPoints, category, done (boolean), outfit (outfit table)}.
 int pushScriptValue(const SoulsealEntry& entry);
+// The array of its entries, as the array of SoulsealEntry would be.
+int pushScriptValue(const SoulsealList& list);
 
 int pushScriptValue(const ForgeItemEntry& entry);
 // {tier, price}: the price whole, as every 64-bit amount reaches scripts.

@@ -62,6 +62,7 @@ inline void onWeeklyTaskData(const TaskTable& board, const std::vector<TaskTable
 }
 inline void onTaskHuntingShopData(const std::vector<ShopOffer>& offers) { raiseGame(__func__, offers); }
 inline void onSoulsealsData(const std::vector<SoulsealEntry>& entries) { raiseGame(__func__, entries); }
+inline void onSoulsealsData(const SoulsealList& entries) { raiseGame(__func__, entries); }
 
 // Blessings, proficiency and the wheel.
 inline void onUpdateBlessDialog(const BlessDialogData& data) { raiseGame(__func__, data); }

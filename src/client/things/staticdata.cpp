@@ -86,6 +86,7 @@ void ThingTypeManager::loadRaces(std::string_view bytes)
         !data.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
         throw stdext::exception("Couldn't parse staticdata lib.");
 
+    ++m_racesRevision;
     m_races.clear();
     m_races.reserve(static_cast<size_t>(data.monsters_size()) + static_cast<size_t>(data.bosses_size()));
     for (const auto& monster : data.monsters())

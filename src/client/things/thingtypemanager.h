@@ -68,6 +68,8 @@ public:
     // Copies of the races whose name contains the text (case-sensitive; "" matches all), in list order.
     std::vector<RaceType> getRacesByName(const std::string& text) const;
     const std::vector<RaceType>& getRaces() const { return m_races; }
+    // Moves on whenever the races are replaced: what was built from them before is stale then.
+    uint64_t getRacesRevision() const { return m_racesRevision; }
     // Finds the catalogue's proficiencies file while game feature 135 is on; silent on every failure.
     bool resolveProficienciesFile(const std::string& dir);
     // Applies a markup override document (opacity, image, full-ground of single types). A failure logs
@@ -132,6 +134,7 @@ private:
     std::string m_assetHash;
     std::string m_proficienciesFile;
     std::vector<RaceType> m_races;
+    uint64_t m_racesRevision = 1;
     std::string m_catalogPath;
     std::shared_ptr<const nlohmann::json> m_catalog;
 };

@@ -2,6 +2,7 @@
 // drops, unhandled opcodes and parse errors with their "packet.log" record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "client/protocol/opcodetable.h"
 #include "support/gamesessionfixture.h"
 #include "support/logmark.h"
+#include "support/manualclock.h"
 
 using namespace sessiontest;
 
@@ -37,6 +39,7 @@ protected:
     int dispatch(const Bytes& body)
     {
         const InputMessagePtr msg = message(body);
+        protocol->errorLogThrottle().reset();
         protocol->dispatchMessage(msg);
         return msg->getReadSize();
     }
@@ -179,19 +182,83 @@ TEST_F(DispatcherTest, MessageEndingInsideAHandlerIsAParseErrorRecordedInPacketL
     EXPECT_EQ(events(), std::vector<std::string>{"onLoginWait(wait,3)"});
 }
 
-TEST_F(DispatcherTest, PacketLogStopsGrowingPastItsLimit)
+TEST_F(DispatcherTest, PacketLogStopsGrowingAtItsLimitWithOneLineSayingSo)
 {
+    constexpr std::uintmax_t kLimit = 1024 * 1024;
+    const std::string limitLine =
+        "[LIMIT] packet.log has reached its size limit: no further parse errors are recorded in it\n";
     {
-        std::ofstream big("packet.log", std::ios::binary);
-        big.seekp(16 * 1024 * 1024);
-        big.put('x');
+        std::ofstream almost("packet.log", std::ios::binary);
+        almost << std::string(kLimit - 100, 'x');
     }
-    const auto before = std::filesystem::file_size("packet.log");
     LogMark mark;
-    dispatch(WireWriter().u8(0x16));
-    dispatch(WireWriter().u8(0x16));
-    EXPECT_EQ(std::filesystem::file_size("packet.log"), before);
+    // Each record is larger than what is left: the first leaves the limit line, the rest nothing.
+    for (int i = 0; i < 3; ++i)
+        dispatch(WireWriter().u8(0x16));
+    const std::string log = packetLog();
+    EXPECT_EQ(log.size(), kLimit - 100 + limitLine.size());
+    EXPECT_EQ(log.substr(log.size() - limitLine.size()), limitLine);
+    EXPECT_EQ(log.find("[EXCEPTION]"), std::string::npos);
     EXPECT_LE(mark.count(Fw::LogWarning, "no further parse errors are recorded"), 1);
+
+    // A file an earlier run filled gets no second limit line.
+    dispatch(WireWriter().u8(0x16));
+    EXPECT_EQ(packetLog().size(), log.size());
+}
+
+TEST_F(DispatcherTest, ParseErrorsShowAtMost64BytesOfTheMessage)
+{
+    // A handler that fails at the start of a 60,000-byte body: the line and the record show the start
+    // and count the rest, instead of 180 KB of hexadecimal each.
+    WireWriter w;
+    w.u8(0x9A).u8(0x16).u16(60000);
+    for (int i = 0; i < 60000 - 1; ++i)
+        w.u8(0xAB);
+    LogMark mark;
+    dispatch(w);
+    const auto entries = mark.entries();
+    const auto error = std::find_if(entries.begin(), entries.end(), [](const LogMessage& entry) {
+        return entry.level == Fw::LogError && entry.message.find("parse message exception") != std::string::npos;
+    });
+    ASSERT_NE(error, entries.end());
+    EXPECT_LE(error->message.size(), 1024u + 3u) << error->message.size();
+    const auto shownBytes = [](const std::string& text, const std::string& from) {
+        const size_t start = text.find(from);
+        const size_t end = text.find("... (", start);
+        return (start == std::string::npos || end == std::string::npos) ? -1 : static_cast<int>(end - start - from.size()) / 3;
+    };
+    EXPECT_EQ(shownBytes(error->message, "Next unread bytes: "), 64) << error->message;
+    EXPECT_NE(error->message.find(" more bytes)"), std::string::npos);
+    const std::string log = packetLog();
+    EXPECT_LT(log.size(), 8u * 1024) << log.size();
+    EXPECT_EQ(shownBytes(log, "Full message (60003 bytes): "), 1024) << log.substr(0, 400);
+    EXPECT_NE(log.find("Full message (60003 bytes): 9A 16 60 EA AB"), std::string::npos) << log.substr(0, 400);
+}
+
+TEST_F(DispatcherTest, AFloodOfOneBadMessageWritesAFewLinesAndOneCount)
+{
+    // 100,000 four-byte messages whose handler runs out of bytes, all within one loop iteration (the
+    // clock held still), then the clock moves on and the next error line comes after the count.
+    ManualClock clock;
+    protocol->errorLogThrottle().reset();
+    const Bytes bad = WireWriter().u8(0x16).u16(5).u8(1);
+    LogMark mark;
+    for (int i = 0; i < 100000; ++i)
+        protocol->dispatchMessage(message(bad));
+    EXPECT_EQ(mark.count(Fw::LogError, "parse message exception"), 5);
+    EXPECT_EQ(mark.entries().size(), 5u);
+
+    clock.advance(1000);
+    LogMark next;
+    protocol->dispatchMessage(message(bad));
+    const auto entries = next.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].level, Fw::LogWarning);
+    EXPECT_NE(entries[0].message.find("99995 more messages like this were left out within one second: ProtocolGame "
+                                      "parse message exception, last opcode: 0x16: InputMessage eof reached"),
+              std::string::npos)
+        << entries[0].message;
+    EXPECT_NE(entries[1].message.find("parse message exception"), std::string::npos);
 }
 
 TEST_F(DispatcherTest, ConditionalRowsOnBothSidesOfTheirThresholds)

@@ -429,6 +429,62 @@ TEST_F(TaskBoardMessagesTest, WithoutStaticDataThePreferableRacesAndSoulsealsAre
                                 ")"}));
 }
 
+TEST_F(TaskBoardMessagesTest, SoulsealListsThatFollowEachOtherRaiseTheLastOnce)
+{
+    // Each list costs a script table per race for three bytes of message: of a thousand copies in a
+    // row only the last is raised; a list followed by another message is raised before it.
+    const ProtocolGamePtr protocol = attachEndpointAt(1332, {kSoulsealList});
+    WireWriter w;
+    w.u8(0xBA).u16(1).u16(30);
+    w.u8(0x5B).u8(0).u8(0).u8(0).u8(1).u8(0);
+    writeTalismans(w, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    w.u8(0);
+    for (int i = 0; i < 1000; ++i)
+        w.u8(0xBA).u16(0);
+    w.u8(0xBA).u16(1).u16(9);
+    ASSERT_EQ(dispatch(protocol, w), 0);
+    const auto raised = events();
+    ASSERT_EQ(raised.size(), 4u);
+    const std::string wolf = soulseal("Wolf", 30, 30, 2, true, outfit(27, 0, 1, 2, 3, 4));
+    EXPECT_NE(raised[0].find("onSoulsealsData(" + arr({wolf}).substr(0, arr({wolf}).size() - 1)), std::string::npos)
+        << raised[0];
+    EXPECT_EQ(raised[1].rfind("onBountyTaskData(", 0), 0u);
+    EXPECT_EQ(raised[2].rfind("onBountyPreferredData(", 0), 0u);
+    EXPECT_EQ(raised[3], "onSoulsealsData(" +
+                             arr({soulseal("Wolf", 30, 30, 2, false, outfit(27, 0, 1, 2, 3, 4)),
+                                  soulseal("7", 7, 3010, 255, false, outfit(0, 3031)),
+                                  soulseal("Wolf Twin", 30, 20, 1, false, outfit(28)),
+                                  soulseal("Slime", 9, 10, 0, true, outfit(0))}) +
+                             ")");
+
+    // A list whole before a message that fails is still raised; a cut list is not.
+    clearEvents();
+    EXPECT_EQ(dispatch(protocol, WireWriter().u8(0xBA).u16(0).u8(0xBA).u16(2).u16(9)), -1);
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(events()[0].find("true"), std::string::npos) << events()[0];
+}
+
+TEST_F(TaskBoardMessagesTest, TheSoulsealListFollowsTheStaticDataLoadedLast)
+{
+    // The list drawn from the races is kept between messages: replacing the races must replace it.
+    const ProtocolGamePtr protocol = attachEndpointAt(1332, {kSoulsealList});
+    const std::string wolf = soulseal("Wolf", 30, 30, 2, false, outfit(27, 0, 1, 2, 3, 4));
+    ASSERT_EQ(dispatch(protocol, WireWriter().u8(0xBA).u16(0)), 0);
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_NE(events()[0].find(wolf), std::string::npos) << events()[0];
+
+    g_things.loadRaces("");
+    clearEvents();
+    ASSERT_EQ(dispatch(protocol, WireWriter().u8(0xBA).u16(1).u16(30)), 0);
+    EXPECT_EQ(events(), (std::vector<std::string>{"onSoulsealsData(" + arr({soulseal("30", 30, 0, 0, true, outfit(0))}) + ")"}));
+
+    g_things.loadRaces(staticData());
+    clearEvents();
+    ASSERT_EQ(dispatch(protocol, WireWriter().u8(0xBA).u16(0)), 0);
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_NE(events()[0].find(wolf), std::string::npos) << events()[0];
+}
+
 namespace {
 
 // Every message of the family in the form of the session's version and features: each sub-type,

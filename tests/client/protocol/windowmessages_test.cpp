@@ -43,6 +43,22 @@ void outfitHead(WireWriter& w, uint16_t mount)
     }
 }
 
+// A catalogue that knows every look type the wire can name (65,536 of them, all the null type).
+void knowEveryLookType()
+{
+    ThingTypeList& types = g_things.editThingTypes(ThingCategoryCreature);
+    types.resize(size_t{UINT16_MAX} + 1, types.front());
+}
+
+// The events' text of the range's entries: {look,,0,0} each.
+std::string rangeEntries(int first, int last)
+{
+    std::string text;
+    for (int look = first; look <= last; ++look)
+        text += (look == first ? "" : ",") + fmt::format("{{{},,0,0}}", look);
+    return text;
+}
+
 std::vector<MessageCase> cases()
 {
     using namespace Vsk;
@@ -86,9 +102,29 @@ std::vector<MessageCase> cases()
         {"0xC8 look-type range first 5 last 3: no entries", 1098, {},
          [](WireWriter& w) { outfitHead(w, 0); w.u8(5).u8(3); },
          {"onOpenOutfitWindow(creature:5,{},nil,{},{},{},{},{},{})"}},
-        {"0xC8 range with 42 ending at 65535: two entries", 1098, {GameLooktypeU16},
+        {"0xC8 range of a catalogue that knows every look: the first 32 only", 1098, {GameLooktypeU16},
+         [](WireWriter& w) { outfitHead(w, 0); w.u16(1000).u16(65535); },
+         {"onOpenOutfitWindow(creature:5,{" + rangeEntries(1000, 1031) + "},nil,{},{},{},{},{},{})"}, {},
+         [](ProtocolGame&) { knowEveryLookType(); }},
+        {"0xC8 range of exactly 32 looks", 1098, {GameLooktypeU16},
+         [](WireWriter& w) { outfitHead(w, 0); w.u16(128).u16(159); },
+         {"onOpenOutfitWindow(creature:5,{" + rangeEntries(128, 159) + "},nil,{},{},{},{},{},{})"}, {},
+         [](ProtocolGame&) { knowEveryLookType(); }},
+        {"0xC8 range with 42 ending at 65535 of a catalogue that knows it: two entries", 1098, {GameLooktypeU16},
          [](WireWriter& w) { outfitHead(w, 0); w.u16(65534).u16(65535); },
-         {"onOpenOutfitWindow(creature:5,{{65534,,0,0},{65535,,0,0}},nil,{},{},{},{},{},{})"}},
+         {"onOpenOutfitWindow(creature:5,{{65534,,0,0},{65535,,0,0}},nil,{},{},{},{},{},{})"}, {},
+         [](ProtocolGame&) { knowEveryLookType(); }},
+        {"0xC8 range 0 to 65535: only the look types the catalogue knows", 1098, {GameLooktypeU16},
+         [](WireWriter& w) { outfitHead(w, 0); w.u16(0).u16(65535); },
+         {"onOpenOutfitWindow(creature:5,{{0,,0,0},{1,,0,0},{2,,0,0},{3,,0,0},{4,,0,0},{5,,0,0},{6,,0,0},"
+          "{7,,0,0}},nil,{},{},{},{},{},{})"},
+         {}, [](ProtocolGame&) { fillThingTypes(ThingCategoryCreature, kLastLook); }},
+        {"0xC8 range from a known look past the catalogue ends at its last", 1098, {},
+         [](WireWriter& w) { outfitHead(w, 0); w.u8(6).u8(200); },
+         {"onOpenOutfitWindow(creature:5,{{6,,0,0},{7,,0,0}},nil,{},{},{},{},{},{})"}},
+        {"0xC8 range wholly past the catalogue: no entries", 1098, {},
+         [](WireWriter& w) { outfitHead(w, 0); w.u8(8).u8(255); },
+         {"onOpenOutfitWindow(creature:5,{},nil,{},{},{},{},{},{})"}},
         {"0xC8 range of one u8 look", 1098, {},
          [](WireWriter& w) { outfitHead(w, 0); w.u8(4).u8(4); },
          {"onOpenOutfitWindow(creature:5,{{4,,0,0}},nil,{},{},{},{},{},{})"}},

@@ -337,8 +337,12 @@ void Protocol::processReceivedBody(const uint8_t* buffer, size_t size)
         traceFramingError("received data while disconnected");
         return;
     }
-    if (!deframeBody(buffer, size))
+    // A frame that cannot be opened is dropped whole. Its length was sound, so the next frame starts
+    // right behind it: reading on keeps the session, where stopping would leave it waiting for good.
+    if (!deframeBody(buffer, size)) {
+        recv();
         return;
+    }
 
     const InputMessage& message = *m_inputMessage;
     if (m_recorder) {

@@ -551,7 +551,7 @@ protected:
     std::shared_ptr<TestProtocol> protocol = std::make_shared<TestProtocol>();
 };
 
-TEST_P(RejectTest, FrameIsDroppedAndReadingStops)
+TEST_P(RejectTest, FrameIsDroppedAndTheNextIsRead)
 {
     const RejectCase& c = GetParam();
     protocol->connectHook = [&](TestProtocol& p) { switchOnAndRead(p, c.integrity, c.xtea); };
@@ -569,12 +569,11 @@ TEST_P(RejectTest, FrameIsDroppedAndReadingStops)
         EXPECT_EQ(entry.message.find("Logger::"), std::string::npos) << entry.message;
     }
 
-    // A good frame after the bad one is not read: the protocol reads no further.
+    // A good frame after the bad one is read: only the bad frame is lost, and the connection stays open.
     FrameCodec codec({c.version >= 1405, c.integrity == FrameOptions::None ? FrameOptions::Checksum : c.integrity,
                       c.xtea, kKey, FrameOptions::Uncompressed});
     server.send(codec.encode({1, 2, 3}));
-    EXPECT_NO_THROW(pollFor(20ms));
-    EXPECT_TRUE(protocol->bodies.empty());
+    EXPECT_NO_THROW(EXPECT_TRUE(pollUntil([&] { return protocol->bodies.size() == 1; })));
     EXPECT_TRUE(protocol->isConnected()) << "the connection stays open";
     EXPECT_TRUE(protocol->errors.empty());
 }

@@ -570,8 +570,7 @@ TEST_P(RejectTest, FrameIsDroppedAndTheNextIsRead)
     }
 
     // A good frame after the bad one is read: only the bad frame is lost, and the connection stays open.
-    FrameCodec codec({c.version >= 1405, c.integrity == FrameOptions::None ? FrameOptions::Checksum : c.integrity,
-                      c.xtea, kKey, FrameOptions::Uncompressed});
+    FrameCodec codec({c.version >= 1405, c.integrity, c.xtea, kKey, FrameOptions::Uncompressed});
     server.send(codec.encode({1, 2, 3}));
     EXPECT_NO_THROW(EXPECT_TRUE(pollUntil([&] { return protocol->bodies.size() == 1; })));
     EXPECT_TRUE(protocol->isConnected()) << "the connection stays open";

@@ -189,7 +189,8 @@ TEST_F(TablesTest, ZeroBytesReachViewsCutAndOwnedTextsWhole)
     EXPECT_EQ(log.count(Fw::LogError, "Invalid pattern"), 1);
 
     EXPECT_EQ(outcome("return g_things.loadDat('a\\0b')"), "false");
-    EXPECT_EQ(log.count(Fw::LogError, std::string("Failed to read dat 'a\0b", 22)), 1);
+    // The whole name reaches the log, its zero byte shown as an escape.
+    EXPECT_EQ(log.count(Fw::LogError, "Failed to read dat 'a\\x00b"), 1);
 }
 
 TEST_F(TablesTest, MapRowsAnswerAtTheirEdges)

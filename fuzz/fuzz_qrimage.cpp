@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const int side = image->getWidth();
-    if (side != image->getHeight() || side < 21 || side % 2 == 0 || side > UIQrCode::kFallbackMaxSide ||
+    if (side != image->getHeight() || side < 21 || side % 2 == 0 || side > UIQrCode::kMaxImageSide ||
         image->getPixels().size() != static_cast<size_t>(side) * side * 4)
         std::abort();
     return 0;

@@ -136,4 +136,16 @@ void collectCandidates(const HtmlNodePtr& node, const ParsedSelector& steps, std
     });
 }
 
+void takeMatches(const HtmlNodePtr& scope, const ParsedSelector& steps, std::vector<HtmlNodePtr>& candidates,
+                 std::unordered_set<const HtmlNode*>& taken, std::vector<HtmlNodePtr>& result)
+{
+    SelectorMatcher matcher(steps);
+    for (HtmlNodePtr& candidate : candidates) {
+        if (candidate == scope || taken.count(candidate.get()) || !matcher.matches(candidate, 0))
+            continue;
+        taken.insert(candidate.get());
+        result.push_back(std::move(candidate));
+    }
+}
+
 } // namespace css::detail

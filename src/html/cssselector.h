@@ -102,6 +102,10 @@ private:
 };
 
 void collectCandidates(const HtmlNodePtr& node, const ParsedSelector& steps, std::vector<HtmlNodePtr>& out);
+// Moves the candidates the selector matches into result: each node once over the pieces of a selector
+// list (taken holds those already moved), the query's scope itself left out.
+void takeMatches(const HtmlNodePtr& scope, const ParsedSelector& steps, std::vector<HtmlNodePtr>& candidates,
+                 std::unordered_set<const HtmlNode*>& taken, std::vector<HtmlNodePtr>& result);
 bool matchSelector(const HtmlNodePtr& node, const ParsedSelector& steps, size_t index);
 bool matchCompound(const HtmlNodePtr& node, const CompoundSelector& compound);
 bool matchPseudoClass(const HtmlNodePtr& node, std::string_view text);

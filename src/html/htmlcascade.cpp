@@ -146,13 +146,7 @@ std::vector<HtmlNodePtr> RuleMatcher::matches(const std::string& selectors)
         } else {
             css::detail::collectCandidates(m_root, steps, candidates);
         }
-        css::detail::SelectorMatcher matcher(steps);
-        for (HtmlNodePtr& candidate : candidates) {
-            if (candidate == m_root || taken.count(candidate.get()) || !matcher.matches(candidate, 0))
-                continue;
-            taken.insert(candidate.get());
-            result.push_back(std::move(candidate));
-        }
+        css::detail::takeMatches(m_root, steps, candidates, taken, result);
     }
     return result;
 }

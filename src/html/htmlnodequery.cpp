@@ -20,13 +20,7 @@ std::vector<HtmlNodePtr> HtmlNode::querySelectorAll(const std::string& selectors
             continue;
         candidates.clear();
         css::detail::collectCandidates(self, steps, candidates);
-        css::detail::SelectorMatcher matcher(steps);
-        for (HtmlNodePtr& candidate : candidates) {
-            if (candidate == self || taken.count(candidate.get()) || !matcher.matches(candidate, 0))
-                continue;
-            taken.insert(candidate.get());
-            result.push_back(std::move(candidate));
-        }
+        css::detail::takeMatches(self, steps, candidates, taken, result);
     }
     return result;
 }

@@ -270,8 +270,15 @@ TEST_P(StreamingServerTest, TimersExitAndMemoryHoldWhileMovesStream)
     // few timers.
     EXPECT_LE(probe.maxScheduled, 32u) << "scheduled events piled up while moves streamed (" << scheduledBefore
                                        << " when the probe began)";
+    // The address sanitizer keeps freed memory back (its quarantine) and so grows by design: there the
+    // scheduled events above are the measure.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(residentAfter, residentBefore + 64u * 1024 * 1024)
         << "resident memory grew from " << residentBefore / 1048576 << " MB to " << residentAfter / 1048576 << " MB";
+#else
+    (void)residentAfter;
+    (void)residentBefore;
+#endif
 
     finishScript(kStep);
     EXPECT_TRUE(holds("g_game.isOnline()")) << "the stream was all valid";

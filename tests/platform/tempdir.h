@@ -53,10 +53,16 @@ inline void removeTempFolder(const std::filesystem::path& folder)
 class TempFolderRegistry
 {
 public:
+    // Never destroyed: owners in static storage of their own (a fuzz target's) may be destroyed after
+    // it at exit and still call remove. The folders left are removed by an exit handler instead.
     static TempFolderRegistry& get()
     {
-        static TempFolderRegistry registry;
-        return registry;
+        static TempFolderRegistry* const registry = [] {
+            auto* made = new TempFolderRegistry;
+            std::atexit([] { get().removeAll(); });
+            return made;
+        }();
+        return *registry;
     }
     void add(const std::filesystem::path& folder)
     {
@@ -68,12 +74,14 @@ public:
         const std::lock_guard lock(m_mutex);
         m_folders.erase(folder);
     }
-    ~TempFolderRegistry()
+    void removeAll()
     {
+        const std::lock_guard lock(m_mutex);
         if (::getpid() != m_owner)
             return;
         for (const auto& folder : m_folders)
             removeTempFolder(folder);
+        m_folders.clear();
     }
 
 private:

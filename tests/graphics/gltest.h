@@ -49,12 +49,7 @@ protected:
 
     static ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = kTolerance)
     {
-        for (int i = 0; i < 4; ++i)
-            if (std::abs(actual[i] - expected[i]) > tolerance)
-                return ::testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                                     << ", " << actual[3] << ") expected (" << expected[0] << ", "
-                                                     << expected[1] << ", " << expected[2] << ", " << expected[3] << ")";
-        return ::testing::AssertionSuccess();
+        return glstage::near(actual, expected, tolerance);
     }
 
     static ImagePtr solidImage(int w, int h, Rgba c)

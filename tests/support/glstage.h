@@ -2,10 +2,13 @@
 // for the program, a fresh painter over the default surface per test, and pixels read back from it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <GLES2/gl2.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "core/eventdispatcher.h"
@@ -58,6 +61,42 @@ inline Rgba readPixel(int x, int y, int height = kSurfaceSize)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
     return {p[0], p[1], p[2], p[3]};
+}
+
+// Whether the first `channels` components of two colours differ by at most `tolerance` each (drivers
+// round blends and scaled samples a step or two apart); a failure names both colours.
+inline ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance, int channels = 4)
+{
+    for (int i = 0; i < channels; ++i) {
+        if (std::abs(actual[i] - expected[i]) <= tolerance)
+            continue;
+        auto failure = ::testing::AssertionFailure();
+        for (const Rgba* colour : {&actual, &expected}) {
+            failure << (colour == &actual ? "got (" : " expected (");
+            for (int c = 0; c < channels; ++c)
+                failure << (c ? ", " : "") << (*colour)[c];
+            failure << ")";
+        }
+        return failure;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A pixel a test expects, with what it shows for the failure message.
+struct Probe
+{
+    const char* what;
+    int x;
+    int y;
+    Rgba colour;
+};
+
+// Every probe read back from the default surface and compared within the tolerance.
+inline void expectProbes(const Probe* begin, const Probe* end, int tolerance = 2)
+{
+    for (const Probe* probe = begin; probe != end; ++probe)
+        EXPECT_TRUE(near(readPixel(probe->x, probe->y), probe->colour, tolerance))
+            << probe->what << " at " << probe->x << "," << probe->y;
 }
 
 } // namespace glstage

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "roadsession.h"
@@ -55,13 +54,8 @@ inline Catalogue makeCatalogue(uint16_t version)
 // the camera tile's middle is (120, 88).
 inline ::testing::AssertionResult tileIs(int dx, int dy, const glstage::Rgba& expected, int tolerance = 6)
 {
-    const glstage::Rgba actual = glstage::readPixel(120 + 16 * dx, 88 + 16 * dy);
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(actual[i] - expected[i]) > tolerance)
-            return ::testing::AssertionFailure() << "tile (" << dx << ", " << dy << ") is (" << actual[0] << ", "
-                                                 << actual[1] << ", " << actual[2] << "), expected (" << expected[0]
-                                                 << ", " << expected[1] << ", " << expected[2] << ")";
-    return ::testing::AssertionSuccess();
+    return glstage::near(glstage::readPixel(120 + 16 * dx, 88 + 16 * dy), expected, tolerance, 3)
+           << " on tile (" << dx << ", " << dy << ")";
 }
 
 } // namespace mainroad

@@ -55,12 +55,7 @@ protected:
 
     static ::testing::AssertionResult rgbNear(const Rgba& actual, const Rgba& expected, int tolerance = 3)
     {
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(actual[i] - expected[i]) > tolerance)
-                return ::testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                                     << ") expected (" << expected[0] << ", " << expected[1] << ", "
-                                                     << expected[2] << ")";
-        return ::testing::AssertionSuccess();
+        return glstage::near(actual, expected, tolerance, 3);
     }
 };
 

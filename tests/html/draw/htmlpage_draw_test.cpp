@@ -6,7 +6,7 @@
 #include <GLES2/gl2.h>
 
 #include <array>
-#include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "graphics/drawpoolmanager.h"
@@ -46,13 +46,7 @@ constexpr const char* kHtml =
     "<div class=\"float\"></div>"
     "</div></html>";
 
-struct Probe
-{
-    const char* what;
-    int x;
-    int y;
-    Rgba colour;
-};
+using glstage::Probe;
 
 // Rectangles worked out by hand from the layout rules, the page's content edge at (5, 5):
 //   row 5,5 200x30: (200 - 2 x 10) / 3 = 60 per box: 5..64, 75..134, 145..204
@@ -123,15 +117,6 @@ protected:
         ASSERT_TRUE(pool->takeFrame());
         pool->replay();
     }
-
-    static ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected)
-    {
-        for (int i = 0; i < 4; ++i)
-            if (std::abs(actual[i] - expected[i]) > 2)
-                return ::testing::AssertionFailure()
-                       << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", " << actual[3] << ")";
-        return ::testing::AssertionSuccess();
-    }
 };
 
 TEST_F(HtmlPageDrawTest, EveryBoxShowsWhereTheLayoutPutsIt)
@@ -142,9 +127,7 @@ TEST_F(HtmlPageDrawTest, EveryBoxShowsWhereTheLayoutPutsIt)
     settle();
     ASSERT_EQ(m_parent->getChildCount(), 1u) << "the page is one top-level block";
     drawParent();
-    for (const Probe& probe : kProbes)
-        EXPECT_TRUE(near(glstage::readPixel(probe.x, probe.y), probe.colour)) << probe.what << " at " << probe.x << ","
-                                                                              << probe.y;
+    glstage::expectProbes(std::begin(kProbes), std::end(kProbes));
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 
 #include <GLES2/gl2.h>
 
-#include <cstdlib>
 #include <functional>
+#include <iterator>
 
 #include "graphics/drawpoolmanager.h"
 #include "graphics/graphics.h"
@@ -24,13 +24,7 @@ static_assert(kSize == htmltest::ShippedHtmlTest::kRootSize);
 
 const Rgba kWhite{255, 255, 255, 255};
 
-struct Probe
-{
-    const char* what;
-    int x;
-    int y;
-    Rgba colour;
-};
+using glstage::Probe;
 
 // Worked out by hand from the page, its sheet and the default sheet. The body fills the root's width
 // (0..255) with its 10 px padding: the content runs from x 10 to 245. DejaVu Sans lines are 29 px
@@ -107,15 +101,6 @@ protected:
                 count += accept(glstage::readPixel(x, y)) ? 1 : 0;
         return count;
     }
-
-    static ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected)
-    {
-        for (int i = 0; i < 4; ++i)
-            if (std::abs(actual[i] - expected[i]) > 2)
-                return ::testing::AssertionFailure()
-                       << "got (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", " << actual[3] << ")";
-        return ::testing::AssertionSuccess();
-    }
 };
 
 TEST_F(HtmlShippedDrawTest, ThePlainPageOfAModuleDrawsAsItsMarkupAndSheetSay)
@@ -126,9 +111,7 @@ TEST_F(HtmlShippedDrawTest, ThePlainPageOfAModuleDrawsAsItsMarkupAndSheetSay)
     for (const std::string& message : log.messages())
         ADD_FAILURE() << "logged: " << message;
     drawRoot();
-    for (const Probe& probe : kProbes)
-        EXPECT_TRUE(near(glstage::readPixel(probe.x, probe.y), probe.colour))
-            << probe.what << " at " << probe.x << "," << probe.y;
+    glstage::expectProbes(std::begin(kProbes), std::end(kProbes));
 
     // The text stands in the runs that hold it: black glyphs in the heading and the list items, red
     // ones in the red span and none of them elsewhere on the paragraph's line.

@@ -75,11 +75,7 @@ protected:
 
     static ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = 2)
     {
-        for (int i = 0; i < 4; ++i)
-            if (std::abs(actual[i] - expected[i]) > tolerance)
-                return ::testing::AssertionFailure() << "got (" << actual[0] << ", " << actual[1] << ", "
-                                                     << actual[2] << ", " << actual[3] << ")";
-        return ::testing::AssertionSuccess();
+        return glstage::near(actual, expected, tolerance);
     }
 
     // A solid PNG under the search path, by its resource name.

@@ -136,16 +136,31 @@ void collectCandidates(const HtmlNodePtr& node, const ParsedSelector& steps, std
     });
 }
 
-void takeMatches(const HtmlNodePtr& scope, const ParsedSelector& steps, std::vector<HtmlNodePtr>& candidates,
-                 std::unordered_set<const HtmlNode*>& taken, std::vector<HtmlNodePtr>& result)
+std::vector<HtmlNodePtr> selectAll(const HtmlNodePtr& scope, const std::string& selectors,
+                                   const CandidateCollector& collect)
 {
-    SelectorMatcher matcher(steps);
-    for (HtmlNodePtr& candidate : candidates) {
-        if (candidate == scope || taken.count(candidate.get()) || !matcher.matches(candidate, 0))
+    std::vector<HtmlNodePtr> result;
+    const std::vector<std::string> pieces = splitQueryList(selectors);
+    if (pieces.empty())
+        return result;
+    const QueryScope hold(scope.get());
+    std::unordered_set<const HtmlNode*> taken;
+    std::vector<HtmlNodePtr> candidates;
+    for (const std::string& piece : pieces) {
+        const ParsedSelector& steps = getParsedSelector(piece);
+        if (steps.empty())
             continue;
-        taken.insert(candidate.get());
-        result.push_back(std::move(candidate));
+        candidates.clear();
+        collect(steps, candidates);
+        SelectorMatcher matcher(steps);
+        for (HtmlNodePtr& candidate : candidates) {
+            if (candidate == scope || taken.count(candidate.get()) || !matcher.matches(candidate, 0))
+                continue;
+            taken.insert(candidate.get());
+            result.push_back(std::move(candidate));
+        }
     }
+    return result;
 }
 
 } // namespace css::detail

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -102,10 +103,12 @@ private:
 };
 
 void collectCandidates(const HtmlNodePtr& node, const ParsedSelector& steps, std::vector<HtmlNodePtr>& out);
-// Moves the candidates the selector matches into result: each node once over the pieces of a selector
-// list (taken holds those already moved), the query's scope itself left out.
-void takeMatches(const HtmlNodePtr& scope, const ParsedSelector& steps, std::vector<HtmlNodePtr>& candidates,
-                 std::unordered_set<const HtmlNode*>& taken, std::vector<HtmlNodePtr>& result);
+// Lists the nodes one piece of a selector list may match (any superset of its matches).
+using CandidateCollector = std::function<void(const ParsedSelector& steps, std::vector<HtmlNodePtr>& out)>;
+// The elements the comma-separated selectors match under scope: each once, in the order the pieces
+// find them, the scope itself left out; pieces that do not parse match nothing.
+std::vector<HtmlNodePtr> selectAll(const HtmlNodePtr& scope, const std::string& selectors,
+                                   const CandidateCollector& collect);
 bool matchSelector(const HtmlNodePtr& node, const ParsedSelector& steps, size_t index);
 bool matchCompound(const HtmlNodePtr& node, const CompoundSelector& compound);
 bool matchPseudoClass(const HtmlNodePtr& node, std::string_view text);

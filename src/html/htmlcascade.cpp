@@ -108,22 +108,12 @@ void RuleMatcher::takeListed(const HtmlIndexList& list, std::vector<HtmlNodePtr>
 
 std::vector<HtmlNodePtr> RuleMatcher::matches(const std::string& selectors)
 {
-    std::vector<HtmlNodePtr> result;
     if (!m_root)
-        return result;
+        return {};
     if (!m_rootIsTop)
         return m_root->querySelectorAll(selectors);
-    const std::vector<std::string> pieces = css::detail::splitQueryList(selectors);
-    if (pieces.empty())
-        return result;
-    const css::detail::QueryScope scope(m_root.get());
-    std::unordered_set<const HtmlNode*> taken;
-    std::vector<HtmlNodePtr> candidates;
-    for (const std::string& piece : pieces) {
-        const css::ParsedSelector& steps = css::detail::getParsedSelector(piece);
-        if (steps.empty())
-            continue;
-        candidates.clear();
+    return css::detail::selectAll(m_root, selectors, [this](const css::ParsedSelector& steps,
+                                                            std::vector<HtmlNodePtr>& out) {
         // The candidates of the query's own collection, but for its fallbacks past an index that
         // holds no live element: every element of the tree is listed under its tag and classes, so
         // the fallback's candidates would all fail the subject's class or type test. The root's own
@@ -131,24 +121,22 @@ std::vector<HtmlNodePtr> RuleMatcher::matches(const std::string& selectors)
         const css::CompoundSelector& subject = steps.front().compound;
         const bool typed = !subject.tag.empty() && subject.tag != "*";
         if (css::detail::hasNodeTypePseudoClass(subject) || !subject.id.empty()) {
-            css::detail::collectCandidates(m_root, steps, candidates);
+            css::detail::collectCandidates(m_root, steps, out);
         } else if (!subject.classes.empty()) {
             if (const auto it = m_root->classIndex.find(subject.classes.front()); it != m_root->classIndex.end())
-                takeListed(it->second, candidates);
+                takeListed(it->second, out);
             if (typed)
-                std::erase_if(candidates, [&subject](const HtmlNodePtr& found) { return found->tag != subject.tag; });
+                std::erase_if(out, [&subject](const HtmlNodePtr& found) { return found->tag != subject.tag; });
         } else if (typed) {
             const std::string tag = htmlLowered(subject.tag);
             if (const auto it = m_root->tagIndex.find(tag); it != m_root->tagIndex.end())
-                takeListed(it->second, candidates);
-            if (candidates.empty() && tag == "root")
-                css::detail::collectCandidates(m_root, steps, candidates);
+                takeListed(it->second, out);
+            if (out.empty() && tag == "root")
+                css::detail::collectCandidates(m_root, steps, out);
         } else {
-            css::detail::collectCandidates(m_root, steps, candidates);
+            css::detail::collectCandidates(m_root, steps, out);
         }
-        css::detail::takeMatches(m_root, steps, candidates, taken, result);
-    }
-    return result;
+    });
 }
 
 bool isInheritedProperty(std::string_view property)

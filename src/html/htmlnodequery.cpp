@@ -1,5 +1,4 @@
 // The two selector queries of HtmlNode.
-#include <unordered_set>
 
 #include "html/cssselector.h"
 #include "html/htmlnode.h"
@@ -7,22 +6,10 @@
 std::vector<HtmlNodePtr> HtmlNode::querySelectorAll(const std::string& selectors)
 {
     const HtmlNodePtr self = shared_from_this();
-    const std::vector<std::string> pieces = css::detail::splitQueryList(selectors);
-    std::vector<HtmlNodePtr> result;
-    if (pieces.empty())
-        return result;
-    const css::detail::QueryScope scope(this);
-    std::unordered_set<const HtmlNode*> taken;
-    std::vector<HtmlNodePtr> candidates;
-    for (const std::string& piece : pieces) {
-        const css::ParsedSelector& steps = css::detail::getParsedSelector(piece);
-        if (steps.empty())
-            continue;
-        candidates.clear();
-        css::detail::collectCandidates(self, steps, candidates);
-        css::detail::takeMatches(self, steps, candidates, taken, result);
-    }
-    return result;
+    return css::detail::selectAll(self, selectors,
+                                  [&self](const css::ParsedSelector& steps, std::vector<HtmlNodePtr>& out) {
+                                      css::detail::collectCandidates(self, steps, out);
+                                  });
 }
 
 HtmlNodePtr HtmlNode::querySelector(const std::string& selectors)

@@ -500,6 +500,8 @@ struct RejectCase
     const char* log;
 };
 
+void PrintTo(const RejectCase& c, std::ostream* out) { *out << c.name; }
+
 Bytes enciphered(Bytes plain)
 {
     FrameCodec::xteaEncrypt(plain.data(), plain.size(), kKey);
@@ -535,7 +537,10 @@ std::vector<RejectCase> rejectCases()
     };
 }
 
-class RejectTest : public ::testing::TestWithParam<RejectCase>
+// A protocol of the case's version connected to a live server on 127.0.0.1 with the case's integrity
+// check and cipher switched on; the connection time-out is short enough for a failing test.
+template<typename Case>
+class LiveFramingTest : public ::testing::TestWithParam<Case>
 {
 protected:
     void SetUp() override { Connection::setDefaultTimeout(5s); }
@@ -546,17 +551,26 @@ protected:
         Connection::setDefaultTimeout(Connection::kDefaultTimeout);
     }
 
-    ClientVersionScope version{GetParam().version};
+    void connect()
+    {
+        const Case& c = this->GetParam();
+        protocol->connectHook = [&c](TestProtocol& p) { switchOnAndRead(p, c.integrity, c.xtea); };
+        protocol->connect("127.0.0.1", server.port());
+        ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1; }));
+    }
+
+    ClientVersionScope version{this->GetParam().version};
     FakeGameServer server;
     std::shared_ptr<TestProtocol> protocol = std::make_shared<TestProtocol>();
 };
 
+class RejectTest : public LiveFramingTest<RejectCase>
+{};
+
 TEST_P(RejectTest, FrameIsDroppedAndTheNextIsRead)
 {
     const RejectCase& c = GetParam();
-    protocol->connectHook = [&](TestProtocol& p) { switchOnAndRead(p, c.integrity, c.xtea); };
-    protocol->connect("127.0.0.1", server.port());
-    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1; }));
+    connect();
 
     LogMark log;
     server.send(c.frame());
@@ -595,29 +609,8 @@ struct LengthCase
 
 void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.name; }
 
-class FrameLengthTest : public ::testing::TestWithParam<LengthCase>
-{
-protected:
-    void SetUp() override { Connection::setDefaultTimeout(5s); }
-    void TearDown() override
-    {
-        protocol->disconnect();
-        pollFor(2ms);
-        Connection::setDefaultTimeout(Connection::kDefaultTimeout);
-    }
-
-    void connect()
-    {
-        const LengthCase& c = GetParam();
-        protocol->connectHook = [&](TestProtocol& p) { switchOnAndRead(p, c.integrity, c.xtea); };
-        protocol->connect("127.0.0.1", server.port());
-        ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1; }));
-    }
-
-    ClientVersionScope version{GetParam().version};
-    FakeGameServer server;
-    std::shared_ptr<TestProtocol> protocol = std::make_shared<TestProtocol>();
-};
+class FrameLengthTest : public LiveFramingTest<LengthCase>
+{};
 
 class RefusedLengthTest : public FrameLengthTest
 {};

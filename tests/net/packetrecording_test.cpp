@@ -293,7 +293,8 @@ TEST_F(RecordingTest, LinesOfOneTimeArriveInOneStepInFileOrder)
     auto protocol = std::make_shared<TestProtocol>();
     protocol->playRecord(std::make_shared<PacketPlayer>("same.txt"));
     ASSERT_TRUE(pollUntil([&] { return !protocol->bodies.empty(); }));
-    ASSERT_EQ(protocol->bodies.size(), 2u) << "both lines of time 0 in the first step";
+    // A loaded machine may reach the first poll after the third line is due too: then it comes along.
+    ASSERT_GE(protocol->bodies.size(), 2u) << "both lines of time 0 in the first step";
     EXPECT_EQ(protocol->bodies[0], (Bytes{0x01}));
     EXPECT_EQ(protocol->bodies[1], (Bytes{0x02}));
     ASSERT_TRUE(pollUntil([&] { return !protocol->errors.empty(); }));

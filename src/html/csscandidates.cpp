@@ -23,56 +23,49 @@ void walkSubtree(const HtmlNodePtr& top, Take&& take)
     }
 }
 
-// isInsideScope for many nodes of one tree: every node met on the way up is remembered, so the
-// candidates of a deep tree cost one walk in all instead of one walk each.
-class ScopeTest
-{
-public:
-    explicit ScopeTest(const HtmlNode* scope) : m_scope(scope) {}
-
-    bool inside(const HtmlNode* node)
-    {
-        if (!m_scope)
-            return true;
-        std::vector<const HtmlNode*> path;
-        bool result = false;
-        HtmlNodePtr keep;
-        while (node) {
-            if (node == m_scope) {
-                result = true;
-                break;
-            }
-            if (const auto known = m_known.find(node); known != m_known.end()) {
-                result = known->second;
-                break;
-            }
-            path.push_back(node);
-            keep = node->parent.lock();
-            node = keep.get();
-        }
-        for (const HtmlNode* seen : path)
-            m_known.emplace(seen, result);
-        return result;
-    }
-
-private:
-    const HtmlNode* m_scope;
-    std::unordered_map<const HtmlNode*, bool> m_known;
-};
-
-// The live elements of an index list inside the scope, each once, in list order.
+// The live elements of an index list inside the running query's scope, each once, in list order.
 void takeIndexed(const HtmlIndexList& list, std::vector<HtmlNodePtr>& out)
 {
-    std::unordered_set<const HtmlNode*> seen;
     ScopeTest scope(queryScope);
+    takeIndexed(list, scope, out);
+}
+
+} // namespace
+
+bool ScopeTest::inside(const HtmlNode* node)
+{
+    if (!m_scope)
+        return true;
+    std::vector<const HtmlNode*> path;
+    bool result = false;
+    HtmlNodePtr keep;
+    while (node) {
+        if (node == m_scope) {
+            result = true;
+            break;
+        }
+        if (const auto known = m_known.find(node); known != m_known.end()) {
+            result = known->second;
+            break;
+        }
+        path.push_back(node);
+        keep = node->parent.lock();
+        node = keep.get();
+    }
+    for (const HtmlNode* seen : path)
+        m_known.emplace(seen, result);
+    return result;
+}
+
+void takeIndexed(const HtmlIndexList& list, ScopeTest& scope, std::vector<HtmlNodePtr>& out)
+{
+    std::unordered_set<const HtmlNode*> seen;
     for (const HtmlNodeWeakPtr& ref : list) {
         HtmlNodePtr node = ref.lock();
         if (node && node->isElement() && seen.insert(node.get()).second && scope.inside(node.get()))
             out.push_back(std::move(node));
     }
 }
-
-} // namespace
 
 bool isInsideScope(const HtmlNode* node, const HtmlNode* scope)
 {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -102,6 +103,22 @@ private:
     ParseHold m_hold;
 };
 
+// isInsideScope for many nodes of one tree: every node met on the way up is remembered, so the
+// candidates of a deep tree cost one walk in all instead of one walk each. Valid while the tree is not
+// edited; a null scope holds every node.
+class ScopeTest
+{
+public:
+    explicit ScopeTest(const HtmlNode* scope) : m_scope(scope) {}
+    bool inside(const HtmlNode* node);
+
+private:
+    const HtmlNode* m_scope;
+    std::unordered_map<const HtmlNode*, bool> m_known;
+};
+
+// The live elements of an index list inside the scope, each once, in list order.
+void takeIndexed(const HtmlIndexList& list, ScopeTest& scope, std::vector<HtmlNodePtr>& out);
 void collectCandidates(const HtmlNodePtr& node, const ParsedSelector& steps, std::vector<HtmlNodePtr>& out);
 // Lists the nodes one piece of a selector list may match (any superset of its matches).
 using CandidateCollector = std::function<void(const ParsedSelector& steps, std::vector<HtmlNodePtr>& out)>;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -69,41 +68,8 @@ QXMLNodePtr keyNode(const std::string& tag, const std::string& value)
 } // namespace
 
 RuleMatcher::RuleMatcher(HtmlNodePtr root)
-    : m_root(std::move(root)), m_rootIsTop(m_root && m_root->indexesWholeTree())
+    : m_root(std::move(root)), m_rootIsTop(m_root && m_root->indexesWholeTree()), m_inside(m_root.get())
 {
-}
-
-bool RuleMatcher::insideRoot(const HtmlNode* node)
-{
-    std::vector<const HtmlNode*> path;
-    bool inside = false;
-    HtmlNodePtr keep;
-    while (node) {
-        if (node == m_root.get()) {
-            inside = true;
-            break;
-        }
-        if (const auto known = m_inside.find(node); known != m_inside.end()) {
-            inside = known->second;
-            break;
-        }
-        path.push_back(node);
-        keep = node->parent.lock();
-        node = keep.get();
-    }
-    for (const HtmlNode* seen : path)
-        m_inside.emplace(seen, inside);
-    return inside;
-}
-
-void RuleMatcher::takeListed(const HtmlIndexList& list, std::vector<HtmlNodePtr>& out)
-{
-    std::unordered_set<const HtmlNode*> seen;
-    for (const HtmlNodeWeakPtr& ref : list) {
-        HtmlNodePtr node = ref.lock();
-        if (node && node->isElement() && seen.insert(node.get()).second && insideRoot(node.get()))
-            out.push_back(std::move(node));
-    }
 }
 
 std::vector<HtmlNodePtr> RuleMatcher::matches(const std::string& selectors)
@@ -124,13 +90,13 @@ std::vector<HtmlNodePtr> RuleMatcher::matches(const std::string& selectors)
             css::detail::collectCandidates(m_root, steps, out);
         } else if (!subject.classes.empty()) {
             if (const auto it = m_root->classIndex.find(subject.classes.front()); it != m_root->classIndex.end())
-                takeListed(it->second, out);
+                css::detail::takeIndexed(it->second, m_inside, out);
             if (typed)
                 std::erase_if(out, [&subject](const HtmlNodePtr& found) { return found->tag != subject.tag; });
         } else if (typed) {
             const std::string tag = htmlLowered(subject.tag);
             if (const auto it = m_root->tagIndex.find(tag); it != m_root->tagIndex.end())
-                takeListed(it->second, out);
+                css::detail::takeIndexed(it->second, m_inside, out);
             if (out.empty() && tag == "root")
                 css::detail::collectCandidates(m_root, steps, out);
         } else {

@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "html/cssparser.h"
+#include "html/cssselector.h"
 #include "html/htmlnode.h"
 #include "html/htmlstylevalue.h"
 
@@ -52,12 +52,9 @@ public:
     std::vector<HtmlNodePtr> matches(const std::string& selectors);
 
 private:
-    void takeListed(const HtmlIndexList& list, std::vector<HtmlNodePtr>& out);
-    bool insideRoot(const HtmlNode* node);
-
     HtmlNodePtr m_root;
     bool m_rootIsTop;
-    std::unordered_map<const HtmlNode*, bool> m_inside;
+    css::detail::ScopeTest m_inside;
 };
 
 // Records the value as inherited on node and writes it into the descendants, leaving alone each

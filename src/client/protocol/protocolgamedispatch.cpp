@@ -120,10 +120,14 @@ void ProtocolGame::dispatchMessage(const InputMessagePtr& messagePtr)
     try {
         // A hook or a handler may end the session: nothing more of this message is read then.
         while (!message.eof() && !isDisconnected()) {
-            opcode = message.getU8();
-            // Back-to-back soulseal lists show the last one only; anything else comes after the list.
-            if (opcode != kSoulsealsOpcode)
+            // Back-to-back soulseal lists show the last one only; anything else comes after the list,
+            // whose handler may end the session before the next opcode is read.
+            if (message.peekU8() != kSoulsealsOpcode) {
                 raisePendingSoulseals();
+                if (isDisconnected())
+                    break;
+            }
+            opcode = message.getU8();
             std::optional<StatsTimer> zone;
             if (!g_stats.isPaused()) [[unlikely]]
                 zone.emplace(Fw::StatsOpcodes, fmt::format("{} (0x{:02X})", opcode, opcode));

@@ -405,6 +405,9 @@ void ProtocolGame::raisePendingSoulseals()
         return;
     const std::shared_ptr<SoulsealList> list = std::move(m_pendingSoulseals);
     m_pendingSoulseals.reset();
+    // A hook that ended the session after the list was read: nothing more reaches the ended session.
+    if (isDisconnected())
+        return;
     gameevents::onSoulsealsData(*list);
 }
 

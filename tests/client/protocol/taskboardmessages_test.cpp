@@ -464,6 +464,50 @@ TEST_F(TaskBoardMessagesTest, SoulsealListsThatFollowEachOtherRaiseTheLastOnce)
     EXPECT_EQ(events()[0].find("true"), std::string::npos) << events()[0];
 }
 
+TEST_F(TaskBoardMessagesTest, AListWhoseHandlerEndsTheSessionEndsTheFrame)
+{
+    // The handler of the list logs out: the bounty message behind it is not read, not even its opcode.
+    const ProtocolGamePtr protocol = attachEndpointAt(1332, {kSoulsealList});
+    run(R"lua(
+        local record = g_game.onSoulsealsData
+        g_game.onSoulsealsData = function(...) record(...) g_game.forceLogout() end
+    )lua");
+    WireWriter bounty;
+    bounty.u8(0x5B).u8(0).u8(0).u8(0).u8(1).u8(0);
+    writeTalismans(bounty, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    bounty.u8(0);
+    WireWriter w;
+    w.u8(0x0F).u8(0xBA).u16(1).u16(30).bytes(bounty.data());
+    EXPECT_EQ(dispatch(protocol, w), static_cast<int>(bounty.size()));
+    EXPECT_FALSE(g_game.isOnline());
+    const auto raised = events();
+    EXPECT_EQ(std::count_if(raised.begin(), raised.end(), [](const std::string& e) { return e.starts_with("onSoulsealsData("); }), 1);
+    EXPECT_EQ(std::count_if(raised.begin(), raised.end(), [](const std::string& e) { return e.starts_with("onBounty"); }), 0);
+
+    // A hook ends the session on the list after a whole one: the list kept for the frame's end is not
+    // raised to the ended session.
+    detachEndpoint();
+    const ProtocolGamePtr hooked = attachEndpointAt(1332, {kSoulsealList});
+    g_lua.pushScriptObject(hooked);
+    g_lua.setGlobal("protocol");
+    run(R"lua(
+        g_game.onSoulsealsData = recorder('onSoulsealsData')
+        local lists = 0
+        function protocol:onOpcode(opcode, msg)
+          if opcode ~= 0xBA then return false end
+          lists = lists + 1
+          if lists < 2 then return false end
+          g_game.forceLogout()
+          return true
+        end
+    )lua");
+    EXPECT_EQ(dispatch(hooked, WireWriter().u8(0x0F).u8(0xBA).u16(1).u16(30).u8(0xBA).u16(0)), 2);
+    EXPECT_FALSE(g_game.isOnline());
+    for (const std::string& e : events())
+        EXPECT_FALSE(e.starts_with("onSoulsealsData(")) << e;
+    run("protocol = nil");
+}
+
 TEST_F(TaskBoardMessagesTest, TheSoulsealListFollowsTheStaticDataLoadedLast)
 {
     // The list drawn from the races is kept between messages: replacing the races must replace it.

@@ -189,6 +189,8 @@ std::string racesData()
 // The outfit window of the range form (no feature 49): the current outfit (a u16 look type and four
 // colours), then the range 0 to 65535.
 const std::string kOutfitRange("\xC8\x80\x00\x01\x02\x03\x04\x00\x00\xFF\xFF", 11);
+// The same window with the range 0 to 255, whole within the catalogue.
+const std::string kOutfitRange256("\xC8\x80\x00\x01\x02\x03\x04\x00\x00\xFF\x00", 11);
 // The soulseal list (feature 134) with no ids of the player's.
 const std::string kSoulsealList("\xBA\x00\x00", 3);
 const std::string kCheap("\x9A", 1);
@@ -223,6 +225,7 @@ void dispatchFrame(benchmark::State& state, const std::string& copy, const char*
 
 void BM_FrameOfCheapMessages(benchmark::State& state) { dispatchFrame(state, kCheap, "onNothing"); }
 void BM_FrameOfOutfitRanges(benchmark::State& state) { dispatchFrame(state, kOutfitRange, "onOpenOutfitWindow"); }
+void BM_FrameOfOutfitRanges256(benchmark::State& state) { dispatchFrame(state, kOutfitRange256, "onOpenOutfitWindow"); }
 void BM_FrameOfSoulsealLists(benchmark::State& state) { dispatchFrame(state, kSoulsealList, "onSoulsealsData"); }
 
 } // namespace
@@ -234,6 +237,7 @@ BENCHMARK(BM_BareScriptCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument 1: a script handler of the message's event is set.
 BENCHMARK(BM_FrameOfCheapMessages)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameOfOutfitRanges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameOfOutfitRanges256)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameOfSoulsealLists)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
@@ -243,6 +247,8 @@ int main(int argc, char** argv)
                             {"BM_DispatchWithDecliningHook/real_time", "BM_BareScriptCalls/real_time"},
                             {"BM_FrameOfOutfitRanges/0/real_time", "BM_FrameOfCheapMessages/0/real_time"},
                             {"BM_FrameOfOutfitRanges/1/real_time", "BM_FrameOfCheapMessages/0/real_time"},
+                            {"BM_FrameOfOutfitRanges256/0/real_time", "BM_FrameOfCheapMessages/0/real_time"},
+                            {"BM_FrameOfOutfitRanges256/1/real_time", "BM_FrameOfCheapMessages/0/real_time"},
                             {"BM_FrameOfSoulsealLists/0/real_time", "BM_FrameOfCheapMessages/0/real_time"},
                             {"BM_FrameOfSoulsealLists/1/real_time", "BM_FrameOfCheapMessages/0/real_time"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -365,6 +365,11 @@ public:
     void parseEditText(InputMessage& msg);
     void parseEditList(InputMessage& msg);
     void parseOpenOutfitWindow(InputMessage& msg);
+    // Whether an outfit window whose look-type range gives `entries` outfits fits what is left of the
+    // message's budget for them (taking them if so); a window past it is logged once per message.
+    bool admitRangeOutfits(uint32_t entries);
+    // The most outfits the look-type ranges of one received message give together.
+    static constexpr uint32_t kRangeOutfitsPerMessage = 1024;
     void parseVipAdd(InputMessage& msg);
     void parseVipState(InputMessage& msg);
     void parseVipGroups(InputMessage& msg);
@@ -545,6 +550,10 @@ private:
 
     LogThrottle m_errorLog{kErrorLinesPerKind, kErrorLinesPerSecond};
     std::shared_ptr<SoulsealList> m_pendingSoulseals;
+    // Of the message being dispatched: the outfits its look-type ranges gave, and whether a window
+    // dropped past the budget was logged.
+    uint32_t m_rangeOutfits = 0;
+    bool m_rangeOutfitsLogged = false;
     bool m_extendedOpcodesEnabled = false;
     bool m_gameInitialized = false;
     bool m_mapKnown = false;

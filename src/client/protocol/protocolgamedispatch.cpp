@@ -117,6 +117,8 @@ void ProtocolGame::dispatchMessage(const InputMessagePtr& messagePtr)
     int opcode = -1;
     // Read once per message: a hook assigned while the message is handled is offered the next one.
     bool hookPresent = hasOpcodeHook();
+    m_rangeOutfits = 0;
+    m_rangeOutfitsLogged = false;
     try {
         // A hook or a handler may end the session: nothing more of this message is read then.
         while (!message.eof() && !isDisconnected()) {

@@ -5,6 +5,7 @@
 #include "client/protocol/protocolgame.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,8 +29,6 @@ constexpr uint16_t kClientEditTextTrailer = 1281;
 constexpr uint16_t kClientEscapeButtonFirst = 971;
 // The feature that also tells the VIP state message carries its status.
 constexpr uint8_t kFeatureVipStatus = Vsk::GameEnterGameOnlyOnEnter;
-// The most entries a look-type range gives.
-constexpr uint32_t kMaxRangeOutfits = 32;
 // The choice modes whose entry carries a value the client does not use.
 constexpr uint8_t kModeWithValue = 1;
 
@@ -49,7 +48,21 @@ uint8_t getChoiceMode(InputMessage& msg)
     return mode;
 }
 
-OutfitChoiceList getOutfitChoices(InputMessage& msg)
+// The look types of a range the client shows, [first, end]; empty when first is above end.
+struct LookTypeRange
+{
+    uint32_t first = 1;
+    uint32_t end = 0;
+    // The wire's last look type, when the range ends before it at the budget rather than at the
+    // catalogue's end.
+    std::optional<uint32_t> askedLast;
+
+    uint32_t size() const { return first <= end ? end - first + 1 : 0; }
+};
+
+// The outfit list of the window: the listed outfits (feature 49), or nothing and the range that
+// stands in their place.
+OutfitChoiceList getOutfitChoices(InputMessage& msg, LookTypeRange& range)
 {
     OutfitChoiceList outfits;
     if (feature(Vsk::GameOutfitList)) {
@@ -66,18 +79,27 @@ OutfitChoiceList getOutfitChoices(InputMessage& msg)
     const auto lookType = [&msg] { return feature(Vsk::GameLooktypeU16) ? msg.getU16() : uint16_t{msg.getU8()}; };
     const uint32_t first = lookType();
     const uint32_t last = lookType();
-    // Only look types the catalogue knows can be shown: a range past them ends at the last one. And
-    // the servers of this form offer a handful of outfits (one sex's, free or premium): a range is
-    // cut at kMaxRangeOutfits, so that four bytes never cost a catalogue's worth of entries and
-    // script tables (0 to 65535 gave 65,536 of each).
+    // Only look types the catalogue knows can be shown: a range past them ends at the last one. Four
+    // bytes must never cost a catalogue's worth of entries and script tables (0 to 65535 gave 65,536
+    // of each), so a range also ends at the message's budget; the windows of the servers that send
+    // ranges offer a few hundred looks at most.
     const size_t known = g_things.getThingTypes(ThingCategoryCreature).size();
     if (known == 0)
         return outfits;
-    const uint32_t end = static_cast<uint32_t>(std::min<size_t>({last, known - 1, first + kMaxRangeOutfits - 1}));
-    if (first <= end)
-        outfits.reserve(end - first + 1);
+    range.first = first;
+    range.end = static_cast<uint32_t>(
+        std::min<size_t>({last, known - 1, first + ProtocolGame::kRangeOutfitsPerMessage - 1}));
+    if (range.first <= range.end && range.end < last && range.end < known - 1)
+        range.askedLast = last;
+    return outfits;
+}
+
+OutfitChoiceList rangeOutfits(const LookTypeRange& range)
+{
+    OutfitChoiceList outfits;
+    outfits.reserve(range.size());
     // Counted wider than the look types, so that a range ending at 65535 ends.
-    for (uint32_t look = first; look <= end; ++look)
+    for (uint32_t look = range.first; look <= range.end; ++look)
         outfits.emplace_back(static_cast<uint16_t>(look), std::string(), uint8_t{0}, uint8_t{0});
     return outfits;
 }
@@ -172,7 +194,8 @@ void ProtocolGame::parseOpenOutfitWindow(InputMessage& msg)
         msg.getU16();
     }
 
-    const OutfitChoiceList outfits = getOutfitChoices(msg);
+    LookTypeRange range;
+    OutfitChoiceList outfits = getOutfitChoices(msg, range);
     const MountChoiceList mounts = getMountChoices(msg);
     const AppearanceChoiceList familiars = getFamiliarChoices(msg);
     if (newOutfitWindow())
@@ -185,7 +208,32 @@ void ProtocolGame::parseOpenOutfitWindow(InputMessage& msg)
         effects = getAppearanceChoices(msg);
         shaders = getAppearanceChoices(msg);
     }
+    // Read whole either way, so that the next message is found.
+    if (!admitRangeOutfits(range.size()))
+        return;
+    if (range.askedLast && errorLogThrottle().admit("look-type range cut at the budget"))
+        g_logger.warning("Look-type range {} to {} gives its first {} outfits", range.first, *range.askedLast,
+                         range.size());
+    if (range.size() > 0)
+        outfits = rangeOutfits(range);
     g_game.processOpenOutfitWindow(currentOutfit, outfits, mounts, familiars, wings, auras, effects, shaders);
+}
+
+bool ProtocolGame::admitRangeOutfits(uint32_t entries)
+{
+    // A window of listed outfits pays for each with its bytes.
+    if (entries == 0)
+        return true;
+    if (entries <= kRangeOutfitsPerMessage - m_rangeOutfits) {
+        m_rangeOutfits += entries;
+        return true;
+    }
+    if (!m_rangeOutfitsLogged && errorLogThrottle().admit("outfit windows past the range budget")) {
+        g_logger.warning("Outfit windows past {} look-type range outfits in one message are dropped",
+                         kRangeOutfitsPerMessage);
+    }
+    m_rangeOutfitsLogged = true;
+    return false;
 }
 
 void ProtocolGame::parseVipAdd(InputMessage& msg)

@@ -102,13 +102,18 @@ std::vector<MessageCase> cases()
         {"0xC8 look-type range first 5 last 3: no entries", 1098, {},
          [](WireWriter& w) { outfitHead(w, 0); w.u8(5).u8(3); },
          {"onOpenOutfitWindow(creature:5,{},nil,{},{},{},{},{},{})"}},
-        {"0xC8 range of a catalogue that knows every look: the first 32 only", 1098, {GameLooktypeU16},
+        {"0xC8 range of a catalogue that knows every look: the message's budget of outfits", 1098, {GameLooktypeU16},
          [](WireWriter& w) { outfitHead(w, 0); w.u16(1000).u16(65535); },
-         {"onOpenOutfitWindow(creature:5,{" + rangeEntries(1000, 1031) + "},nil,{},{},{},{},{},{})"}, {},
+         {"onOpenOutfitWindow(creature:5,{" + rangeEntries(1000, 1000 + ProtocolGame::kRangeOutfitsPerMessage - 1) +
+          "},nil,{},{},{},{},{},{})"},
+         {}, [](ProtocolGame&) { knowEveryLookType(); }},
+        {"0xC8 range of 256 looks: every one", 1098, {GameLooktypeU16},
+         [](WireWriter& w) { outfitHead(w, 0); w.u16(128).u16(383); },
+         {"onOpenOutfitWindow(creature:5,{" + rangeEntries(128, 383) + "},nil,{},{},{},{},{},{})"}, {},
          [](ProtocolGame&) { knowEveryLookType(); }},
-        {"0xC8 range of exactly 32 looks", 1098, {GameLooktypeU16},
-         [](WireWriter& w) { outfitHead(w, 0); w.u16(128).u16(159); },
-         {"onOpenOutfitWindow(creature:5,{" + rangeEntries(128, 159) + "},nil,{},{},{},{},{},{})"}, {},
+        {"0xC8 range of the whole u8 form: every one", 1098, {},
+         [](WireWriter& w) { outfitHead(w, 0); w.u8(0).u8(255); },
+         {"onOpenOutfitWindow(creature:5,{" + rangeEntries(0, 255) + "},nil,{},{},{},{},{},{})"}, {},
          [](ProtocolGame&) { knowEveryLookType(); }},
         {"0xC8 range with 42 ending at 65535 of a catalogue that knows it: two entries", 1098, {GameLooktypeU16},
          [](WireWriter& w) { outfitHead(w, 0); w.u16(65534).u16(65535); },
@@ -261,6 +266,59 @@ TEST_F(WindowMessagesTest, VipMessagesKeepTheListInStep)
     EXPECT_EQ(g_game.getVips().at(5).status, 0u);
     EXPECT_EQ(g_game.getVips().at(7).status, 0u);
     EXPECT_EQ(events(), (std::vector<std::string>{"onVipStateChange(5,0,{3})", "onVipStateChange(7,0,{})"}));
+}
+
+TEST_F(WindowMessagesTest, RangeWindowsPastTheMessagesBudgetAreDroppedWithOneLine)
+{
+    // Windows of 256 looks each: the budget holds four; the fifth and sixth are read and dropped, and
+    // the message behind them is read as ever. The next message has the budget afresh.
+    const ProtocolGamePtr protocol = attachEndpointAt(1098, {});
+    knowEveryLookType();
+    const std::string window = "onOpenOutfitWindow(creature:5,{" + rangeEntries(0, 255) + "},nil,{},{},{},{},{},{})";
+    ASSERT_EQ(ProtocolGame::kRangeOutfitsPerMessage, 4u * 256);
+    WireWriter w;
+    for (int i = 0; i < 6; ++i) {
+        outfitHead(w, 0);
+        w.u8(0).u8(255);
+    }
+    w.u8(0x97).u8(3).u32(9).string("names");
+    LogMark mark;
+    ASSERT_EQ(dispatch(protocol, w), 0);
+    EXPECT_EQ(events(), (std::vector<std::string>{window, window, window, window, "onEditList(9,3,names)"}));
+    EXPECT_EQ(mark.count(Fw::LogWarning, "Outfit windows past 1024 look-type range outfits in one message are dropped"), 1);
+
+    clearEvents();
+    WireWriter next;
+    outfitHead(next, 0);
+    next.u8(0).u8(255);
+    ASSERT_EQ(dispatch(protocol, next), 0);
+    EXPECT_EQ(events(), std::vector<std::string>{window});
+
+    // A range longer than the budget gives the budget's worth, says so, and leaves nothing to a later
+    // window of the message; a window of listed outfits costs only its bytes.
+    clearEvents();
+    g_game.enableFeature(Vsk::GameLooktypeU16);
+    WireWriter cut;
+    outfitHead(cut, 0);
+    cut.u16(0).u16(65535);
+    outfitHead(cut, 0);
+    cut.u16(7).u16(7);
+    LogMark cutMark;
+    ASSERT_EQ(dispatch(protocol, cut), 0);
+    EXPECT_EQ(events(), std::vector<std::string>{"onOpenOutfitWindow(creature:5,{" + rangeEntries(0, 1023) +
+                                                 "},nil,{},{},{},{},{},{})"});
+    EXPECT_EQ(cutMark.count(Fw::LogWarning, "Look-type range 0 to 65535 gives its first 1024 outfits"), 1);
+    EXPECT_EQ(cutMark.count(Fw::LogWarning, "are dropped"), 1);
+
+    clearEvents();
+    g_game.enableFeature(Vsk::GameOutfitList);
+    WireWriter listed;
+    for (int i = 0; i < 2; ++i) {
+        outfitHead(listed, 0);
+        listed.u8(1).u16(7).string("seven").u8(0);
+    }
+    ASSERT_EQ(dispatch(protocol, listed), 0);
+    EXPECT_EQ(events().size(), 2u);
 }
 
 TEST_F(WindowMessagesTest, AnEditTextItemPastTheCatalogueFailsTheMessage)

@@ -13,6 +13,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace {
+
+int duplicateSocket(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+std::atomic<TransferWatch::Duplicate> g_duplicate{&duplicateSocket};
+
+} // namespace
+
+void TransferWatch::setDuplicate(Duplicate duplicate) { g_duplicate = duplicate ? duplicate : &duplicateSocket; }
+
 TransferWatch::TransferWatch(Limits limits, std::function<void()> stop, std::function<bool()> stopWanted)
     : m_limits(limits), m_stop(std::move(stop)), m_stopWanted(std::move(stopWanted))
 {
@@ -45,8 +55,13 @@ void TransferWatch::watchSocket(int fd)
     if (m_fd >= 0)
         m_movedBefore += movedBytes(m_fd);
     closeSocket();
-    m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    m_fd = g_duplicate.load()(fd);
     m_headRead = false;
+    const bool wasBlind = m_blind;
+    m_blind = m_fd < 0;
+    // Counted again after a connection that could not be: its time is no time without bytes.
+    if (wasBlind && !m_blind)
+        m_samples.assign(1, {Clock::now(), m_movedBefore});
 }
 
 void TransferWatch::headRead()
@@ -89,7 +104,7 @@ uint64_t TransferWatch::movedBytes(int fd)
 bool TransferWatch::tooSlow(Clock::time_point now)
 {
     const auto window = m_limits.lowSpeed.window;
-    if (window <= std::chrono::milliseconds::zero())
+    if (window <= std::chrono::milliseconds::zero() || m_blind)
         return false;
     const uint64_t moved = m_movedBefore + (m_fd >= 0 ? movedBytes(m_fd) : 0);
     if (now - m_samples.back().when >= window / 16)

@@ -63,6 +63,12 @@ public:
     // bytes taken than one header line may have, the only way the library fails a head it reads.
     bool failedInLongHead();
 
+    // How the watch duplicates a socket (fcntl's F_DUPFD_CLOEXEC, -1 on failure); replaceable, so that
+    // a failing duplicate can be shown without running the process out of descriptors. nullptr
+    // restores the system's.
+    using Duplicate = int (*)(int fd);
+    static void setDuplicate(Duplicate duplicate);
+
     // The bytes the client has taken from a socket so far: those it received less those still queued.
     static uint64_t consumedBytes(int fd);
     // The bytes a socket has moved so far: received, and sent that the peer acknowledged.
@@ -90,6 +96,9 @@ private:
     std::condition_variable m_wake;
     bool m_done = false;
     int m_fd = -1;
+    // A connection whose socket could not be duplicated: its bytes cannot be counted, so its speed is
+    // not judged (the deadline still holds).
+    bool m_blind = false;
     bool m_headRead = false;
     // What the connections before the current one moved.
     uint64_t m_movedBefore = 0;

@@ -3,6 +3,7 @@
 // transfers that stall, chunked bodies of unknown length and a secure request redirected into the clear. Each ends the one operation with its error
 // text, quickly, and leaves the service working.
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "http/http.h"
 #include "http/httptransfer.h"
+#include "http/transferwatch.h"
 #include "httpfixture.h"
 #include "support/certwriter.h"
 #include "support/httptestserver.h"
@@ -206,6 +208,40 @@ TEST_F(HttpLimitsTest, ATransferAboveTheLowestSpeedIsNotCut)
         EXPECT_EQ(got[4], std::string(12000, 's')) << c.name;
         EXPECT_GT(elapsed, 2 * kLowSpeedWindow) << c.name << ": the transfer spanned more than one window";
     }
+}
+
+// The watch's socket duplicates fail while it lives, as they do once the process has no descriptor left.
+struct FailingDuplicates
+{
+    FailingDuplicates()
+    {
+        TransferWatch::setDuplicate([](int) {
+            errno = EMFILE;
+            return -1;
+        });
+    }
+    ~FailingDuplicates() { TransferWatch::setDuplicate(nullptr); }
+    FailingDuplicates(const FailingDuplicates&) = delete;
+    FailingDuplicates& operator=(const FailingDuplicates&) = delete;
+};
+
+TEST_F(HttpLimitsTest, ATransferWhoseSocketCannotBeWatchedIsNotCutForSpeedButKeepsItsTimeOut)
+{
+    http.setLowSpeedLimit(kLowSpeedBytes, kLowSpeedWindow);
+    const FailingDuplicates failing;
+    // 200 bytes every 20 ms for longer than a window: nothing counted, yet nothing cut.
+    RogueHttpServer steady(steadyBody(6000, 200, 20ms));
+    const auto [got, elapsed] = fetch(steady.base() + "/steady", 0, 5s);
+    EXPECT_EQ(got[3], "");
+    EXPECT_EQ(got[4], std::string(6000, 's'));
+    EXPECT_GT(elapsed, kLowSpeedWindow);
+
+    http.setEnableTimeOutOnReadWrite(true);
+    RogueHttpServer trickle(RogueHttpServer::trickledBody(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n", 20ms));
+    const auto [late, lateElapsed] = fetch(trickle.base() + "/trickle", 1, 5s);
+    EXPECT_EQ(late[3], HttpTransfer::kTimedOut) << "the whole transfer's time-out needs no counts";
+    EXPECT_LT(lateElapsed, 2s);
 }
 
 TEST_F(HttpLimitsTest, TricklingServersOnEveryWorkerAreCutAndFreeTheWorkers)

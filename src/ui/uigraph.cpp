@@ -149,10 +149,10 @@ std::string UIGraph::formatValue(int32_t value)
             return fmt::format("{}{}K", sign, magnitude / 1000);
         return fmt::format("{}{:.1f}K", sign, static_cast<float>(magnitude) * 0.001f);
     }
+    // Millions are told apart by the quotient: every whole number of millions gives a whole one, and
+    // a value within a float's step of one (50,000,001) prints as that whole number too.
     const float b = static_cast<float>(magnitude) * 0.000001f;
-    if (b >= 100.0f)
+    if (b >= 100.0f || b == std::trunc(b))
         return fmt::format("{}{}KK", sign, static_cast<int64_t>(b));
-    if (magnitude % 1000000 == 0)
-        return fmt::format("{}{}KK", sign, magnitude / 1000000);
     return fmt::format("{}{:.1f}KK", sign, b);
 }

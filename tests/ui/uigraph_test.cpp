@@ -105,6 +105,24 @@ TEST_F(GraphTest, ValueTextsShortenThousandsAndMillions)
         EXPECT_EQ(UIGraph::formatValue(c.value), c.text) << c.value;
 }
 
+// In the millions a value prints whole when its single-precision quotient is whole, also where the
+// integer is not a whole number of millions; the thousands keep the integer's test.
+TEST_F(GraphTest, MillionsAreWholeWhenTheirQuotientIs)
+{
+    const struct
+    {
+        int32_t value;
+        const char* text;
+    } cases[] = {{999999, "1000.0K"},    {1000000, "1KK"},        {1000001, "1.0KK"},     {1000500, "1.0KK"},
+                 {16999999, "17KK"},     {17000001, "17KK"},      {20000001, "20KK"},     {49999999, "50KK"},
+                 {50000001, "50KK"},     {50000002, "50KK"},      {50000003, "50.0KK"},   {50500000, "50.5KK"},
+                 {-50000001, "-50KK"},   {-17000001, "-17KK"},    {99000001, "99KK"},     {99999994, "100.0KK"},
+                 {99999999, "100KK"},    {100000000, "100KK"},    {100000001, "100KK"},   {3000, "3K"},
+                 {3001, "3.0K"},         {-999000, "-999K"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UIGraph::formatValue(c.value), c.text) << c.value;
+}
+
 // Every whole number of thousands and of millions prints without a decimal, of either sign.
 TEST_F(GraphTest, WholeThousandsAndMillionsHaveNoDecimal)
 {

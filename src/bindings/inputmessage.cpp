@@ -11,9 +11,10 @@ void netbindings::registerInputMessage()
     g_lua.registerScriptClass<InputMessage>();
     g_lua.bindScriptStaticFunction<InputMessage>("create", [] { return std::make_shared<InputMessage>(); });
     // Every byte of the script's string, zero bytes included; the read position stays at the header,
-    // so the first read returns the first byte.
-    g_lua.bindScriptMethod<InputMessage>("setBuffer",
-                                         [](InputMessage* message, const std::string& bytes) { message->setBuffer(bytes); });
+    // so the first read returns the first byte. Within the scripts' room, not the framing's.
+    g_lua.bindScriptMethod<InputMessage>("setBuffer", [](InputMessage* message, const std::string& bytes) {
+        message->setBuffer(bytes, InputMessage::kScriptRoom);
+    });
     g_lua.bindScriptMethod<InputMessage>("getBuffer", &InputMessage::getBuffer);
     // A 16-bit count, as the message's positions are; skipping past the end still raises.
     g_lua.bindScriptMethod<InputMessage>("skipBytes",

@@ -35,10 +35,11 @@ void InputMessage::throwBufferFull()
     throw stdext::exception("InputMessage max buffer size reached");
 }
 
-void InputMessage::setBuffer(std::string_view buffer)
+void InputMessage::setBuffer(std::string_view buffer, uint32_t room)
 {
     reset();
-    if (buffer.size() > kBufferSize - m_headerPos)
+    room = std::min(room, kBufferSize);
+    if (buffer.size() > room - m_headerPos)
         throwBufferFull();
     // An empty view may carry no pointer at all.
     if (!buffer.empty())

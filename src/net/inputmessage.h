@@ -29,6 +29,9 @@ public:
     // framing can carry is read whole.
     static constexpr uint32_t kMaxFrameSize = 65535;
     static constexpr uint32_t kBufferSize = kMaxFrameSize + kMaxHeaderSizeOld;
+    // The room a script's message has, header reserve included: the buffer's bytes beyond it are
+    // there for the framing, and a script's message keeps the bound scripts were written against.
+    static constexpr uint32_t kScriptRoom = 65536;
 
     InputMessage();
 
@@ -36,8 +39,9 @@ public:
     // The padding count is kept (it belongs to the last deciphered frame).
     void reset();
 
-    // Replaces the message by the bytes of a text; the first read returns its first byte.
-    void setBuffer(std::string_view buffer);
+    // Replaces the message by the bytes of a text; the first read returns its first byte. A text that
+    // does not fit the first `room` bytes behind the header reserve fails.
+    void setBuffer(std::string_view buffer, uint32_t room = kBufferSize);
 
     // Copies n bytes to the read position and grows the message by n (the framing appends what it
     // receives while everything before has been read). Throws "InputMessage max buffer size reached".

@@ -10,6 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "net/clientversionscope.h"
+#include "net/inputmessage.h"
 #include "net/netpoll.h"
 #include "net/protocol.h"
 #include "net/scriptevents.h"
@@ -132,6 +133,35 @@ TEST_F(NetBindingsTest, SetBufferKeepsEveryByteAndTheFirstReadReturnsTheFirst)
     EXPECT_EQ(eval<std::string>("m:getString()"), "xy");
     EXPECT_NE(errorOf("m:setBuffer(string.rep('x', 65536))").find("InputMessage max buffer size reached"),
               std::string::npos);
+}
+
+TEST_F(NetBindingsTest, SetBufferKeepsAScriptsMessageWithinItsRoomThoughTheBufferIsLarger)
+{
+    // 65,536 bytes with the header reserve of the version (8 below 1405, 7 from it), though the
+    // buffer has room for a 65,535-byte frame behind an 8-byte header.
+    ASSERT_GT(InputMessage::kBufferSize, InputMessage::kScriptRoom);
+    const struct
+    {
+        uint16_t version;
+        int length;
+        bool fits;
+    } cases[] = {{1404, 65528, true},  {1404, 65529, false}, {1404, 65532, false}, {1404, 65535, false},
+                 {1405, 65529, true},  {1405, 65530, false}, {1405, 65535, false}, {1405, 65536, false}};
+    for (const auto& c : cases) {
+        version.set(c.version);
+        run("m = InputMessage.create()");
+        const std::string call = "m:setBuffer(string.rep('x', " + std::to_string(c.length) + "))";
+        if (c.fits) {
+            run(call);
+            EXPECT_EQ(eval<int>("m:getMessageSize()"), c.length) << c.version << " " << c.length;
+            EXPECT_EQ(eval<int>("m:getUnreadSize()"), c.length) << c.version << " " << c.length;
+        } else {
+            EXPECT_NE(errorOf(call).find("InputMessage max buffer size reached"), std::string::npos)
+                << c.version << " " << c.length;
+            EXPECT_EQ(eval<int>("m:getMessageSize()"), 0) << c.version << " " << c.length;
+        }
+    }
+    version.set(1404);
 }
 
 TEST_F(NetBindingsTest, PeeksReturnTwiceWhatTheNextGetReturns)

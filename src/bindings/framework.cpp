@@ -17,6 +17,8 @@ void frameworkbindings::registerAll()
     frameworkbindings::registerGlobals();
     frameworkbindings::registerPlatform();
     appbindings::registerApplication();
+    // The application's own os.exit, into the script library's table.
+    appbindings::registerOs();
     frameworkbindings::registerCrypt();
     frameworkbindings::registerClock();
     appbindings::registerConfigs();
@@ -52,6 +54,4 @@ void frameworkbindings::registerAll()
     soundbindings::registerSound();
     // Not bindings: the network layer's script events, raised on its objects' own fields.
     frameworkbindings::registerNetEvents();
-    // Not part of the framework's interface: the application's own os.exit.
-    appbindings::registerOs();
 }

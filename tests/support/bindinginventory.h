@@ -1,6 +1,7 @@
 // Reader of a script interface inventory (framework_bindings.txt, client_bindings.txt): "table <name>"
-// and "class <name> <base>" where the registration creates an owner, then one "<owner> <name> <kind>"
-// row per binding, "_G" owning the global functions.
+// and "class <name> <base>" where the registration creates an owner, "library <name>" for a script
+// library table it stores into, then one "<owner> <name> <kind>" row per binding, "_G" owning the
+// global functions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ struct Inventory
     std::vector<Row> rows;
     std::map<std::string, std::string> classBases;
     std::set<std::string> tables;
+    // Tables of the script library the registration stores into without creating them.
+    std::set<std::string> libraries;
     // Owners in the order the registration creates them.
     std::vector<std::string> owners;
     // The whole registration in file order: "<owner>" where an owner is created, "<owner> <name>" for
@@ -58,7 +61,9 @@ inline Inventory read(const std::string& path)
         std::string first, second, third, extra;
         words >> first >> second >> third >> extra;
         EXPECT_TRUE(extra.empty() && !second.empty()) << "malformed line: " << line;
-        if (first == "table" && third.empty()) {
+        if (first == "library" && third.empty()) {
+            inventory.libraries.insert(second);
+        } else if (first == "table" && third.empty()) {
             inventory.tables.insert(second);
             inventory.owners.push_back(second);
             inventory.registration.push_back(second);

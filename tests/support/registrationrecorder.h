@@ -1,6 +1,7 @@
 // Records a registration as a script sees it through __newindex: every owner the registration creates
 // as a global ("<owner>") and every name it stores into an owner or into the globals ("<owner> <name>",
-// "_G <name>"), in the order stored, a name stored twice recorded twice. Each new owner table is kept
+// "_G <name>"), and every name it stores into a table of the script library ("os <name>"), in the order
+// stored, a name stored twice recorded twice. Each new owner table is kept
 // behind a proxy in the globals while recording, so that the registration's stores into it pass
 // through the recorder too; the proxy reads through to the table, so the registration's own lookups of
 // bases still find everything. A class's two companion tables are not recorded.
@@ -36,6 +37,17 @@ inline void start()
         recorded = {}
         local companions = {}
         local function record(entry) recorded[#recorded + 1] = entry end
+        -- The script library's tables are there before the registration: their stores are recorded
+        -- as well, behind the same kind of proxy.
+        for _, name in ipairs({'os', 'io', 'string', 'table', 'math', 'coroutine', 'debug', 'bit', 'jit'}) do
+            local library = rawget(_G, name)
+            if type(library) == 'table' then
+                rawset(_G, name, setmetatable({}, {
+                    __index = library,
+                    __newindex = function(_, key, stored) record(name .. ' ' .. tostring(key)) library[key] = stored end,
+                }))
+            end
+        end
         setmetatable(_G, {__newindex = function(globals, key, value)
             if companions[key] or type(value) ~= 'table' then
                 if not companions[key] then record('_G ' .. tostring(key)) end

@@ -59,15 +59,17 @@ TEST_F(FrameworkBindingsTest, InventoryHoldsTheWholeInterface)
         ++kinds[row.kind];
         ++perOwner[row.owner];
         if (row.owner != "_G") {
-            EXPECT_TRUE(inventory.tables.contains(row.owner) || inventory.classBases.contains(row.owner))
+            EXPECT_TRUE(inventory.tables.contains(row.owner) || inventory.classBases.contains(row.owner) ||
+                        inventory.libraries.contains(row.owner))
                 << row.owner << " has bindings but is never created";
         }
     }
-    EXPECT_EQ(inventory.rows.size(), 875u);
-    EXPECT_EQ(kinds, (std::map<std::string, int>{{"global", 13}, {"table", 293}, {"method", 553}, {"static", 15},
+    EXPECT_EQ(inventory.rows.size(), 876u);
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"global", 13}, {"table", 294}, {"method", 553}, {"static", 15},
                                                   {"raw", 1}}));
     EXPECT_EQ(inventory.classBases.size(), 28u);
     EXPECT_EQ(inventory.tables.size(), 23u);
+    EXPECT_EQ(inventory.libraries, std::set<std::string>{"os"});
     EXPECT_EQ(perOwner["g_app"], 41);
     EXPECT_EQ(perOwner["UIWidget"], 348);
     // Every base comes before the classes derived from it.
@@ -83,11 +85,13 @@ TEST_F(FrameworkBindingsTest, InventoryHoldsTheWholeInterface)
 TEST_F(FrameworkBindingsTest, GlobalFunctionsAreNative)
 {
     for (const Row& row : inventory.rows) {
-        if (row.owner != "_G")
-            continue;
-        g_lua.getGlobal(row.name);
-        EXPECT_TRUE(lua_iscfunction(g_lua.getState(), -1) != 0) << row.name << " is no native global";
-        g_lua.pop();
+        if (row.owner == "_G") {
+            g_lua.getGlobal(row.name);
+            EXPECT_TRUE(lua_iscfunction(g_lua.getState(), -1) != 0) << row.name << " is no native global";
+            g_lua.pop();
+        } else if (inventory.libraries.contains(row.owner)) {
+            EXPECT_TRUE(ownertables::isOwnNativeFunction(row.owner, row.name)) << row.owner << "." << row.name;
+        }
     }
 }
 

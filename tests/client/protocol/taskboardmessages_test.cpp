@@ -4,6 +4,8 @@
 // remaining days against a held clock; every message cut at every byte; the fuzz seeds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/world/localplayer.h"
 #include "schema/staticdata.pb.h"
 #include "support/fixedtime.h"

@@ -51,9 +51,11 @@ local function finish()
   if exitAfterReplay then g_app.exit() end
 end
 
--- One line for whatever stops the replay (a script error's trace left out), and the program ends in order.
+-- One line for whatever stops the replay (a script error's trace left out), and the program ends in order
+-- with a failure status, so that a script checking it does not take the run for a success.
 local function fail(reason)
   g_logger.error('veskar: the bundled session cannot be replayed: ' .. tostring(reason):match('^[^\n]*'))
+  g_app.setExitCode(1)
   g_app.exit()
 end
 

@@ -1,7 +1,8 @@
 // The real program on a copy of the default work directory, as scripts/run.sh starts it on a virtual
 // display: with --exit-after-replay it replays the bundled session and ends by itself when the replay
 // does, within a memory budget; its window is named and shows the creatures' names, as another X
-// client sees it; with a bundled file broken, or the system's font missing, it says so in one line.
+// client sees it; with a bundled file broken, or the system's font missing, it says so in one line,
+// and a replay that cannot be played ends the program in order with a failure status.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -247,7 +248,7 @@ TEST_F(DefaultRunTest, BrokenBundledFilesEndTheProgramWithOneClearLine)
         const std::string output = result.out + result.err;
         EXPECT_FALSE(result.killedAtBound) << "the program hung\n" << output;
         EXPECT_TRUE(result.exited) << output;
-        EXPECT_EQ(result.exitCode, 0) << output;
+        EXPECT_EQ(result.exitCode, 1) << "a run that could not replay must not read as a success\n" << output;
         EXPECT_EQ(occurrences(output, kCannotReplay), 1u) << output;
         EXPECT_NE(output.find(c.reason), std::string::npos) << output;
         EXPECT_EQ(errorLines(output), c.errors) << "one line and no other error\n" << output;

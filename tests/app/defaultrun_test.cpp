@@ -208,6 +208,32 @@ TEST_F(DefaultRunTest, AMissingFontIsOneLineAndTheReplayStillPlays)
         EXPECT_EQ(occurrences(output, line), 1u) << line << "\n" << output;
 }
 
+// A module of the work directory makes its widgets when it loads, before the replay starts: they take
+// the widget font config.ini names, so their text shows.
+TEST_F(DefaultRunTest, AModulesWidgetsMadeAsItLoadsTakeTheWidgetFont)
+{
+    const fs::path work = copyOfData("work");
+    fs::create_directories(work / "probe");
+    std::ofstream(work / "probe/probe.qxmod") << "Module\n  name: probe\n  autoload: true\n  autoload-priority: 500\n"
+                                                 "  scripts: [ probe ]\n  @onLoad: probe()\n";
+    std::ofstream(work / "probe/probe.lua")
+        << "function probe()\n"
+           "  local label = g_ui.loadUIFromString('UIWidget\\n  text: hello', g_ui.getRootWidget())\n"
+           "  g_logger.info('probe: font [' .. label:getFont() .. '] widget font [' ..\n"
+           "                g_gameConfig.getWidgetTextFontName() .. ']')\n"
+           "end\n";
+    const ProgramResult result = runOn(work);
+    const std::string output = result.out + result.err;
+    EXPECT_EQ(result.exitCode, 0) << output;
+    const size_t at = output.find("probe: font [");
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string line = output.substr(at, output.find('\n', at) - at);
+    const size_t open = line.find('[') + 1;
+    const std::string font = line.substr(open, line.find(']') - open);
+    EXPECT_FALSE(font.empty()) << line;
+    EXPECT_NE(line.find("widget font [" + font + "]"), std::string::npos) << line;
+}
+
 TEST_F(DefaultRunTest, BrokenBundledFilesEndTheProgramWithOneClearLine)
 {
     const auto truncate = [](const fs::path& file, double part) {

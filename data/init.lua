@@ -51,9 +51,11 @@ local function finish()
   if exitAfterReplay then g_app.exit() end
 end
 
--- One line for whatever stops the replay (a script error's trace left out), and the program ends in order.
+-- One line for whatever stops the replay (a script error's trace left out), and the program ends in order
+-- with a failure status, so that a script checking it does not take the run for a success.
 local function fail(reason)
   g_logger.error('veskar: the bundled session cannot be replayed: ' .. tostring(reason):match('^[^\n]*'))
+  g_app.setExitCode(1)
   g_app.exit()
 end
 
@@ -68,6 +70,9 @@ local function loadFonts()
     .. 'the speech is only logged and the creatures show no names')
   return false
 end
+-- Before the modules load: a widget takes the widget font as it is made, and one a module makes
+-- before the fonts are there would show no text.
+local withFonts = loadFonts()
 
 -- The map fills the window; the speech sits along its bottom edge.
 local function buildView(withFonts)
@@ -97,8 +102,7 @@ local function play()
   local fault = recordFault(kRecord) or catalogueFault(kSession.things)
   if fault then return fail(fault) end
 
-  -- Before the replay makes its creatures: each takes the name font as it is made.
-  local map, speech = buildView(loadFonts())
+  local map, speech = buildView(withFonts)
   local started = false
   GameSession.onEvent = function(name, ...)
     if name == 'onGameStart' or name == 'onMapKnown' or name == 'onTeleport' then

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the HTML reader: every tree must keep its links and indexes sound through
 // its text forms, a query whose selector is the input's first line, a re-read of its own HTML and a
-// few edits.
+// few edits; a read cut short by a small node limit as well, holding no more nodes than the limit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const HtmlNodePtr again = HtmlParser::parse(html);
     check(again);
+
+    const size_t limit = size % 64;
+    const HtmlParseResult cut = HtmlParser::read(text, limit);
+    check(cut.root);
+    if (cut.nodes > limit || (cut.cut && cut.nodes != limit))
+        std::abort();
 
     // Edits: the first match moves to the end of the root, the root's first child leaves and comes
     // back, a node tries to go below itself.

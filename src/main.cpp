@@ -104,5 +104,5 @@ int main(int argc, char** argv)
 
     clientHolder.reset();
     g_http.terminate();
-    return 0;
+    return g_app.getExitCode();
 }

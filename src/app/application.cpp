@@ -187,6 +187,15 @@ bool Application::exit()
     return handled;
 }
 
+void Application::setExitCode(int code)
+{
+    if (code < 0 || code > 255) {
+        g_logger.warning("setExitCode: refused the code {}", code);
+        return;
+    }
+    m_exitCode.store(code, std::memory_order_release);
+}
+
 bool Application::close()
 {
     if (g_lua.callGlobalField<bool>(kScriptTable, "onClose"))

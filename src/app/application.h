@@ -55,6 +55,12 @@ public:
     virtual bool close();
     // Raises onRestart, starts the executable again with the same arguments, then exits.
     virtual void restart();
+    // The status the process ends with once the loops have stopped and the services are down: 0
+    // unless a script sets another, so a failure that ends the program in order still tells the shell
+    // it failed. A code outside 0 to 255, which the shell would read as another, is refused with a
+    // warning and the code stays as it was.
+    void setExitCode(int code);
+    int getExitCode() const { return m_exitCode.load(std::memory_order_acquire); }
 
     // Registers the script interface of the framework services that exist so far: the lists of the
     // bindings library, which sits above the application and hands them over with setScriptInterface.
@@ -127,6 +133,8 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_stopping{false};
+    // Set on the thread that runs scripts, read by main once the loops are over.
+    std::atomic<int> m_exitCode{0};
     std::unique_ptr<ApplicationContext> m_context;
     bool m_signalsInstalled = false;
     // Constant-initialised, so the hook may fill it from any static initialiser.

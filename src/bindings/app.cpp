@@ -28,6 +28,7 @@ void appbindings::registerApplication()
     // The handler's answer is for native callers; scripts get no result from exit.
     g_lua.bindGlobalTableFunction(t, "exit", [app] { app->exit(); });
     g_lua.bindScriptSingletonMethod(t, "restart", &Application::restart, app);
+    g_lua.bindScriptSingletonMethod(t, "setExitCode", &Application::setExitCode, app);
 }
 
 void appbindings::registerGraphicalApplication()

@@ -25,6 +25,9 @@ constexpr std::string_view kBlanks = " \t\n\v\f\r";
 
 std::string modulePath(const std::string& moduleName) { return "/modules/" + moduleName + "/"; }
 
+// What messages about a fragment built into a document name.
+std::string fragmentSource(const std::string& documentPath) { return "an HTML fragment in " + documentPath; }
+
 bool isLive(const UIWidgetPtr& widget) { return widget && !widget->isDestroyed(); }
 
 } // namespace
@@ -38,6 +41,16 @@ void HtmlManager::installDocumentModuleLookup()
             return it->second->moduleName;
         return std::nullopt;
     });
+}
+
+HtmlNodePtr HtmlManager::readDocument(std::string_view text, const std::string& moduleName,
+                                      const std::string& source) const
+{
+    HtmlParseResult parsed = HtmlParser::read(text, m_documentNodeLimit);
+    if (parsed.cut)
+        g_logger.error("[{}] {}: more than {} HTML nodes; the rest is not read", moduleName, source,
+                       m_documentNodeLimit);
+    return std::move(parsed.root);
 }
 
 HtmlManager::~HtmlManager()
@@ -61,8 +74,9 @@ HtmlDocumentPtr HtmlManager::findDocument(uint32_t documentId) const
 
 uint32_t HtmlManager::load(const std::string& moduleName, const std::string& fileName, UIWidgetPtr parent)
 {
-    const std::string text = g_resources.readFileContents(modulePath(moduleName) + fileName);
-    HtmlNodePtr root = HtmlParser::parse(text);
+    const std::string path = modulePath(moduleName) + fileName;
+    const std::string text = g_resources.readFileContents(path);
+    HtmlNodePtr root = readDocument(text, moduleName, path);
     if (root->children.empty())
         return 0;
     if (!parent)
@@ -72,7 +86,7 @@ uint32_t HtmlManager::load(const std::string& moduleName, const std::string& fil
     auto document = std::make_shared<HtmlDocument>();
     document->root = std::move(root);
     document->moduleName = moduleName;
-    document->path = modulePath(moduleName) + fileName;
+    document->path = path;
     // Registered before anything is built: handlers of the build can find it by its id.
     m_documents[id] = document;
     buildDocument(document, parent, moduleName, id);
@@ -100,7 +114,7 @@ UIWidgetPtr HtmlManager::createWidgetFromHTML(std::string html, const UIWidgetPt
     working->path = document->path;
     working->styleSheets = document->styleSheets;
     working->radioGroups = document->radioGroups;
-    working->fragmentRoot = HtmlParser::parse(html);
+    working->fragmentRoot = readDocument(html, working->moduleName, fragmentSource(working->path));
     return buildDocument(working, parent, working->moduleName, documentId);
 }
 
@@ -116,7 +130,7 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
 
     BuildState build{.documentId = documentId,
                      .moduleName = moduleName,
-                     .source = fragment ? "an HTML fragment in " + document->path : document->path};
+                     .source = fragment ? fragmentSource(document->path) : document->path};
     UIWidgetPtr lastWidget;
     std::string scriptText;
     std::string scriptMarkup;

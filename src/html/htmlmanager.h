@@ -11,11 +11,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "html/cssparser.h"
 #include "html/htmlnode.h"
+#include "html/htmlparser.h"
 #include "ui/uiwidget.h"
 
 struct HtmlDocument
@@ -95,6 +97,10 @@ public:
     // The widget limit of each build; kMaxBuildWidgets unless a test sets a smaller one.
     void setBuildWidgetLimit(size_t limit) { m_buildWidgetLimit = limit; }
     size_t getBuildWidgetLimit() const { return m_buildWidgetLimit; }
+    // The node limit of each document and fragment read; HtmlParser::kMaxDocumentNodes unless a test
+    // sets a smaller one.
+    void setDocumentNodeLimit(size_t limit) { m_documentNodeLimit = limit; }
+    size_t getDocumentNodeLimit() const { return m_documentNodeLimit; }
 
 private:
     // What one build collects: the created widgets in pre-order, whether the depth warning was given
@@ -113,11 +119,15 @@ private:
     UIWidgetPtr buildSubtree(const HtmlNodePtr& node, const UIWidgetPtr& parent, BuildState& build);
     UIWidgetPtr createOneWidget(const HtmlNodePtr& node, const UIWidgetPtr& parent, BuildState& build);
     void applyAttributes(const UIWidgetPtr& widget, const HtmlNodePtr& node, const std::string& moduleName);
+    // The tree of a document's or fragment's text; one error naming the source when the node limit
+    // cut it short.
+    HtmlNodePtr readDocument(std::string_view text, const std::string& moduleName, const std::string& source) const;
 
     std::unordered_map<uint32_t, HtmlDocumentPtr> m_documents;
     uint32_t m_lastDocumentId = 0;
     std::vector<css::StyleSheet> m_globalStyleSheets;
     size_t m_buildWidgetLimit = kMaxBuildWidgets;
+    size_t m_documentNodeLimit = HtmlParser::kMaxDocumentNodes;
 };
 
 extern HtmlManager g_html;

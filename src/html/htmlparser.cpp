@@ -12,15 +12,16 @@ constexpr size_t kMaxImpliedEnds = 32;
 class TreeBuilder
 {
 public:
-    explicit TreeBuilder(std::string_view text) : m_text(text), m_closeBracket(text, '>')
+    TreeBuilder(std::string_view text, size_t nodeLimit)
+        : m_text(text), m_closeBracket(text, '>'), m_nodeLimit(nodeLimit)
     {
         m_root = HtmlNode::create(HtmlNodeType::Element, "root");
         m_open.push_back(m_root.get());
     }
 
-    HtmlNodePtr run()
+    HtmlParseResult run()
     {
-        while (m_pos < m_text.size()) {
+        while (!m_cut && m_pos < m_text.size()) {
             if (m_text[m_pos] != '<')
                 readTextRun();
             else if (startsWith("<!--"))
@@ -33,10 +34,21 @@ public:
                 readStartTag();
         }
         hoistDeferred();
-        return m_root;
+        return {.root = m_root, .nodes = m_nodes, .cut = m_cut};
     }
 
 private:
+    // A new node of the document, or null once it holds its limit: the read then ends where it is.
+    HtmlNodePtr newNode(HtmlNodeType type, std::string tag = {})
+    {
+        if (m_nodes >= m_nodeLimit) {
+            m_cut = true;
+            return nullptr;
+        }
+        ++m_nodes;
+        return HtmlNode::create(type, std::move(tag));
+    }
+
     bool startsWith(std::string_view prefix) const { return m_text.substr(m_pos).starts_with(prefix); }
     HtmlNode& current() const { return *m_open.back(); }
 
@@ -66,7 +78,9 @@ private:
     {
         const size_t end = m_text.find("-->", m_pos + 4);
         const size_t bodyEnd = end == std::string_view::npos ? m_text.size() : end;
-        HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Comment);
+        HtmlNodePtr node = newNode(HtmlNodeType::Comment);
+        if (!node)
+            return;
         node->text = m_text.substr(m_pos + 4, bodyEnd - m_pos - 4);
         m_pos = end == std::string_view::npos ? m_text.size() : end + 3;
         appendToCurrent(node);
@@ -76,7 +90,9 @@ private:
     {
         const size_t end = m_closeBracket.next(m_pos + 2);
         const size_t bodyEnd = end == std::string_view::npos ? m_text.size() : end;
-        HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Declaration);
+        HtmlNodePtr node = newNode(HtmlNodeType::Declaration);
+        if (!node)
+            return;
         node->text = m_text.substr(m_pos + 2, bodyEnd - m_pos - 2);
         m_pos = end == std::string_view::npos ? m_text.size() : end + 1;
         appendToCurrent(node);
@@ -99,12 +115,14 @@ private:
     {
         ++m_pos;
         const std::string name = htmlLowered(readRun(html::isTagNameChar));
+        HtmlNodePtr node = newNode(HtmlNodeType::Element, name);
+        if (!node)
+            return;
         for (size_t n = 0; n < kMaxImpliedEnds && m_open.size() > 1 && current().isElement() &&
                            html::impliesEndOf(current().tag, name);
              ++n)
             m_open.pop_back();
 
-        HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Element, name);
         const bool selfClosing = readAttributes(*node);
         if (selfClosing) {
             m_pos = std::min(m_pos + 2, m_text.size());
@@ -225,7 +243,9 @@ private:
             while (!expression.empty() && static_cast<unsigned char>(expression.back()) <= 0x20)
                 expression.remove_suffix(1);
             if (!expression.empty()) {
-                HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Text);
+                HtmlNodePtr node = newNode(HtmlNodeType::Text);
+                if (!node)
+                    return;
                 node->text = expression;
                 node->isExpression = true;
                 appendToCurrent(node);
@@ -238,13 +258,18 @@ private:
     {
         if (literal.empty())
             return;
-        if (std::all_of(literal.begin(), literal.end(), html::isHtmlSpace)) {
-            HtmlNode& parent = current();
-            if (!parent.children.empty() && parent.children.back()->isPlainText())
-                parent.children.back()->text += literal;
+        // Adjacent plain text merges into one node: white space joins a text before it and is
+        // dropped elsewhere, and only text that merges into nothing takes a node of the document.
+        HtmlNode& parent = current();
+        if (!parent.children.empty() && parent.children.back()->isPlainText()) {
+            parent.children.back()->text += literal;
             return;
         }
-        HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Text);
+        if (std::all_of(literal.begin(), literal.end(), html::isHtmlSpace))
+            return;
+        HtmlNodePtr node = newNode(HtmlNodeType::Text);
+        if (!node)
+            return;
         node->text = literal;
         appendToCurrent(node);
     }
@@ -296,11 +321,14 @@ private:
     // Raw pointers: every open element is already owned by the tree.
     std::vector<HtmlNode*> m_open;
     std::vector<HtmlNodePtr> m_deferred;
+    size_t m_nodeLimit;
+    size_t m_nodes = 0;
+    bool m_cut = false;
 };
 
 } // namespace
 
-HtmlNodePtr HtmlParser::parse(std::string_view text)
+HtmlParseResult HtmlParser::read(std::string_view text, size_t nodeLimit)
 {
-    return TreeBuilder(text).run();
+    return TreeBuilder(text, nodeLimit).run();
 }

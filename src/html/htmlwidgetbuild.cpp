@@ -107,8 +107,8 @@ UIWidgetPtr HtmlManager::buildSubtree(const HtmlNodePtr& top, const UIWidgetPtr&
         if (step.depth > kMaxBuildDepth) {
             if (!build.depthWarned) {
                 build.depthWarned = true;
-                g_logger.warning("[{}] HTML elements nested more than {} levels deep build no widget", build.moduleName,
-                                 kMaxBuildDepth);
+                g_logger.warning("[{}] {}: HTML elements nested more than {} levels deep build no widget",
+                                 build.moduleName, build.source, kMaxBuildDepth);
             }
             continue;
         }

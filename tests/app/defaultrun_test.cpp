@@ -1,7 +1,8 @@
 // The real program on a copy of the default work directory, as scripts/run.sh starts it on a virtual
 // display: with --exit-after-replay it replays the bundled session and ends by itself when the replay
 // does, within a memory budget; its window is named and shows the creatures' names, as another X
-// client sees it; with a bundled file broken, or the system's font missing, it says so in one line.
+// client sees it; with a bundled file broken, or the system's font missing, it says so in one line,
+// and a replay that cannot be played ends the program in order with a failure status.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -207,6 +208,32 @@ TEST_F(DefaultRunTest, AMissingFontIsOneLineAndTheReplayStillPlays)
         EXPECT_EQ(occurrences(output, line), 1u) << line << "\n" << output;
 }
 
+// A module of the work directory makes its widgets when it loads, before the replay starts: they take
+// the widget font config.ini names, so their text shows.
+TEST_F(DefaultRunTest, AModulesWidgetsMadeAsItLoadsTakeTheWidgetFont)
+{
+    const fs::path work = copyOfData("work");
+    fs::create_directories(work / "probe");
+    std::ofstream(work / "probe/probe.qxmod") << "Module\n  name: probe\n  autoload: true\n  autoload-priority: 500\n"
+                                                 "  scripts: [ probe ]\n  @onLoad: probe()\n";
+    std::ofstream(work / "probe/probe.lua")
+        << "function probe()\n"
+           "  local label = g_ui.loadUIFromString('UIWidget\\n  text: hello', g_ui.getRootWidget())\n"
+           "  g_logger.info('probe: font [' .. label:getFont() .. '] widget font [' ..\n"
+           "                g_gameConfig.getWidgetTextFontName() .. ']')\n"
+           "end\n";
+    const ProgramResult result = runOn(work);
+    const std::string output = result.out + result.err;
+    EXPECT_EQ(result.exitCode, 0) << output;
+    const size_t at = output.find("probe: font [");
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string line = output.substr(at, output.find('\n', at) - at);
+    const size_t open = line.find('[') + 1;
+    const std::string font = line.substr(open, line.find(']') - open);
+    EXPECT_FALSE(font.empty()) << line;
+    EXPECT_NE(line.find("widget font [" + font + "]"), std::string::npos) << line;
+}
+
 TEST_F(DefaultRunTest, BrokenBundledFilesEndTheProgramWithOneClearLine)
 {
     const auto truncate = [](const fs::path& file, double part) {
@@ -247,7 +274,7 @@ TEST_F(DefaultRunTest, BrokenBundledFilesEndTheProgramWithOneClearLine)
         const std::string output = result.out + result.err;
         EXPECT_FALSE(result.killedAtBound) << "the program hung\n" << output;
         EXPECT_TRUE(result.exited) << output;
-        EXPECT_EQ(result.exitCode, 0) << output;
+        EXPECT_EQ(result.exitCode, 1) << "a run that could not replay must not read as a success\n" << output;
         EXPECT_EQ(occurrences(output, kCannotReplay), 1u) << output;
         EXPECT_NE(output.find(c.reason), std::string::npos) << output;
         EXPECT_EQ(errorLines(output), c.errors) << "one line and no other error\n" << output;

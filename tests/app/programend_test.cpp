@@ -109,6 +109,47 @@ TEST_F(ProgramEndTest, ScriptExitDuringStartUpEndsWithItsCode)
     EXPECT_NE(result.out.find("init ran"), std::string::npos) << result.out;
 }
 
+// g_app.exit ends the program in order (onTerminate runs, the services go down) with the status a
+// script set before, or 0; a status the shell would read as another is refused.
+TEST_F(ProgramEndTest, AScriptSetExitCodeEndsTheOrderlyExitWithIt)
+{
+    struct Case
+    {
+        const char* name;
+        // Runs in the first g_app.onFps handler, on the logic thread while both loops run.
+        std::string handler;
+        int exitCode;
+        std::string warned;
+    };
+    const Case cases[] = {
+        {"no code set", "g_app.exit()", 0, ""},
+        {"a code set", "g_app.setExitCode(3) g_app.exit()", 3, ""},
+        {"set back to 0", "g_app.setExitCode(3) g_app.setExitCode(0) g_app.exit()", 0, ""},
+        {"too large", "g_app.setExitCode(2) g_app.setExitCode(256) g_app.exit()", 2, "setExitCode: refused the code 256"},
+        {"negative", "g_app.setExitCode(-1) g_app.exit()", 0, "setExitCode: refused the code -1"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path work = workWith("work" + std::to_string(index++), R"(
+            g_app.onTerminate = function() g_logger.info("terminated in order") end
+            g_app.onFps = function()
+                )" + c.handler + R"(
+            end
+        )");
+        const ProgramResult result = runner(work).run();
+        EXPECT_FALSE(result.killedAtBound) << "the program hung\n" << result.out << result.err;
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+        EXPECT_EQ(occurrences(result.out, "terminated in order"), 1u) << result.out;
+        EXPECT_EQ(occurrences(result.out + result.err, "refused the code"), c.warned.empty() ? 0u : 1u)
+            << result.out << result.err;
+        if (!c.warned.empty()) {
+            EXPECT_NE((result.out + result.err).find(c.warned), std::string::npos) << result.out << result.err;
+        }
+    }
+}
+
 TEST_F(ProgramEndTest, ClosedStandardDescriptorsDoNotCaptureTheDisplayConnection)
 {
     const std::vector<std::vector<int>> cases = {{STDOUT_FILENO}, {STDERR_FILENO}, {STDIN_FILENO},

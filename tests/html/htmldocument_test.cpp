@@ -296,6 +296,10 @@ TEST_F(HtmlDocumentTest, NestingBeyondTheLimitBuildsNoWidgetAndWarnsOnce)
     LogMark log;
     ASSERT_GT(loadText(html), 0u);
     EXPECT_EQ(log.count(Fw::LogWarning, "nested more than 1000 levels"), 1);
+    EXPECT_EQ(log.count(Fw::LogWarning,
+                        "[m] /modules/m/page.html: HTML elements nested more than 1000 levels deep build no widget"),
+              1)
+        << "the warning names the file, as the widget limit's error does";
     size_t depth = 0;
     for (UIWidgetPtr widget = m_parent->getFirstChild(); widget; widget = widget->getFirstChild())
         ++depth;
@@ -396,4 +400,65 @@ TEST_F(HtmlDocumentTest, ABuildStopsAtTheWidgetLimitWithOneErrorNamingTheFile)
     EXPECT_EQ(log.count(Fw::LogError, "[frag] an HTML fragment in /modules/frag/page.html: more than 10 widgets"),
               1);
     EXPECT_EQ(callsOf("created").size(), 10u);
+}
+
+TEST_F(HtmlDocumentTest, ADocumentStopsAtTheNodeLimitWithOneErrorNamingTheFile)
+{
+    EXPECT_EQ(g_html.getDocumentNodeLimit(), HtmlParser::kMaxDocumentNodes);
+    struct Restore
+    {
+        ~Restore() { g_html.setDocumentNodeLimit(HtmlParser::kMaxDocumentNodes); }
+    } restore;
+    // html, ul and li with its text make four nodes; each further item two more.
+    g_html.setDocumentNodeLimit(8);
+    const auto listOf = [](int items) {
+        std::string html = "<html><ul id='u'>";
+        for (int i = 0; i < items; ++i)
+            html += "<li id='i" + std::to_string(i) + "'>" + std::to_string(i) + "</li>\n";
+        return html + "</ul></html>";
+    };
+    struct Case
+    {
+        const char* name;
+        int items;
+        int errors;
+        // The items built: every one whose element the document holds.
+        int built;
+    };
+    const Case cases[] = {
+        {"under the limit", 2, 0, 2},
+        {"at the limit", 3, 0, 3},
+        {"one node over it", 4, 1, 3},
+        {"far over it", 1000, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_parent->destroyChildren();
+        LogMark log;
+        ASSERT_GT(loadText(listOf(c.items), "big"), 0u);
+        EXPECT_EQ(log.count(Fw::LogError, "[big] /modules/big/page.html: more than 8 HTML nodes; the rest is not read"),
+                  c.errors);
+        EXPECT_EQ(log.count(Fw::LogError, "HTML nodes"), c.errors) << "one line for the document";
+        const UIWidgetPtr list = m_parent->getChildById("u");
+        ASSERT_TRUE(list) << "the nodes before the limit build as before";
+        EXPECT_EQ(list->getChildCount(), c.built);
+        for (int i = 0; i < c.built; ++i) {
+            const UIWidgetPtr item = list->getChildById("i" + std::to_string(i));
+            ASSERT_TRUE(item) << i;
+            EXPECT_EQ(item->getChildCount(), 1) << "item " << i << " keeps its text";
+        }
+    }
+
+    // A fragment is read on its own and says where it was built; "<html>" is one of its nodes.
+    const uint32_t id = loadText("<html><div id='host'></div></html>", "frag");
+    ASSERT_GT(id, 0u);
+    const UIWidgetPtr host = m_parent->recursiveGetChildById("host");
+    ASSERT_TRUE(host);
+    LogMark log;
+    EXPECT_TRUE(g_html.createWidgetFromHTML("<ul><li>1</li><li>2</li><li>3</li><li>4</li><li>5</li></ul>", host, id));
+    EXPECT_EQ(log.count(Fw::LogError, "[frag] an HTML fragment in /modules/frag/page.html: more than 8 HTML nodes; "
+                                      "the rest is not read"),
+              1);
+    ASSERT_EQ(host->getChildCount(), 1);
+    EXPECT_EQ(host->getFirstChild()->getChildCount(), 3) << "html, ul and three items with their texts";
 }

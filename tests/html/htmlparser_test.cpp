@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "html/htmlparser.h"
@@ -156,4 +157,76 @@ TEST(HtmlParser, ManyEndTagsAndDeclarationsWithoutTheirBracket)
     EXPECT_EQ(HtmlParser::parse(endTags)->children.size(), 0u);
     const HtmlNodePtr root = HtmlParser::parse("<div></div" + std::string(1000, ' ') + "<!x");
     EXPECT_EQ(dumpDocument(root), "div()");
+}
+
+namespace {
+
+// A document read with a node limit: what stays, how many nodes it holds, and whether the limit cut
+// the text short.
+struct LimitCase
+{
+    const char* name;
+    std::string input;
+    size_t limit;
+    std::string tree;
+    size_t nodes;
+    bool cut;
+};
+
+const LimitCase kLimitCases[] = {
+    {"empty text", "", 0, "", 0, false},
+    {"no room at all", "x", 0, "", 0, true},
+    {"one under the limit", "<p>a</p>", 3, "p(\"a\")", 2, false},
+    {"at the limit", "<p>a</p><br>", 3, "p(\"a\"),br()", 3, false},
+    {"an element over it", "<p>a</p><br><i>x</i>", 3, "p(\"a\"),br()", 3, true},
+    {"a text over it", "<p>a</p><br>tail", 3, "p(\"a\"),br()", 3, true},
+    {"a comment over it", "<p>a</p><br><!--c-->", 3, "p(\"a\"),br()", 3, true},
+    {"a declaration over it", "<p>a</p><br><!x>", 3, "p(\"a\"),br()", 3, true},
+    {"an expression over it", "<p>a{{x}}{{y}}</p>", 3, "p(\"a\",{{x}})", 3, true},
+    {"the open element stays, the rest of the text is not read", "<p>a</p><q>b</q><p>c</p>", 3,
+     "p(\"a\"),q()", 3, true},
+    {"merged text takes no node", "a</x>b <br>", 1, "\"ab \"", 1, true},
+    {"white space takes no node", "<br> \n <br>", 2, "br(),br()", 2, false},
+    {"a text container's text takes no node", "<title>a&amp;b</title>", 1, "title'a&b'()", 1, false},
+    {"a hoisted element counts where it was read", "<div><style>s</style></div><p></p>", 2, "style's'(),div()", 2,
+     true},
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
+class HtmlLimitCases : public testing::TestWithParam<LimitCase>
+{};
+
+TEST_P(HtmlLimitCases, KeepsTheNodesBeforeTheLimitAndReadsNothingPastIt)
+{
+    const LimitCase& c = GetParam();
+    const HtmlParseResult read = HtmlParser::read(c.input, c.limit);
+    ASSERT_TRUE(read.root);
+    EXPECT_EQ(dumpDocument(read.root), c.tree) << "input: " << c.input;
+    EXPECT_EQ(read.nodes, c.nodes);
+    EXPECT_EQ(read.cut, c.cut);
+    EXPECT_EQ(checkTree(read.root), "");
+    if (!c.cut) {
+        EXPECT_EQ(dumpDocument(HtmlParser::parse(c.input)), c.tree) << "the limit changed a document within it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HtmlLimitCases, testing::ValuesIn(kLimitCases),
+                         [](const testing::TestParamInfo<LimitCase>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+} // namespace
+
+TEST(HtmlParser, ElementsPastTheLimitAreInNoIndex)
+{
+    const HtmlParseResult read = HtmlParser::read("<p id=a class=k></p><p id=b class=k></p>", 1);
+    EXPECT_TRUE(read.cut);
+    EXPECT_TRUE(read.root->getElementById("a"));
+    EXPECT_FALSE(read.root->getElementById("b"));
+    EXPECT_EQ(tagsOf(read.root->tagIndex.at("p")), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(tagsOf(read.root->classIndex.at("k")), (std::vector<std::string>{"a"}));
 }

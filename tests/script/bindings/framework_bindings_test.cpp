@@ -64,13 +64,13 @@ TEST_F(FrameworkBindingsTest, InventoryHoldsTheWholeInterface)
                 << row.owner << " has bindings but is never created";
         }
     }
-    EXPECT_EQ(inventory.rows.size(), 876u);
-    EXPECT_EQ(kinds, (std::map<std::string, int>{{"global", 13}, {"table", 294}, {"method", 553}, {"static", 15},
+    EXPECT_EQ(inventory.rows.size(), 877u);
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"global", 13}, {"table", 295}, {"method", 553}, {"static", 15},
                                                   {"raw", 1}}));
     EXPECT_EQ(inventory.classBases.size(), 28u);
     EXPECT_EQ(inventory.tables.size(), 23u);
     EXPECT_EQ(inventory.libraries, std::set<std::string>{"os"});
-    EXPECT_EQ(perOwner["g_app"], 41);
+    EXPECT_EQ(perOwner["g_app"], 42);
     EXPECT_EQ(perOwner["UIWidget"], 348);
     // Every base comes before the classes derived from it.
     std::set<std::string> seen = {"LuaObject"};

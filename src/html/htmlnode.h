@@ -27,6 +27,24 @@ using HtmlNodeWeakPtr = std::weak_ptr<HtmlNode>;
 // reference, skip the expired and keep the first live entry of each node.
 using HtmlIndexList = std::vector<HtmlNodeWeakPtr>;
 
+// The positions of a node's element children among them, counted once for every child; made when a
+// structural pseudo-class first asks and kept until the children change (an append extends it).
+struct HtmlChildPositions
+{
+    struct Entry
+    {
+        int32_t position = 0;     // among the element children, from 1
+        int32_t typePosition = 0; // among the element children of the same tag, from 1
+    };
+    std::unordered_map<const HtmlNode*, Entry> of;
+    std::unordered_map<std::string, int32_t> typeCounts;
+    int32_t elements = 0;
+
+    void add(const HtmlNode& child);
+    const Entry* find(const HtmlNode* child) const;
+    int32_t typeCount(const std::string& tag) const;
+};
+
 enum class HtmlNodeType : int32_t
 {
     Element = 0,
@@ -59,6 +77,9 @@ public:
     std::string getText() const { return text; }
     // 1-based position among the parent's elements of the same tag, cached; 0 without a parent.
     int32_t getTypeIndex();
+    // The current positions of the element children, which the cached fields above may no longer
+    // hold; the reference is valid until the children next change.
+    const HtmlChildPositions& childPositions();
     // The inline value, else the first state map (in the map's order) that holds the property.
     std::string getStyle(const std::string& property) const override;
     std::string textContent() const;
@@ -154,6 +175,7 @@ private:
         std::unordered_set<std::string> classes;
     };
     std::unique_ptr<GivenUp> m_givenUp;
+    std::unique_ptr<HtmlChildPositions> m_childPositions;
     size_t m_indexEntries = 0;
     bool m_indexesWholeTree = true;
 };

@@ -124,6 +124,7 @@ void HtmlNode::unlinkChildAt(size_t position)
     if (next)
         next->prevSibling = prev ? children[position - 1] : HtmlNodeWeakPtr();
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(position));
+    m_childPositions.reset();
     child->prevSibling.reset();
     child->nextSibling.reset();
 }
@@ -172,6 +173,11 @@ void HtmlNode::insertChild(const HtmlNodePtr& given, size_t index)
     // indexed on the new root below, and indexes live on the topmost node only.
     child->forgetIndexes();
     child->parent = weak_from_this();
+    // An append leaves every earlier position as it was, as rows added one by one do.
+    if (m_childPositions && index == children.size())
+        m_childPositions->add(*child);
+    else
+        m_childPositions.reset();
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), child);
 
     walkSubtree(child, [&root](HtmlNode& node) {
@@ -214,6 +220,7 @@ void HtmlNode::clear()
         child->m_indexesWholeTree = false;
     }
     children.clear();
+    m_childPositions.reset();
     resetPositions();
 }
 

@@ -34,6 +34,8 @@ ul li span:first-child { opacity: 0.25 }
 li:hover { color: #505050 }
 div > p:nth-of-type(2) ~ p { width: 5px }
 * { margin-top: 1px }
+:nth-child(9) { opacity: 0.75 }
+div:nth-child(1) + section li { height: 9px }
 )";
 
 class HtmlCascadeAppendTest : public HtmlBuildTest
@@ -130,6 +132,70 @@ struct Case
 };
 
 const std::vector<Case> kCases = {
+    // The positions a whole-tree match caches stay cached across edits that move the siblings of
+    // the node: an element whose cache the appends refilled is read as stored by a later rule.
+    {"CachedPositionsReadByLaterAppends",
+     "<div id=top><div id=d><ul id=u><li id=l1>a</li></ul></div><section id=s><ul id=v><li id=v1>x</li></ul>"
+     "</section></div>",
+     {
+         append("u", "<li id=l2>b</li>"),
+         append("top", "<p id=x>x</p>", 1),
+         append("v", "<li id=v2>y</li>"),
+     },
+     {
+         R"(r.1.0 div styles{margin-top=1px;}
+r.1.0.0 div styles{margin-top=1px;}
+r.1.0.0.0 ul styles{margin-top=1px;}
+r.1.0.0.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.1.0.0.0.0.0 text $hover{color=#505050<r.1.0.0.0.0;} styles{color=#202020<r.1.0.0.0.0;text-align=right<r.1.0.0.0.0;}
+r.1.0.1 section styles{margin-top=1px;}
+r.1.0.1.0 ul styles{margin-top=1px;}
+r.1.0.1.0.0 li $hover{color=#505050;} styles{color=#202020;height=9px;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.1.0.1.0.0.0 text $hover{color=#505050<r.1.0.1.0.0;} styles{color=#202020<r.1.0.1.0.0;text-align=right<r.1.0.1.0.0;}
+)",
+         R"(r.1.0 div styles{margin-top=1px;}
+r.1.0.0 div styles{margin-top=1px;}
+r.1.0.0.0 ul styles{margin-top=1px;}
+r.1.0.0.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.1.0.0.0.0.0 text $hover{color=#505050<r.1.0.0.0.0;} styles{color=#202020<r.1.0.0.0.0;text-align=right<r.1.0.0.0.0;}
+r.1.0.0.0.1 li $hover{color=#505050;} styles{color=#101010;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#101010;text-align=right;}
+r.1.0.0.0.1.0 text $hover{color=#505050<r.1.0.0.0.1;} styles{color=#101010<r.1.0.0.0.1;text-align=right<r.1.0.0.0.1;}
+r.1.0.1 section styles{margin-top=1px;}
+r.1.0.1.0 ul styles{margin-top=1px;}
+r.1.0.1.0.0 li $hover{color=#505050;} styles{color=#202020;height=9px;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.1.0.1.0.0.0 text $hover{color=#505050<r.1.0.1.0.0;} styles{color=#202020<r.1.0.1.0.0;text-align=right<r.1.0.1.0.0;}
+)",
+         R"(r.1.0 div styles{margin-top=1px;}
+r.1.0.0 p styles{margin-top=1px;}
+r.1.0.0.0 text
+r.1.0.1 div styles{margin-top=1px;}
+r.1.0.1.0 ul styles{margin-top=1px;}
+r.1.0.1.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.1.0.1.0.0.0 text $hover{color=#505050<r.1.0.1.0.0;} styles{color=#202020<r.1.0.1.0.0;text-align=right<r.1.0.1.0.0;}
+r.1.0.1.0.1 li $hover{color=#505050;} styles{color=#101010;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#101010;text-align=right;}
+r.1.0.1.0.1.0 text $hover{color=#505050<r.1.0.1.0.1;} styles{color=#101010<r.1.0.1.0.1;text-align=right<r.1.0.1.0.1;}
+r.1.0.2 section styles{margin-top=1px;}
+r.1.0.2.0 ul styles{margin-top=1px;}
+r.1.0.2.0.0 li $hover{color=#505050;} styles{color=#202020;height=9px;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.1.0.2.0.0.0 text $hover{color=#505050<r.1.0.2.0.0;} styles{color=#202020<r.1.0.2.0.0;text-align=right<r.1.0.2.0.0;}
+)",
+         R"(r.1.0 div styles{margin-top=1px;}
+r.1.0.0 p styles{margin-top=1px;}
+r.1.0.0.0 text
+r.1.0.1 div styles{margin-top=1px;}
+r.1.0.1.0 ul styles{margin-top=1px;}
+r.1.0.1.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.1.0.1.0.0.0 text $hover{color=#505050<r.1.0.1.0.0;} styles{color=#202020<r.1.0.1.0.0;text-align=right<r.1.0.1.0.0;}
+r.1.0.1.0.1 li $hover{color=#505050;} styles{color=#101010;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#101010;text-align=right;}
+r.1.0.1.0.1.0 text $hover{color=#505050<r.1.0.1.0.1;} styles{color=#101010<r.1.0.1.0.1;text-align=right<r.1.0.1.0.1;}
+r.1.0.2 section styles{margin-top=1px;}
+r.1.0.2.0 ul styles{margin-top=1px;}
+r.1.0.2.0.0 li $hover{color=#505050;} styles{color=#202020;height=9px;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.1.0.2.0.0.0 text $hover{color=#505050<r.1.0.2.0.0;} styles{color=#202020<r.1.0.2.0.0;text-align=right<r.1.0.2.0.0;}
+r.1.0.2.0.1 li $hover{color=#505050;} styles{color=#101010;height=9px;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#101010;text-align=right;}
+r.1.0.2.0.1.0 text $hover{color=#505050<r.1.0.2.0.1;} styles{color=#101010<r.1.0.2.0.1;text-align=right<r.1.0.2.0.1;}
+)",
+     }},
     {"AppendsOntoAList",
      "<ul id=u><li id=l1 class=a><span>one</span> x</li><li id=l2>two</li></ul>",
      {

@@ -118,6 +118,9 @@ public:
 
     // Enters one element in this (topmost) node's indexes; the parser and the edits share it.
     void indexElement(const HtmlNodePtr& element);
+    // How many elements this thread has entered in any tree's indexes: a caller that reads it before
+    // and after a stretch of work knows whether anything was added or moved meanwhile.
+    static uint64_t indexedCount();
     // Whether this node is the top of its tree and its indexes list every element below it: true for
     // a parsed document and a new node, false for a subtree taken out of a tree or left by its parent,
     // whose elements were listed on the old top.

@@ -8,6 +8,8 @@
 
 namespace {
 
+thread_local uint64_t t_indexed = 0;
+
 // Appends a reference, first dropping expired entries and repeats (keeping the first live entry of
 // each node) whenever the list is full, so that moving nodes back and forth cannot grow it without
 // bound; the doubling after a compaction that freed little keeps the cost constant per append.
@@ -44,8 +46,11 @@ void walkSubtree(const HtmlNodePtr& top, Visit&& visit)
 
 } // namespace
 
+uint64_t HtmlNode::indexedCount() { return t_indexed; }
+
 void HtmlNode::indexElement(const HtmlNodePtr& element)
 {
+    ++t_indexed;
     // An element given up and now back: its old entries go first, so that it stands at the end of its
     // lists, as it would had they been pruned when it left.
     if (m_givenUp) {

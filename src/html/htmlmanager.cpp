@@ -224,10 +224,7 @@ std::optional<std::vector<HtmlNodePtr>> HtmlManager::newNodesOnly(const HtmlNode
     }
     if (elements != indexedByLink)
         return std::nullopt;
-    std::erase_if(m_unstyled, [](const HtmlNodeWeakPtr& ref) {
-        const HtmlNodePtr node = ref.lock();
-        return !node || node->processed || node->widget.expired();
-    });
+    dropStyledOrGone();
     for (const HtmlNodeWeakPtr& ref : m_unstyled) {
         if (const HtmlNodePtr node = ref.lock(); node && css::detail::isInsideScope(node.get(), root.get()))
             return std::nullopt;
@@ -235,8 +232,17 @@ std::optional<std::vector<HtmlNodePtr>> HtmlManager::newNodesOnly(const HtmlNode
     return htmlcascade::unstyledNodes(linked);
 }
 
+void HtmlManager::dropStyledOrGone()
+{
+    std::erase_if(m_unstyled, [](const HtmlNodeWeakPtr& ref) {
+        const HtmlNodePtr node = ref.lock();
+        return !node || node->processed || node->widget.expired();
+    });
+}
+
 void HtmlManager::keepUnstyled(const BuildState& build)
 {
+    dropStyledOrGone();
     for (const UIWidgetPtr& widget : build.created) {
         const HtmlNodePtr node = widget ? std::dynamic_pointer_cast<HtmlNode>(widget->getHtmlNode()) : nullptr;
         if (node && !node->processed && !node->widget.expired())

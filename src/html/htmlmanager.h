@@ -121,6 +121,7 @@ private:
                                                          bool treesKept, uint64_t indexedByLink);
     // After a build: its nodes left unprocessed, which later sheet passes can still style.
     void keepUnstyled(const BuildState& build);
+    void dropStyledOrGone();
 
     std::unordered_map<uint32_t, HtmlDocumentPtr> m_documents;
     uint32_t m_lastDocumentId = 0;

@@ -132,6 +132,40 @@ struct Case
 };
 
 const std::vector<Case> kCases = {
+    // A page whose last element builds no widget takes no styles; its widgets wait unstyled, and the
+    // next build's sheets reach them as well.
+    {"ALoadCutShortLeavesItsNodesToTheNextBuild",
+     "<ul id=u><li id=l1>a</li><li id=l2>b</li></ul><!--no widget-->",
+     {
+         append("u", "<li id=l3>c</li>"),
+         append("u", "<li id=l4>d</li>"),
+     },
+     {
+         R"(r.1.0 ul
+r.1.0.0 li
+r.1.0.0.0 text
+r.1.0.1 li
+r.1.0.1.0 text
+)",
+         R"(r.1.0 ul styles{margin-top=1px;}
+r.1.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;}
+r.1.0.0.0 text $hover{color=#505050<r.1.0.0;} styles{color=#202020<r.1.0.0;}
+r.1.0.1 li $hover{color=#505050;} styles{color=#101010;height=7px;margin-top=1px;opacity=0.5;} ^$hover{color=#505050;} ^styles{color=#101010;}
+r.1.0.1.0 text $hover{color=#505050<r.1.0.1;} styles{color=#101010<r.1.0.1;}
+r.1.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.1.0.2.0 text $hover{color=#505050<r.1.0.2;} styles{color=#202020<r.1.0.2;text-align=right<r.1.0.2;}
+)",
+         R"(r.1.0 ul styles{margin-top=1px;}
+r.1.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;}
+r.1.0.0.0 text $hover{color=#505050<r.1.0.0;} styles{color=#202020<r.1.0.0;}
+r.1.0.1 li $hover{color=#505050;} styles{color=#101010;height=7px;margin-top=1px;opacity=0.5;} ^$hover{color=#505050;} ^styles{color=#101010;}
+r.1.0.1.0 text $hover{color=#505050<r.1.0.1;} styles{color=#101010<r.1.0.1;}
+r.1.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.1.0.2.0 text $hover{color=#505050<r.1.0.2;} styles{color=#202020<r.1.0.2;text-align=right<r.1.0.2;}
+r.1.0.3 li $hover{color=#505050;} styles{color=#101010;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#101010;text-align=right;}
+r.1.0.3.0 text $hover{color=#505050<r.1.0.3;} styles{color=#101010<r.1.0.3;text-align=right<r.1.0.3;}
+)",
+     }},
     // The positions a whole-tree match caches stay cached across edits that move the siblings of
     // the node: an element whose cache the appends refilled is read as stored by a later rule.
     {"CachedPositionsReadByLaterAppends",

@@ -4,8 +4,9 @@
 // Then the siblings of one element removed one at a time, at three sizes (aim: twice the siblings
 // cost at most about twice the time), as destroying their widgets one by one does; rows appended one
 // at a time to a styled 1,000-row list as widget:append adds them (aim: 2,000 appends at most 5x
-// the time of 500); and one structural query over a flat list of siblings (aim: under 50 ms at
-// 20,000).
+// the time of 500), also with a sheet rule that counts positions, which still matches over the
+// whole list; one structural query over a flat list of siblings (aim: under 50 ms at 20,000); and
+// the sheet step of a build alone, structural rules over a list whose rows have widgets.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -160,6 +161,9 @@ li:first-child { margin-top: 0px; }
 .row:hover { background-color: #303030; }
 )";
 
+// The same sheet with a rule that counts positions, which every append matches over the whole list.
+const std::string kCountingRule = "li:nth-child(2n+1) { background-color: #202020; }\n";
+
 struct ListStage
 {
     ListStage()
@@ -173,6 +177,8 @@ struct ListStage
         for (int i = 0; i < kListRows; ++i)
             page += row(i);
         std::ofstream(dir / "modules/bench/list.html") << page + "</ul></html>";
+        page.insert(page.find("</style>"), kCountingRule);
+        std::ofstream(dir / "modules/bench/counted.html") << page + "</ul></html>";
         g_resources.init("bench_html");
         g_resources.addSearchPath(dir.string());
         g_lua.init();
@@ -208,7 +214,7 @@ ListStage& listStage()
 }
 
 // The page is loaded and destroyed outside the timing; the appends are timed.
-void BM_AppendRowsToList(benchmark::State& state)
+void appendRows(benchmark::State& state, const std::string& file)
 {
     listStage();
     std::vector<std::string> rows;
@@ -216,7 +222,7 @@ void BM_AppendRowsToList(benchmark::State& state)
         rows.push_back(row(kListRows + i));
     for (auto _ : state) {
         state.PauseTiming();
-        const uint32_t id = g_html.load("bench", "list.html", g_ui.getRootWidget());
+        const uint32_t id = g_html.load("bench", file, g_ui.getRootWidget());
         const UIWidgetPtr list = g_ui.getRootWidget()->recursiveGetChildById("list");
         state.ResumeTiming();
         for (const std::string& text : rows)
@@ -227,7 +233,11 @@ void BM_AppendRowsToList(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+void BM_AppendRowsToList(benchmark::State& state) { appendRows(state, "list.html"); }
+void BM_AppendRowsToCountedList(benchmark::State& state) { appendRows(state, "counted.html"); }
 BENCHMARK(BM_AppendRowsToList)->Arg(500)->Arg(1'000)->Arg(2'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendRowsToCountedList)->Arg(500)->Arg(1'000)->Arg(2'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A fresh tree per query: the first query of a tree is the one that finds no position cached.
 void structuralQuery(benchmark::State& state, const std::string& selector)

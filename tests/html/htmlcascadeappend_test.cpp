@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "html/htmlbuildfixture.h"
+#include "support/luarun.h"
 
 namespace {
 
@@ -122,6 +123,15 @@ Change destroyWidget(std::string widget)
     };
 }
 
+// A script run between the changes, such as a hook that builds more rows while a build runs.
+Change script(std::string code)
+{
+    return [=](uint32_t, const UIWidgetPtr&) { testlua::run(code); };
+}
+
+// The recorder's hook again, after a case replaced it.
+const std::string kPlainCreateHook = "function UIWidget:onCreateByHTML(...) record('onCreateByHTML', self, ...) end";
+
 struct Case
 {
     std::string name;
@@ -132,6 +142,58 @@ struct Case
 };
 
 const std::vector<Case> kCases = {
+    // A row's hook appends another row while the nodes after its own still wait for their styles:
+    // the inner build's sheets reach them too, as they reach every unstyled node of the tree (here
+    // the span's own alignment replaces the one its row passed down).
+    {"AHookAppendsWhileTheRowsAfterItWait",
+     "<style>.own { text-align: center } #special { text-align: left }</style><ul id=u><li id=l1>a</li></ul>",
+     {
+         script("function UIWidget:onCreateByHTML(...) record('onCreateByHTML', self, ...) "
+                "if self:getId() == 'special' then self:getParent():append('<li id=h1>h</li>') end end"),
+         append("u", "<li id=special><span id=t class=own>t</span></li>"),
+         script(kPlainCreateHook),
+         append("u", "<li id=n2 class=b><span id=t2>u</span></li>"),
+     },
+     {
+         R"(r.2.0 ul styles{margin-top=1px;}
+r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
+)",
+         R"(r.2.0 ul styles{margin-top=1px;}
+r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
+)",
+         R"(r.2.0 ul styles{margin-top=1px;}
+r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
+r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
+r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
+r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
+r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-align=right<r.2.0.2;}
+)",
+         R"(r.2.0 ul styles{margin-top=1px;}
+r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
+r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
+r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
+r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
+r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-align=right<r.2.0.2;}
+)",
+         R"(r.2.0 ul styles{margin-top=1px;}
+r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
+r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
+r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
+r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
+r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
+r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-align=right<r.2.0.2;}
+r.2.0.3 li $hover{color=#505050;} styles{color=#101010;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#101010;text-align=right;}
+r.2.0.3.0 span $hover{color=#505050<r.2.0.3;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=right<r.2.0.3;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=right;}
+r.2.0.3.0.0 text $hover{color=#505050<r.2.0.3;} styles{color=#303030<r.2.0.3.0;text-align=right<r.2.0.3;}
+)",
+     }},
     // A page whose last element builds no widget takes no styles; its widgets wait unstyled, and the
     // next build's sheets reach them as well.
     {"ALoadCutShortLeavesItsNodesToTheNextBuild",

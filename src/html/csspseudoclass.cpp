@@ -35,23 +35,6 @@ bool isDisabled(const HtmlNode& node)
     return node.hasAttr("disabled") || isTrueWord(node.getAttr("aria-disabled"));
 }
 
-// The cached position when there is one (it may be stale, and is read as stored), else the current
-// one, which is then cached.
-int32_t elementPositionOf(HtmlNode& node)
-{
-    if (node.elementPosition >= 0)
-        return node.elementPosition;
-    int32_t position = 0;
-    if (const HtmlNodePtr parent = node.parent.lock()) {
-        if (const HtmlChildPositions::Entry* entry = parent->childPositions().find(&node))
-            position = entry->position;
-        else
-            position = parent->childPositions().elements;
-    }
-    node.elementPosition = position;
-    return position;
-}
-
 // The node's current place among its parent's element children; null when it stands in none.
 const HtmlChildPositions::Entry* currentPlace(const HtmlNode& node, const HtmlNodePtr& parent)
 {
@@ -220,9 +203,9 @@ bool matchPseudoClass(const HtmlNodePtr& nodePtr, std::string_view text)
         return true;
     }
     if (const auto expression = argumentOf(text, "nth-child("))
-        return matchNth(std::max(elementPositionOf(node), 1), *expression);
+        return matchNth(std::max(node.getElementIndex(), 1), *expression);
     if (const auto expression = argumentOf(text, "nth-last-child(")) {
-        const int32_t position = elementPositionOf(node);
+        const int32_t position = node.getElementIndex();
         const int32_t count = parent ? parent->childPositions().elements : 0;
         return matchNth(parent ? count - position + 1 : 1, *expression);
     }

@@ -111,15 +111,42 @@ const HtmlChildPositions& HtmlNode::childPositions()
     return *m_childPositions;
 }
 
+HtmlNodePtr HtmlNode::positionsParent()
+{
+    HtmlNodePtr up = parent.lock();
+    const uint64_t stamp = up ? up->m_childrenStamp : 0;
+    if (m_positionsStamp != stamp) {
+        elementPosition = -1;
+        typePosition = -1;
+        m_positionsStamp = stamp;
+    }
+    return up;
+}
+
+int32_t HtmlNode::getElementIndex()
+{
+    const HtmlNodePtr up = positionsParent();
+    if (!up) {
+        elementPosition = 0;
+        return 0;
+    }
+    if (elementPosition >= 0)
+        return elementPosition;
+    const HtmlChildPositions& positions = up->childPositions();
+    const HtmlChildPositions::Entry* entry = positions.find(this);
+    elementPosition = entry ? entry->position : positions.elements;
+    return elementPosition;
+}
+
 int32_t HtmlNode::getTypeIndex()
 {
-    if (typePosition >= 0)
-        return typePosition;
-    const HtmlNodePtr up = parent.lock();
+    const HtmlNodePtr up = positionsParent();
     if (!up) {
         typePosition = 0;
         return 0;
     }
+    if (typePosition >= 0)
+        return typePosition;
     if (const HtmlChildPositions::Entry* entry = up->childPositions().find(this)) {
         typePosition = entry->typePosition;
         return typePosition;

@@ -77,8 +77,10 @@ public:
     std::string getText() const { return text; }
     // 1-based position among the parent's elements of the same tag, cached; 0 without a parent.
     int32_t getTypeIndex();
-    // The current positions of the element children, which the cached fields above may no longer
-    // hold; the reference is valid until the children next change.
+    // 1-based position among the parent's element children, cached; 0 without a parent.
+    int32_t getElementIndex();
+    // The current positions of the element children; the reference is valid until the children next
+    // change.
     const HtmlChildPositions& childPositions();
     // The inline value, else the first state map (in the map's order) that holds the property.
     std::string getStyle(const std::string& property) const override;
@@ -147,6 +149,8 @@ public:
     // Weak: the widget's own parent owns it, and the widget holds its node strongly, so a strong link
     // here would keep a widget that scripts dropped (and its node) alive forever.
     std::weak_ptr<UIWidget> widget;
+    // Read through getElementIndex and getTypeIndex: a value counted before the parent's children
+    // last changed counts as not computed.
     int32_t elementPosition = -1;
     int32_t typePosition = -1;
     bool isExpression = false;
@@ -165,6 +169,11 @@ private:
     void pruneGivenUp();
     void forgetIndexes();
     void unlinkChildAt(size_t position);
+    // Marks the children as changed: every child's cached positions become stale at once, where
+    // resetting them would walk the whole list at every edit.
+    void childrenChanged();
+    // The parent to count among, after dropping cached positions counted under an older list.
+    HtmlNodePtr positionsParent();
 
     // On the topmost node: elements that left the tree since the lists were last pruned, with the
     // tags and classes whose lists hold them, and the number of entries in all the lists. Pruning
@@ -179,6 +188,11 @@ private:
     };
     std::unique_ptr<GivenUp> m_givenUp;
     std::unique_ptr<HtmlChildPositions> m_childPositions;
+    // Stamps from one counter of the thread, so that a node moved to another parent never finds its
+    // old parent's stamp there: the latest change of this node's children, and the parent's stamp
+    // under which the two cached positions were counted.
+    uint64_t m_childrenStamp = 0;
+    uint64_t m_positionsStamp = 0;
     size_t m_indexEntries = 0;
     bool m_indexesWholeTree = true;
 };

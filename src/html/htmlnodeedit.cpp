@@ -9,6 +9,7 @@
 namespace {
 
 thread_local uint64_t t_indexed = 0;
+thread_local uint64_t t_childrenChanges = 0;
 
 // Appends a reference, first dropping expired entries and repeats (keeping the first live entry of
 // each node) whenever the list is full, so that moving nodes back and forth cannot grow it without
@@ -47,6 +48,8 @@ void walkSubtree(const HtmlNodePtr& top, Visit&& visit)
 } // namespace
 
 uint64_t HtmlNode::indexedCount() { return t_indexed; }
+
+void HtmlNode::childrenChanged() { m_childrenStamp = ++t_childrenChanges; }
 
 void HtmlNode::indexElement(const HtmlNodePtr& element)
 {
@@ -130,6 +133,7 @@ void HtmlNode::unlinkChildAt(size_t position)
         next->prevSibling = prev ? children[position - 1] : HtmlNodeWeakPtr();
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(position));
     m_childPositions.reset();
+    childrenChanged();
     child->prevSibling.reset();
     child->nextSibling.reset();
 }
@@ -184,6 +188,7 @@ void HtmlNode::insertChild(const HtmlNodePtr& given, size_t index)
     else
         m_childPositions.reset();
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), child);
+    childrenChanged();
 
     walkSubtree(child, [&root](HtmlNode& node) {
         if (node.isElement())
@@ -226,6 +231,7 @@ void HtmlNode::clear()
     }
     children.clear();
     m_childPositions.reset();
+    childrenChanged();
     resetPositions();
 }
 

@@ -4,6 +4,7 @@
 // (cached positions included).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,12 +27,33 @@ std::string label(const HtmlNodePtr& node)
     return id.empty() ? node->tag : id;
 }
 
-std::string matches(const HtmlNodePtr& scope, const std::string& selectors)
+std::string joined(const std::vector<std::string>& labels)
 {
     std::string out;
-    for (const HtmlNodePtr& node : scope->querySelectorAll(selectors))
-        out += (out.empty() ? "" : " ") + label(node);
+    for (const std::string& one : labels)
+        out += (out.empty() ? "" : " ") + one;
     return out;
+}
+
+std::vector<std::string> labels(const HtmlNodePtr& scope, const std::string& selectors)
+{
+    std::vector<std::string> out;
+    for (const HtmlNodePtr& node : scope->querySelectorAll(selectors))
+        out.push_back(label(node));
+    return out;
+}
+
+std::string matches(const HtmlNodePtr& scope, const std::string& selectors)
+{
+    return joined(labels(scope, selectors));
+}
+
+// Sorted, whatever order the indexes hand the matches out in.
+std::string sortedMatches(const HtmlNodePtr& scope, const std::string& selectors)
+{
+    std::vector<std::string> found = labels(scope, selectors);
+    std::sort(found.begin(), found.end());
+    return joined(found);
 }
 
 using Edit = std::function<void(const HtmlNodePtr& root)>;
@@ -161,12 +183,12 @@ const std::vector<Case> kCases = {
          query("li:nth-child(2)", "b"),
          query("li:nth-of-type(3)", "c"),
          edit(insertion("u", 0, "<li id=n></li>")),
-         query("li:nth-child(1)", "a n"),
-         query("li:nth-child(2)", "b"),
-         query("li:nth-last-child(1)", ""),
-         query("li:nth-of-type(1)", "a n"),
-         query("li:first-of-type", "a n"),
-         query("li:last-of-type", ""),
+         query("li:nth-child(1)", "n"),
+         query("li:nth-child(2)", "a"),
+         query("li:nth-last-child(1)", "d"),
+         query("li:nth-of-type(1)", "n"),
+         query("li:first-of-type", "n"),
+         query("li:last-of-type", "d"),
          query("li:first-child", "n"),
          edit(move("a", "u", 100)),
          query("li:nth-child(1)", "n"),
@@ -174,10 +196,10 @@ const std::vector<Case> kCases = {
          query("li:last-of-type", "a"),
          query("li:nth-last-child(1)", "a"),
          edit(removal("n")),
-         query("li:nth-child(1)", ""),
+         query("li:nth-child(1)", "b"),
          query("li:first-child", "b"),
-         query("li:first-of-type", ""),
-         query("li:nth-of-type(1)", ""),
+         query("li:first-of-type", "b"),
+         query("li:nth-of-type(1)", "b"),
      }},
     {"NodesMovedBetweenParents",
      "<div id=top><ol id=o><li id=a></li><li id=b></li></ol><ol id=k><li id=c></li></ol></div>",
@@ -228,6 +250,71 @@ TEST(CssStructuralTest, QueriesAndEditsAnswerAsRecorded)
             }
             const HtmlNodePtr scope = step.scope.empty() ? root : byId(root, step.scope);
             EXPECT_EQ(matches(scope, step.selectors), step.expected) << "step " << i << ": " << step.selectors;
+        }
+    }
+}
+
+// The pseudo-classes that count a node's place among its siblings, after edits that move those
+// places: an edited tree answers as a document freshly parsed from its markup, whatever the queries
+// before the edit counted.
+const std::vector<std::string> kCounting = {
+    ":nth-child(1)",     ":nth-child(2)",          ":nth-child(3)",         "li:nth-child(2n+1)",
+    ":nth-last-child(1)", "li:nth-of-type(1)",     "li:nth-of-type(2)",     "p:nth-of-type(1)",
+    ":first-of-type",    ":last-of-type",          ":nth-last-of-type(2)",  "li:first-child",
+    "ul > li:nth-child(1) + li", "ol :nth-of-type(1)",
+};
+
+const std::string kLists = "<div id=top><ul id=u><li id=a>a</li><li id=b>b</li>text<p id=p>p</p><li id=c>c</li>"
+                           "<!--c--><li id=d>d</li></ul><ol id=o><li id=e>e</li></ol></div>";
+
+struct EditCase
+{
+    std::string name;
+    std::vector<Edit> edits;
+};
+
+const std::vector<EditCase> kEditCases = {
+    {"InsertAtTheFront", {insertion("u", 0, "<li id=n>n</li>")}},
+    {"InsertOtherTypeAtTheFront", {insertion("u", 0, "<p id=n>n</p>")}},
+    {"InsertInTheMiddle", {insertion("u", 2, "<li id=n>n</li><p id=m>m</p>")}},
+    {"RemoveTheFirst", {removal("a")}},
+    {"RemoveOneInTheMiddle", {removal("p"), removal("b")}},
+    {"MoveTheLastToTheFront", {move("d", "u", 0)}},
+    {"MoveTheFirstToTheEnd", {move("a", "u", 100)}},
+    {"MoveToTheFrontOfAnotherParent", {move("c", "o", 0), move("b", "o", 0)}},
+    {"ClearAndRefill",
+     {[](const HtmlNodePtr& root) { byId(root, "u")->clear(); }, insertion("u", 0, "<li id=x>x</li><li id=y>y</li>"),
+      insertion("u", 0, "<li id=z>z</li>")}},
+    {"AppendsAfterAFrontInsert", {insertion("u", 0, "<li id=n>n</li>"), insertion("u", 9, "<li id=m>m</li>")}},
+};
+
+TEST(CssStructuralTest, CountedPositionsAfterEditsAgreeWithAFreshDocument)
+{
+    for (const EditCase& c : kEditCases) {
+        SCOPED_TRACE(c.name);
+        const HtmlNodePtr root = HtmlParser::parse(kLists);
+        const auto everyElement = [](const HtmlNodePtr& top) {
+            std::vector<HtmlNodePtr> out = top->querySelectorAll("*");
+            std::erase_if(out, [](const HtmlNodePtr& node) { return node->getAttr("id").empty(); });
+            return out;
+        };
+        // Counted and cached before every edit.
+        for (const std::string& selectors : kCounting)
+            matches(root, selectors);
+        for (const HtmlNodePtr& node : everyElement(root))
+            node->getTypeIndex();
+        for (size_t i = 0; i < c.edits.size(); ++i) {
+            c.edits[i](root);
+            const HtmlNodePtr fresh = HtmlParser::parse(root->outerHTML());
+            for (const std::string& selectors : kCounting) {
+                EXPECT_EQ(sortedMatches(root, selectors), sortedMatches(fresh, selectors))
+                    << "after edit " << i << ": " << selectors;
+            }
+            for (const HtmlNodePtr& node : everyElement(root)) {
+                const HtmlNodePtr twin = byId(fresh, node->getAttr("id"));
+                EXPECT_EQ(node->getTypeIndex(), twin ? twin->getTypeIndex() : -1)
+                    << "after edit " << i << ": getTypeIndex of " << label(node);
+            }
         }
     }
 }

@@ -228,8 +228,9 @@ r.1.0.3 li $hover{color=#505050;} styles{color=#101010;margin-top=1px;opacity=0.
 r.1.0.3.0 text $hover{color=#505050<r.1.0.3;} styles{color=#101010<r.1.0.3;text-align=right<r.1.0.3;}
 )",
      }},
-    // The positions a whole-tree match caches stay cached across edits that move the siblings of
-    // the node: an element whose cache the appends refilled is read as stored by a later rule.
+    // A rule reads the position of an element whose siblings an append moved after an earlier match
+    // had counted it: the later append's row takes the style of the element's current place (the
+    // p before div#d makes it the second child, so div:nth-child(1) + section no longer holds).
     {"CachedPositionsReadByLaterAppends",
      "<div id=top><div id=d><ul id=u><li id=l1>a</li></ul></div><section id=s><ul id=v><li id=v1>x</li></ul>"
      "</section></div>",
@@ -288,7 +289,7 @@ r.1.0.2 section styles{margin-top=1px;}
 r.1.0.2.0 ul styles{margin-top=1px;}
 r.1.0.2.0.0 li $hover{color=#505050;} styles{color=#202020;height=9px;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.1.0.2.0.0.0 text $hover{color=#505050<r.1.0.2.0.0;} styles{color=#202020<r.1.0.2.0.0;text-align=right<r.1.0.2.0.0;}
-r.1.0.2.0.1 li $hover{color=#505050;} styles{color=#101010;height=9px;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#101010;text-align=right;}
+r.1.0.2.0.1 li $hover{color=#505050;} styles{color=#101010;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#101010;text-align=right;}
 r.1.0.2.0.1.0 text $hover{color=#505050<r.1.0.2.0.1;} styles{color=#101010<r.1.0.2.0.1;text-align=right<r.1.0.2.0.1;}
 )",
      }},

@@ -4,9 +4,9 @@
 // Then the siblings of one element removed one at a time, at three sizes (aim: twice the siblings
 // cost at most about twice the time), as destroying their widgets one by one does; rows appended one
 // at a time to a styled 1,000-row list as widget:append adds them (aim: 2,000 appends at most 5x
-// the time of 500), also with a sheet rule that counts positions, which still matches over the
-// whole list; one structural query over a flat list of siblings (aim: under 50 ms at 20,000); and
-// the sheet step of a build alone, structural rules over a list whose rows have widgets.
+// the time of 500), also with a sheet rule that counts positions; one structural query over a flat
+// list of siblings (aim: under 50 ms at 20,000); and the sheet step of a build alone, structural
+// rules over a list whose rows have widgets.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -161,7 +161,7 @@ li:first-child { margin-top: 0px; }
 .row:hover { background-color: #303030; }
 )";
 
-// The same sheet with a rule that counts positions, which every append matches over the whole list.
+// The same sheet with a rule that counts positions, which every appended row reads for itself.
 const std::string kCountingRule = "li:nth-child(2n+1) { background-color: #202020; }\n";
 
 struct ListStage

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,13 +55,6 @@ void writeDeclaration(const HtmlNodePtr& node, const std::string& htmlId, const 
     // A "*" rule reaches every node itself; passing its values down as well would only repeat them.
     if (!star && isInheritedProperty(declaration.property))
         propagateInheritedStyle(htmlId, node, key, declaration.property, declaration.value);
-}
-
-// Texts of the pseudo-classes that store what they count in the nodes' position caches.
-bool cachesPositions(const std::string& selectors)
-{
-    return selectors.find("nth-") != std::string::npos || selectors.find("first-of-type") != std::string::npos ||
-           selectors.find("last-of-type") != std::string::npos;
 }
 
 // The rule's declarations into every matched node that has a widget and is not processed yet.
@@ -213,18 +205,11 @@ void applyStyleSheetToFresh(const HtmlNodePtr& root, const css::StyleSheet& shee
 {
     if (!root)
         return;
-    std::optional<RuleMatcher> whole;
     for (const css::Rule& rule : sheet.rules) {
         const std::string joined = joinSelectors(rule.selectors);
         if (joined.empty() || rule.declarations.empty())
             continue;
-        if (!cachesPositions(joined)) {
-            writeRule(rule, joined == "*", freshMatches(root, joined, fresh));
-            continue;
-        }
-        if (!whole)
-            whole.emplace(root);
-        writeRule(rule, joined == "*", whole->matches(joined));
+        writeRule(rule, joined == "*", freshMatches(root, joined, fresh));
     }
 }
 

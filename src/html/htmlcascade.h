@@ -50,9 +50,7 @@ std::vector<HtmlNodePtr> unstyledNodes(const HtmlNodePtr& top);
 // unstyledNodes and entered in root's indexes once, after every other element still listed there:
 // in the order the indexes and walks give them, so rules that write to a node and to its descendants
 // write in the same order. Each rule then tests those nodes alone, looking up their ancestors and
-// siblings as its combinators need, instead of every candidate of the tree. Rules whose matching
-// caches sibling positions (the nth and of-type pseudo-classes) still match over the whole tree, so
-// the cached positions a later query reads are the ones a whole-tree match leaves.
+// siblings as its combinators need, instead of every candidate of the tree.
 void applyStyleSheetToFresh(const HtmlNodePtr& root, const css::StyleSheet& sheet,
                             const std::vector<HtmlNodePtr>& fresh);
 

@@ -1,1 +1,1 @@
-target_link_libraries(bench_html PRIVATE html)
+target_link_libraries(bench_html PRIVATE html bindings)

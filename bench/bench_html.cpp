@@ -2,15 +2,36 @@
 // root's class index against matching every element of a full walk, and reference decoding of 1 MB
 // of "&" without ";" against a plain copy of the same bytes. Both pairs are compared in one run.
 // Then the siblings of one element removed one at a time, at three sizes (aim: twice the siblings
-// cost at most about twice the time), as destroying their widgets one by one does.
+// cost at most about twice the time), as destroying their widgets one by one does; rows appended one
+// at a time to a styled 1,000-row list as widget:append adds them (aim: 2,000 appends at most 5x
+// the time of 500), also with a sheet rule that counts positions; one structural query over a flat
+// list of siblings (aim: under 50 ms at 20,000); and the sheet step of a build alone, structural
+// rules over a list whose rows have widgets.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bindings/frameworkbindings.h"
+#include "bindings/uibindings.h"
+#include "core/eventdispatcher.h"
+#include "html/cssparser.h"
 #include "html/cssselector.h"
+#include "html/htmlcascade.h"
+#include "html/htmldom.h"
+#include "html/htmlmanager.h"
 #include "html/htmlparser.h"
+#include "markup/qxmldocument.h"
 #include "ratioreporter.h"
+#include "resources/resourcemanager.h"
+#include "script/luainterface.h"
+#include "ui/uimanager.h"
+#include "ui/uiwidget.h"
 
 namespace {
 
@@ -121,6 +142,157 @@ void BM_RemoveSiblingsOneByOne(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RemoveSiblingsOneByOne)->Arg(5'000)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Unit(benchmark::kMillisecond);
+
+constexpr int kListRows = 1'000;
+
+std::string row(int64_t i) { return "<li class='row'><span>item</span> " + std::to_string(i) + "</li>"; }
+
+// A sheet as a list window writes one: type, descendant, child and sibling rules, a state block and
+// structural rules that read the siblings before and after a row.
+constexpr const char* kListSheet = R"(
+* { width: auto; height: auto; }
+ul, li { display: block; }
+ul { padding: 0 0 0 20px; }
+li { color: #c0c0c0; }
+li span { color: #ffffff; opacity: 0.9; }
+.row + .row { margin-top: 1px; }
+ul > li:last-child { margin-bottom: 4px; }
+li:first-child { margin-top: 0px; }
+.row:hover { background-color: #303030; }
+)";
+
+// The same sheet with a rule that counts positions, which every appended row reads for itself.
+const std::string kCountingRule = "li:nth-child(2n+1) { background-color: #202020; }\n";
+
+struct ListStage
+{
+    ListStage()
+    {
+        char folder[] = "/tmp/bench_html_XXXXXX";
+        if (!mkdtemp(folder))
+            std::abort();
+        dir = folder;
+        std::filesystem::create_directories(dir / "modules/bench");
+        std::string page = std::string("<style>") + kListSheet + "</style><html><ul id='list'>";
+        for (int i = 0; i < kListRows; ++i)
+            page += row(i);
+        std::ofstream(dir / "modules/bench/list.html") << page + "</ul></html>";
+        page.insert(page.find("</style>"), kCountingRule);
+        std::ofstream(dir / "modules/bench/counted.html") << page + "</ul></html>";
+        g_resources.init("bench_html");
+        g_resources.addSearchPath(dir.string());
+        g_lua.init();
+        g_dispatcher.init(1);
+        frameworkbindings::registerEvent();
+        uibindings::registerUIManager();
+        uibindings::registerHtml();
+        uibindings::registerWidgets();
+        g_ui.init();
+        g_ui.importDocumentStyles(QXMLDocument::parseText("UIHTML < UIWidget\n", "/bench/styles.qxui"));
+    }
+
+    ~ListStage()
+    {
+        g_html.destroyDocuments();
+        UIWidget::discardHtmlUpdates();
+        g_ui.clearStyles();
+        g_ui.terminate();
+        g_dispatcher.poll();
+        g_dispatcher.shutdown();
+        g_lua.terminate();
+        g_resources.terminate();
+        std::filesystem::remove_all(dir);
+    }
+
+    std::filesystem::path dir;
+};
+
+ListStage& listStage()
+{
+    static ListStage instance;
+    return instance;
+}
+
+// The page is loaded and destroyed outside the timing; the appends are timed.
+void appendRows(benchmark::State& state, const std::string& file)
+{
+    listStage();
+    std::vector<std::string> rows;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        rows.push_back(row(kListRows + i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const uint32_t id = g_html.load("bench", file, g_ui.getRootWidget());
+        const UIWidgetPtr list = g_ui.getRootWidget()->recursiveGetChildById("list");
+        state.ResumeTiming();
+        for (const std::string& text : rows)
+            benchmark::DoNotOptimize(htmldom::append(list.get(), text).get());
+        state.PauseTiming();
+        g_html.destroy(id);
+        UIWidget::discardHtmlUpdates();
+        state.ResumeTiming();
+    }
+}
+
+void BM_AppendRowsToList(benchmark::State& state) { appendRows(state, "list.html"); }
+void BM_AppendRowsToCountedList(benchmark::State& state) { appendRows(state, "counted.html"); }
+BENCHMARK(BM_AppendRowsToList)->Arg(500)->Arg(1'000)->Arg(2'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendRowsToCountedList)->Arg(500)->Arg(1'000)->Arg(2'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A fresh tree per query: the first query of a tree is the one that finds no position cached.
+void structuralQuery(benchmark::State& state, const std::string& selector)
+{
+    std::string text = "<ul>";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "<li>item</li>";
+    text += "</ul>";
+    size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const HtmlNodePtr root = HtmlParser::parse(text);
+        state.ResumeTiming();
+        found = root->querySelectorAll(selector).size();
+        state.PauseTiming();
+        benchmark::DoNotOptimize(found);
+        state.ResumeTiming();
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+
+void BM_QueryLastChild(benchmark::State& state) { structuralQuery(state, "li:last-child"); }
+void BM_QueryLastOfType(benchmark::State& state) { structuralQuery(state, "li:last-of-type"); }
+void BM_QueryNthChild(benchmark::State& state) { structuralQuery(state, "li:nth-child(2n+1)"); }
+BENCHMARK(BM_QueryLastChild)->Arg(2'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryLastOfType)->Arg(2'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryNthChild)->Arg(2'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
+// The sheet step of a page's build alone: structural rules written into a fresh list whose rows have
+// widgets, one pass of the sheet per iteration.
+void BM_StructuralSheetOverList(benchmark::State& state)
+{
+    const css::StyleSheet sheet = css::parse("li:first-child { color: #101010 } li:last-child { color: #202020 }"
+                                             "li:nth-child(2n+1) { opacity: 0.5 } li:last-of-type { width: 4px }"
+                                             "li:nth-last-child(2) { height: 3px } li + li:only-of-type { width: 1px }");
+    std::string text = "<ul>";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "<li>item</li>";
+    text += "</ul>";
+    for (auto _ : state) {
+        state.PauseTiming();
+        const HtmlNodePtr root = HtmlParser::parse(text);
+        std::vector<UIWidgetPtr> widgets;
+        for (const HtmlNodePtr& item : root->children.front()->children) {
+            widgets.push_back(UIWidget::create());
+            item->widget = widgets.back();
+        }
+        state.ResumeTiming();
+        htmlcascade::applyStyleSheet(root, sheet);
+        state.PauseTiming();
+        widgets.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StructuralSheetOverList)->Arg(2'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -35,41 +35,10 @@ bool isDisabled(const HtmlNode& node)
     return node.hasAttr("disabled") || isTrueWord(node.getAttr("aria-disabled"));
 }
 
-std::vector<const HtmlNode*> elementChildren(const HtmlNode& parent)
+// The node's current place among its parent's element children; null when it stands in none.
+const HtmlChildPositions::Entry* currentPlace(const HtmlNode& node, const HtmlNodePtr& parent)
 {
-    std::vector<const HtmlNode*> out;
-    for (const HtmlNodePtr& child : parent.children) {
-        if (child->isElement())
-            out.push_back(child.get());
-    }
-    return out;
-}
-
-int32_t elementPositionOf(HtmlNode& node)
-{
-    if (node.elementPosition >= 0)
-        return node.elementPosition;
-    int32_t position = 0;
-    if (const HtmlNodePtr parent = node.parent.lock()) {
-        for (const HtmlNodePtr& child : parent->children) {
-            if (child->isElement())
-                ++position;
-            if (child.get() == &node)
-                break;
-        }
-    }
-    node.elementPosition = position;
-    return position;
-}
-
-int32_t countElements(const HtmlNode& parent, const std::string* tag)
-{
-    int32_t count = 0;
-    for (const HtmlNodePtr& child : parent.children) {
-        if (child->isElement() && (!tag || child->tag == *tag))
-            ++count;
-    }
-    return count;
+    return parent ? parent->childPositions().find(&node) : nullptr;
 }
 
 bool focusWithin(const HtmlNode& node)
@@ -216,15 +185,16 @@ bool matchPseudoClass(const HtmlNodePtr& nodePtr, std::string_view text)
     if (text == "scope")
         return queryScope && queryScope == &node;
     if (text == "first-child" || text == "last-child" || text == "only-child") {
-        if (!parent)
+        const HtmlChildPositions::Entry* place = currentPlace(node, parent);
+        if (!place)
             return false;
-        const std::vector<const HtmlNode*> elements = elementChildren(*parent);
+        const int32_t count = parent->childPositions().elements;
         if (text == "only-child")
-            return elements.size() == 1 && elements.front() == &node;
-        return !elements.empty() && (text == "first-child" ? elements.front() : elements.back()) == &node;
+            return count == 1;
+        return text == "first-child" ? place->position == 1 : place->position == count;
     }
     if (text == "only-of-type")
-        return parent && countElements(*parent, &node.tag) == 1;
+        return parent && parent->childPositions().typeCount(node.tag) == 1;
     if (text == "empty") {
         for (const HtmlNodePtr& child : node.children) {
             if (child->isElement() || (child->type == HtmlNodeType::Text && !child->text.empty()))
@@ -233,23 +203,23 @@ bool matchPseudoClass(const HtmlNodePtr& nodePtr, std::string_view text)
         return true;
     }
     if (const auto expression = argumentOf(text, "nth-child("))
-        return matchNth(std::max(elementPositionOf(node), 1), *expression);
+        return matchNth(std::max(node.getElementIndex(), 1), *expression);
     if (const auto expression = argumentOf(text, "nth-last-child(")) {
-        const int32_t position = elementPositionOf(node);
-        const int32_t count = parent ? countElements(*parent, nullptr) : 0;
+        const int32_t position = node.getElementIndex();
+        const int32_t count = parent ? parent->childPositions().elements : 0;
         return matchNth(parent ? count - position + 1 : 1, *expression);
     }
     if (text == "first-of-type" || text == "last-of-type") {
         if (!parent)
             return false;
         const int32_t position = node.getTypeIndex();
-        return text == "first-of-type" ? position == 1 : position == countElements(*parent, &node.tag);
+        return text == "first-of-type" ? position == 1 : position == parent->childPositions().typeCount(node.tag);
     }
     if (const auto expression = argumentOf(text, "nth-of-type("))
         return matchNth(std::max(node.getTypeIndex(), 1), *expression);
     if (const auto expression = argumentOf(text, "nth-last-of-type(")) {
         const int32_t position = node.getTypeIndex();
-        return matchNth(parent ? countElements(*parent, &node.tag) - position + 1 : 1, *expression);
+        return matchNth(parent ? parent->childPositions().typeCount(node.tag) - position + 1 : 1, *expression);
     }
     if (const auto argument = argumentOf(text, "not(")) {
         bool usable = false;

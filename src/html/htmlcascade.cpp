@@ -57,6 +57,63 @@ void writeDeclaration(const HtmlNodePtr& node, const std::string& htmlId, const 
         propagateInheritedStyle(htmlId, node, key, declaration.property, declaration.value);
 }
 
+// The rule's declarations into every matched node that has a widget and is not processed yet.
+void writeRule(const css::Rule& rule, bool star, const std::vector<HtmlNodePtr>& matched)
+{
+    const std::string plainKey(kStylesKey);
+    const bool stateful = hasStateSelectors(rule);
+    for (const HtmlNodePtr& node : matched) {
+        const UIWidgetPtr widget = node ? node->widget.lock() : nullptr;
+        if (!widget || node->processed)
+            continue;
+        const std::string htmlId = widget->getHtmlId();
+        if (!stateful) {
+            for (const css::Declaration& declaration : rule.declarations)
+                writeDeclaration(node, htmlId, plainKey, declaration, star);
+            continue;
+        }
+        // Every state block of the rule, whichever of its selectors matched.
+        for (const std::vector<css::StatePseudoClass>& states : rule.stateSelectors) {
+            for (const css::StatePseudoClass& state : states) {
+                const std::string key = stateKey(state);
+                for (const css::Declaration& declaration : rule.declarations)
+                    writeDeclaration(node, htmlId, key, declaration, star);
+            }
+        }
+    }
+}
+
+// What selectAll over root gives for the selectors, restricted to the fresh nodes: piece by piece,
+// each node once. Every fresh element stands in the index lists and walks a piece takes its
+// candidates from, at its place in fresh's order; only an id lists a single element, the one its
+// index holds.
+std::vector<HtmlNodePtr> freshMatches(const HtmlNodePtr& root, const std::string& selectors,
+                                      const std::vector<HtmlNodePtr>& fresh)
+{
+    std::vector<HtmlNodePtr> result;
+    const std::vector<std::string> pieces = css::detail::splitQueryList(selectors);
+    if (pieces.empty() || fresh.empty())
+        return result;
+    const css::detail::QueryScope hold(root.get());
+    std::vector<bool> taken(fresh.size(), false);
+    for (const std::string& piece : pieces) {
+        const css::ParsedSelector& steps = css::detail::getParsedSelector(piece);
+        if (steps.empty())
+            continue;
+        const css::CompoundSelector& subject = steps.front().compound;
+        const bool byId = !subject.id.empty() && !css::detail::hasNodeTypePseudoClass(subject);
+        const HtmlNodePtr holder = byId ? root->getElementById(subject.id) : nullptr;
+        css::detail::SelectorMatcher matcher(steps);
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            if (taken[i] || (byId && fresh[i] != holder) || !matcher.matches(fresh[i], 0))
+                continue;
+            taken[i] = true;
+            result.push_back(fresh[i]);
+        }
+    }
+    return result;
+}
+
 QXMLNodePtr keyNode(const std::string& tag, const std::string& value)
 {
     QXMLNodePtr node = QXMLNode::create();
@@ -116,34 +173,43 @@ void applyStyleSheet(const HtmlNodePtr& root, const css::StyleSheet& sheet)
 {
     if (!root)
         return;
-    const std::string plainKey(kStylesKey);
     // Writing declarations edits no tree, so one matcher's memo serves the whole sheet.
     RuleMatcher matcher(root);
     for (const css::Rule& rule : sheet.rules) {
         const std::string joined = joinSelectors(rule.selectors);
         if (joined.empty() || rule.declarations.empty())
             continue;
-        const bool star = joined == "*";
-        const bool stateful = hasStateSelectors(rule);
-        for (const HtmlNodePtr& node : matcher.matches(joined)) {
-            const UIWidgetPtr widget = node ? node->widget.lock() : nullptr;
-            if (!widget || node->processed)
-                continue;
-            const std::string htmlId = widget->getHtmlId();
-            if (!stateful) {
-                for (const css::Declaration& declaration : rule.declarations)
-                    writeDeclaration(node, htmlId, plainKey, declaration, star);
-                continue;
-            }
-            // Every state block of the rule, whichever of its selectors matched.
-            for (const std::vector<css::StatePseudoClass>& states : rule.stateSelectors) {
-                for (const css::StatePseudoClass& state : states) {
-                    const std::string key = stateKey(state);
-                    for (const css::Declaration& declaration : rule.declarations)
-                        writeDeclaration(node, htmlId, key, declaration, star);
-                }
-            }
-        }
+        writeRule(rule, joined == "*", matcher.matches(joined));
+    }
+}
+
+std::vector<HtmlNodePtr> unstyledNodes(const HtmlNodePtr& top)
+{
+    std::vector<HtmlNodePtr> out;
+    if (!top)
+        return out;
+    std::vector<HtmlNode*> pending{top.get()};
+    while (!pending.empty()) {
+        HtmlNode* node = pending.back();
+        pending.pop_back();
+        if (!node->processed && !node->widget.expired())
+            out.push_back(node->shared_from_this());
+        for (const HtmlNodePtr& child : node->children)
+            pending.push_back(child.get());
+    }
+    return out;
+}
+
+void applyStyleSheetToFresh(const HtmlNodePtr& root, const css::StyleSheet& sheet,
+                            const std::vector<HtmlNodePtr>& fresh)
+{
+    if (!root)
+        return;
+    for (const css::Rule& rule : sheet.rules) {
+        const std::string joined = joinSelectors(rule.selectors);
+        if (joined.empty() || rule.declarations.empty())
+            continue;
+        writeRule(rule, joined == "*", freshMatches(root, joined, fresh));
     }
 }
 

@@ -40,6 +40,20 @@ bool isInheritedProperty(std::string_view property);
 // have a widget and are not yet processed.
 void applyStyleSheet(const HtmlNodePtr& root, const css::StyleSheet& sheet);
 
+// The nodes of top's subtree that have a widget and are not processed, in the order in which
+// HtmlNode::insertChild enters a subtree in the indexes (a node before its children, later siblings
+// before earlier ones), which is also the order of a query's walk.
+std::vector<HtmlNodePtr> unstyledNodes(const HtmlNodePtr& top);
+
+// Writes the sheet exactly as applyStyleSheet(root, sheet) would, for a tree in which the only nodes
+// that can take a style (a widget, not processed) are those of fresh, given in the order of
+// unstyledNodes and entered in root's indexes once, after every other element still listed there:
+// in the order the indexes and walks give them, so rules that write to a node and to its descendants
+// write in the same order. Each rule then tests those nodes alone, looking up their ancestors and
+// siblings as its combinators need, instead of every candidate of the tree.
+void applyStyleSheetToFresh(const HtmlNodePtr& root, const css::StyleSheet& sheet,
+                            const std::vector<HtmlNodePtr>& fresh);
+
 // The nodes root->querySelectorAll(selectors) returns, in its order, found the way a sheet's rules
 // are matched: when root is the top of its tree and its indexes list every element of it (a parsed
 // document), a subject class or type that the indexes have no live element for matches nothing, and

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "core/logger.h"
+#include "html/cssselector.h"
 #include "html/htmlcascade.h"
 #include "html/htmlparser.h"
 #include "resources/resourcemanager.h"
@@ -131,6 +132,21 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
     BuildState build{.documentId = documentId,
                      .moduleName = moduleName,
                      .source = fragment ? fragmentSource(document->path) : document->path};
+    const uint64_t indexedAtStart = HtmlNode::indexedCount();
+    // Also when a handler's error ends the build: what it made and left unstyled is remembered.
+    struct Running
+    {
+        HtmlManager& manager;
+        const BuildState& build;
+        explicit Running(HtmlManager& m, const BuildState& b) : manager(m), build(b) { ++manager.m_buildDepth; }
+        ~Running()
+        {
+            --manager.m_buildDepth;
+            manager.keepUnstyled(build);
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(*this, build);
     UIWidgetPtr lastWidget;
     std::string scriptText;
     std::string scriptMarkup;
@@ -164,13 +180,24 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
     if (!scriptText.empty() && isLive(lastWidget))
         lastWidget->callLuaField("__scriptHtml", moduleName, scriptText, scriptMarkup);
     // The node goes where its widget went, so the node children keep the order of the widgets.
+    const uint64_t indexedBeforeLink = HtmlNode::indexedCount();
     if (fragment && isLive(parent) && isLive(lastWidget))
         parent->placeChildHtmlNode(lastWidget);
 
+    const std::optional<std::vector<HtmlNodePtr>> fresh =
+        fragment ? newNodesOnly(document->root, std::dynamic_pointer_cast<HtmlNode>(lastWidget->getHtmlNode()),
+                                indexedBeforeLink == indexedAtStart, HtmlNode::indexedCount() - indexedBeforeLink)
+                 : std::nullopt;
+    const auto applySheet = [&](const css::StyleSheet& sheet) {
+        if (fresh)
+            htmlcascade::applyStyleSheetToFresh(document->root, sheet, *fresh);
+        else
+            htmlcascade::applyStyleSheet(document->root, sheet);
+    };
     for (size_t i = 0; i < m_globalStyleSheets.size(); ++i)
-        htmlcascade::applyStyleSheet(document->root, m_globalStyleSheets[i]);
+        applySheet(m_globalStyleSheets[i]);
     for (size_t i = 0; i < document->styleSheets.size(); ++i)
-        htmlcascade::applyStyleSheet(document->root, document->styleSheets[i]);
+        applySheet(document->styleSheets[i]);
 
     for (const UIWidgetPtr& widget : build.created) {
         if (!isLive(widget))
@@ -188,6 +215,53 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
     if (fragment && isLive(lastWidget))
         lastWidget->refreshAutoSizedAncestors(insertMode);
     return lastWidget;
+}
+
+std::optional<std::vector<HtmlNodePtr>> HtmlManager::newNodesOnly(const HtmlNodePtr& root, const HtmlNodePtr& linked,
+                                                                 bool treesKept, uint64_t indexedByLink)
+{
+    // A handler that moved nodes before the link may have put one in root's indexes ahead of the
+    // others, or into the fragment; an outer build's nodes still wait for their styles.
+    if (!treesKept || m_buildDepth != 1 || !root || !linked || !root->indexesWholeTree())
+        return std::nullopt;
+    if (!css::detail::isInsideScope(linked.get(), root.get()))
+        return std::nullopt;
+    // The link entered the linked subtree in root's indexes, and nothing else.
+    uint64_t elements = 0;
+    std::vector<const HtmlNode*> pending{linked.get()};
+    while (!pending.empty()) {
+        const HtmlNode* node = pending.back();
+        pending.pop_back();
+        elements += node->isElement() ? 1 : 0;
+        for (const HtmlNodePtr& child : node->children)
+            pending.push_back(child.get());
+    }
+    if (elements != indexedByLink)
+        return std::nullopt;
+    dropStyledOrGone();
+    for (const HtmlNodeWeakPtr& ref : m_unstyled) {
+        if (const HtmlNodePtr node = ref.lock(); node && css::detail::isInsideScope(node.get(), root.get()))
+            return std::nullopt;
+    }
+    return htmlcascade::unstyledNodes(linked);
+}
+
+void HtmlManager::dropStyledOrGone()
+{
+    std::erase_if(m_unstyled, [](const HtmlNodeWeakPtr& ref) {
+        const HtmlNodePtr node = ref.lock();
+        return !node || node->processed || node->widget.expired();
+    });
+}
+
+void HtmlManager::keepUnstyled(const BuildState& build)
+{
+    dropStyledOrGone();
+    for (const UIWidgetPtr& widget : build.created) {
+        const HtmlNodePtr node = widget ? std::dynamic_pointer_cast<HtmlNode>(widget->getHtmlNode()) : nullptr;
+        if (node && !node->processed && !node->widget.expired())
+            m_unstyled.push_back(node);
+    }
 }
 
 void HtmlManager::destroy(uint32_t documentId)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -122,12 +123,25 @@ private:
     // The tree of a document's or fragment's text; one error naming the source when the node limit
     // cut it short.
     HtmlNodePtr readDocument(std::string_view text, const std::string& moduleName, const std::string& source) const;
+    // The nodes a fragment build's sheets can style, when they are the linked node's own subtree
+    // (htmlcascade::applyStyleSheetToFresh); nothing when anything else in root might take a style or
+    // the build's handlers changed a tree before the link.
+    std::optional<std::vector<HtmlNodePtr>> newNodesOnly(const HtmlNodePtr& root, const HtmlNodePtr& linked,
+                                                         bool treesKept, uint64_t indexedByLink);
+    // After a build: its nodes left unprocessed, which later sheet passes can still style.
+    void keepUnstyled(const BuildState& build);
+    void dropStyledOrGone();
 
     std::unordered_map<uint32_t, HtmlDocumentPtr> m_documents;
     uint32_t m_lastDocumentId = 0;
     std::vector<css::StyleSheet> m_globalStyleSheets;
     size_t m_buildWidgetLimit = kMaxBuildWidgets;
     size_t m_documentNodeLimit = HtmlParser::kMaxDocumentNodes;
+    // Nodes whose widgets a build made and left unprocessed (a build cut short, a handler that
+    // destroyed a widget before its turn); they can take a style in any later sheet pass.
+    std::vector<HtmlNodeWeakPtr> m_unstyled;
+    // Builds running on the stack: a build started by a handler of another sees its nodes unstyled.
+    int m_buildDepth = 0;
 };
 
 extern HtmlManager g_html;

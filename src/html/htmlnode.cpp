@@ -79,14 +79,77 @@ HtmlNodePtr HtmlNode::getElementById(const std::string& id)
     return found && found->isElement() ? found : nullptr;
 }
 
+void HtmlChildPositions::add(const HtmlNode& child)
+{
+    if (!child.isElement())
+        return;
+    const int32_t type = ++typeCounts[child.tag];
+    of.emplace(&child, Entry{++elements, type});
+}
+
+const HtmlChildPositions::Entry* HtmlChildPositions::find(const HtmlNode* child) const
+{
+    const auto it = of.find(child);
+    return it == of.end() ? nullptr : &it->second;
+}
+
+int32_t HtmlChildPositions::typeCount(const std::string& tag) const
+{
+    const auto it = typeCounts.find(tag);
+    return it == typeCounts.end() ? 0 : it->second;
+}
+
+const HtmlChildPositions& HtmlNode::childPositions()
+{
+    if (!m_childPositions) {
+        auto made = std::make_unique<HtmlChildPositions>();
+        made->of.reserve(children.size());
+        for (const HtmlNodePtr& child : children)
+            made->add(*child);
+        m_childPositions = std::move(made);
+    }
+    return *m_childPositions;
+}
+
+HtmlNodePtr HtmlNode::positionsParent()
+{
+    HtmlNodePtr up = parent.lock();
+    const uint64_t stamp = up ? up->m_childrenStamp : 0;
+    if (m_positionsStamp != stamp) {
+        elementPosition = -1;
+        typePosition = -1;
+        m_positionsStamp = stamp;
+    }
+    return up;
+}
+
+int32_t HtmlNode::getElementIndex()
+{
+    const HtmlNodePtr up = positionsParent();
+    if (!up) {
+        elementPosition = 0;
+        return 0;
+    }
+    if (elementPosition >= 0)
+        return elementPosition;
+    const HtmlChildPositions& positions = up->childPositions();
+    const HtmlChildPositions::Entry* entry = positions.find(this);
+    elementPosition = entry ? entry->position : positions.elements;
+    return elementPosition;
+}
+
 int32_t HtmlNode::getTypeIndex()
 {
-    if (typePosition >= 0)
-        return typePosition;
-    const HtmlNodePtr up = parent.lock();
+    const HtmlNodePtr up = positionsParent();
     if (!up) {
         typePosition = 0;
         return 0;
+    }
+    if (typePosition >= 0)
+        return typePosition;
+    if (const HtmlChildPositions::Entry* entry = up->childPositions().find(this)) {
+        typePosition = entry->typePosition;
+        return typePosition;
     }
     int32_t count = 0;
     for (const HtmlNodePtr& sibling : up->children) {

@@ -27,6 +27,24 @@ using HtmlNodeWeakPtr = std::weak_ptr<HtmlNode>;
 // reference, skip the expired and keep the first live entry of each node.
 using HtmlIndexList = std::vector<HtmlNodeWeakPtr>;
 
+// The positions of a node's element children among them, counted once for every child; made when a
+// structural pseudo-class first asks and kept until the children change (an append extends it).
+struct HtmlChildPositions
+{
+    struct Entry
+    {
+        int32_t position = 0;     // among the element children, from 1
+        int32_t typePosition = 0; // among the element children of the same tag, from 1
+    };
+    std::unordered_map<const HtmlNode*, Entry> of;
+    std::unordered_map<std::string, int32_t> typeCounts;
+    int32_t elements = 0;
+
+    void add(const HtmlNode& child);
+    const Entry* find(const HtmlNode* child) const;
+    int32_t typeCount(const std::string& tag) const;
+};
+
 enum class HtmlNodeType : int32_t
 {
     Element = 0,
@@ -59,6 +77,11 @@ public:
     std::string getText() const { return text; }
     // 1-based position among the parent's elements of the same tag, cached; 0 without a parent.
     int32_t getTypeIndex();
+    // 1-based position among the parent's element children, cached; 0 without a parent.
+    int32_t getElementIndex();
+    // The current positions of the element children; the reference is valid until the children next
+    // change.
+    const HtmlChildPositions& childPositions();
     // The inline value, else the first state map (in the map's order) that holds the property.
     std::string getStyle(const std::string& property) const override;
     std::string textContent() const;
@@ -97,6 +120,9 @@ public:
 
     // Enters one element in this (topmost) node's indexes; the parser and the edits share it.
     void indexElement(const HtmlNodePtr& element);
+    // How many elements this thread has entered in any tree's indexes: a caller that reads it before
+    // and after a stretch of work knows whether anything was added or moved meanwhile.
+    static uint64_t indexedCount();
     // Whether this node is the top of its tree and its indexes list every element below it: true for
     // a parsed document and a new node, false for a subtree taken out of a tree or left by its parent,
     // whose elements were listed on the old top.
@@ -123,6 +149,8 @@ public:
     // Weak: the widget's own parent owns it, and the widget holds its node strongly, so a strong link
     // here would keep a widget that scripts dropped (and its node) alive forever.
     std::weak_ptr<UIWidget> widget;
+    // Read through getElementIndex and getTypeIndex: a value counted before the parent's children
+    // last changed counts as not computed.
     int32_t elementPosition = -1;
     int32_t typePosition = -1;
     bool isExpression = false;
@@ -141,6 +169,11 @@ private:
     void pruneGivenUp();
     void forgetIndexes();
     void unlinkChildAt(size_t position);
+    // Marks the children as changed: every child's cached positions become stale at once, where
+    // resetting them would walk the whole list at every edit.
+    void childrenChanged();
+    // The parent to count among, after dropping cached positions counted under an older list.
+    HtmlNodePtr positionsParent();
 
     // On the topmost node: elements that left the tree since the lists were last pruned, with the
     // tags and classes whose lists hold them, and the number of entries in all the lists. Pruning
@@ -154,6 +187,12 @@ private:
         std::unordered_set<std::string> classes;
     };
     std::unique_ptr<GivenUp> m_givenUp;
+    std::unique_ptr<HtmlChildPositions> m_childPositions;
+    // Stamps from one counter of the thread, so that a node moved to another parent never finds its
+    // old parent's stamp there: the latest change of this node's children, and the parent's stamp
+    // under which the two cached positions were counted.
+    uint64_t m_childrenStamp = 0;
+    uint64_t m_positionsStamp = 0;
     size_t m_indexEntries = 0;
     bool m_indexesWholeTree = true;
 };

@@ -8,6 +8,9 @@
 
 namespace {
 
+thread_local uint64_t t_indexed = 0;
+thread_local uint64_t t_childrenChanges = 0;
+
 // Appends a reference, first dropping expired entries and repeats (keeping the first live entry of
 // each node) whenever the list is full, so that moving nodes back and forth cannot grow it without
 // bound; the doubling after a compaction that freed little keeps the cost constant per append.
@@ -44,8 +47,13 @@ void walkSubtree(const HtmlNodePtr& top, Visit&& visit)
 
 } // namespace
 
+uint64_t HtmlNode::indexedCount() { return t_indexed; }
+
+void HtmlNode::childrenChanged() { m_childrenStamp = ++t_childrenChanges; }
+
 void HtmlNode::indexElement(const HtmlNodePtr& element)
 {
+    ++t_indexed;
     // An element given up and now back: its old entries go first, so that it stands at the end of its
     // lists, as it would had they been pruned when it left.
     if (m_givenUp) {
@@ -124,6 +132,8 @@ void HtmlNode::unlinkChildAt(size_t position)
     if (next)
         next->prevSibling = prev ? children[position - 1] : HtmlNodeWeakPtr();
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(position));
+    m_childPositions.reset();
+    childrenChanged();
     child->prevSibling.reset();
     child->nextSibling.reset();
 }
@@ -172,7 +182,13 @@ void HtmlNode::insertChild(const HtmlNodePtr& given, size_t index)
     // indexed on the new root below, and indexes live on the topmost node only.
     child->forgetIndexes();
     child->parent = weak_from_this();
+    // An append leaves every earlier position as it was, as rows added one by one do.
+    if (m_childPositions && index == children.size())
+        m_childPositions->add(*child);
+    else
+        m_childPositions.reset();
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), child);
+    childrenChanged();
 
     walkSubtree(child, [&root](HtmlNode& node) {
         if (node.isElement())
@@ -214,6 +230,8 @@ void HtmlNode::clear()
         child->m_indexesWholeTree = false;
     }
     children.clear();
+    m_childPositions.reset();
+    childrenChanged();
     resetPositions();
 }
 

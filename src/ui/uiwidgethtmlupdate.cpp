@@ -158,7 +158,7 @@ void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
     }
     if (!relayoutChildren || isDestroyed() || this == g_ui.getRootWidget().get())
         return;
-    const UIWidgetList children = this->children();
-    for (const UIWidgetPtr& child : children)
+    // No copy: marking queues and posts, and changes no widget's children.
+    for (const UIWidgetPtr& child : children())
         child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }

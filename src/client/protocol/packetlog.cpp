@@ -12,6 +12,15 @@ PacketLog& PacketLog::forThisRun()
     return log;
 }
 
+std::filesystem::path PacketLog::currentFile()
+{
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::absolute(kFileName, error);
+    return error ? std::filesystem::path() : file;
+}
+
+bool PacketLog::takesRecords() const { return !m_full || currentFile() != m_file; }
+
 void PacketLog::startRunAt(const std::filesystem::path& file)
 {
     m_file = file;
@@ -31,9 +40,8 @@ void PacketLog::startRunAt(const std::filesystem::path& file)
 
 void PacketLog::record(std::string_view record)
 {
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::absolute(kFileName, error);
-    if (error)
+    const std::filesystem::path file = currentFile();
+    if (file.empty())
         return;
     if (file != m_file)
         startRunAt(file);

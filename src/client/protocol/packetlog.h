@@ -22,6 +22,9 @@ public:
     // The one the dispatcher records to.
     static PacketLog& forThisRun();
 
+    // False once the run's file is full: a caller need not build a record that would not be written.
+    bool takesRecords() const;
+
     // Appends the record whole. The first record that no longer fits leaves the limit line instead,
     // and nothing is recorded after it for the rest of the run, however small.
     void record(std::string_view record);
@@ -29,6 +32,7 @@ public:
 private:
     // The file is "packet.log" of the current directory; a run that moves to another directory
     // starts over there, as a new run would.
+    static std::filesystem::path currentFile();
     void startRunAt(const std::filesystem::path& file);
 
     std::filesystem::path m_file;

@@ -153,6 +153,9 @@ void ProtocolGame::logParseError(const InputMessage& message, int opcode, int pr
         g_logger.error(line);
     }
 
+    PacketLog& packetLog = PacketLog::forThisRun();
+    if (!packetLog.takesRecords())
+        return;
     const uint32_t bodyStart = message.getMaxHeaderSize();
     const uint32_t bodyEnd = message.getHeaderPos() + message.getMessageSize();
     const uint32_t bodySize = bodyEnd > bodyStart ? bodyEnd - bodyStart : 0;
@@ -162,5 +165,5 @@ void ProtocolGame::logParseError(const InputMessage& message, int opcode, int pr
         unread, position, protocol, hexOpcode(opcode), opcode, hexOpcode(previousOpcode), previousOpcode, error,
         stdext::hexDump(message.getReadBuffer(), unread, unread), message.getMessageSize(),
         stdext::hexDump(message.getBufferData() + bodyStart, bodySize, bodySize));
-    PacketLog::forThisRun().record(record);
+    packetLog.record(record);
 }

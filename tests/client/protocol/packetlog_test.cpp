@@ -68,6 +68,7 @@ TEST_F(PacketLogTest, NothingIsRecordedAfterTheLimitLine)
     EXPECT_EQ(file.size(), written + PacketLog::kLimitLine.size());
     EXPECT_LE(file.size(), PacketLog::kLimit);
     EXPECT_EQ(mark.count(Fw::LogWarning, "packet.log has reached its limit"), 1);
+    EXPECT_FALSE(log.takesRecords());
 }
 
 // The bound is counted per run: a file the run before filled is kept once beside the new one, which

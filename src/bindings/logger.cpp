@@ -2,19 +2,14 @@
 #include <string_view>
 
 #include "core/logger.h"
-#include "core/stringutils.h"
 #include "bindings/frameworkbindings.h"
 #include "script/luainterface.h"
 
 namespace {
 
-// What a script logs is one line: its texts come from servers (names, speech, login errors) and
-// scripts cannot be relied on to escape each of them, so every control character is escaped here.
-// The text the script holds is not touched.
-void logLine(Fw::LogLevel level, std::string_view message)
-{
-    g_logger.log(level, stdext::escapeControl(message));
-}
+// What a script logs is one line, as every message is: the logger escapes its control characters
+// (texts from servers, names, speech, login errors), and the text the script holds is not touched.
+void logLine(Fw::LogLevel level, std::string_view message) { g_logger.log(level, message); }
 
 // The level shortcuts: Logger::debug and the others are overloaded, so each gets its fixed level here.
 template<Fw::LogLevel Level>

@@ -99,6 +99,16 @@ int64_t wallClockSeconds()
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+constexpr std::string_view kTracebackHeader = "stack traceback:";
+
+// The message without the one line feed that may end it.
+std::string_view withoutFinalLineFeed(std::string_view message)
+{
+    if (message.ends_with('\n'))
+        message.remove_suffix(1);
+    return message;
+}
+
 } // namespace
 
 bool Logger::isDropped(Fw::LogLevel level) const
@@ -117,24 +127,69 @@ bool Logger::isOffScriptThread() const
 
 void Logger::log(Fw::LogLevel level, std::string_view message)
 {
+    // Nothing to escape for a message the filter drops.
+    if (level != Fw::LogFatal && isDropped(level))
+        return;
+    logSafe(level, stdext::escapeControl(withoutFinalLineFeed(message)));
+}
+
+void Logger::logLines(Fw::LogLevel level, const std::vector<std::string>& lines)
+{
+    if (level != Fw::LogFatal && isDropped(level))
+        return;
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        text += stdext::escapeControl(lines[i], true);
+    }
+    logSafe(level, std::move(text));
+}
+
+std::vector<std::string> Logger::tracedLines(std::string_view text)
+{
+    // Only a header at the start of a line counts.
+    size_t header = text.rfind(kTracebackHeader);
+    while (header != std::string_view::npos && header > 0 && text[header - 1] != '\n')
+        header = text.rfind(kTracebackHeader, header - 1);
+    if (header == std::string_view::npos)
+        return {std::string(text)};
+
+    std::vector<std::string> lines;
+    const std::string_view before = withoutFinalLineFeed(text.substr(0, header));
+    if (!before.empty())
+        lines.emplace_back(before);
+    std::string_view rest = text.substr(header);
+    for (size_t frame = rest.find("\n\t"); frame != std::string_view::npos; frame = rest.find("\n\t")) {
+        lines.emplace_back(rest.substr(0, frame));
+        rest.remove_prefix(frame + 1);
+    }
+    lines.emplace_back(rest);
+    return lines;
+}
+
+void Logger::logSafe(Fw::LogLevel level, std::string text)
+{
     if (level == Fw::LogFatal)
-        logFatal(message);
+        writeFatal(text);
     if (isDropped(level))
         return;
     if (isOffScriptThread()) {
-        g_dispatcher.post([this, level, text = std::string(message)] { log(level, text); });
+        g_dispatcher.post([this, level, text = std::move(text)] { logSafe(level, text); });
         return;
     }
     const std::lock_guard lock(shared().mutex);
-    handle(level, message);
+    handle(level, text);
 }
 
-void Logger::logFatal(std::string_view message)
+void Logger::logFatal(std::string_view message) { writeFatal(stdext::escapeControl(withoutFinalLineFeed(message))); }
+
+void Logger::writeFatal(std::string_view message)
 {
     if (isOffScriptThread()) {
         // The history and the script callback belong to the script thread, which will not poll them
         // again: the process ends here.
-        logNow(Fw::LogFatal, message);
+        writeNow(Fw::LogFatal, message);
     } else {
         const std::lock_guard lock(shared().mutex);
         handle(Fw::LogFatal, message);
@@ -143,13 +198,10 @@ void Logger::logFatal(std::string_view message)
     endProcessOnFatal(message);
 }
 
-void Logger::handle(Fw::LogLevel level, std::string_view raw)
+void Logger::handle(Fw::LogLevel level, std::string_view message)
 {
-    // Messages carry names and texts from outside (servers, files, scripts): no control character of
-    // theirs may reach a terminal or the files. Line breaks and tabs stay, for the messages laid out
-    // on several lines here (tracebacks); text from a server is escaped whole where it is logged.
-    const std::string safe = stdext::escapeControl(raw, true);
-    const std::string_view message = safe;
+    // The message is safe here: escaped by log, logLines or logNow, so no control character of a
+    // text from outside reaches a terminal or the files, and line breaks are only those laid out.
     spdlog::logger* const logger = spdlogger();
     std::string text;
     if (logger) {
@@ -209,7 +261,7 @@ void Logger::endProcessOnFatal(std::string_view message)
     if (m_fatalErrorDisplay)
         m_fatalErrorDisplay(message);
     else
-        std::cerr << fallbackPrefix(Fw::LogFatal) << stdext::escapeControl(message, true) << std::endl;
+        std::cerr << fallbackPrefix(Fw::LogFatal) << message << std::endl;
     // A fatal message from an exit handler: exit is already running and must not be entered twice.
     if (shared().fatal.exchange(true))
         std::_Exit(kFatalExitCode);
@@ -217,12 +269,15 @@ void Logger::endProcessOnFatal(std::string_view message)
     stdext::exitProcess(kFatalExitCode);
 }
 
-void Logger::logNow(Fw::LogLevel level, std::string_view raw)
+void Logger::logNow(Fw::LogLevel level, std::string_view message)
+{
+    writeNow(level, stdext::escapeControl(withoutFinalLineFeed(message)));
+}
+
+void Logger::writeNow(Fw::LogLevel level, std::string_view message)
 {
     if (isDropped(level))
         return;
-    const std::string safe = stdext::escapeControl(raw, true);
-    const std::string_view message = safe;
     SharedState& state = shared();
     spdlog::logger* logger = nullptr;
     {
@@ -275,16 +330,23 @@ void Logger::logFunc(Fw::LogLevel level, std::string_view message, std::string_v
     }
 
     const std::string_view name = extractFunctionName(prettyFunction);
-    std::string text(message);
-    if (!name.empty()) {
-        // The script state may be read on its own thread only.
-        if (m_tracebackProvider && !offScriptThread)
-            text += m_tracebackProvider();
-        text += "\nat:";
-        text += "\n\t[C++]: ";
-        text += name;
+    if (name.empty()) {
+        log(level, message);
+        return;
     }
-    log(level, text);
+    std::vector<std::string> lines{std::string(message)};
+    // The script state may be read on its own thread only.
+    if (m_tracebackProvider && !offScriptThread) {
+        const std::string traceback = m_tracebackProvider();
+        if (!traceback.empty()) {
+            // The provider's traceback starts on a line of its own; its header and frames follow.
+            std::vector<std::string> traced = tracedLines(traceback);
+            lines.insert(lines.end(), std::make_move_iterator(traced.begin()), std::make_move_iterator(traced.end()));
+        }
+    }
+    lines.emplace_back("at:");
+    lines.push_back("\t[C++]: " + std::string(name));
+    logLines(level, lines);
 }
 
 void Logger::setLogFile(std::string_view file)

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -54,8 +55,25 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
+    // A message is one line: it carries names and texts from outside (servers, files, scripts), so
+    // every control character of it, line breaks and tabs included, is written as a visible escape
+    // ("\\n", "\\x1b", ...) and no text can start a line of its own. One line feed that ends the
+    // message is dropped instead.
     void log(Fw::LogLevel level, std::string_view message);
+    // The one way to write a message on several lines: the program lays it out itself. Each line is
+    // escaped as a message is, its tabs kept for indenting, and the lines are one entry.
+    void logLines(Fw::LogLevel level, const std::vector<std::string>& lines);
+    // A message that ends with a script traceback: its frames keep their lines (see tracedLines).
+    void logTraced(Fw::LogLevel level, std::string_view message) { logLines(level, tracedLines(message)); }
+    // Appends the script traceback (when a script-called native function runs) and the function's
+    // name, each on lines of their own.
     void logFunc(Fw::LogLevel level, std::string_view message, std::string_view prettyFunction);
+
+    // The lines of a text that ends with a script traceback: what comes before its last line that
+    // starts with "stack traceback:" is one line, that header another, and each frame after it, a
+    // line break followed by a tab, one more. Any other line break stays inside its line (and is
+    // escaped there), so a script's or a server's text can at most add to an indented frame.
+    static std::vector<std::string> tracedLines(std::string_view text);
 
     void debug(std::string_view message) { log(Fw::LogDebug, message); }
     void info(std::string_view message) { log(Fw::LogInfo, message); }
@@ -146,9 +164,15 @@ private:
     bool isDropped(Fw::LogLevel level) const;
     bool isOffScriptThread() const;
     void handle(Fw::LogLevel level, std::string_view message);
+    // Writes a text already made safe (escaped, laid out): the level filter, the hand-over and handle.
+    void logSafe(Fw::LogLevel level, std::string text);
+    // Escapes the message, then writeFatal.
+    [[noreturn]] void logFatal(std::string_view message);
     // Off the script thread a fatal is not handed over: that thread may be the one the caller waits
     // for, or the dispatcher may no longer take posts, and the message would be lost with the exit.
-    [[noreturn]] void logFatal(std::string_view message);
+    [[noreturn]] void writeFatal(std::string_view safe);
+    // logNow for a text already made safe.
+    void writeNow(Fw::LogLevel level, std::string_view safe);
     void postToCallback(Fw::LogLevel level, std::string text, int64_t when);
     void runCallback(Fw::LogLevel level, std::string_view text, int64_t when);
     [[noreturn]] void endProcessOnFatal(std::string_view message);

@@ -1,6 +1,8 @@
 // The rate bound of repeated log lines and the line that tells what it left out.
 #include "core/logthrottle.h"
 
+#include <exception>
+
 #include "core/clock.h"
 #include "core/logger.h"
 
@@ -13,7 +15,21 @@ std::string_view shown(std::string_view kind) { return kind.substr(0, kShownKind
 
 } // namespace
 
-void LogThrottle::startWindow(int64_t now)
+LogThrottle::~LogThrottle()
+{
+    try {
+        flush();
+    } catch (const std::exception&) {
+    }
+}
+
+void LogThrottle::flush()
+{
+    reportLeftOut();
+    reset();
+}
+
+void LogThrottle::reportLeftOut()
 {
     size_t reported = 0;
     int others = m_untrackedLeftOut;
@@ -33,6 +49,11 @@ void LogThrottle::startWindow(int64_t now)
     if (others > 0)
         g_logger.warning("{} more messages of {}{} other kinds were left out within one second", others,
                          m_untrackedLeftOut > 0 ? "at least " : "", otherKinds);
+}
+
+void LogThrottle::startWindow(int64_t now)
+{
+    reportLeftOut();
     m_kinds.clear();
     m_windowStart = now;
     m_started = true;

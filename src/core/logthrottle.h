@@ -22,10 +22,19 @@ public:
 
     // At most perKind lines of one kind and at most total lines of all kinds within one second.
     LogThrottle(int perKind, int total) : m_perKind(perKind), m_total(total) {}
+    // What the last second left out is written when the throttle ends, not lost with it: the burst
+    // before a lost connection is the one a reader looks for.
+    ~LogThrottle();
+    LogThrottle(const LogThrottle&) = delete;
+    LogThrottle& operator=(const LogThrottle&) = delete;
 
     // True when a line of this kind may be written now; otherwise it is counted as left out. The first
     // call of a new second first logs, as a warning, how many lines of each kind the last one left out.
     bool admit(std::string_view kind);
+
+    // Writes what the current second has left out so far, as its end would, and starts the next line
+    // in a new second. The owner calls it when what it logs for ends (a connection).
+    void flush();
 
     // Forgets the current second without reporting it: the next line starts a new one.
     void reset()
@@ -42,6 +51,7 @@ public:
 
 private:
     void startWindow(int64_t now);
+    void reportLeftOut();
 
     const int m_perKind;
     const int m_total;

@@ -209,7 +209,7 @@ size_t utf8SequenceLength(std::string_view text, size_t at)
 
 } // namespace
 
-std::string escapeControl(std::string_view text, bool keepLineBreaks)
+std::string escapeControl(std::string_view text, bool keepTabs)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
@@ -223,7 +223,7 @@ std::string escapeControl(std::string_view text, bool keepLineBreaks)
         }
         if (c < 0x20 || c == 0x7F) {
             ++i;
-            if (keepLineBreaks && (c == '\n' || c == '\t')) {
+            if (keepTabs && c == '\t') {
                 out += static_cast<char>(c);
                 continue;
             }

@@ -56,9 +56,9 @@ void collapseWhiteSpace(std::string& text, bool keepNewlines);
 // Text made safe for one log line: control characters become escapes a reader can see ("\\n", "\\r",
 // "\\t", "\\x1b", ...), the C1 controls of UTF-8 text "\\u009b" and stray bytes 0x80 to 0x9F "\\x9b",
 // so that what a server or a file says cannot start a line of its own or reach a terminal as a
-// command. Everything else, backslashes and valid UTF-8 included, is copied. With keepLineBreaks,
-// line feeds and tabs are copied too (for messages the program lays out on several lines itself).
-std::string escapeControl(std::string_view text, bool keepLineBreaks = false);
+// command. Everything else, backslashes and valid UTF-8 included, is copied. With keepTabs, tabs are
+// copied too (the indentation of lines the program lays out itself); a line feed is always escaped.
+std::string escapeControl(std::string_view text, bool keepTabs = false);
 
 // Bytes as hexadecimal pairs, each followed by a blank, for log lines: at most `shown` of them, then,
 // when there were more, "... (N more bytes)", so that one line stays small whatever a message holds.

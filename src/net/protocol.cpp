@@ -59,7 +59,14 @@ const boost::system::error_code& invalidFrameLength()
     return error;
 }
 
-// A dropped frame is logged with the name of the function that found it at fault, so a log reader
+// The connection error a frame that cannot be opened (checksum, cipher, inflate) ends the connection with.
+const boost::system::error_code& unreadableFrame()
+{
+    static const boost::system::error_code error(EBADMSG, boost::system::system_category());
+    return error;
+}
+
+// A refused frame is logged with the name of the function that found it at fault, so a log reader
 // sees which step of the framing refused the data.
 void traceFramingError(std::string_view message, stdext::source_location where = stdext::source_location::current())
 {
@@ -337,10 +344,14 @@ void Protocol::processReceivedBody(const uint8_t* buffer, size_t size)
         traceFramingError("received data while disconnected");
         return;
     }
-    // A frame that cannot be opened is dropped whole. Its length was sound, so the next frame starts
-    // right behind it: reading on keeps the session, where stopping would leave it waiting for good.
+    // A frame that fails its checksum, cipher or inflate means the stream itself cannot be trusted: a
+    // frame skipped leaves a hole in a deflate window the next frames are built on, and a broken
+    // inflater fails every one after it. Over a connection it ends as a lost connection does, after
+    // the one line that says why; waiting unread would leave the session up for good. A relay
+    // delivers frames on its own, so there the frame is dropped.
     if (!deframeBody(buffer, size)) {
-        recv();
+        if (m_sessionId == 0 && m_connection)
+            onError(unreadableFrame());
         return;
     }
 
@@ -405,15 +416,13 @@ bool Protocol::xteaDecrypt()
     InputMessage& message = *m_inputMessage;
     const uint32_t encryptedSize = message.unreadSize();
     if (encryptedSize % kXteaBlockSize != 0) {
-        traceFramingError("invalid encrypted network message");
-        traceFramingError("failed to decrypt message");
+        traceFramingError("invalid encrypted network message: failed to decrypt message");
         return false;
     }
     stdext::xteaDecrypt(message.getReadBuffer(), encryptedSize, m_xteaKey);
 
     const auto fail = [] {
-        traceFramingError("invalid decrypted network message");
-        traceFramingError("failed to decrypt message");
+        traceFramingError("invalid decrypted network message: failed to decrypt message");
         return false;
     };
 

@@ -93,7 +93,8 @@ public:
 
     // The body of a frame as read after its 2-byte length (or as a relay session delivered it, after
     // the length has been appended to the input message): checksum or sequence, XTEA, decompression,
-    // recording and onRecv. A frame that fails any check is logged and dropped; nothing is thrown.
+    // recording and onRecv. A frame that fails any check is logged; over a connection it then ends the
+    // connection with a connection error (onError), on a relay route it is dropped. Nothing is thrown.
     void processReceivedBody(const uint8_t* buffer, size_t size);
 
     // The decoding half of processReceivedBody, without the connected test, recording or onRecv: after

@@ -3,6 +3,9 @@
 #include "ui/uigraph.h"
 
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -10,13 +13,13 @@
 
 namespace {
 
-constexpr std::string_view kAddValueUsage = " Use:\n"
-                                            "    if graph:getGraphsCount() == 0 then\n"
-                                            "        graph:createGraph()\n"
-                                            "        graph:setLineWidth(1, 1)\n"
-                                            "        graph:setLineColor(1, \"#FF0000\")\n"
-                                            "    end\n"
-                                            "    graph:addValue(1,value)";
+// Shown after an addValue of a graph that does not exist, one line each below the warning.
+constexpr std::string_view kAddValueUsage[] = {"    if graph:getGraphsCount() == 0 then",
+                                               "        graph:createGraph()",
+                                               "        graph:setLineWidth(1, 1)",
+                                               "        graph:setLineColor(1, \"#FF0000\")",
+                                               "    end",
+                                               "    graph:addValue(1,value)"};
 
 } // namespace
 
@@ -26,11 +29,16 @@ UIGraph::Graph* UIGraph::graphAt(size_t index, std::string_view operation)
 {
     if (index >= 1 && index <= m_graphs.size())
         return &m_graphs[index - 1];
-    std::string message =
+    const std::string message =
         fmt::format("[UIGraph::{} ({})] Graph of index {} out of bounds.", operation, getId(), index);
-    if (operation == "addValue")
-        message += kAddValueUsage;
-    g_logger.warning(message);
+    if (operation != "addValue") {
+        g_logger.warning(message);
+        return nullptr;
+    }
+    // The usage keeps its lines; the widget's id stays inside the first.
+    std::vector<std::string> lines{message + " Use:"};
+    lines.insert(lines.end(), std::begin(kAddValueUsage), std::end(kAddValueUsage));
+    g_logger.logLines(Fw::LogWarning, lines);
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // The logger: output in the console and file patterns, the level filter, history, the script
 // callback and its guard, hand-over from other threads, trace texts and the fatal stop.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -129,7 +130,7 @@ TEST_F(LoggerTest, ControlCharactersOfAMessageNeverReachTheTerminalOrTheFile)
     testing::internal::CaptureStdout();
     logger.warning(std::string("red \x1b[31mtext\r\x07 end\nnext\tcolumn"));
     const std::string out = testing::internal::GetCapturedStdout();
-    const std::string shown = "red \\x1b[31mtext\\r\\x07 end\nnext\tcolumn";
+    const std::string shown = "red \\x1b[31mtext\\r\\x07 end\\nnext\\tcolumn";
     const std::string colour = "(\x1b\\[[0-9;]*m)+";
     EXPECT_TRUE(std::regex_search(out, std::regex(kStamp + "\\[" + colour + "warning\x1b\\[m\\] "))) << out;
     EXPECT_NE(out.find(shown), std::string::npos) << out;
@@ -138,6 +139,60 @@ TEST_F(LoggerTest, ControlCharactersOfAMessageNeverReachTheTerminalOrTheFile)
     EXPECT_NE(written.find(shown), std::string::npos) << written;
     EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
     EXPECT_EQ(logger.getHistory().back().message, shown);
+}
+
+// A server's text with a line break and a line of its own made up to look like the logger's: one
+// entry, one line on the terminal and in the file, whichever way the message was built.
+TEST_F(LoggerTest, TextFromOutsideCannotStartALineOfItsOwn)
+{
+    const fs::path file = tempFile("forged.log");
+    logger.setLogFile(file.string());
+    const std::string forged = "Wrong password\n[2026-01-01 00:00:00.000] [error] ERROR: forged\r\nsecond";
+    testing::internal::CaptureStdout();
+    logger.error("Login failed: {}", forged);
+    logger.warning(forged);
+    logger.info(forged + "\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string shown = "Wrong password\\n[2026-01-01 00:00:00.000] [error] ERROR: forged\\r\\nsecond";
+    ASSERT_EQ(logger.getHistory().size(), 3u);
+    EXPECT_EQ(logger.getHistory()[0].message, "Login failed: " + shown);
+    EXPECT_EQ(logger.getHistory()[1].message, shown);
+    EXPECT_EQ(logger.getHistory()[2].message, shown) << "a line feed that ends a message ends its line";
+    for (const std::string& written : {out, readFile(file)}) {
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3) << written;
+        EXPECT_EQ(written.find("\n[2026-01-01"), std::string::npos) << written;
+    }
+}
+
+// The program's own layouts keep their lines, and only those: each line is escaped on its own, a
+// traceback's header and frames are lines, and what a script or server said stays inside its line.
+TEST_F(LoggerTest, OnlyLinesTheProgramLaysOutStayLines)
+{
+    logger.logLines(Fw::LogWarning, {"first: a\nb", "\tindented", "x\x1by"});
+    EXPECT_EQ(logger.getHistory().back().message, "first: a\\nb\n\tindented\nx\\x1by");
+
+    struct Case
+    {
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"no traceback\nERROR: forged", {"no traceback\nERROR: forged"}},
+        {"LUA ERROR: bad\nERROR: forged\nstack traceback:\n\t[C]: in function 'error'\n\tx.lua:1: in main chunk",
+         {"LUA ERROR: bad\nERROR: forged", "stack traceback:", "\t[C]: in function 'error'", "\tx.lua:1: in main chunk"}},
+        // A header inside the text is not one; the last at a line's start is the traceback's.
+        {"said stack traceback:\nstack traceback:\n\tf", {"said stack traceback:", "stack traceback:", "\tf"}},
+        {"own\nstack traceback:\n\tfake\nstack traceback:\n\t[C]: ?\nERROR: forged",
+         {"own\nstack traceback:\n\tfake", "stack traceback:", "\t[C]: ?\nERROR: forged"}},
+        {"\nstack traceback:\n\t[C]: ?", {"stack traceback:", "\t[C]: ?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Logger::tracedLines(c.text), c.lines);
+    }
+    logger.logTraced(Fw::LogError, cases[3].text);
+    EXPECT_EQ(logger.getHistory().back().message,
+              "own\\nstack traceback:\\n\tfake\nstack traceback:\n\t[C]: ?\\nERROR: forged");
 }
 
 TEST_F(LoggerTest, FileLinesUseThePlainPatternAndASecondFileTakesOver)

@@ -78,3 +78,29 @@ TEST(LogThrottle, ResetStartsAFreshSecondWithoutAReport)
     EXPECT_EQ(admitted(throttle, "x", 10), 2);
     EXPECT_FALSE(mark.has("left out"));
 }
+
+// The last burst before its owner ends is reported then, not lost with the throttle, and it is
+// reported once: a flush starts afresh, and an end after a flush has nothing left to say.
+TEST(LogThrottle, TheLastBurstIsReportedWhenTheThrottleEnds)
+{
+    ManualClock clock;
+    LogMark mark;
+    {
+        LogThrottle throttle(2, 20);
+        EXPECT_EQ(admitted(throttle, "lost frame", 30), 2);
+        EXPECT_FALSE(mark.has("left out"));
+    }
+    EXPECT_EQ(mark.count(Fw::LogWarning, "28 more messages like this were left out within one second: lost frame"), 1);
+
+    LogMark flushed;
+    {
+        LogThrottle throttle(2, 20);
+        EXPECT_EQ(admitted(throttle, "a", 5), 2);
+        throttle.flush();
+        EXPECT_EQ(flushed.count(Fw::LogWarning, "3 more messages like this were left out within one second: a"), 1);
+        EXPECT_EQ(throttle.leftOut(), 0);
+        // Within the same millisecond: the second that was reported is over.
+        EXPECT_TRUE(throttle.admit("a"));
+    }
+    EXPECT_EQ(flushed.count(Fw::LogWarning, "left out"), 1) << "nothing was left out after the flush";
+}

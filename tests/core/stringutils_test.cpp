@@ -227,11 +227,11 @@ TEST(EscapeControl, ControlCharactersBecomeVisibleEscapesAndTheRestIsCopied)
     {
         std::string text;
         std::string whole;     // every control escaped
-        std::string keepLines; // line feeds and tabs kept
+        std::string keepTabs; // tabs kept, line feeds escaped all the same
     };
     const Case cases[] = {
         {"plain text", "plain text", "plain text"},
-        {"a\nb", "a\\nb", "a\nb"},
+        {"a\nb", "a\\nb", "a\\nb"},
         {"a\tb", "a\\tb", "a\tb"},
         {"a\rb", "a\\rb", "a\\rb"},
         {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07", "\\x1b[2J\\x1b]0;title\\x07"},
@@ -252,7 +252,7 @@ TEST(EscapeControl, ControlCharactersBecomeVisibleEscapesAndTheRestIsCopied)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(stdext::escapeControl(c.text), c.whole);
-        EXPECT_EQ(stdext::escapeControl(c.text, true), c.keepLines);
+        EXPECT_EQ(stdext::escapeControl(c.text, true), c.keepTabs);
     }
 }
 

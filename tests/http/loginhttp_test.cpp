@@ -118,6 +118,22 @@ TEST_F(LoginHttpTest, AnswersReachTheScriptsAsSuccessOrFailure)
     }
 }
 
+// A login server's error text with a line break and a made-up log line: the script gets the text as
+// sent, and the log gets one line for the answer (the warning of plain HTTP), none of the server's.
+TEST_F(LoginHttpTest, AServersErrorTextStartsNoLineOfItsOwn)
+{
+    const std::string forged = "Wrong password\nERROR: forged";
+    answerWith(200, R"({"errorCode":3,"errorMessage":"Wrong password\nERROR: forged"})");
+    const LogMark mark;
+    EXPECT_EQ(login(true), (Raised{"loginFailed", "42", forged, "3"}));
+    pollFor(20ms);
+    const auto entries = mark.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].message.find("Login over plain HTTP"), std::string::npos) << entries[0].message;
+    for (const LogMessage& entry : entries)
+        EXPECT_EQ(entry.message.find('\n'), std::string::npos) << entry.message;
+}
+
 TEST_F(LoginHttpTest, RequestBodyAndHeadersPerScheme)
 {
     answerWith(200, "{}");

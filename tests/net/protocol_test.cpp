@@ -567,32 +567,68 @@ protected:
 class RejectTest : public LiveFramingTest<RejectCase>
 {};
 
-TEST_P(RejectTest, FrameIsDroppedAndTheNextIsRead)
+// A frame that cannot be opened leaves a stream that can no longer be trusted: the connection ends
+// with one error line and a connection error, and nothing sent after it is read.
+TEST_P(RejectTest, FrameEndsTheConnectionWithOneLine)
 {
     const RejectCase& c = GetParam();
     connect();
 
     LogMark log;
-    server.send(c.frame());
-    EXPECT_NO_THROW(EXPECT_TRUE(pollUntil([&] { return log.has(c.log); })) << "expected the log line: " << c.log);
-    // The framing's traced failures name the protocol's function that found the fault.
-    for (const LogMessage& entry : log.entries()) {
-        if (entry.message.find(c.log) == std::string::npos)
-            continue;
-        EXPECT_NE(entry.message.find("\n\t[C++]: Protocol::"), std::string::npos) << entry.message;
-        EXPECT_EQ(entry.message.find("Logger::"), std::string::npos) << entry.message;
-    }
-
-    // A good frame after the bad one is read: only the bad frame is lost, and the connection stays open.
     FrameCodec codec({c.version >= 1405, c.integrity, c.xtea, kKey, FrameOptions::Uncompressed});
-    server.send(codec.encode({1, 2, 3}));
-    EXPECT_NO_THROW(EXPECT_TRUE(pollUntil([&] { return protocol->bodies.size() == 1; })));
-    EXPECT_TRUE(protocol->isConnected()) << "the connection stays open";
-    EXPECT_TRUE(protocol->errors.empty());
+    server.send(cat({c.frame(), codec.encode({1, 2, 3})}));
+    ASSERT_TRUE(pollUntil([&] { return !protocol->errors.empty(); }, 2s)) << "the connection is left open";
+    // The framing's traced failures name the protocol's function that found the fault.
+    std::vector<LogMessage> errors;
+    for (const LogMessage& entry : log.entries())
+        if (entry.level >= Fw::LogError)
+            errors.push_back(entry);
+    ASSERT_EQ(errors.size(), 1u) << "one error line";
+    EXPECT_NE(errors[0].message.find(c.log), std::string::npos) << errors[0].message;
+    EXPECT_NE(errors[0].message.find("\n\t[C++]: Protocol::"), std::string::npos) << errors[0].message;
+    EXPECT_EQ(errors[0].message.find("Logger::"), std::string::npos) << errors[0].message;
+
+    ASSERT_EQ(protocol->errors.size(), 1u);
+    EXPECT_TRUE(protocol->errors[0]) << "a connection error, not a clean end";
+    EXPECT_NE(protocol->errors[0], boost::asio::error::eof);
+    EXPECT_FALSE(protocol->isConnected());
+    EXPECT_TRUE(pollUntil([&] { return server.peerClosed(); }, 2s)) << "the server sees the close";
+    pollFor(20ms);
+    EXPECT_TRUE(protocol->bodies.empty()) << "the good frame behind the bad one is not read";
+    EXPECT_EQ(protocol->errors.size(), 1u) << "one error only";
 }
 
 INSTANTIATE_TEST_SUITE_P(Malformed, RejectTest, ::testing::ValuesIn(rejectCases()),
                          [](const ::testing::TestParamInfo<RejectCase>& info) { return info.param.name; });
+
+// A server that sends nothing but frames with a bad checksum meets one line and a closed connection,
+// however many it sends.
+TEST(RejectFlood, BadChecksumFramesWriteOneLine)
+{
+    Connection::setDefaultTimeout(5s);
+    ClientVersionScope version{1404};
+    FakeGameServer server;
+    auto protocol = std::make_shared<TestProtocol>();
+    protocol->connectHook = [](TestProtocol& p) { switchOnAndRead(p, FrameOptions::Checksum, false); };
+    protocol->connect("127.0.0.1", server.port());
+    ASSERT_TRUE(pollUntil([&] { return protocol->connects == 1 && server.hasClient(); }));
+
+    const Bytes bad{0x05, 0x00, 0x08, 0x00, 0x0D, 0x00, 0x01};
+    Bytes flood;
+    for (int i = 0; i < 20000; ++i)
+        flood.insert(flood.end(), bad.begin(), bad.end());
+    LogMark log;
+    server.send(flood);
+    ASSERT_TRUE(pollUntil([&] { return !protocol->errors.empty(); }, 2s));
+    pollFor(50ms);
+    EXPECT_EQ(log.count(Fw::LogError, "invalid checksum"), 1);
+    EXPECT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(protocol->errors.size(), 1u);
+    EXPECT_TRUE(protocol->bodies.empty());
+    protocol->disconnect();
+    pollFor(2ms);
+    Connection::setDefaultTimeout(Connection::kDefaultTimeout);
+}
 
 // ---- frame lengths ----
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -156,6 +157,29 @@ TEST_F(LuaStateTest, HandlerFailuresAreLoggedAndLeaveOnlyNils)
     }
 }
 
+// A script's error text (it may quote a server or a file) cannot start a line of its own in the log:
+// it stays in the first line, and only the traceback's header and frames are lines.
+TEST_F(LuaStateTest, ScriptErrorTextStaysOnTheFirstLineAndTheTracebackKeepsItsFrames)
+{
+    run("function fails() error('bad\\nERROR: forged') end");
+    g_lua.getGlobal("fails");
+    LogCapture log;
+    EXPECT_THROW(g_lua.protectedCall(0, 0), LuaException);
+    g_lua.setTop(0);
+    const auto messages = log.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    std::vector<std::string> lines;
+    std::stringstream text(messages[0]);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u) << messages[0];
+    EXPECT_TRUE(lines[0].starts_with("Lua exception: ")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("bad\\nERROR: forged")) << lines[0];
+    EXPECT_EQ(lines[1], "stack traceback:");
+    for (size_t i = 2; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].starts_with("\t")) << lines[i];
+}
+
 TEST_F(LuaStateTest, ScriptErrorInHandlerIsLoggedTwice)
 {
     run("function handler() error('bad handler') end "
@@ -170,7 +194,9 @@ TEST_F(LuaStateTest, ScriptErrorInHandlerIsLoggedTwice)
     const std::string error = messages[0].substr(prefix.size());
     EXPECT_NE(error.find("bad handler"), std::string::npos);
     EXPECT_NE(error.find("stack traceback:"), std::string::npos);
-    EXPECT_EQ(messages[1], "Protected lua call failed: LUA ERROR:\n" + error);
+    // The exception's line break comes before the script's text: in the log it is an escape, and the
+    // traceback keeps its lines.
+    EXPECT_EQ(messages[1], "Protected lua call failed: LUA ERROR:\\n" + error);
 
     // An error that already carries a traceback gets no second one.
     g_lua.getGlobal("traced");

@@ -112,6 +112,8 @@ void ProtocolGame::onRecv(const InputMessagePtr& message)
 void ProtocolGame::onError(const boost::system::error_code& error)
 {
     const ProtocolGamePtr self = asProtocolGame();
+    // The count of the last burst belongs before the line that the connection is gone.
+    m_errorLog.flush();
     if (!isSessionEndpoint()) {
         // A script's own endpoint: its script hears of it; the session is not its to end.
         cleanseCredentials();

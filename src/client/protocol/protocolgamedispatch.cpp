@@ -3,13 +3,12 @@
 #include "client/protocol/protocolgame.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "client/game/game.h"
+#include "client/protocol/packetlog.h"
 #include "client/protocol/opcodetable.h"
 #include "core/logger.h"
 #include "core/stats.h"
@@ -27,13 +26,6 @@ constexpr int kUnhandledShownBytes = 32;
 constexpr size_t kParseErrorShownBytes = 64;
 constexpr size_t kMaxErrorLineLength = 1024;
 constexpr size_t kMaxErrorTextLength = 256;
-constexpr const char* kPacketLog = "packet.log";
-// A record shows at most this much of each dump, so that the file holds many records, not a few.
-constexpr size_t kPacketLogShownBytes = 1024;
-// Past this the file stops growing; the line below, written once, says so in the file itself.
-constexpr std::uintmax_t kPacketLogLimit = 1024 * 1024;
-constexpr std::string_view kPacketLogFullLine =
-    "[LIMIT] packet.log has reached its size limit: no further parse errors are recorded in it\n";
 constexpr std::string_view kOpcodeHook = "onOpcode";
 
 // -1 prints as -1 in both the hexadecimal and the decimal place.
@@ -54,30 +46,6 @@ void capLine(std::string& line)
         return;
     line.resize(kMaxErrorLineLength);
     line += "...";
-}
-
-// Whether a record of that size still fits; the first record that does not leaves the limit line.
-bool packetLogTakes(size_t recordSize)
-{
-    static bool reported = false;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(kPacketLog, error);
-    if (error || size + recordSize <= kPacketLogLimit)
-        return true;
-    if (!reported) {
-        reported = true;
-        g_logger.warning("{} has reached its limit of {} bytes: no further parse errors are recorded in it",
-                         kPacketLog, kPacketLogLimit);
-    }
-    // Once per file, also for a file an earlier run filled.
-    std::ifstream in(kPacketLog, std::ios::binary);
-    std::string tail(kPacketLogFullLine.size(), '\0');
-    if (size >= tail.size() && in.seekg(-static_cast<std::streamoff>(tail.size()), std::ios::end) &&
-        in.read(tail.data(), static_cast<std::streamsize>(tail.size())) && tail == kPacketLogFullLine)
-        return false;
-    in.close();
-    std::ofstream(kPacketLog, std::ios::app | std::ios::binary) << kPacketLogFullLine;
-    return false;
 }
 
 } // namespace
@@ -191,6 +159,9 @@ void ProtocolGame::logParseError(const InputMessage& message, int opcode, int pr
         g_logger.error(line);
     }
 
+    PacketLog& packetLog = PacketLog::forThisRun();
+    if (!packetLog.takesRecords())
+        return;
     const uint32_t bodyStart = message.getMaxHeaderSize();
     const uint32_t bodyEnd = message.getHeaderPos() + message.getMessageSize();
     const uint32_t bodySize = bodyEnd > bodyStart ? bodyEnd - bodyStart : 0;
@@ -198,9 +169,7 @@ void ProtocolGame::logParseError(const InputMessage& message, int opcode, int pr
         "[EXCEPTION] {} unread bytes at pos: {}, protocol: {}, current: 0x{} ({:d}), prev: 0x{} ({:d}), "
         "error: {}\nBytes: {}\nFull message ({} bytes): {}\n",
         unread, position, protocol, hexOpcode(opcode), opcode, hexOpcode(previousOpcode), previousOpcode, error,
-        stdext::hexDump(message.getReadBuffer(), unread, kPacketLogShownBytes), message.getMessageSize(),
-        stdext::hexDump(message.getBufferData() + bodyStart, bodySize, kPacketLogShownBytes));
-    if (!packetLogTakes(record.size()))
-        return;
-    std::ofstream(kPacketLog, std::ios::app | std::ios::binary) << record;
+        stdext::hexDump(message.getReadBuffer(), unread, unread), message.getMessageSize(),
+        stdext::hexDump(message.getBufferData() + bodyStart, bodySize, bodySize));
+    packetLog.record(record);
 }

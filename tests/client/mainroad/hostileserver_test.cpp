@@ -1,10 +1,11 @@
 // A server that plays a valid start through data/gamesession and then misbehaves: a frame length the
-// framing cannot take, a login error once the game runs, and a stream of moves faster than the client
+// framing cannot take, a frame that cannot be opened, a login error once the game runs, and a stream of moves faster than the client
 // parses them. The session ends, or goes on, the way the module's log line says, and a stream never
 // keeps the program from its timers, its exit or a bounded memory.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -77,6 +78,75 @@ TEST_P(HostileServerTest, ZeroFrameLengthEndsTheSessionWithOneLine)
     EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(sessionEvents());
     EXPECT_TRUE(sessionHeard("onGameEnd()")) << ::testing::PrintToString(sessionEvents());
     EXPECT_TRUE(pollUntil([this] { return server.raw().peerClosed(); }, 2s)) << "the connection is closed";
+}
+
+// A frame that cannot be opened (here a checksum that does not match, or a sequenced frame whose
+// enciphered part is no whole number of blocks) leaves a stream that cannot be trusted: the session
+// ends with one framing line and one "lost" line, and the good frames behind it are not read.
+TEST_P(HostileServerTest, UnreadableFrameEndsTheSessionWithOneLine)
+{
+    const Road road = GetParam();
+    const LogMark mark;
+    server.play({.integrity = road.integrity}, [this, road](GameServerScript& s) {
+        serveLogin(s, road);
+        waitForTheTest(misbehave);
+        s.sendRaw({13, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        for (int i = 0; i < 50; ++i)
+            s.send(WireWriter().u8(0x14).string("You have been banished."));
+        waitForTheTest(release);
+    });
+    enterGame();
+    misbehave = true;
+    const bool ended = pollUntil([] { return !holds("g_game.isOnline()"); }, 2s);
+    release = true;
+    ASSERT_TRUE(ended) << "the session stays online after the unreadable frame";
+    finishScript(kStep);
+    pollFor(50ms);
+    EXPECT_EQ(mark.count(Fw::LogError, "[C++]: Protocol::"), 1) << ::testing::PrintToString(sessionEvents());
+    EXPECT_EQ(mark.count(Fw::LogError, road.integrity == FrameOptions::Checksum ? "invalid checksum"
+                                                                                 : "invalid encrypted network message"),
+              1);
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(sessionEvents());
+    EXPECT_FALSE(sessionHeard("onLoginError(You have been banished.)")) << "a frame behind it was read";
+    EXPECT_TRUE(sessionHeard("onGameEnd()")) << ::testing::PrintToString(sessionEvents());
+    EXPECT_TRUE(pollUntil([this] { return server.raw().peerClosed(); }, 2s)) << "the connection is closed";
+}
+
+// A burst of bad messages just before the server goes: the count of the lines the burst left out is
+// written when the connection ends, before the "lost" line, not lost with the session.
+TEST_P(HostileServerTest, LeftOutCountOfTheLastBurstIsWrittenWhenTheConnectionEnds)
+{
+    const Road road = GetParam();
+    const LogMark mark;
+    server.play({.integrity = road.integrity}, [this, road](GameServerScript& s) {
+        serveLogin(s, road);
+        waitForTheTest(misbehave);
+        // A login error whose text runs past the message: each one fails to parse.
+        for (int i = 0; i < 30; ++i)
+            s.send(WireWriter().u8(0x14).u16(500));
+        waitForTheTest(release);
+        s.drop();
+    });
+    enterGame();
+    misbehave = true;
+    ASSERT_TRUE(pollUntil([&] { return mark.count(Fw::LogError, "parse message exception") == 5; }, kStep));
+    pollFor(100ms);
+    release = true;
+    finishScript(kStep);
+    ASSERT_TRUE(pollUntil([] { return !holds("g_game.isOnline()"); }, kStep));
+    pollFor(50ms);
+    const auto entries = mark.entries();
+    const auto leftOut = std::find_if(entries.begin(), entries.end(), [](const LogMessage& entry) {
+        return entry.message.find("25 more messages like this were left out within one second: ProtocolGame parse "
+                                  "message exception") != std::string::npos;
+    });
+    ASSERT_NE(leftOut, entries.end()) << ::testing::PrintToString(sessionEvents());
+    EXPECT_EQ(mark.count(Fw::LogWarning, "left out"), 1);
+    const auto lost = std::find_if(entries.begin(), entries.end(), [](const LogMessage& entry) {
+        return entry.message.find(kLostLine) != std::string::npos;
+    });
+    ASSERT_NE(lost, entries.end());
+    EXPECT_LT(leftOut, lost) << "the count comes before the line that the session is lost";
 }
 
 // A login error once the game runs: real servers close the connection after it, and until they do the

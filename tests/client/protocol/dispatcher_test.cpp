@@ -182,34 +182,29 @@ TEST_F(DispatcherTest, MessageEndingInsideAHandlerIsAParseErrorRecordedInPacketL
     EXPECT_EQ(events(), std::vector<std::string>{"onLoginWait(wait,3)"});
 }
 
-TEST_F(DispatcherTest, PacketLogStopsGrowingAtItsLimitWithOneLineSayingSo)
+TEST_F(DispatcherTest, PacketLogOfAnEarlierRunIsKeptAndThisRunStartsAFreshOne)
 {
-    constexpr std::uintmax_t kLimit = 1024 * 1024;
     const std::string limitLine =
         "[LIMIT] packet.log has reached its size limit: no further parse errors are recorded in it\n";
+    const std::string earlier = std::string(1024 * 1024 - limitLine.size(), 'x') + limitLine;
     {
-        std::ofstream almost("packet.log", std::ios::binary);
-        almost << std::string(kLimit - 100, 'x');
+        std::ofstream full("packet.log", std::ios::binary);
+        full << earlier;
     }
-    LogMark mark;
-    // Each record is larger than what is left: the first leaves the limit line, the rest nothing.
-    for (int i = 0; i < 3; ++i)
-        dispatch(WireWriter().u8(0x16));
-    const std::string log = packetLog();
-    EXPECT_EQ(log.size(), kLimit - 100 + limitLine.size());
-    EXPECT_EQ(log.substr(log.size() - limitLine.size()), limitLine);
-    EXPECT_EQ(log.find("[EXCEPTION]"), std::string::npos);
-    EXPECT_LE(mark.count(Fw::LogWarning, "no further parse errors are recorded"), 1);
-
-    // A file an earlier run filled gets no second limit line.
     dispatch(WireWriter().u8(0x16));
-    EXPECT_EQ(packetLog().size(), log.size());
+    const std::string log = packetLog();
+    EXPECT_TRUE(log.starts_with("[EXCEPTION] ")) << log.substr(0, 200);
+    EXPECT_EQ(log.find("[LIMIT]"), std::string::npos);
+    std::ifstream kept("packet.log.1", std::ios::binary);
+    std::stringstream keptText;
+    keptText << kept.rdbuf();
+    EXPECT_EQ(keptText.str(), earlier);
 }
 
-TEST_F(DispatcherTest, ParseErrorsShowAtMost64BytesOfTheMessage)
+TEST_F(DispatcherTest, ParseErrorLinesShowAtMost64BytesAndTheRecordEveryByte)
 {
-    // A handler that fails at the start of a 60,000-byte body: the line and the record show the start
-    // and count the rest, instead of 180 KB of hexadecimal each.
+    // A handler that fails at the start of a 60,000-byte body: the log line shows the start and counts
+    // the rest, instead of 180 KB of hexadecimal; packet.log holds the message whole.
     WireWriter w;
     w.u8(0x9A).u8(0x16).u16(60000);
     for (int i = 0; i < 60000 - 1; ++i)
@@ -230,9 +225,15 @@ TEST_F(DispatcherTest, ParseErrorsShowAtMost64BytesOfTheMessage)
     EXPECT_EQ(shownBytes(error->message, "Next unread bytes: "), 64) << error->message;
     EXPECT_NE(error->message.find(" more bytes)"), std::string::npos);
     const std::string log = packetLog();
-    EXPECT_LT(log.size(), 8u * 1024) << log.size();
-    EXPECT_EQ(shownBytes(log, "Full message (60003 bytes): "), 1024) << log.substr(0, 400);
-    EXPECT_NE(log.find("Full message (60003 bytes): 9A 16 60 EA AB"), std::string::npos) << log.substr(0, 400);
+    EXPECT_EQ(log.find("... ("), std::string::npos) << "a dump of the record was cut";
+    const std::string header = "Full message (60003 bytes): ";
+    const size_t full = log.find(header);
+    ASSERT_NE(full, std::string::npos) << log.substr(0, 400);
+    const size_t end = log.find('\n', full);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(end - full - header.size(), 60003u * 3) << "every byte of the message, as hexadecimal and a blank";
+    EXPECT_EQ(log.compare(full + header.size(), 15, "9A 16 60 EA AB "), 0);
+    EXPECT_EQ(log.compare(end - 3, 3, "AB "), 0);
 }
 
 TEST_F(DispatcherTest, AFloodOfOneBadMessageWritesAFewLinesAndOneCount)

@@ -176,7 +176,8 @@ TEST_F(MapTest, SpectatorsInRangeAndPattern)
                          "Invalid pattern for getSpectatorsByPattern, width and height should be odd (height: 2 width: 2)"),
               1);
     EXPECT_TRUE(g_map.getSpectatorsByPattern(centre, "111\n11", Vsk::South).empty());
-    EXPECT_EQ(mark.count(Fw::LogError, "Invalid pattern for getSpectatorsByPattern: 111\n11"), 1);
+    // The pattern is the caller's text: its line break is shown, it starts no line.
+    EXPECT_EQ(mark.count(Fw::LogError, "Invalid pattern for getSpectatorsByPattern: 111\\n11"), 1);
 }
 
 TEST_F(MapTest, SightWalksTheLine)

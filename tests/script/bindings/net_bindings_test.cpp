@@ -17,6 +17,7 @@
 #include "net/server.h"
 #include "script/bindings/bindingstest.h"
 #include "support/fakegameserver.h"
+#include "support/logmark.h"
 
 namespace {
 
@@ -321,6 +322,49 @@ TEST_F(NetBindingsTest, ProtocolEventsReachTheScriptInOrder)
     ASSERT_TRUE(pollUntil([&] { return eval<int>("#events") == 3; }));
     EXPECT_EQ(eval<std::string>("table.concat(events, ', ')"), "connect, recv InputMessage 42, error string number");
     EXPECT_FALSE(eval<bool>("p:isConnected()")) << "the error is followed by the disconnect";
+}
+
+// One deflate stream runs through the whole connection: a frame of it that does not inflate leaves the
+// stream broken for every frame after it, so the connection ends there with one line, and the script
+// hears one message and one error instead of an error line per later frame.
+TEST_F(NetBindingsTest, ACorruptFrameOfTheConnectionsDeflateStreamEndsTheConnection)
+{
+    if (!g_netScriptEvents.protocolRecv || !g_netScriptEvents.protocolError)
+        GTEST_SKIP() << "the protocol's script events are not filled in this build";
+    version.set(1200);
+    FakeGameServer server;
+    run(R"(
+        received = 0
+        errors = 0
+        p = Protocol.create()
+        p.onConnect = function(self) self:recv() end
+        p.onRecv = function(self, message) received = received + 1 self:recv() end
+        p.onError = function(self, text, code) errors = errors + 1 end
+    )");
+    run("p:connect('127.0.0.1', " + std::to_string(server.port()) + ")");
+    ASSERT_TRUE(pollUntil([&] { return eval<bool>("p:isConnected()") && server.hasClient(); }));
+
+    FrameCodec codec({false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous});
+    Bytes stream = codec.encode({'f', 'i', 'r', 's', 't'});
+    // Sequence number 1 with the compressed flag, then bytes that are no deflate block.
+    const Bytes corrupt{8, 0, 1, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF};
+    stream.insert(stream.end(), corrupt.begin(), corrupt.end());
+    for (int i = 0; i < 2000; ++i) {
+        const Bytes frame = codec.encode({'m', 'o', 'v', 'e', static_cast<uint8_t>(i)});
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    LogMark log;
+    server.send(stream);
+    ASSERT_TRUE(pollUntil([&] { return eval<int>("errors") == 1; }, 2s)) << "the connection is left open";
+    pollFor(50ms);
+    EXPECT_EQ(eval<int>("received"), 1);
+    EXPECT_EQ(eval<int>("errors"), 1);
+    EXPECT_FALSE(eval<bool>("p:isConnected()"));
+    EXPECT_EQ(log.count(Fw::LogError, "failed to decompress message - "), 1);
+    int errorLines = 0;
+    for (const LogMessage& entry : log.entries())
+        errorLines += entry.level >= Fw::LogError ? 1 : 0;
+    EXPECT_EQ(errorLines, 1);
 }
 
 // From 1200 the world line is the first thing on the wire: a handler's bytes, raw or framed, follow it.

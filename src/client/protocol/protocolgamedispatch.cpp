@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -150,13 +152,17 @@ void ProtocolGame::logParseError(const InputMessage& message, int opcode, int pr
     const std::string error = errorText(what);
     if (errorLogThrottle().admit(
             fmt::format("ProtocolGame parse message exception, last opcode: 0x{}: {}", hexOpcode(opcode), error))) {
-        std::string line = fmt::format(
-            "ProtocolGame parse message exception ({} bytes, {} unread at pos {}, last opcode: 0x{} ({:d}), "
-            "prev opcode: 0x{} ({:d}), protocol: {}): {}\nNext unread bytes: {}\n",
-            message.getMessageSize(), unread, position, hexOpcode(opcode), opcode, hexOpcode(previousOpcode),
-            previousOpcode, protocol, error, stdext::hexDump(message.getReadBuffer(), unread, kParseErrorShownBytes));
-        capLine(line);
-        g_logger.error(line);
+        // Two lines the dispatcher lays out itself: the fault, then the bytes it stopped at.
+        std::vector<std::string> lines{
+            fmt::format("ProtocolGame parse message exception ({} bytes, {} unread at pos {}, last opcode: 0x{} "
+                        "({:d}), prev opcode: 0x{} ({:d}), protocol: {}): {}",
+                        message.getMessageSize(), unread, position, hexOpcode(opcode), opcode,
+                        hexOpcode(previousOpcode), previousOpcode, protocol, error),
+            fmt::format("Next unread bytes: {}",
+                        stdext::hexDump(message.getReadBuffer(), unread, kParseErrorShownBytes))};
+        for (std::string& line : lines)
+            capLine(line);
+        g_logger.logLines(Fw::LogError, lines);
     }
 
     PacketLog& packetLog = PacketLog::forThisRun();

@@ -223,6 +223,9 @@ TEST_F(DispatcherTest, ParseErrorLinesShowAtMost64BytesAndTheRecordEveryByte)
         return (start == std::string::npos || end == std::string::npos) ? -1 : static_cast<int>(end - start - from.size()) / 3;
     };
     EXPECT_EQ(shownBytes(error->message, "Next unread bytes: "), 64) << error->message;
+    // The fault and the bytes are the two lines the dispatcher lays out; no other line break is written.
+    EXPECT_EQ(std::count(error->message.begin(), error->message.end(), '\n'), 1) << error->message;
+    EXPECT_NE(error->message.find("\nNext unread bytes: "), std::string::npos) << error->message;
     EXPECT_NE(error->message.find(" more bytes)"), std::string::npos);
     const std::string log = packetLog();
     EXPECT_EQ(log.find("... ("), std::string::npos) << "a dump of the record was cut";

@@ -296,6 +296,14 @@ void BM_LoadDivRows(benchmark::State& state)
 }
 BENCHMARK(BM_LoadDivRows)->Arg(2'000)->Arg(4'000)->Arg(8'000)->Unit(benchmark::kMillisecond);
 
+// Spans straight in the body, one line of inline boxes wrapping over the page; at the last size one
+// more than a build makes, so the build stops at the cap with its error line.
+void BM_LoadSpansInBody(benchmark::State& state)
+{
+    loadShippedPage(state, "<html><body>" + flatRows(state.range(0), "<span>s", "</span>") + "</body></html>");
+}
+BENCHMARK(BM_LoadSpansInBody)->Arg(25'000)->Arg(50'000)->Arg(100'001)->Unit(benchmark::kMillisecond);
+
 // The same rows as a module makes them without HTML: one widget with its text per row.
 void BM_QxuiRows(benchmark::State& state)
 {

@@ -4,6 +4,9 @@
 // Then loads of pages that are big in one direction each, at three sizes (aim: twice the input costs
 // at most about twice the time): deeply nested elements, one element with many attributes, and a
 // sheet of many rules over 2,500 elements.
+// Last, flat pages loaded through the shipped data/html module (its widget style, default sheet and
+// fonts) and laid out to the end, at three sizes, against the same rows made with g_ui.createWidget
+// in a vertical box (aim: 8,000 rows at most 5x the time of 2,000, and at most 8x the qxui rows).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,13 +19,19 @@
 #include <vector>
 
 #include "bindings/frameworkbindings.h"
+#include "bindings/graphicsbindings.h"
 #include "bindings/uibindings.h"
 #include "core/eventdispatcher.h"
 #include "html/htmlmanager.h"
+#include "htmlbuildpaths.h"
 #include "markup/qxmldocument.h"
 #include "ratioreporter.h"
+#include "resources/modulemanager.h"
 #include "resources/resourcemanager.h"
 #include "script/luainterface.h"
+#include "text/fontmanager.h"
+#include "text/ttfloader.h"
+#include "ui/uiboxlayout.h"
 #include "ui/uimanager.h"
 #include "ui/uiwidget.h"
 
@@ -90,6 +99,10 @@ struct Stage
 
     ~Stage()
     {
+        if (shipped) {
+            g_modules.unloadModules();
+            g_html.clearGlobalStyles();
+        }
         host.reset();
         g_html.destroyDocuments();
         UIWidget::discardHtmlUpdates();
@@ -98,13 +111,40 @@ struct Stage
         g_dispatcher.poll();
         g_dispatcher.shutdown();
         g_lua.terminate();
+        if (shipped) {
+            g_fonts.clearFonts();
+            TTFLoader::terminate();
+        }
         g_resources.terminate();
         std::filesystem::remove_all(dir);
+    }
+
+    // The html module as a module writer's page gets it. From then on its default sheet reaches every
+    // build and its UIHTML style replaces the one above.
+    void loadShippedHtml()
+    {
+        if (shipped)
+            return;
+        shipped = true;
+        frameworkbindings::registerResources();
+        frameworkbindings::registerModules();
+        frameworkbindings::registerModule();
+        frameworkbindings::registerLogger();
+        graphicsbindings::registerFonts();
+        g_resources.addSearchPath(VESKAR_DATA_DIR);
+        g_resources.addSearchPath(std::string(VESKAR_DATA_DIR) + "/modules");
+        TTFLoader::init();
+        g_modules.discoverModules();
+        g_modules.ensureModuleLoaded("html");
+        g_ui.importDocumentStyles(QXMLDocument::parseText(
+            "QxRow < UIWidget\n  font: DejaVuSans_14\n  text-align: top-left\n  height: 17\n", "/bench/rows.qxui"));
+        g_ui.getRootWidget()->setRect(Rect(0, 0, 800, 600));
     }
 
     std::filesystem::path dir;
     uint32_t id = 0;
     UIWidgetPtr host;
+    bool shipped = false;
 };
 
 Stage& stage()
@@ -210,12 +250,96 @@ void BM_LoadSheetRules(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSheetRules)->Arg(12'500)->Arg(25'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
+// Until the HTML pass has no run posted: what a page owes before it is drawn as built.
+void settleHtml()
+{
+    do
+        g_dispatcher.poll();
+    while (UIWidget::isHtmlUpdateScheduled());
+}
+
+// Loads the page under the root, as a module's g_html.load without parent does, and lays it out.
+void loadShippedPage(benchmark::State& state, const std::string& page)
+{
+    Stage& s = stage();
+    s.loadShippedHtml();
+    std::ofstream(s.dir / "modules/bench/flat.html") << page;
+    for (auto _ : state) {
+        const uint32_t id = g_html.load("bench", "flat.html", nullptr);
+        settleHtml();
+        benchmark::DoNotOptimize(id);
+        state.PauseTiming();
+        g_html.destroy(id);
+        settleHtml();
+        state.ResumeTiming();
+    }
+}
+
+std::string flatRows(int64_t rows, const std::string& before, const std::string& after)
+{
+    std::string text;
+    for (int64_t i = 0; i < rows; ++i)
+        text += before + std::to_string(i) + after;
+    return text;
+}
+
+void BM_LoadListRows(benchmark::State& state)
+{
+    loadShippedPage(state, "<html><body><ul>" + flatRows(state.range(0), "<li><span>item</span> ", "</li>") +
+                               "</ul></body></html>");
+}
+BENCHMARK(BM_LoadListRows)->Arg(2'000)->Arg(4'000)->Arg(8'000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDivRows(benchmark::State& state)
+{
+    loadShippedPage(state, "<html><body>" + flatRows(state.range(0), "<div>row ", "</div>") + "</body></html>");
+}
+BENCHMARK(BM_LoadDivRows)->Arg(2'000)->Arg(4'000)->Arg(8'000)->Unit(benchmark::kMillisecond);
+
+// Spans straight in the body, one line of inline boxes wrapping over the page; at the last size one
+// more than a build makes, so the build stops at the cap with its error line.
+void BM_LoadSpansInBody(benchmark::State& state)
+{
+    loadShippedPage(state, "<html><body>" + flatRows(state.range(0), "<span>s", "</span>") + "</body></html>");
+}
+BENCHMARK(BM_LoadSpansInBody)->Arg(25'000)->Arg(50'000)->Arg(100'001)->Unit(benchmark::kMillisecond);
+
+// The same rows as a module makes them without HTML: one widget with its text per row.
+void BM_QxuiRows(benchmark::State& state)
+{
+    Stage& s = stage();
+    s.loadShippedHtml();
+    for (auto _ : state) {
+        const UIWidgetPtr box = g_ui.createWidget("UIWidget", g_ui.getRootWidget());
+        box->setRect(Rect(0, 0, 800, 600));
+        box->setLayout(UIVerticalLayout::create(box));
+        for (int64_t i = 0; i < state.range(0); ++i)
+            g_ui.createWidget("QxRow", box)->setText("item " + std::to_string(i));
+        box->getLayout()->update();
+        g_dispatcher.poll();
+        benchmark::DoNotOptimize(box->getLastChild()->getRect());
+        state.PauseTiming();
+        box->destroy();
+        g_dispatcher.poll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QxuiRows)->Arg(2'000)->Arg(4'000)->Arg(8'000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"BM_HtmlFragmentBuild", "BM_CreateWidgetSameShape"}});
+    RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
+        {"BM_HtmlFragmentBuild", "BM_CreateWidgetSameShape"},
+        {"BM_LoadListRows/8000", "BM_LoadListRows/2000"},
+        {"BM_LoadDivRows/8000", "BM_LoadDivRows/2000"},
+        {"BM_LoadListRows/8000", "BM_QxuiRows/8000"},
+        {"BM_LoadDivRows/8000", "BM_QxuiRows/8000"},
+        {"BM_LoadListRows/2000", "BM_QxuiRows/2000"},
+        {"BM_LoadDivRows/2000", "BM_QxuiRows/2000"},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <absl/container/flat_hash_set.h>
+
 #include "core/eventdispatcher.h"
 #include "platform/platformwindow.h"
 #include "ui/uimanager.h"
@@ -13,9 +15,15 @@ namespace {
 // A press followed by this much movement (squared, in pixels) starts dragging a draggable widget.
 constexpr double kDragThresholdSquared = 16.0;
 
-bool contains(const UIWidgetList& list, const UIWidgetPtr& widget)
+// The widgets of a hover chain, for membership tests: before its first layout pass every widget of a
+// new page stands at the same place, so a chain can hold the whole page.
+absl::flat_hash_set<const UIWidget*> membersOf(const UIWidgetList& list)
 {
-    return std::find(list.begin(), list.end(), widget) != list.end();
+    absl::flat_hash_set<const UIWidget*> members;
+    members.reserve(list.size());
+    for (const UIWidgetPtr& widget : list)
+        members.insert(widget.get());
+    return members;
 }
 
 } // namespace
@@ -325,14 +333,16 @@ void UIManager::computeHoveredWidget()
             receiver->propagateOnMouseEvent(mousePos, chain, false);
         const UIWidgetList oldChain = std::move(m_hoveredWidgets);
         m_hoveredWidgets = chain;
+        const absl::flat_hash_set<const UIWidget*> inChain = membersOf(chain);
+        const absl::flat_hash_set<const UIWidget*> inOldChain = membersOf(oldChain);
         for (auto it = oldChain.rbegin(); it != oldChain.rend(); ++it) {
-            if (contains(chain, *it))
+            if (inChain.contains(it->get()))
                 continue;
             (*it)->updateState(Fw::HoverState, false);
             (*it)->onHoverChange(false);
         }
         for (const UIWidgetPtr& widget : chain) {
-            if (widget->isDisabled() || contains(oldChain, widget))
+            if (widget->isDisabled() || inOldChain.contains(widget.get()))
                 continue;
             widget->updateState(Fw::HoverState, true);
             widget->onHoverChange(true);

@@ -97,8 +97,20 @@ bool UIWidget::acceptsChild(const UIWidgetPtr& child, std::string_view operation
 
 // ---- Bookkeeping of the children ----
 
+void UIWidget::forgetMarkedChildrenFrom(size_t position) const
+{
+    m_markedChildrenEnd = std::min(m_markedChildrenEnd, m_childSlotBase + static_cast<int64_t>(position));
+}
+
+void UIWidget::noteChildMarkLost() const
+{
+    if (m_parent && m_parent->listsChild(*this))
+        m_parent->forgetMarkedChildrenFrom(m_parent->slotPosition(*this));
+}
+
 void UIWidget::renumberChildren(size_t from) const
 {
+    forgetMarkedChildrenFrom(from);
     for (size_t i = from; i < m_childSlots.size(); ++i)
         m_childSlots[i]->m_childSlot = m_childSlotBase + static_cast<int64_t>(i);
 }
@@ -107,9 +119,15 @@ void UIWidget::closeChildHoles() const
 {
     if (m_childHoles == 0)
         return;
+    // The marked children keep their marks and their order: only their slot numbers change.
+    int64_t marked = 0;
+    for (const UIWidgetPtr& child : m_childSlots)
+        if (child && child->m_childSlot < m_markedChildrenEnd)
+            ++marked;
     std::erase(m_childSlots, nullptr);
     m_childHoles = 0;
     renumberChildren(0);
+    m_markedChildrenEnd = m_childSlotBase + marked;
 }
 
 void UIWidget::trimChildHoles()
@@ -216,6 +234,7 @@ void UIWidget::addChild(UIWidgetPtr child)
     m_childSlots.push_back(child);
     enterChildId(child);
     child->m_childSlot = m_childSlotBase + static_cast<int64_t>(m_childSlots.size() - 1);
+    forgetMarkedChildrenFrom(m_childSlots.size() - 1);
     child->m_parent = static_self_cast();
 
     ensureLayout();

@@ -565,7 +565,12 @@ public:
     // Empties the widget's anchors in the parent's anchor layout without a relayout.
     void clearAnchors();
     // The HTML layer links the element it built the widget from.
-    void setHtmlNode(UIHtmlNodePtr node) { m_htmlNode = std::move(node); }
+    void setHtmlNode(UIHtmlNodePtr node)
+    {
+        m_htmlNode = std::move(node);
+        // Now it takes marks, and it has none.
+        noteChildMarkLost();
+    }
     // Puts the child's HTML node among this widget's node children where the widget order says:
     // before the node of the next child widget that has one, else at the end; nothing unless both
     // widgets have a node and the child is a child of this widget.
@@ -751,6 +756,12 @@ private:
     static void forgetFlowWalk();
     // The walk of refreshAutoSizedAncestors from this widget up, this widget included.
     void refreshContentSizedFromHere(bool relayoutChildren);
+    // Clears HTML marks after their handler ran (or the queue was dropped).
+    void clearHtmlMarks(uint64_t marks);
+    // This widget, a child of its parent, may lack the layout mark from here on.
+    void noteChildMarkLost() const;
+    // No child from the position (in the slots) on is known to carry the layout mark.
+    void forgetMarkedChildrenFrom(size_t position) const;
     void addOverflowScrollBar();
     void internalDestroy();
     // The "inherit-text" style key on a widget built from HTML.
@@ -768,6 +779,11 @@ private:
     mutable UIWidgetList m_childSlots;
     mutable size_t m_childHoles = 0;
     mutable int64_t m_childSlotBase = 0;
+    // Every listed child with a slot number below this carries the HTML layout mark, or takes no
+    // mark (built from no HTML node, or destroyed): marking all the children again starts here, so
+    // a burst of child edits under one parent marks each child once, not once per edit. Lowered to a
+    // child's slot when that child loses its mark or gains a node, and when children are renumbered.
+    mutable int64_t m_markedChildrenEnd = 0;
     // The HTML element the widget was built from; null for widgets built from markup or by scripts.
     UIHtmlNodePtr m_htmlNode;
     QXMLNodePtr m_style;

@@ -46,12 +46,12 @@ bool hasInlineNeighbour(const UIWidget& widget, int step)
     const UIWidgetPtr parent = widget.getParent();
     if (!parent)
         return false;
-    const UIWidgetList& siblings = parent->getChildren();
-    const auto self =
-        std::find_if(siblings.begin(), siblings.end(), [&](const UIWidgetPtr& w) { return w.get() == &widget; });
-    if (self == siblings.end())
+    // The widget's own index, not a search of the siblings: a flat page has a text run per row.
+    const int index = widget.getChildIndex();
+    if (index < 1)
         return false;
-    const ptrdiff_t at = (self - siblings.begin()) + step;
+    const UIWidgetList& siblings = parent->getChildren();
+    const ptrdiff_t at = ptrdiff_t(index) - 1 + step;
     if (at < 0 || at >= static_cast<ptrdiff_t>(siblings.size()))
         return false;
     const UIWidget& sibling = *siblings[static_cast<size_t>(at)];

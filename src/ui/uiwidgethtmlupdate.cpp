@@ -6,6 +6,7 @@
 // and unlocked.
 #include "ui/uiwidget.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -82,13 +83,13 @@ void UIWidget::runHtmlUpdates()
                 continue;
             if (widget->hasFlag(FlagHtmlSizeDirty)) {
                 widget->updateHtmlGeometry();
-                widget->setFlag(FlagHtmlSizeDirty, false);
+                widget->clearHtmlMarks(FlagHtmlSizeDirty);
             }
             if (widget->isDestroyed())
                 continue;
             if (widget->hasFlag(FlagHtmlLayoutDirty)) {
                 widget->updateHtmlAnchors();
-                widget->setFlag(FlagHtmlLayoutDirty, false);
+                widget->clearHtmlMarks(FlagHtmlLayoutDirty);
             }
             // A size mark made by the placement handler found the widget still queued; without a
             // new entry that bit would stay set and the widget would never be queued again.
@@ -110,10 +111,17 @@ void UIWidget::discardHtmlUpdates()
     HtmlUpdateState& state = htmlUpdates();
     for (const UIWidgetPtr& widget : state.queue)
         if (widget)
-            widget->setFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty, false);
+            widget->clearHtmlMarks(FlagHtmlLayoutDirty | FlagHtmlSizeDirty);
     state.queue.clear();
     state.scheduled = false;
     forgetFlowWalk();
+}
+
+void UIWidget::clearHtmlMarks(uint64_t marks)
+{
+    if ((marks & FlagHtmlLayoutDirty) && hasFlag(FlagHtmlLayoutDirty))
+        noteChildMarkLost();
+    setFlag(marks, false);
 }
 
 int32_t UIWidget::getHtmlLayoutGeneration() { return htmlUpdates().generation; }
@@ -158,7 +166,11 @@ void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
     }
     if (!relayoutChildren || isDestroyed() || this == g_ui.getRootWidget().get())
         return;
-    // No copy: marking queues and posts, and changes no widget's children.
-    for (const UIWidgetPtr& child : children())
-        child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+    // In place: marking runs no handler, so the slots hold still. The children before the marked
+    // end carry the mark already, and marking them again would change nothing.
+    const size_t from = static_cast<size_t>(std::max<int64_t>(0, m_markedChildrenEnd - m_childSlotBase));
+    for (size_t i = from; i < m_childSlots.size(); ++i)
+        if (const UIWidgetPtr& child = m_childSlots[i])
+            child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+    m_markedChildrenEnd = m_childSlotBase + static_cast<int64_t>(m_childSlots.size());
 }

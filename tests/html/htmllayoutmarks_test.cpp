@@ -104,3 +104,66 @@ TEST_F(HtmlLayoutTest, TreeEditsBesideHtmlWidgetsMarkNothing)
     EXPECT_EQ(UIWidget::getHtmlUpdateQueueSize(), 0u);
     EXPECT_FALSE(UIWidget::isHtmlUpdateScheduled());
 }
+
+TEST_F(HtmlLayoutTest, EveryChildWithoutAPlacementMarkIsMarkedByTheNextEdit)
+{
+    // The children of the box that edits mark: a, late (given its node after the first edit), c, d
+    // and e; each case ends with an edit that must leave every one of them marked.
+    struct Case
+    {
+        const char* name;
+        std::function<void(const UIWidgetPtr& box, const UIWidgetPtr& late, const HtmlNodePtr& node)> between;
+    };
+    const Case cases[] = {
+        {"the child gains its node", [](auto&, auto& late, auto& node) { late->setHtmlNode(node); }},
+        {"the child gains its node after a sibling left",
+         [](auto& box, auto& late, auto& node) {
+             box->removeChild(box->getChildById("c"));
+             late->setHtmlNode(node);
+         }},
+        {"the holes close after the child gains its node",
+         [](auto& box, auto& late, auto& node) {
+             box->removeChild(box->getChildById("a"));
+             box->removeChild(box->getChildById("d"));
+             late->setHtmlNode(node);
+             EXPECT_EQ(box->getChildren().size(), 4u) << "edit, late, c, e";
+         }},
+        {"the pass ran", [](auto&, auto& late, auto& node) {
+             late->setHtmlNode(node);
+             poll();
+         }},
+        {"the queue was dropped", [](auto&, auto& late, auto& node) {
+             late->setHtmlNode(node);
+             UIWidget::discardHtmlUpdates();
+         }},
+        {"the child moved to the front", [](auto& box, auto& late, auto& node) {
+             late->setHtmlNode(node);
+             box->lowerChild(late);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto widgets = build(R"(<div id="box"><span id="a"></span></div>)");
+        const auto& box = widgets[0];
+        const UIWidgetPtr late = UIWidget::create();
+        m_made.push_back(late);
+        late->setId("late");
+        box->addChild(late);
+        for (const char* id : {"c", "d", "e"})
+            box->addChild(htmlWidget(id, "span"));
+        UIWidget::discardHtmlUpdates();
+        // Marks every child that takes marks; the late one has no node yet.
+        box->insertChild(0, htmlWidget("edit", "span"));
+        EXPECT_FALSE(late->hasFlag(kPlaceMark));
+
+        const HtmlNodePtr node = HtmlNode::create(HtmlNodeType::Element, "span");
+        m_nodes.push_back(node);
+        c.between(box, late, node);
+        box->removeChild(box->getChildById("edit"));
+        for (const UIWidgetPtr& child : box->getChildren())
+            EXPECT_TRUE(child->hasFlag(kPlaceMark)) << child->getId();
+        EXPECT_TRUE(late->hasFlag(kPlaceMark));
+        poll();
+        box->destroy();
+    }
+}

@@ -13,6 +13,7 @@
 #include "core/logger.h"
 #include "html/htmlnode.h"
 #include "ratioreporter.h"
+#include "ui/uihtmltable.h"
 #include "uistage.h"
 #include "ui/uimanager.h"
 #include "ui/uiwidget.h"
@@ -137,18 +138,22 @@ void BM_LayoutPassOfSquareTable(benchmark::State& state)
     const int side = static_cast<int>(state.range(0));
     const HtmlTable table(side, side);
     g_ui.getRootWidget()->addChild(table.table);
+    uint64_t layouts = 0;
     for (auto _ : state) {
         table.reset();
+        const uint64_t layoutsBefore = tableLayoutsRun();
         const auto start = std::chrono::steady_clock::now();
         for (const UIWidgetPtr& part : table.parts)
             part->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
         while (UIWidget::isHtmlUpdateScheduled())
             g_dispatcher.poll();
         state.SetIterationTime(secondsSince(start));
+        layouts += tableLayoutsRun() - layoutsBefore;
     }
     if (table.table->getHeight() <= 0)
         state.SkipWithError("the pass left the table without a height");
     state.counters["cells"] = double(side) * side;
+    state.counters["layouts"] = benchmark::Counter(double(layouts), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LayoutPassOfSquareTable)->Arg(100)->Arg(200)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 

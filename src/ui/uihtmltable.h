@@ -61,3 +61,18 @@ TableGrid placeTableGrid(const UIWidget& table);
 int64_t ownTableExtent(const TableSizeMemo& memo, int64_t current);
 // Records a write: the own extent read before and the extent the rectangle holds now.
 void rememberTableExtent(TableSizeMemo& memo, int64_t own, int64_t written);
+
+// What a table's layout reads changes within a run of the layout pass only through the extents of
+// the table and its parts, and that layout asked again with nothing changed writes what it wrote
+// before. Every part the pass reaches asks for its table's layout; the stamps let it run once per
+// change instead of once per part. A stamp lasts one layout generation: between runs scripts may
+// change spans, paddings or styles that no extent shows.
+// Counts a change of the width or height of a table or one of its parts.
+void noteTablePartResized(const UIWidget& part);
+// True when the table's layout and column pass ran in this layout generation and no extent of the
+// table or its parts changed since.
+bool tableLayoutIsCurrent(const UIWidget& table);
+// After the table's layout and column pass: what they wrote is current.
+void stampTableLayout(const UIWidget& table);
+// How many table layouts have run since start (a figure for tests and benchmarks).
+uint64_t tableLayoutsRun();

@@ -13,6 +13,7 @@
 #include "platform/platformwindow.h"
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
+#include "ui/uihtmltable.h"
 #include "ui/uimanager.h"
 
 namespace {
@@ -65,6 +66,8 @@ bool UIWidget::setRect(const Rect& requested)
     const Rect oldRect = hasFlag(FlagMovePending) ? m_moveOrigin : m_rect;
     const Rect previous = m_rect;
     m_rect = rect;
+    if (rectWidth(rect) != rectWidth(previous) || rectHeight(rect) != rectHeight(previous))
+        noteTablePartResized(*this);
 
     // A flex run places the children itself; outside one, a plain move of a laid-out container
     // carries its subtree along.

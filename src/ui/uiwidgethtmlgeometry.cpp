@@ -424,14 +424,20 @@ void UIWidget::updateHtmlGeometry()
     if (m_display == DisplayType::Table) {
         layoutTable();
         computeAndApplyTableColumns(*this);
+        stampTableLayout(*this);
     } else if (isTablePart(m_display)) {
         for (UIWidgetPtr ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
             if (ancestor->m_display == DisplayType::Table) {
                 // The column pass too, as for the table itself: else a pass reaching the table from
-                // one of its parts leaves widths a later one changes.
+                // one of its parts leaves widths a later one changes. A table of many parts is
+                // reached by each of them; it is laid out again only when something it reads changed.
+                if (tableLayoutIsCurrent(*ancestor))
+                    break;
                 ancestor->layoutTable();
-                if (!ancestor->isDestroyed())
+                if (!ancestor->isDestroyed()) {
                     computeAndApplyTableColumns(*ancestor);
+                    stampTableLayout(*ancestor);
+                }
                 break;
             }
     }

@@ -78,6 +78,71 @@ int64_t percentOf(int64_t available, int64_t percent)
 
 } // namespace
 
+namespace {
+
+struct TableStamp
+{
+    // Extent changes of the table and its parts counted so far, and the count its last layout left.
+    uint64_t changes = 0;
+    uint64_t laidOutAt = 0;
+    bool laidOut = false;
+};
+
+struct TableStamps
+{
+    int32_t generation = 0;
+    std::unordered_map<const UIWidget*, TableStamp> byTable;
+
+    // The stamps of an earlier generation say nothing about this one.
+    std::unordered_map<const UIWidget*, TableStamp>& current()
+    {
+        const int32_t now = UIWidget::getHtmlLayoutGeneration();
+        if (generation != now) {
+            byTable.clear();
+            generation = now;
+        }
+        return byTable;
+    }
+};
+
+TableStamps g_tableStamps;
+uint64_t g_tableLayoutsRun = 0;
+
+// The table whose layout reads this part: itself for a table, else its nearest table ancestor.
+const UIWidget* tableOf(const UIWidget& part)
+{
+    const UIWidget* widget = &part;
+    while (widget && widget->getDisplay() != DisplayType::Table)
+        widget = widget->getParent().get();
+    return widget;
+}
+
+} // namespace
+
+void noteTablePartResized(const UIWidget& part)
+{
+    if (part.getDisplay() < DisplayType::Table || part.getDisplay() > DisplayType::TableCaption)
+        return;
+    if (const UIWidget* table = tableOf(part))
+        ++g_tableStamps.current()[table].changes;
+}
+
+bool tableLayoutIsCurrent(const UIWidget& table)
+{
+    auto& stamps = g_tableStamps.current();
+    const auto it = stamps.find(&table);
+    return it != stamps.end() && it->second.laidOut && it->second.laidOutAt == it->second.changes;
+}
+
+void stampTableLayout(const UIWidget& table)
+{
+    TableStamp& stamp = g_tableStamps.current()[&table];
+    stamp.laidOut = true;
+    stamp.laidOutAt = stamp.changes;
+}
+
+uint64_t tableLayoutsRun() { return g_tableLayoutsRun; }
+
 uint64_t readSpanAttribute(uint64_t limit, const UIWidget& widget, std::string_view name, std::string_view fallback)
 {
     const UIHtmlNodePtr& node = widget.getHtmlNode();
@@ -181,6 +246,7 @@ void UIWidget::layoutTable()
 {
     if (m_display != DisplayType::Table || isDestroyed())
         return;
+    ++g_tableLayoutsRun;
     // Resize handlers reached from a commit may drop this widget's last other owner.
     const UIWidgetPtr self = static_self_cast();
     const int32_t generation = getHtmlLayoutGeneration();

@@ -33,6 +33,8 @@ struct GoldenPage
     std::string html;
     // Run after the load has settled; the page settles again before it is written down.
     std::string script;
+    // The build's widget cap for this page; 0 keeps the shipped one.
+    size_t widgetLimit = 0;
 };
 
 std::string page(const std::string& body) { return "<html><body id=\"body\">" + body + "</body></html>"; }
@@ -43,6 +45,19 @@ std::string repeated(int count, const std::string& before, const std::string& af
     for (int i = 0; i < count; ++i)
         text += before + std::to_string(i) + after;
     return text;
+}
+
+// A rows x columns table whose cells hold a short text each, the widths varying by column.
+std::string gridTable(int rows, int columns)
+{
+    std::string text = "<table id=\"grid\">";
+    for (int r = 0; r < rows; ++r) {
+        text += "<tr>";
+        for (int c = 0; c < columns; ++c)
+            text += "<td>" + std::string(1 + (r * 3 + c) % 4, 'x') + "</td>";
+        text += "</tr>";
+    }
+    return text + "</table>";
 }
 
 constexpr const char* kFindList = "local list = g_ui.getRootWidget():recursiveGetChildById('list')\n";
@@ -72,6 +87,30 @@ std::vector<GoldenPage> goldenPages()
               "<tr><td>a</td><td>bb <span>in</span></td></tr><tr><td style=\"text-align: right\">c</td>"
               "<td style=\"vertical-align: middle\">d</td></tr></tbody></table><div>after</div>"),
          ""},
+        {"table of spans",
+         page("<table id=\"spans\"><tr><td rowspan=\"2\">tall cell</td><td colspan=\"2\">wide over two</td></tr>"
+              "<tr><td>b</td><td>c <span>in</span></td></tr><tr><td colspan=\"3\">the whole row</td></tr>"
+              "<tr><td>d</td><td rowspan=\"5\">cut to one</td><td colrows=\"2\">e</td></tr>"
+              "<tr><td colspan=\"0\">f</td><td colspan=\"2.6\">g</td></tr></table><div>after</div>"),
+         ""},
+        {"table of widths",
+         page("<table id=\"w\" style=\"width: 240px; padding: 3px\"><tr><td style=\"width: 40px\">px</td>"
+              "<td style=\"width: 25%\">pct</td><td>free</td><td style=\"padding: 2px; margin: 1px\">pad</td></tr>"
+              "<tr><td>a</td><td style=\"height: 30px\">tall</td><td style=\"width: 60px\">b</td><td>c</td></tr>"
+              "</table><table><tr><td style=\"width: 90%\">over</td><td style=\"width: 50%\">full</td></tr></table>"),
+         ""},
+        {"table of groups",
+         page("<table id=\"g\"><tfoot><tr><td>foot</td><td rowspan=\"2\">foot span</td></tr></tfoot>"
+              "<tbody><tr style=\"padding: 2px\"><td>body one</td></tr><tr><td>body two</td><td>x</td></tr></tbody>"
+              "<thead><tr><th>head</th><th>h2</th></tr></thead><caption>the caption</caption></table>"),
+         ""},
+        {"nested tables",
+         page("<table id=\"outer\"><tr><td>left</td><td><table id=\"inner\"><tr><td>i1</td><td>i2 longer</td></tr>"
+              "<tr><td colspan=\"2\">i3</td></tr></table></td></tr><tr><td><div>block in cell</div></td>"
+              "<td><table><tr><td><table><tr><td>deep</td></tr></table></td></tr></table></td></tr></table>"),
+         ""},
+        {"grid table", page(gridTable(24, 20)), ""},
+        {"grid table cut by the widget cap", page(gridTable(20, 20) + "<div>after</div>"), "", 150},
         {"flex row",
          page("<div id=\"row\" style=\"display: flex; flex-direction: row; justify-content: space-between\">"
               "<div style=\"width: 30px\">a</div><div style=\"flex-grow: 1\">b grows</div><span>c</span>"
@@ -204,7 +243,11 @@ class HtmlLoadGoldenTest : public ShippedHtmlTest
 protected:
     std::string loadAndList(const GoldenPage& golden)
     {
+        const size_t shippedLimit = g_html.getBuildWidgetLimit();
+        if (golden.widgetLimit > 0)
+            g_html.setBuildWidgetLimit(golden.widgetLimit);
         loadPage(golden.html);
+        g_html.setBuildWidgetLimit(shippedLimit);
         if (!golden.script.empty()) {
             run(golden.script);
             settle();

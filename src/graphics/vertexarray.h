@@ -12,9 +12,8 @@
 class VertexArray
 {
 public:
-    static constexpr std::size_t kInitialFloats = 64;
-
-    VertexArray() { m_buffer.reserve(kInitialFloats); }
+    // No room is reserved at creation: every widget holds several arrays, most of which never take a
+    // vertex, and those that do keep their room across frames.
 
     void addVertex(float x, float y)
     {

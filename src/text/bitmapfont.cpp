@@ -64,11 +64,11 @@ void BitmapFont::calculateGlyphsPositions(std::string_view text, Fw::AlignmentFl
         return;
     }
 
-    if (glyphsPositions.size() < length) {
-        if (glyphsPositions.capacity() < length)
-            glyphsPositions.reserve(std::max(length, kMinPositionsCapacity));
+    // Grown as a vector grows (to the length, or twice its room), never shrunk: a widget's list holds
+    // room for its own text, not a page's worth, while a text drawn every frame allocates nothing once
+    // it has grown.
+    if (glyphsPositions.size() < length)
         glyphsPositions.resize(length);
-    }
 
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const bool measure = (align & (Fw::AlignRight | Fw::AlignHorizontalCenter)) != 0 || textBoxSize;

@@ -37,8 +37,6 @@ public:
     static constexpr uint8_t kLineBreak = '\n';
     static constexpr uint8_t kSpace = ' ';
     static constexpr uint8_t kDelete = 127;
-    // A positions list that has to grow gets room for at least this many entries.
-    static constexpr std::size_t kMinPositionsCapacity = 1024;
 
     explicit BitmapFont(std::string name);
 

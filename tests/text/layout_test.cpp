@@ -97,11 +97,12 @@ TEST_F(LayoutTest, CentredLineStartTruncatesTowardZero)
     EXPECT_EQ(positions[5].x, 3);
 }
 
-TEST_F(LayoutTest, PositionsListOnlyGrowsAndReservesRoom)
+TEST_F(LayoutTest, PositionsListOnlyGrowsAndHoldsRoomForItsOwnText)
 {
     box("abc");
     EXPECT_EQ(positions.size(), 3u);
-    EXPECT_GE(positions.capacity(), BitmapFont::kMinPositionsCapacity);
+    // Every text widget keeps its list: room for a thousand entries each was 8 KB a widget.
+    EXPECT_LT(positions.capacity(), 16u) << "room for the text, not for a page of it";
     box("a");
     EXPECT_EQ(positions.size(), 3u) << "never shrinks";
     const std::string longText(3000, 'x');

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "html/cssselector.h"
 #include "markup/qxmlnode.h"
 #include "script/luaeventcalls.h"
+#include "ui/uistylekeyplan.h"
 #include "ui/uiwidget.h"
 
 namespace htmlcascade {
@@ -290,12 +293,99 @@ QXMLNodePtr buildStyleNode(const HtmlNode& node, MergedStyle& merged)
     return style;
 }
 
+namespace {
+
+void appendSized(std::string& out, std::string_view text)
+{
+    out += std::to_string(text.size());
+    out += ':';
+    out += text;
+}
+
+// Everything buildStyleNode writes, in the order it writes it: equal texts build equal nodes.
+std::string styleNodeSignature(const HtmlNode& node, const MergedStyle& merged)
+{
+    std::string out;
+    for (const auto& [key, values] : node.styles) {
+        if (key == kStylesKey)
+            continue;
+        appendSized(out, key);
+        out += std::to_string(values.size());
+        out += ';';
+        for (const auto& [property, value] : values) {
+            appendSized(out, property);
+            appendSized(out, value.value);
+        }
+    }
+    out += '|';
+    for (const auto& [property, value] : merged) {
+        appendSized(out, property);
+        appendSized(out, value.value);
+    }
+    return out;
+}
+
+// A node whose keys applying rewrites ("!" expressions) cannot be shared.
+bool isAppliedUnchanged(const QXMLNode& style)
+{
+    for (const QXMLNodePtr& child : style.allChildren())
+        if (child->tag().starts_with('!'))
+            return false;
+    return true;
+}
+
+// The style nodes of the computed styles met so far, with the plans of their keys: the rows of a
+// list compute the same style, and one node serves them all. Nothing changes a shared node, so an
+// entry never goes stale; past the bound the memo starts afresh.
+struct SharedStyleNode
+{
+    QXMLNodePtr style;
+    UIStyleKeyPlanPtr plan;
+};
+constexpr size_t kMaxSharedStyleNodes = 4096;
+
+std::unordered_map<std::string, SharedStyleNode>& sharedStyleNodes()
+{
+    static std::unordered_map<std::string, SharedStyleNode> memo;
+    return memo;
+}
+
+void fillMerged(const HtmlNode& node, MergedStyle& merged)
+{
+    merged.clear();
+    if (const auto plain = node.styles.find(std::string(kStylesKey)); plain != node.styles.end())
+        merged = plain->second;
+    for (const auto& [name, value] : node.inlineStyle)
+        merged[name] = {value, {}, false};
+}
+
+} // namespace
+
 MergedStyle applyStyleNode(const UIWidgetPtr& widget, const HtmlNode& node)
 {
     MergedStyle merged;
-    const QXMLNodePtr style = buildStyleNode(node, merged);
-    if (widget)
-        widget->mergeStyle(style);
+    if (!widget) {
+        buildStyleNode(node, merged);
+        return merged;
+    }
+    fillMerged(node, merged);
+    std::string signature = styleNodeSignature(node, merged);
+    auto& memo = sharedStyleNodes();
+    auto found = memo.find(signature);
+    if (found == memo.end()) {
+        MergedStyle built;
+        const QXMLNodePtr style = buildStyleNode(node, built);
+        if (!isAppliedUnchanged(*style)) {
+            widget->mergeStyle(style);
+            return merged;
+        }
+        if (memo.size() >= kMaxSharedStyleNodes)
+            memo.clear();
+        found = memo.emplace(std::move(signature), SharedStyleNode{style, UIWidget::makeStyleKeyPlan(style)}).first;
+    }
+    // Held: a script run by the keys may start the memo afresh.
+    const SharedStyleNode shared = found->second;
+    widget->mergeSharedStyle(shared.style, shared.plan.get());
     return merged;
 }
 

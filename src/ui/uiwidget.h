@@ -171,6 +171,10 @@ public:
     // The plan of a style node's keys, made once for the style table's nodes.
     static UIStyleKeyPlanPtr makeStyleKeyPlan(const QXMLNodePtr& style);
     void mergeStyle(const QXMLNodePtr& styleNode);
+    // mergeStyle for a node that nothing changes and that many widgets take, with the plan of its
+    // keys. A widget still sharing its table style gets the merged node shared as well: one merged
+    // node per table style and merged node, copied when the widget changes it.
+    void mergeSharedStyle(const QXMLNodePtr& styleNode, const UIStyleKeyPlan* plan);
     // One "anchors." key of a style: throws QXMLException for the node when the key cannot apply.
     void applyAnchorStyle(const QXMLNodePtr& node);
 

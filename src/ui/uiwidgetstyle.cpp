@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
 
 #include <fmt/format.h>
 
@@ -38,6 +41,34 @@ UILayoutPtr createLayout(const std::string& type, const UIWidgetPtr& widget, con
     if (type == "anchor")
         return UIAnchorLayout::create(widget);
     throw QXMLException(node, "cannot determine layout type");
+}
+
+// The merge takes over the other node's tag and source; the style keeps its own.
+void mergeKeepingName(QXMLNode& style, const QXMLNodePtr& other)
+{
+    const std::string tag = style.tag();
+    const std::string source = style.source();
+    style.merge(other);
+    style.setTag(tag);
+    style.setSource(source);
+}
+
+// A table style merged with a node that many widgets take, by the two nodes. Both are held, so no
+// other node takes either address while its entry stands; neither changes, so an entry never goes
+// stale. Past the bound the memo starts afresh.
+struct MergedEntry
+{
+    QXMLNodePtr base;
+    QXMLNodePtr other;
+    QXMLNodePtr merged;
+    bool stateBlocks = false;
+};
+constexpr size_t kMaxMergedStyles = 4096;
+
+absl::flat_hash_map<std::pair<const QXMLNode*, const QXMLNode*>, MergedEntry>& mergedStyles()
+{
+    static absl::flat_hash_map<std::pair<const QXMLNode*, const QXMLNode*>, MergedEntry> memo;
+    return memo;
 }
 
 } // namespace
@@ -91,13 +122,49 @@ void UIWidget::mergeStyle(const QXMLNodePtr& styleNode)
     if (!m_style || !styleNode)
         return;
     ensureOwnStyle();
-    // The merge takes over the other node's tag and source; this widget keeps its own.
-    const std::string tag = m_style->tag();
-    const std::string source = m_style->source();
-    m_style->merge(styleNode);
-    m_style->setTag(tag);
-    m_style->setSource(source);
+    mergeKeepingName(*m_style, styleNode);
     setFlag(FlagStyleHasStateBlocks, hasStateBlocks(*m_style));
+    updateStyle();
+}
+
+void UIWidget::mergeSharedStyle(const QXMLNodePtr& styleNode, const UIStyleKeyPlan* plan)
+{
+    const UIWidgetPtr self = static_self_cast();
+    {
+        // The plan holds while this node is applied, as in takeStyle.
+        struct PlanMark
+        {
+            const UIStyleKeyPlan*& slot;
+            const UIStyleKeyPlan* const outer;
+            ~PlanMark() { slot = outer; }
+        } planMark{m_stylePlan, m_stylePlan};
+        m_stylePlan = plan;
+        applyStyle(styleNode);
+    }
+    if (!m_style || !styleNode)
+        return;
+    if (!hasFlag(FlagStyleShared)) {
+        mergeKeepingName(*m_style, styleNode);
+        setFlag(FlagStyleHasStateBlocks, hasStateBlocks(*m_style));
+        updateStyle();
+        return;
+    }
+    auto& memo = mergedStyles();
+    const std::pair<const QXMLNode*, const QXMLNode*> key{m_style.get(), styleNode.get()};
+    auto found = memo.find(key);
+    if (found == memo.end()) {
+        if (memo.size() >= kMaxMergedStyles)
+            memo.clear();
+        // What ensureOwnStyle and the merge leave in a widget's own copy.
+        QXMLNodePtr merged = m_style->clone();
+        merged->setSource(nullptr, -1);
+        mergeKeepingName(*merged, styleNode);
+        const bool stateBlocks = hasStateBlocks(*merged);
+        found = memo.emplace(key, MergedEntry{m_style, styleNode, std::move(merged), stateBlocks}).first;
+    }
+    // Still shared: the widget copies it before changing it.
+    m_style = found->second.merged;
+    setFlag(FlagStyleHasStateBlocks, found->second.stateBlocks);
     updateStyle();
 }
 

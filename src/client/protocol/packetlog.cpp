@@ -32,9 +32,11 @@ void PacketLog::startRunAt(const std::filesystem::path& file)
     // Replaces an older kept file: only the run before this one is kept.
     std::filesystem::rename(file, file.parent_path() / kPreviousFileName, error);
     if (error) {
-        g_logger.warning("Unable to keep the previous {} as {}: {}", kFileName, kPreviousFileName, error.message());
-        // Not appended to: the bound counts this run's records only.
-        std::filesystem::remove(file, error);
+        // Neither appended to (the bound counts this run's records only) nor removed: the earlier
+        // run's records stay, and this run records nothing.
+        g_logger.warning("Unable to keep the previous {} as {}: {}; this run records no parse errors in it", kFileName,
+                         kPreviousFileName, error.message());
+        m_full = true;
     }
 }
 

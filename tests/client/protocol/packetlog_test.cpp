@@ -100,4 +100,19 @@ TEST_F(PacketLogTest, ALargeRecordIsWrittenWhole)
     EXPECT_EQ(contentsOf(dir / "packet.log"), record);
 }
 
+// When the run before's file cannot be moved aside (here a folder stands where it would go), it is
+// neither appended to nor removed: its records stay, and this run records nothing, saying so once.
+TEST_F(PacketLogTest, APreviousFileThatCannotBeMovedAsideIsKeptAsItIs)
+{
+    dir.write("packet.log", "from the run before\n");
+    dir.write("packet.log.1/kept", "a folder in the way\n");
+    LogMark mark;
+    PacketLog log;
+    log.record(recordOf(300, 'y'));
+    log.record(recordOf(300, 'z'));
+    EXPECT_EQ(contentsOf(dir / "packet.log"), "from the run before\n");
+    EXPECT_EQ(mark.count(Fw::LogWarning, "Unable to keep the previous packet.log as packet.log.1"), 1);
+    EXPECT_FALSE(log.takesRecords());
+}
+
 } // namespace

@@ -133,14 +133,30 @@ QXMLNodePtr keyNode(const std::string& tag, const std::string& value)
 
 // Why the widget key the declaration becomes cannot read its value; empty when it can. The key is
 // built exactly as the style node writes it.
+// The verdicts are remembered: the rows of a list repeat one style attribute, and reading a colour
+// text costs more than looking it up. Bounded; past the bound the memo starts afresh.
 std::string unreadableReason(const std::string& property, const std::string& value)
 {
     if (!UIWidget::hasStyleValueCheck(property))
         return {};
+    static std::unordered_map<std::string, std::string> verdicts;
+    constexpr size_t kMaxVerdicts = 4096;
+    std::string key = property;
+    key += '\0';
+    key += value;
+    if (const auto found = verdicts.find(key); found != verdicts.end())
+        return found->second;
     std::string reason = UIWidget::styleValueError(keyNode(property, value));
     constexpr std::string_view kMarkupPrefix = "QXML error: ";
     if (reason.starts_with(kMarkupPrefix))
         reason.erase(0, kMarkupPrefix.size());
+    // Long texts are not kept: the memo's bound is one of count and of size.
+    constexpr size_t kMaxRememberedText = 256;
+    if (key.size() > kMaxRememberedText)
+        return reason;
+    if (verdicts.size() >= kMaxVerdicts)
+        verdicts.clear();
+    verdicts.emplace(std::move(key), reason);
     return reason;
 }
 

@@ -1,6 +1,9 @@
 // The CSS reader: comments, top-level and at-rule blocks, selector lists and declarations.
 #include "html/cssparser.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "html/htmlnode.h"
 
 namespace css {
@@ -89,12 +92,74 @@ std::vector<RawBlockView> splitRawBlockViews(std::string_view text)
     return blocks;
 }
 
-void walkBlocks(const std::vector<RawBlockView>& blocks, int depth, int32_t& counter, StyleSheet& sheet)
+// The line of each offset into a sheet's text with its comments taken out, counting the line
+// breaks the comments held as well.
+class LineMap
+{
+public:
+    // Each line break: at the offset in the uncommented text where the next line begins.
+    void addBreak(size_t offset) { m_starts.push_back(offset); }
+    int32_t lineAt(size_t offset) const
+    {
+        const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
+        return static_cast<int32_t>(std::min<size_t>(after - m_starts.begin() + 1, INT32_MAX));
+    }
+
+private:
+    std::vector<size_t> m_starts;
+};
+
+std::string stripCommentsMapped(std::string_view text, LineMap* lines)
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto keep = [&](std::string_view piece) {
+        if (lines)
+            for (size_t i = 0; i < piece.size(); ++i)
+                if (piece[i] == '\n')
+                    lines->addBreak(out.size() + i + 1);
+        out.append(piece);
+    };
+    const auto drop = [&](std::string_view comment) {
+        if (lines)
+            for (const char c : comment)
+                if (c == '\n')
+                    lines->addBreak(out.size());
+    };
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t start = text.find("/*", pos);
+        if (start == std::string_view::npos) {
+            keep(text.substr(pos));
+            break;
+        }
+        keep(text.substr(pos, start - pos));
+        const size_t end = text.find("*/", start + 2);
+        if (end == std::string_view::npos)
+            break;
+        drop(text.substr(start, end + 2 - start));
+        pos = end + 2;
+    }
+    return out;
+}
+
+struct SheetText
+{
+    std::string_view text;
+    const LineMap* lines = nullptr;
+    int32_t lineAt(std::string_view piece) const
+    {
+        return lines ? lines->lineAt(static_cast<size_t>(piece.data() - text.data())) : 0;
+    }
+};
+
+void walkBlocks(const std::vector<RawBlockView>& blocks, int depth, int32_t& counter, StyleSheet& sheet,
+                const SheetText& whole)
 {
     for (const RawBlockView& block : blocks) {
         if (block.isAtRule) {
             if (depth + 1 < kMaxNesting)
-                walkBlocks(splitRawBlockViews(block.body), depth + 1, counter, sheet);
+                walkBlocks(splitRawBlockViews(block.body), depth + 1, counter, sheet, whole);
             continue;
         }
         const std::vector<std::string_view> selectors = splitSelectorListViews(block.selectorText);
@@ -108,7 +173,11 @@ void walkBlocks(const std::vector<RawBlockView>& blocks, int depth, int32_t& cou
             std::string structural = trimBlanks(stripStatePseudoClasses(selector));
             rule.selectors.push_back(structural.empty() ? "*" : std::move(structural));
         }
-        rule.declarations = parseDeclarations(block.body);
+        std::vector<size_t> starts;
+        rule.declarations = parseDeclarations(block.body, &starts);
+        for (size_t i = 0; i < rule.declarations.size(); ++i)
+            rule.declarations[i].line = whole.lineAt(block.body.substr(starts[i]));
+        rule.selectorText = trimBlanks(block.selectorText);
         rule.order = counter++;
         sheet.rules.push_back(std::move(rule));
     }
@@ -152,25 +221,7 @@ std::string trimBlanks(std::string_view text)
     return std::string(text);
 }
 
-std::string stripComments(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t start = text.find("/*", pos);
-        if (start == std::string_view::npos) {
-            out.append(text.substr(pos));
-            break;
-        }
-        out.append(text.substr(pos, start - pos));
-        const size_t end = text.find("*/", start + 2);
-        if (end == std::string_view::npos)
-            break;
-        pos = end + 2;
-    }
-    return out;
-}
+std::string stripComments(std::string_view text) { return stripCommentsMapped(text, nullptr); }
 
 std::vector<RawBlock> splitRawBlocks(std::string_view text)
 {
@@ -251,7 +302,9 @@ std::vector<std::string> splitSelectorList(std::string_view text)
     return {views.begin(), views.end()};
 }
 
-std::vector<Declaration> parseDeclarations(std::string_view body)
+std::vector<Declaration> parseDeclarations(std::string_view body) { return parseDeclarations(body, nullptr); }
+
+std::vector<Declaration> parseDeclarations(std::string_view body, std::vector<size_t>* starts)
 {
     std::vector<Declaration> declarations;
     size_t pos = 0;
@@ -327,6 +380,8 @@ std::vector<Declaration> parseDeclarations(std::string_view body)
             property.erase(0, 2);
         declaration.property = std::move(property);
         declarations.push_back(std::move(declaration));
+        if (starts)
+            starts->push_back(pos);
         pos = endedAtSemicolon ? valueEnd + 1 : body.size();
     }
     return declarations;
@@ -338,8 +393,9 @@ StyleSheet parse(const std::string& text)
 {
     StyleSheet sheet;
     int32_t counter = 0;
-    const std::string uncommented = detail::stripComments(text);
-    detail::walkBlocks(detail::splitRawBlockViews(uncommented), 0, counter, sheet);
+    detail::LineMap lines;
+    const std::string uncommented = detail::stripCommentsMapped(text, &lines);
+    detail::walkBlocks(detail::splitRawBlockViews(uncommented), 0, counter, sheet, {uncommented, &lines});
     return sheet;
 }
 

@@ -23,6 +23,8 @@ struct Declaration
     std::string property;
     std::string value;
     bool important = false;
+    // Where the property's name stands in the sheet's text, from 1; 0 when not read from a sheet.
+    int32_t line = 0;
 };
 
 struct Rule
@@ -32,6 +34,8 @@ struct Rule
     std::vector<std::vector<StatePseudoClass>> stateSelectors;
     std::vector<Declaration> declarations;
     int32_t order = 0;
+    // The selector list as written (blanks around it trimmed), for messages about the rule.
+    std::string selectorText;
 };
 
 struct StyleSheet
@@ -66,6 +70,8 @@ void extractStatePseudoClasses(std::string_view selector, bool negated, std::vec
 std::string stripStatePseudoClasses(std::string_view selector, int depth = 0);
 bool isNthPseudoClass(std::string_view name);
 std::vector<Declaration> parseDeclarations(std::string_view body);
+// The same; starts receives, per declaration, the offset in body where its property name begins.
+std::vector<Declaration> parseDeclarations(std::string_view body, std::vector<size_t>* starts);
 
 // The text without what lies more than kMaxNesting parentheses deep (quoted strings not counted),
 // so that every nested reading of a selector stays within the limit and short.

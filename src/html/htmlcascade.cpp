@@ -3,12 +3,18 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "core/logger.h"
 #include "html/cssselector.h"
+#include "html/htmlmanager.h"
 #include "markup/qxmlnode.h"
 #include "script/luaeventcalls.h"
 #include "ui/uistylekeyplan.h"
@@ -125,7 +131,78 @@ QXMLNodePtr keyNode(const std::string& tag, const std::string& value)
     return node;
 }
 
+// Why the widget key the declaration becomes cannot read its value; empty when it can. The key is
+// built exactly as the style node writes it.
+// The verdicts are remembered: the rows of a list repeat one style attribute, and reading a colour
+// text costs more than looking it up. Bounded; past the bound the memo starts afresh.
+std::string unreadableReason(const std::string& property, const std::string& value)
+{
+    if (!UIWidget::hasStyleValueCheck(property))
+        return {};
+    static std::unordered_map<std::string, std::string> verdicts;
+    constexpr size_t kMaxVerdicts = 4096;
+    std::string key = property;
+    key += '\0';
+    key += value;
+    if (const auto found = verdicts.find(key); found != verdicts.end())
+        return found->second;
+    std::string reason = UIWidget::styleValueError(keyNode(property, value));
+    constexpr std::string_view kMarkupPrefix = "QXML error: ";
+    if (reason.starts_with(kMarkupPrefix))
+        reason.erase(0, kMarkupPrefix.size());
+    // Long texts are not kept: the memo's bound is one of count and of size.
+    constexpr size_t kMaxRememberedText = 256;
+    if (key.size() > kMaxRememberedText)
+        return reason;
+    if (verdicts.size() >= kMaxVerdicts)
+        verdicts.clear();
+    verdicts.emplace(std::move(key), reason);
+    return reason;
+}
+
+// A text as a message quotes it: a hostile sheet's megabyte value would make a megabyte line.
+std::string quoted(std::string_view text)
+{
+    constexpr size_t kMaxQuoted = 120;
+    if (text.size() <= kMaxQuoted)
+        return std::string(text);
+    return std::string(text.substr(0, kMaxQuoted)) + "...";
+}
+
+// A sheet full of bad values says so in this many lines and a count.
+constexpr size_t kMaxDroppedLines = 50;
+
+std::string declarationPlace(const SheetOrigin& origin, const css::Rule& rule, const css::Declaration& declaration)
+{
+    if (origin.styleElement)
+        return fmt::format("{}, <style> rule '{}' (line {} of the element)", origin.name, quoted(rule.selectorText),
+                           declaration.line);
+    return fmt::format("{}:{}", origin.name, declaration.line);
+}
+
 } // namespace
+
+css::StyleSheet readStyleSheet(const std::string& text, const SheetOrigin& origin)
+{
+    css::StyleSheet sheet = css::parse(text);
+    size_t dropped = 0;
+    for (css::Rule& rule : sheet.rules) {
+        std::erase_if(rule.declarations, [&](const css::Declaration& declaration) {
+            const std::string reason = unreadableReason(declaration.property, declaration.value);
+            if (reason.empty())
+                return false;
+            if (++dropped <= kMaxDroppedLines)
+                g_logger.warning("{}: '{}: {}' cannot be read ({}); the declaration is dropped",
+                                 declarationPlace(origin, rule, declaration), quoted(declaration.property),
+                                 quoted(declaration.value), reason);
+            return true;
+        });
+    }
+    if (dropped > kMaxDroppedLines)
+        g_logger.warning("{}: {} more declarations that cannot be read are dropped", origin.name,
+                         dropped - kMaxDroppedLines);
+    return sheet;
+}
 
 RuleMatcher::RuleMatcher(HtmlNodePtr root)
     : m_root(std::move(root)), m_rootIsTop(m_root && m_root->indexesWholeTree()), m_inside(m_root.get())
@@ -253,6 +330,41 @@ void propagateInheritedStyle(const std::string& sourceId, const HtmlNodePtr& nod
     }
 }
 
+namespace {
+
+// The unreadable inline texts a page was told of, by document: rows built from one template repeat
+// the same attribute, and one line says it for all of them. Bounded; past the bound it starts afresh.
+bool firstOnPage(uint32_t documentId, const std::string& property, const std::string& value)
+{
+    static std::set<std::tuple<uint32_t, std::string, std::string>> told;
+    constexpr size_t kMaxTold = 1024;
+    if (told.size() >= kMaxTold)
+        told.clear();
+    return told.emplace(documentId, property, value).second;
+}
+
+void dropUnreadableInline(const UIWidgetPtr& widget, HtmlNode& node)
+{
+    for (auto it = node.inlineStyle.begin(); it != node.inlineStyle.end();) {
+        const std::string reason = unreadableReason(it->first, it->second);
+        if (reason.empty()) {
+            ++it;
+            continue;
+        }
+        const uint32_t documentId = widget ? widget->getHtmlDocumentId() : 0;
+        if (firstOnPage(documentId, it->first, it->second)) {
+            const HtmlDocumentPtr document = g_html.findDocument(documentId);
+            g_logger.warning("{}, style attribute of <{}>: '{}: {}' cannot be read ({}); the declaration is "
+                             "dropped, here and wherever the page repeats it",
+                             document ? document->path : std::string("an HTML page"), node.tag, quoted(it->first),
+                             quoted(it->second), reason);
+        }
+        it = node.inlineStyle.erase(it);
+    }
+}
+
+} // namespace
+
 void applyInlineStyle(const UIWidgetPtr& widget, const HtmlNodePtr& node)
 {
     if (!node)
@@ -261,6 +373,7 @@ void applyInlineStyle(const UIWidgetPtr& widget, const HtmlNodePtr& node)
     if (attribute.empty())
         return;
     HtmlNode::parseInlineStyle(attribute, node->inlineStyle);
+    dropUnreadableInline(widget, *node);
     const std::string htmlId = widget ? widget->getHtmlId() : std::string();
     const std::string plainKey(kStylesKey);
     for (const auto& [name, value] : node->inlineStyle) {

@@ -33,6 +33,19 @@ using MergedStyle = std::map<std::string, HtmlStyleValue>;
 // Inherited property name to the HTML id of the widget whose node passed it down.
 using InheritedSources = std::map<std::string, std::string>;
 
+// Where a sheet's text came from, for the lines about the declarations it drops: a file, or the
+// page (or fragment) whose <style> element held it.
+struct SheetOrigin
+{
+    std::string name;
+    bool styleElement = false;
+};
+
+// The sheet of a CSS text, less each declaration whose value the style keys of every widget cannot
+// read: one warning per such declaration, naming the file and line (the page and rule for a <style>
+// element), and the rest of its rule stays. Decided once here, so that no widget's style fails on it.
+css::StyleSheet readStyleSheet(const std::string& text, const SheetOrigin& origin);
+
 // One leading "*" is dropped before the exact (case-sensitive) lookup.
 bool isInheritedProperty(std::string_view property);
 
@@ -78,7 +91,9 @@ void propagateInheritedStyle(const std::string& sourceId, const HtmlNodePtr& nod
                              const std::string& property, const std::string& value);
 
 // Parses the node's "style" attribute into its inline style and passes the inherited properties down
-// under the widget's HTML id. Nothing happens when the attribute is empty.
+// under the widget's HTML id. Nothing happens when the attribute is empty. A declaration whose value
+// cannot be read is dropped alone, as in a sheet; the page gets one warning for each such text, not
+// one for every element that repeats it.
 void applyInlineStyle(const UIWidgetPtr& widget, const HtmlNodePtr& node);
 
 // The node's style maps and inline style as one untagged markup node; merged receives the stateless

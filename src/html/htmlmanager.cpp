@@ -154,10 +154,12 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
     const std::vector<HtmlNodePtr> top = scanNode->children;
     for (const HtmlNodePtr& node : top) {
         if (node->tag == "style") {
-            document->styleSheets.push_back(css::parse(node->textContent()));
+            document->styleSheets.push_back(htmlcascade::readStyleSheet(node->textContent(), {build.source, true}));
         } else if (node->tag == "link") {
-            if (node->hasAttr("href"))
-                document->styleSheets.push_back(css::parse(g_resources.readFileContents(basePath + node->getAttr("href"))));
+            if (node->hasAttr("href")) {
+                const std::string file = basePath + node->getAttr("href");
+                document->styleSheets.push_back(htmlcascade::readStyleSheet(g_resources.readFileContents(file), {file}));
+            }
         } else if (node->tag == "script") {
             scriptText = node->text;
             scriptMarkup = node->outerHTML();
@@ -299,7 +301,7 @@ void HtmlManager::destroyDocuments()
 
 void HtmlManager::addGlobalStyle(const std::string& path)
 {
-    m_globalStyleSheets.push_back(css::parse(g_resources.readFileContents(path)));
+    m_globalStyleSheets.push_back(htmlcascade::readStyleSheet(g_resources.readFileContents(path), {path}));
 }
 
 UIWidgetPtr HtmlManager::getRootWidget(uint32_t documentId)

@@ -206,6 +206,12 @@ public:
     bool runBaseKey(const UIStyleKeyPlan::BaseKey& key, const QXMLNodePtr& node);
     // Whether parseTextStyle may read the key: those it reads begin with one of few letters.
     static bool mayBeTextKey(std::string_view tag);
+    // What applying the key node to any widget would fail with while reading its value, or empty
+    // when the read succeeds. Only the keys every widget reads (base, image and text keys) are
+    // known; the keys of one widget class (a text edit's, say) are read by that class alone.
+    static std::string styleValueError(const QXMLNodePtr& node);
+    // Whether the key's value can fail to read at all: most keys take any text.
+    static bool hasStyleValueCheck(std::string_view tag);
     // The "layout" key: a type makes a fresh layout, children are the layout's own keys.
     void parseLayoutKey(const QXMLNodePtr& node);
     virtual void parseCustomStyle(const QXMLNodePtr& styleNode) { (void)styleNode; }

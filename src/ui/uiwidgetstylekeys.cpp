@@ -23,6 +23,33 @@
 namespace {
 
 using KeyHandler = UIStyleKeyPlan::KeyHandler;
+// Reads a key's value the way its setter does, and throws what the setter would.
+using ValueCheck = void (*)(const QXMLNodePtr&);
+
+template<typename T>
+void readsAs(const QXMLNodePtr& node)
+{
+    (void)node->value<T>();
+}
+
+// A key's setter call and, for a key whose value can fail to read, the read alone: a CSS sheet is
+// checked with it when it is read, and no widget needs to be built for that.
+struct KeyEntry
+{
+    template<typename F>
+    KeyEntry(F apply, ValueCheck check = nullptr) : apply(apply), check(check)
+    {
+    }
+    KeyHandler apply;
+    ValueCheck check;
+};
+
+// A key whose setter takes its value as one T: the check is that very read.
+template<typename T, auto Setter>
+KeyEntry typed()
+{
+    return {[](UIWidget& w, const QXMLNodePtr& n) { (w.*Setter)(n->value<T>()); }, readsAs<T>};
+}
 
 // A number text ("12px", "-3") saturates at 64 bits; an int setter takes the value clamped to its
 // range, so a huge margin stays huge instead of wrapping to a small one.
@@ -53,7 +80,12 @@ std::vector<std::string> words(std::string_view text)
 }
 
 // The draw order keys take the low 8 bits of the integer as unsigned; the setters cap them at 4.
-uint8_t drawOrder(const QXMLNodePtr& node) { return static_cast<uint8_t>(node->value<int>()); }
+template<auto Setter>
+KeyEntry drawOrderKey()
+{
+    return {[](UIWidget& w, const QXMLNodePtr& n) { (w.*Setter)(static_cast<uint8_t>(n->value<int>())); },
+            readsAs<int>};
+}
 
 // One word as a whole colour text; false when it is not one.
 bool colourWord(const std::string& word, Color& colour)
@@ -71,17 +103,20 @@ bool colourWord(const std::string& word, Color& colour)
     return true;
 }
 
-void applyBorderShorthand(UIWidget& widget, const QXMLNodePtr& node)
+struct BorderShorthand
+{
+    int width = 0;
+    Color colour;
+};
+
+BorderShorthand readBorderShorthand(const QXMLNodePtr& node)
 {
     const std::vector<std::string> list = words(node->value());
     if (list.size() == 1) {
         std::string only = list.front();
         stdext::toLowerCase(only);
-        if (only == "none" || only == "hidden") {
-            widget.setBorderWidth(0);
-            widget.setBorderColor(Color(0, 0, 0, 0));
-            return;
-        }
+        if (only == "none" || only == "hidden")
+            return {0, Color(0, 0, 0, 0)};
     }
     static constexpr std::string_view kStyleWords[] = {"solid", "dashed", "dotted", "double", "groove",
                                                        "ridge", "inset",  "outset", "hidden", "none"};
@@ -113,8 +148,14 @@ void applyBorderShorthand(UIWidget& widget, const QXMLNodePtr& node)
     }
     if (!hasWidth || !hasColour)
         throw QXMLException(node, "border param must include width and color");
-    widget.setBorderWidth(width);
-    widget.setBorderColor(colour);
+    return {width, colour};
+}
+
+void applyBorderShorthand(UIWidget& widget, const QXMLNodePtr& node)
+{
+    const BorderShorthand border = readBorderShorthand(node);
+    widget.setBorderWidth(border.width);
+    widget.setBorderColor(border.colour);
 }
 
 void applyMarginShorthand(UIWidget& widget, const QXMLNodePtr& node)
@@ -189,17 +230,16 @@ constexpr std::pair<std::string_view, DisplayType> kDisplayWords[] = {
     {"inherit", DisplayType::Inherit},
 };
 
-void applyDisplay(UIWidget& widget, const QXMLNodePtr& node)
+DisplayType readDisplay(const QXMLNodePtr& node)
 {
     const std::string text = loweredValue(node);
-    for (const auto& [word, display] : kDisplayWords) {
-        if (word == text) {
-            widget.setDisplay(display);
-            return;
-        }
-    }
+    for (const auto& [word, display] : kDisplayWords)
+        if (word == text)
+            return display;
     throw QXMLException(node, fmt::format("Invalid display value '{}'", text));
 }
+
+void applyDisplay(UIWidget& widget, const QXMLNodePtr& node) { widget.setDisplay(readDisplay(node)); }
 
 // A keyword from a table of words; the fallback for any other text.
 template<size_t N>
@@ -241,6 +281,8 @@ float flexFactor(const QXMLNodePtr& node)
         return value;
     return node->value<float>();
 }
+
+void readsFlexFactor(const QXMLNodePtr& node) { (void)flexFactor(node); }
 
 int flexOrder(const QXMLNodePtr& node)
 {
@@ -301,80 +343,80 @@ void applyMargin(UIWidget& widget, const QXMLNodePtr& node)
         widget.applyMarginText(Side, node->value());
 }
 
-const absl::flat_hash_map<std::string_view, KeyHandler>& keyTable()
+const absl::flat_hash_map<std::string_view, KeyEntry>& keyTable()
 {
-    static const absl::flat_hash_map<std::string_view, KeyHandler> table = {
+    static const absl::flat_hash_map<std::string_view, KeyEntry> table = {
         // Draw orders.
-        {"background-draw-order", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundDrawOrder(drawOrder(n)); }},
-        {"border-draw-order", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderDrawOrder(drawOrder(n)); }},
-        {"icon-draw-order", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconDrawOrder(drawOrder(n)); }},
-        {"image-draw-order", [](UIWidget& w, const QXMLNodePtr& n) { w.setImageDrawOrder(drawOrder(n)); }},
-        {"text-draw-order", [](UIWidget& w, const QXMLNodePtr& n) { w.setTextDrawOrder(drawOrder(n)); }},
+        {"background-draw-order", drawOrderKey<&UIWidget::setBackgroundDrawOrder>()},
+        {"border-draw-order", drawOrderKey<&UIWidget::setBorderDrawOrder>()},
+        {"icon-draw-order", drawOrderKey<&UIWidget::setIconDrawOrder>()},
+        {"image-draw-order", drawOrderKey<&UIWidget::setImageDrawOrder>()},
+        {"text-draw-order", drawOrderKey<&UIWidget::setTextDrawOrder>()},
 
         // Geometry.
-        {"x", [](UIWidget& w, const QXMLNodePtr& n) { w.setX(n->value<int>()); }},
-        {"y", [](UIWidget& w, const QXMLNodePtr& n) { w.setY(n->value<int>()); }},
-        {"pos", [](UIWidget& w, const QXMLNodePtr& n) { w.setPosition(n->value<Point>()); }},
+        {"x", typed<int, &UIWidget::setX>()},
+        {"y", typed<int, &UIWidget::setY>()},
+        {"pos", typed<Point, &UIWidget::setPosition>()},
         {"width", [](UIWidget& w, const QXMLNodePtr& n) { w.setWidth(n->value()); }},
         {"height", [](UIWidget& w, const QXMLNodePtr& n) { w.setHeight(n->value()); }},
         {"min-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setMinWidth(numberValue(n)); }},
         {"max-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setMaxWidth(numberValue(n)); }},
         {"min-height", [](UIWidget& w, const QXMLNodePtr& n) { w.setMinHeight(numberValue(n)); }},
         {"max-height", [](UIWidget& w, const QXMLNodePtr& n) { w.setMaxHeight(numberValue(n)); }},
-        {"rect", [](UIWidget& w, const QXMLNodePtr& n) { w.setRect(n->value<Rect>()); }},
-        {"size", [](UIWidget& w, const QXMLNodePtr& n) { w.setSize(n->value<Size>()); }},
-        {"fixed-size", [](UIWidget& w, const QXMLNodePtr& n) { w.setFixedSize(n->value<bool>()); }},
-        {"min-size", [](UIWidget& w, const QXMLNodePtr& n) { w.setMinSize(n->value<Size>()); }},
-        {"max-size", [](UIWidget& w, const QXMLNodePtr& n) { w.setMaxSize(n->value<Size>()); }},
+        {"rect", typed<Rect, &UIWidget::setRect>()},
+        {"size", typed<Size, &UIWidget::setSize>()},
+        {"fixed-size", typed<bool, &UIWidget::setFixedSize>()},
+        {"min-size", typed<Size, &UIWidget::setMinSize>()},
+        {"max-size", typed<Size, &UIWidget::setMaxSize>()},
 
         // Colour, shader, opacity, rotation.
-        {"color", [](UIWidget& w, const QXMLNodePtr& n) { w.setColor(n->value<Color>()); }},
+        {"color", typed<Color, &UIWidget::setColor>()},
         {"shader", [](UIWidget& w, const QXMLNodePtr& n) { w.setShader(n->value<std::string>()); }},
-        {"opacity", [](UIWidget& w, const QXMLNodePtr& n) { w.setOpacity(n->value<float>()); }},
-        {"rotation", [](UIWidget& w, const QXMLNodePtr& n) { w.setRotation(n->value<float>()); }},
+        {"opacity", typed<float, &UIWidget::setOpacity>()},
+        {"rotation", typed<float, &UIWidget::setRotation>()},
 
         // Background.
-        {"background", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundColor(n->value<Color>()); }},
-        {"background-color", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundColor(n->value<Color>()); }},
-        {"background-offset-x", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundOffsetX(n->value<int>()); }},
-        {"background-offset-y", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundOffsetY(n->value<int>()); }},
-        {"background-offset", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundOffset(n->value<Point>()); }},
-        {"background-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundWidth(n->value<int>()); }},
-        {"background-height", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundHeight(n->value<int>()); }},
-        {"background-size", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundSize(n->value<Size>()); }},
-        {"background-rect", [](UIWidget& w, const QXMLNodePtr& n) { w.setBackgroundRect(n->value<Rect>()); }},
+        {"background", typed<Color, &UIWidget::setBackgroundColor>()},
+        {"background-color", typed<Color, &UIWidget::setBackgroundColor>()},
+        {"background-offset-x", typed<int, &UIWidget::setBackgroundOffsetX>()},
+        {"background-offset-y", typed<int, &UIWidget::setBackgroundOffsetY>()},
+        {"background-offset", typed<Point, &UIWidget::setBackgroundOffset>()},
+        {"background-width", typed<int, &UIWidget::setBackgroundWidth>()},
+        {"background-height", typed<int, &UIWidget::setBackgroundHeight>()},
+        {"background-size", typed<Size, &UIWidget::setBackgroundSize>()},
+        {"background-rect", typed<Rect, &UIWidget::setBackgroundRect>()},
 
         // Icon.
         {"icon", applyIcon},
         {"icon-source", applyIcon},
-        {"icon-color", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconColor(n->value<Color>()); }},
-        {"icon-offset-x", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconOffsetX(n->value<int>()); }},
-        {"icon-offset-y", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconOffsetY(n->value<int>()); }},
-        {"icon-offset", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconOffset(n->value<Point>()); }},
-        {"icon-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconWidth(n->value<int>()); }},
-        {"icon-height", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconHeight(n->value<int>()); }},
-        {"icon-size", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconSize(n->value<Size>()); }},
-        {"icon-rect", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconRect(n->value<Rect>()); }},
-        {"icon-clip", [](UIWidget& w, const QXMLNodePtr& n) { w.setIconClip(n->value<Rect>()); }},
+        {"icon-color", typed<Color, &UIWidget::setIconColor>()},
+        {"icon-offset-x", typed<int, &UIWidget::setIconOffsetX>()},
+        {"icon-offset-y", typed<int, &UIWidget::setIconOffsetY>()},
+        {"icon-offset", typed<Point, &UIWidget::setIconOffset>()},
+        {"icon-width", typed<int, &UIWidget::setIconWidth>()},
+        {"icon-height", typed<int, &UIWidget::setIconHeight>()},
+        {"icon-size", typed<Size, &UIWidget::setIconSize>()},
+        {"icon-rect", typed<Rect, &UIWidget::setIconRect>()},
+        {"icon-clip", typed<Rect, &UIWidget::setIconClip>()},
         {"icon-align",
          [](UIWidget& w, const QXMLNodePtr& n) { w.setIconAlign(Fw::translateAlignment(n->value())); }},
 
         // States and behaviour.
-        {"enabled", [](UIWidget& w, const QXMLNodePtr& n) { w.setEnabled(n->value<bool>()); }},
-        {"visible", [](UIWidget& w, const QXMLNodePtr& n) { w.setVisible(n->value<bool>()); }},
+        {"enabled", typed<bool, &UIWidget::setEnabled>()},
+        {"visible", typed<bool, &UIWidget::setVisible>()},
         {"visibility", [](UIWidget& w, const QXMLNodePtr& n) { w.setVisible(n->value() == "visible"); }},
-        {"checked", [](UIWidget& w, const QXMLNodePtr& n) { w.setChecked(n->value<bool>()); }},
-        {"draggable", [](UIWidget& w, const QXMLNodePtr& n) { w.setDraggable(n->value<bool>()); }},
-        {"on", [](UIWidget& w, const QXMLNodePtr& n) { w.setOn(n->value<bool>()); }},
-        {"focusable", [](UIWidget& w, const QXMLNodePtr& n) { w.setFocusable(n->value<bool>()); }},
+        {"checked", typed<bool, &UIWidget::setChecked>()},
+        {"draggable", typed<bool, &UIWidget::setDraggable>()},
+        {"on", typed<bool, &UIWidget::setOn>()},
+        {"focusable", typed<bool, &UIWidget::setFocusable>()},
         {"auto-focus",
          [](UIWidget& w, const QXMLNodePtr& n) { w.setAutoFocusPolicy(Fw::translateAutoFocusPolicy(n->value())); }},
-        {"phantom", [](UIWidget& w, const QXMLNodePtr& n) { w.setPhantom(n->value<bool>()); }},
+        {"phantom", typed<bool, &UIWidget::setPhantom>()},
         {"pointer-events", [](UIWidget& w, const QXMLNodePtr& n) { w.setPhantom(n->value() == "none"); }},
-        {"clipping", [](UIWidget& w, const QXMLNodePtr& n) { w.setClipping(n->value<bool>()); }},
+        {"clipping", typed<bool, &UIWidget::setClipping>()},
 
         // Borders.
-        {"border", applyBorderShorthand},
+        {"border", {applyBorderShorthand, [](const QXMLNodePtr& n) { (void)readBorderShorthand(n); }}},
         {"border-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidth(numberValue(n)); }},
         {"border-width-top", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthTop(numberValue(n)); }},
         {"border-top-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthTop(numberValue(n)); }},
@@ -384,11 +426,11 @@ const absl::flat_hash_map<std::string_view, KeyHandler>& keyTable()
         {"border-bottom-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthBottom(numberValue(n)); }},
         {"border-width-left", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthLeft(numberValue(n)); }},
         {"border-left-width", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderWidthLeft(numberValue(n)); }},
-        {"border-color", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderColor(n->value<Color>()); }},
-        {"border-color-top", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderColorTop(n->value<Color>()); }},
-        {"border-color-right", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderColorRight(n->value<Color>()); }},
-        {"border-color-bottom", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderColorBottom(n->value<Color>()); }},
-        {"border-color-left", [](UIWidget& w, const QXMLNodePtr& n) { w.setBorderColorLeft(n->value<Color>()); }},
+        {"border-color", typed<Color, &UIWidget::setBorderColor>()},
+        {"border-color-top", typed<Color, &UIWidget::setBorderColorTop>()},
+        {"border-color-right", typed<Color, &UIWidget::setBorderColorRight>()},
+        {"border-color-bottom", typed<Color, &UIWidget::setBorderColorBottom>()},
+        {"border-color-left", typed<Color, &UIWidget::setBorderColorLeft>()},
 
         // Margins and padding.
         {"margin-top", applyMargin<Fw::AnchorTop>},
@@ -407,7 +449,7 @@ const absl::flat_hash_map<std::string_view, KeyHandler>& keyTable()
         {"bottom", applyPositionOffset},
         {"left", applyPositionOffset},
         {"right", applyPositionOffset},
-        {"display", applyDisplay},
+        {"display", {applyDisplay, [](const QXMLNodePtr& n) { (void)readDisplay(n); }}},
         {"position", applyPosition},
         {"float", [](UIWidget& w, const QXMLNodePtr& n) { w.setFloat(keyword(loweredValue(n), kFloatWords, 0)); }},
         {"clear", [](UIWidget& w, const QXMLNodePtr& n) { w.setClear(keyword(loweredValue(n), kClearWords, 0)); }},
@@ -436,11 +478,11 @@ const absl::flat_hash_map<std::string_view, KeyHandler>& keyTable()
         {"row-gap", [](UIWidget& w, const QXMLNodePtr& n) { w.setRowGap(UIWidget::parseGap(n->value())); }},
         {"column-gap", [](UIWidget& w, const QXMLNodePtr& n) { w.setColumnGap(UIWidget::parseGap(n->value())); }},
         {"flex", [](UIWidget& w, const QXMLNodePtr& n) { w.parseFlexShorthand(n->value()); }},
-        {"flex-grow", [](UIWidget& w, const QXMLNodePtr& n) { w.setFlexGrow(flexFactor(n)); }},
-        {"flex-shrink", [](UIWidget& w, const QXMLNodePtr& n) { w.setFlexShrink(flexFactor(n)); }},
+        {"flex-grow", {[](UIWidget& w, const QXMLNodePtr& n) { w.setFlexGrow(flexFactor(n)); }, readsFlexFactor}},
+        {"flex-shrink", {[](UIWidget& w, const QXMLNodePtr& n) { w.setFlexShrink(flexFactor(n)); }, readsFlexFactor}},
         {"flex-basis",
          [](UIWidget& w, const QXMLNodePtr& n) { w.setFlexBasis(UIWidget::parseFlexBasis(n->value())); }},
-        {"order", [](UIWidget& w, const QXMLNodePtr& n) { w.setOrder(flexOrder(n)); }},
+        {"order", {[](UIWidget& w, const QXMLNodePtr& n) { w.setOrder(flexOrder(n)); }, [](const QXMLNodePtr& n) { (void)flexOrder(n); }}},
         {"align-self",
          [](UIWidget& w, const QXMLNodePtr& n) { w.setAlignSelf(UIWidget::parseAlignSelf(n->value())); }},
 
@@ -451,7 +493,72 @@ const absl::flat_hash_map<std::string_view, KeyHandler>& keyTable()
     return table;
 }
 
+// The typed keys of the text and image parsers (uiwidgettext.cpp, uiwidgetimage.cpp), which read
+// them in their own passes: the same reads, for the checks.
+const absl::flat_hash_map<std::string_view, ValueCheck>& textAndImageChecks()
+{
+    static const absl::flat_hash_map<std::string_view, ValueCheck> table = {
+        {"ttf-font-size", readsAs<int>},
+        {"ttf-stroke-width", readsAs<int>},
+        {"text-offset", readsAs<Point>},
+        {"text-wrap", readsAs<bool>},
+        {"text-auto-resize", readsAs<bool>},
+        {"text-horizontal-auto-resize", readsAs<bool>},
+        {"text-vertical-auto-resize", readsAs<bool>},
+        {"text-only-upper-case", readsAs<bool>},
+        {"font-scale", readsAs<float>},
+        {"text-overflow-length", readsAs<uint16_t>},
+
+        {"image-smooth", readsAs<bool>},
+        {"image-offset-x", readsAs<int>},
+        {"image-offset-y", readsAs<int>},
+        {"image-offset", readsAs<Point>},
+        {"image-width", readsAs<int>},
+        {"image-height", readsAs<int>},
+        {"image-size", readsAs<Size>},
+        {"image-rect", readsAs<Rect>},
+        {"image-clip", readsAs<Rect>},
+        {"image-fixed-ratio", readsAs<bool>},
+        {"image-repeated", readsAs<bool>},
+        {"image-color", readsAs<Color>},
+        {"image-border-top", readsAs<int>},
+        {"image-border-right", readsAs<int>},
+        {"image-border-bottom", readsAs<int>},
+        {"image-border-left", readsAs<int>},
+        {"image-border", readsAs<int>},
+        {"image-auto-resize", readsAs<bool>},
+        {"image-individual-animation", readsAs<bool>},
+    };
+    return table;
+}
+
+ValueCheck valueCheckOf(std::string_view tag)
+{
+    if (const auto it = keyTable().find(tag); it != keyTable().end())
+        return it->second.check;
+    if (tag == "inherit-text")
+        return readsAs<bool>;
+    if (const auto it = textAndImageChecks().find(tag); it != textAndImageChecks().end())
+        return it->second;
+    return nullptr;
+}
+
 } // namespace
+
+bool UIWidget::hasStyleValueCheck(std::string_view tag) { return valueCheckOf(tag) != nullptr; }
+
+std::string UIWidget::styleValueError(const QXMLNodePtr& node)
+{
+    const ValueCheck check = node ? valueCheckOf(node->tag()) : nullptr;
+    if (!check)
+        return {};
+    try {
+        check(node);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
 
 void UIWidget::inheritHtmlText()
 {
@@ -480,7 +587,7 @@ UIStyleKeyPlan::BaseKey UIWidget::resolveBaseKey(std::string_view tag)
     const auto it = table.find(tag);
     if (it == table.end())
         return {};
-    return {tag == "size" ? Kind::Size : Kind::Setter, it->second};
+    return {tag == "size" ? Kind::Size : Kind::Setter, it->second.apply};
 }
 
 bool UIWidget::runBaseKey(const UIStyleKeyPlan::BaseKey& key, const QXMLNodePtr& node)

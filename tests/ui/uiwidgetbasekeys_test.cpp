@@ -286,3 +286,54 @@ TEST_F(BaseKeysTest, CssKeysQueueHtmlPassesOnlyOnHtmlWidgets)
     child->applyStyle(styleOf("Style\n  position: absolute\n  margin-bottom: 4\n"));
     EXPECT_FALSE(parent->hasFlag(UIWidget::FlagHtmlSizeDirty));
 }
+
+// A CSS sheet drops the declarations UIWidget::styleValueError names, without a widget: the verdict
+// must be what applying the key to a widget gives (a failed style leaves the first-style mark set).
+TEST_F(BaseKeysTest, TheValueCheckAgreesWithApplyingTheKey)
+{
+    // Every key of the base table, text and image parsers whose applying has no outside effect (files,
+    // shaders, layouts, anchors).
+    static constexpr const char* kKeys[] = {
+        "background-draw-order", "border-draw-order", "icon-draw-order", "image-draw-order", "text-draw-order",
+        "x", "y", "pos", "width", "height", "min-width", "max-width", "min-height", "max-height", "rect", "size",
+        "fixed-size", "min-size", "max-size", "color", "opacity", "rotation", "background", "background-color",
+        "background-offset-x", "background-offset-y", "background-offset", "background-width",
+        "background-height", "background-size", "background-rect", "icon-color", "icon-offset-x",
+        "icon-offset-y", "icon-offset", "icon-width", "icon-height", "icon-size", "icon-rect", "icon-clip",
+        "icon-align", "enabled", "visible", "visibility", "checked", "draggable", "on", "focusable",
+        "auto-focus", "phantom", "pointer-events", "clipping", "border", "border-width", "border-width-top",
+        "border-top-width", "border-width-right", "border-right-width", "border-width-bottom",
+        "border-bottom-width", "border-width-left", "border-left-width", "border-color", "border-color-top",
+        "border-color-right", "border-color-bottom", "border-color-left", "margin-top", "margin-right",
+        "margin-bottom", "margin-left", "margin", "padding-top", "padding-right", "padding-bottom",
+        "padding-left", "padding", "top", "bottom", "left", "right", "display", "position", "float", "clear",
+        "justify-items", "line-height", "overflow", "flex-direction", "flex-wrap", "flex-flow",
+        "justify-content", "align-items", "align-content", "gap", "row-gap", "column-gap", "flex", "flex-grow",
+        "flex-shrink", "flex-basis", "order", "align-self", "events", "ttf-font-size", "ttf-stroke-width",
+        "text-offset", "text-wrap", "text-auto-resize", "text-horizontal-auto-resize",
+        "text-vertical-auto-resize", "text-only-upper-case", "font-scale", "text-overflow-length",
+        "text-align", "word-break", "image-smooth", "image-offset-x", "image-offset-y", "image-offset",
+        "image-width", "image-height", "image-size", "image-rect", "image-clip", "image-fixed-ratio",
+        "image-repeated", "image-color", "image-border-top", "image-border-right", "image-border-bottom",
+        "image-border-left", "image-border", "image-auto-resize", "image-individual-animation",
+    };
+    static constexpr const char* kValues[] = {"",      "zz",   "3",    "-2.5",  "1 2",          "1 2 3 4",
+                                              "true",  "red",  "flex", "70000", "1px solid red", "#ff0000"};
+    int disagreements = 0;
+    for (const char* key : kKeys) {
+        for (const char* value : kValues) {
+            QXMLNodePtr style = QXMLNode::createWithTag("UIWidget");
+            QXMLNodePtr node = QXMLNode::create();
+            node->setTag(key);
+            node->write(value);
+            style->addChild(node);
+            const bool checkFails = !UIWidget::styleValueError(node).empty();
+            const UIWidgetPtr widget = makeWidget("w");
+            widget->applyStyle(style);
+            const bool applyFails = widget->isFirstOnStyle();
+            if (checkFails != applyFails && ++disagreements <= 10)
+                ADD_FAILURE() << key << ": '" << value << "' check " << checkFails << ", apply " << applyFails;
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
+}

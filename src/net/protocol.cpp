@@ -59,7 +59,6 @@ const boost::system::error_code& invalidFrameLength()
     return error;
 }
 
-
 // A refused frame is logged with the name of the function that found it at fault, so a log reader
 // sees which step of the framing refused the data.
 void traceFramingError(std::string_view message, stdext::source_location where = stdext::source_location::current())

@@ -59,13 +59,6 @@ const boost::system::error_code& invalidFrameLength()
     return error;
 }
 
-// The connection error a frame that cannot be opened (checksum, cipher, inflate) ends the connection with.
-const boost::system::error_code& unreadableFrame()
-{
-    static const boost::system::error_code error(EBADMSG, boost::system::system_category());
-    return error;
-}
-
 // A refused frame is logged with the name of the function that found it at fault, so a log reader
 // sees which step of the framing refused the data.
 void traceFramingError(std::string_view message, stdext::source_location where = stdext::source_location::current())
@@ -83,12 +76,20 @@ struct Protocol::Inflater
             throw stdext::exception("unable to initialize the inflater");
     }
     ~Inflater() { inflateEnd(&stream); }
+    // Also clears an error state: zlib refuses every later input of a stream that once failed.
+    void reset() { inflateReset(&stream); }
     std::string message() const { return stream.msg ? stream.msg : ""; }
 
     z_stream stream{};
 };
 
 void Protocol::setWorldNameSource(std::function<std::string()> source) { worldNameSource = std::move(source); }
+
+const boost::system::error_code& Protocol::badMessageError()
+{
+    static const boost::system::error_code error(EBADMSG, boost::system::system_category());
+    return error;
+}
 
 Protocol::Protocol() : m_inputMessage(std::make_shared<InputMessage>()), m_inflater(std::make_unique<Inflater>()) {}
 
@@ -121,6 +122,7 @@ void Protocol::connect(const std::string& host, uint16_t port)
     disconnect();
     m_sessionId = 0;
     const uint32_t serial = ++m_routeSerial;
+    startStream();
 
     std::weak_ptr<Protocol> weakSelf = asProtocol();
     RelayRoute* route = RelayRoute::get();
@@ -195,11 +197,21 @@ void Protocol::generateXteaKey()
     }
 }
 
+void Protocol::startStream()
+{
+    // A peer starts its deflate stream afresh with each connection, and the first compressed frame of
+    // it chooses the mode again: what an earlier connection left (its window, its mode, a failed
+    // stream) belongs to that connection.
+    m_inflater->reset();
+    m_inflateMode = InflateUndecided;
+}
+
 void Protocol::playRecord(const PacketPlayerPtr& player)
 {
     m_disconnected = false;
     m_player = player;
     const uint32_t serial = ++m_routeSerial;
+    startStream();
     std::weak_ptr<Protocol> weakSelf = asProtocol();
     player->start(
         [weakSelf, serial](const Packet& packet) {
@@ -323,7 +335,7 @@ void Protocol::internalRecvHeader(uint8_t* buffer, uint16_t size)
     // waiting would leave the session up for good, so the connection ends as on any lost connection.
     if (frameSize == 0 || frameSize > kMaxFrameSize || frameSize > InputMessage::kBufferSize - message.getReadPos()) {
         g_logger.error("invalid packet size = {}", frameSize);
-        onError(invalidFrameLength());
+        endRoute(invalidFrameLength());
         return;
     }
 
@@ -346,12 +358,12 @@ void Protocol::processReceivedBody(const uint8_t* buffer, size_t size)
     }
     // A frame that fails its checksum, cipher or inflate means the stream itself cannot be trusted: a
     // frame skipped leaves a hole in a deflate window the next frames are built on, and a broken
-    // inflater fails every one after it. Over a connection it ends as a lost connection does, after
-    // the one line that says why; waiting unread would leave the session up for good. A relay
-    // delivers frames on its own, so there the frame is dropped.
+    // inflater fails every one after it. The route ends as a lost connection does, after the line
+    // that says why: a connection would otherwise wait unread for good, and a relay, which delivers
+    // its frames on its own, would have each later one fail again.
     if (!deframeBody(buffer, size)) {
-        if (m_sessionId == 0 && m_connection)
-            onError(unreadableFrame());
+        if (m_sessionId != 0 || m_connection)
+            endRoute(badMessageError());
         return;
     }
 
@@ -416,13 +428,16 @@ bool Protocol::xteaDecrypt()
     InputMessage& message = *m_inputMessage;
     const uint32_t encryptedSize = message.unreadSize();
     if (encryptedSize % kXteaBlockSize != 0) {
-        traceFramingError("invalid encrypted network message: failed to decrypt message");
+        traceFramingError("invalid encrypted network message");
+        traceFramingError("failed to decrypt message");
         return false;
     }
     stdext::xteaDecrypt(message.getReadBuffer(), encryptedSize, m_xteaKey);
 
-    const auto fail = [] {
-        traceFramingError("invalid decrypted network message: failed to decrypt message");
+    // Both lines name this function, not the lambda.
+    const auto fail = [where = stdext::source_location::current()] {
+        traceFramingError("invalid decrypted network message", where);
+        traceFramingError("failed to decrypt message", where);
         return false;
     };
 
@@ -534,6 +549,7 @@ void Protocol::handleProxyPacket(uint32_t serial, const Packet& packet)
     prepareInputMessage();
     if (packet->size() < kLengthFieldSize) {
         g_logger.error("invalid packet size = {}", packet->size());
+        endRoute(invalidFrameLength());
         return;
     }
     // The relay delivers the whole frame: its length is taken as it is.
@@ -591,7 +607,21 @@ void Protocol::onRecv(const InputMessagePtr& inputMessage)
 
 void Protocol::onError(const boost::system::error_code& error)
 {
+    const uint32_t serial = m_routeSerial;
     if (g_netScriptEvents.protocolError)
         g_netScriptEvents.protocolError(asProtocol(), error.message(), error.value());
-    disconnect();
+    // A handler that connects again (the usual way to retry) has left the failed route already, in
+    // its connect: the route it opened is its own and stays.
+    if (serial == m_routeSerial)
+        disconnect();
+}
+
+void Protocol::endRoute(const boost::system::error_code& error)
+{
+    const uint32_t serial = m_routeSerial;
+    onError(error);
+    // An override that keeps the route would leave a relay delivering frames into a stream that can no
+    // longer be read.
+    if (serial == m_routeSerial && !m_disconnected)
+        disconnect();
 }

@@ -53,6 +53,10 @@ public:
     // it at start-up (empty name without one).
     static void setWorldNameSource(std::function<std::string()> source);
 
+    // The connection error a received frame or message that cannot be read ends its route with
+    // ("Bad message").
+    static const boost::system::error_code& badMessageError();
+
     void connect(const std::string& host, uint16_t port);
     void disconnect();
 
@@ -93,8 +97,8 @@ public:
 
     // The body of a frame as read after its 2-byte length (or as a relay session delivered it, after
     // the length has been appended to the input message): checksum or sequence, XTEA, decompression,
-    // recording and onRecv. A frame that fails any check is logged; over a connection it then ends the
-    // connection with a connection error (onError), on a relay route it is dropped. Nothing is thrown.
+    // recording and onRecv. A frame that fails any check is logged and then ends its route, a
+    // connection or a relay session, with a connection error (onError). Nothing is thrown.
     void processReceivedBody(const uint8_t* buffer, size_t size);
 
     // The decoding half of processReceivedBody, without the connected test, recording or onRecv: after
@@ -122,6 +126,11 @@ private:
     void prepareInputMessage();
     void internalRecvHeader(uint8_t* buffer, uint16_t size);
     void frameMessage(OutputMessage& message);
+    // A fresh deflate stream and an undecided inflate mode, for a new connection, relay route or replay.
+    void startStream();
+    // Reports the error through onError and makes sure the route is ended afterwards, unless the
+    // handler opened a new one.
+    void endRoute(const boost::system::error_code& error);
     // Each returns false (after logging) when the frame is to be dropped.
     bool readChecksumOrSequence(bool& compressed);
     bool xteaDecrypt();

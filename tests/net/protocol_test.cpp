@@ -289,13 +289,20 @@ TEST_F(FramingTest, LateDeliveriesOfAnEarlierRelaySessionDoNotReachTheNextOne)
     EXPECT_EQ(protocol->errors.size(), 1u) << "the new session's own error still arrives";
 }
 
-TEST_F(FramingTest, ShortRelayPacketIsDropped)
+// A relay packet too short for its length field is no frame, and nothing behind it can be trusted.
+TEST_F(FramingTest, ShortRelayPacketEndsTheSession)
 {
     open(1404);
     LogMark log;
     deliver({0x01});
+    deliver({0x03, 0x00, 1, 2, 3});
     EXPECT_TRUE(protocol->bodies.empty());
-    EXPECT_TRUE(log.has("invalid packet size"));
+    EXPECT_EQ(log.count(Fw::LogError, "invalid packet size = 1"), 1);
+    ASSERT_EQ(protocol->errors.size(), 1u);
+    EXPECT_TRUE(protocol->errors[0]);
+    EXPECT_NE(protocol->errors[0], boost::asio::error::eof);
+    EXPECT_FALSE(protocol->isConnected());
+    EXPECT_EQ(route.ended, (std::vector<uint32_t>{route.lastId}));
 }
 
 // ---- inflate modes ----
@@ -359,6 +366,38 @@ TEST_F(InflateTest, SyncFlushChoosesOneStreamAndLaterFramesContinueIt)
     EXPECT_EQ(protocol->bodies[0], (Bytes{'a', 'b', 'c', 'a', 'b', 'c'}));
     EXPECT_EQ(protocol->bodies[1], (Bytes{'a', 'b', 'c', 'x'}));
     EXPECT_EQ(protocol->bodies[2], (Bytes{'a', 'b', 'c', 'a', 'b', 'c', 'y'}));
+}
+
+// Each connection of the same protocol begins a fresh deflate stream: neither the failed stream of the
+// one before nor its mode carries over.
+TEST_F(InflateTest, EachConnectionBeginsAFreshStream)
+{
+    FrameCodec continuous({false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous});
+    deliver(continuous.encode({'o', 'n', 'e'}));
+    EXPECT_EQ(protocol->getInflateMode(), Protocol::InflateContinuous);
+    // Sequence number 1 with the compressed flag, then bytes that are no deflate block.
+    deliver({8, 0, 1, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF});
+    ASSERT_EQ(protocol->errors.size(), 1u);
+
+    for (const char* host : {"proxy", "0.0.0.0"}) {
+        SCOPED_TRACE(host);
+        protocol->connect(host, 7171);
+        protocol->bodies.clear();
+        EXPECT_EQ(protocol->getInflateMode(), Protocol::InflateUndecided);
+        FrameCodec perMessage({false, FrameOptions::Sequence, false, {}, FrameOptions::PerMessage});
+        deliver(perMessage.encode({'t', 'w', 'o'}));
+        deliver(perMessage.encode({'t', 'h', 'r', 'e', 'e'}));
+        EXPECT_EQ(protocol->getInflateMode(), Protocol::InflatePerMessage);
+        EXPECT_EQ(protocol->bodies, (std::vector<Bytes>{{'t', 'w', 'o'}, {'t', 'h', 'r', 'e', 'e'}}));
+    }
+    // A continuous stream again, from its start: the per-message mode of the last connection is gone.
+    protocol->connect("proxy", 7171);
+    protocol->bodies.clear();
+    FrameCodec again({false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous});
+    deliver(again.encode({'a', 'b', 'c'}));
+    deliver(again.encode({'a', 'b', 'c', 'd'}));
+    EXPECT_EQ(protocol->bodies, (std::vector<Bytes>{{'a', 'b', 'c'}, {'a', 'b', 'c', 'd'}}));
+    EXPECT_EQ(protocol->errors.size(), 1u);
 }
 
 TEST_F(InflateTest, OutputLargerThanTheBufferIsDroppedWithoutOverrun)
@@ -497,7 +536,8 @@ struct RejectCase
     FrameOptions::Integrity integrity;
     bool xtea;
     std::function<Bytes()> frame;
-    const char* log;
+    // The error lines, in order.
+    std::vector<const char*> lines;
 };
 
 void PrintTo(const RejectCase& c, std::ostream* out) { *out << c.name; }
@@ -519,22 +559,40 @@ std::vector<RejectCase> rejectCases()
     return {
         {"BadChecksum", 1404, FrameOptions::Checksum, false,
          [] { return Bytes{0x07, 0x00, 0x08, 0x00, 0x0D, 0x00, 0x01, 0x02, 0x03}; },
-         "got a network message with invalid checksum, header: 07 00 08 00 0D 00 , size: 9"},
+         {"got a network message with invalid checksum, header: 07 00 08 00 0D 00 , size: 9"}},
         {"EncipheredSizeNotBlocks", 1404, FrameOptions::None, true, [] { return Bytes{5, 0, 1, 2, 3, 4, 5}; },
-         "invalid encrypted network message"},
+         {"invalid encrypted network message", "failed to decrypt message"}},
         {"NoEncipheredBytes", 1404, FrameOptions::Checksum, true, [] { return withChecksum({}, false); },
-         "invalid decrypted network message"},
+         {"invalid decrypted network message", "failed to decrypt message"}},
         {"InnerLengthTooLarge", 1404, FrameOptions::None, true,
-         [] { return cat({u16(8), enciphered({0xFF, 0, 1, 2, 3, 4, 5, 6})}); }, "invalid decrypted network message"},
+         [] { return cat({u16(8), enciphered({0xFF, 0, 1, 2, 3, 4, 5, 6})}); },
+         {"invalid decrypted network message", "failed to decrypt message"}},
         {"PaddingCountTooLarge", 1405, FrameOptions::Checksum, true,
          [] { return withChecksum(enciphered({200, 1, 2, 3, 4, 5, 6, 7}), true); },
-         "invalid decrypted network message"},
+         {"invalid decrypted network message", "failed to decrypt message"}},
         {"NotDeflate", 1404, FrameOptions::Sequence, false,
          [] { return cat({u16(8), u32(0x80000000u), Bytes{0xFF, 0xFF, 0xFF, 0xFF}}); },
-         "failed to decompress message - "},
+         {"failed to decompress message - "}},
         {"EmptyDecompressedOutput", 1404, FrameOptions::Sequence, false,
-         [] { return cat({u16(5), u32(0x80000000u), Bytes{0x00}}); }, "invalid size of decompressed message - 0"},
+         [] { return cat({u16(5), u32(0x80000000u), Bytes{0x00}}); }, {"invalid size of decompressed message - 0"}},
     };
+}
+
+// The error lines since the mark, each checked for its text and for naming the framing's function
+// that refused the frame (not the logger's, nor a lambda of it).
+void expectFramingLines(const LogMark& log, const std::vector<const char*>& lines)
+{
+    std::vector<std::string> errors;
+    for (const LogMessage& entry : log.entries())
+        if (entry.level >= Fw::LogError)
+            errors.push_back(entry.message);
+    ASSERT_EQ(errors.size(), lines.size()) << ::testing::PrintToString(errors);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(errors[i].find(lines[i]), 0u) << errors[i];
+        EXPECT_NE(errors[i].find("\n\t[C++]: Protocol::"), std::string::npos) << errors[i];
+        EXPECT_EQ(errors[i].find("Logger::"), std::string::npos) << errors[i];
+        EXPECT_EQ(errors[i].find("lambda"), std::string::npos) << errors[i];
+    }
 }
 
 // A protocol of the case's version connected to a live server on 127.0.0.1 with the case's integrity
@@ -578,19 +636,10 @@ TEST_P(RejectTest, FrameEndsTheConnectionWithOneLine)
     FrameCodec codec({c.version >= 1405, c.integrity, c.xtea, kKey, FrameOptions::Uncompressed});
     server.send(cat({c.frame(), codec.encode({1, 2, 3})}));
     ASSERT_TRUE(pollUntil([&] { return !protocol->errors.empty(); }, 2s)) << "the connection is left open";
-    // The framing's traced failures name the protocol's function that found the fault.
-    std::vector<LogMessage> errors;
-    for (const LogMessage& entry : log.entries())
-        if (entry.level >= Fw::LogError)
-            errors.push_back(entry);
-    ASSERT_EQ(errors.size(), 1u) << "one error line";
-    EXPECT_NE(errors[0].message.find(c.log), std::string::npos) << errors[0].message;
-    EXPECT_NE(errors[0].message.find("\n\t[C++]: Protocol::"), std::string::npos) << errors[0].message;
-    EXPECT_EQ(errors[0].message.find("Logger::"), std::string::npos) << errors[0].message;
+    expectFramingLines(log, c.lines);
 
     ASSERT_EQ(protocol->errors.size(), 1u);
-    EXPECT_TRUE(protocol->errors[0]) << "a connection error, not a clean end";
-    EXPECT_NE(protocol->errors[0], boost::asio::error::eof);
+    EXPECT_EQ(protocol->errors[0], Protocol::badMessageError()) << "a connection error, not a clean end";
     EXPECT_FALSE(protocol->isConnected());
     EXPECT_TRUE(pollUntil([&] { return server.peerClosed(); }, 2s)) << "the server sees the close";
     pollFor(20ms);
@@ -599,6 +648,39 @@ TEST_P(RejectTest, FrameEndsTheConnectionWithOneLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Malformed, RejectTest, ::testing::ValuesIn(rejectCases()),
+                         [](const ::testing::TestParamInfo<RejectCase>& info) { return info.param.name; });
+
+// The same frames delivered by a relay, which goes on delivering by itself: the relay session ends at
+// the first, as a connection does, and what the relay delivers after it is not read.
+class RelayRejectTest : public ::testing::TestWithParam<RejectCase>
+{
+protected:
+    ClientVersionScope version{GetParam().version};
+    CaptureRoute route;
+};
+
+TEST_P(RelayRejectTest, FrameEndsTheRelaySessionWithItsLines)
+{
+    const RejectCase& c = GetParam();
+    auto protocol = std::make_shared<TestProtocol>();
+    protocol->connectHook = [&c](TestProtocol& p) { switchOnAndRead(p, c.integrity, c.xtea); };
+    protocol->connect("proxy", 7171);
+    const uint32_t id = protocol->getSessionId();
+
+    LogMark log;
+    FrameCodec codec({c.version >= 1405, c.integrity, c.xtea, kKey, FrameOptions::Uncompressed});
+    route.deliver(c.frame());
+    for (int i = 0; i < 3; ++i)
+        route.deliver(codec.encode({1, 2, 3}));
+    pollFor(20ms);
+    expectFramingLines(log, c.lines);
+    EXPECT_EQ(protocol->errors, (std::vector<boost::system::error_code>{Protocol::badMessageError()}));
+    EXPECT_FALSE(protocol->isConnected());
+    EXPECT_EQ(route.ended, (std::vector<uint32_t>{id})) << "the relay session is ended";
+    EXPECT_TRUE(protocol->bodies.empty()) << "the frames behind the bad one are not read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, RelayRejectTest, ::testing::ValuesIn(rejectCases()),
                          [](const ::testing::TestParamInfo<RejectCase>& info) { return info.param.name; });
 
 // A server that sends nothing but frames with a bad checksum meets one line and a closed connection,

@@ -3,6 +3,8 @@
 // connection carried end to end through two fake relays while one of them dies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <regex>
 
 #include "clientversionscope.h"
@@ -343,6 +345,112 @@ TEST_F(ProxyManagerTest, GameConnectionThroughTwoRelaysSurvivesOneDying)
         EXPECT_EQ(protocol->bodies[i], (Bytes{i, 0x77, static_cast<uint8_t>(~i)})) << int(i);
     EXPECT_TRUE(protocol->errors.empty());
     protocol->disconnect();
+}
+
+// A relayed frame that cannot be opened leaves the stream as untrustworthy as on a direct connection,
+// and a relay goes on delivering the frames behind it by itself: the relayed connection ends at the
+// first one, with its line (two for the cipher), one "Bad message" error and the session ended at the
+// relay, however many frames follow.
+TEST_F(ProxyManagerTest, UnreadableRelayedFrameEndsTheSessionOnce)
+{
+    ClientVersionScope version{1404};
+    constexpr std::array<uint32_t, 4> kKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
+    // Enciphered bytes that are no whole number of blocks.
+    const Bytes partBlock{5, 0, 1, 2, 3, 4, 5};
+    struct Case
+    {
+        const char* name;
+        FrameOptions options;
+        std::function<Bytes(FrameCodec&)> stream;
+        size_t bodies;
+        std::vector<const char*> lines;
+    };
+    const auto repeated = [](const Bytes& frame, int times) {
+        Bytes out;
+        for (int i = 0; i < times; ++i)
+            out.insert(out.end(), frame.begin(), frame.end());
+        return out;
+    };
+    const Case cases[] = {
+        {"a corrupt frame of the connection's deflate stream, then 2000 good ones",
+         {false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous},
+         [](FrameCodec& codec) {
+             Bytes stream = codec.encode({'f', 'i', 'r', 's', 't'});
+             // Sequence number 1 with the compressed flag, then bytes that are no deflate block.
+             const Bytes corrupt{8, 0, 1, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF};
+             stream.insert(stream.end(), corrupt.begin(), corrupt.end());
+             for (int i = 0; i < 2000; ++i) {
+                 const Bytes frame = codec.encode({'m', 'o', 'v', 'e', static_cast<uint8_t>(i)});
+                 stream.insert(stream.end(), frame.begin(), frame.end());
+             }
+             return stream;
+         },
+         1,
+         {"failed to decompress message - "}},
+        {"enciphered bytes that are no whole blocks, then three good frames",
+         {false, FrameOptions::None, true, kKey, FrameOptions::Uncompressed},
+         [&](FrameCodec& codec) {
+             Bytes stream = partBlock;
+             for (uint8_t i = 0; i < 3; ++i) {
+                 const Bytes frame = codec.encode({i, 7, 7});
+                 stream.insert(stream.end(), frame.begin(), frame.end());
+             }
+             return stream;
+         },
+         0,
+         {"invalid encrypted network message", "failed to decrypt message"}},
+        {"20000 such frames", {false, FrameOptions::None, true, kKey, FrameOptions::Uncompressed},
+         [&](FrameCodec&) { return repeated(partBlock, 20000); }, 0,
+         {"invalid encrypted network message", "failed to decrypt message"}},
+    };
+
+    FakeRelay relay(hub);
+    manager.addProxy("127.0.0.1", relay.port(), 0);
+    ASSERT_TRUE(waitUntil([&] { return ready(relay.port()); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int accepted = gameServer.acceptedCount();
+        auto protocol = std::make_shared<TestProtocol>();
+        protocol->connectHook = [&c](TestProtocol& p) {
+            if (c.options.integrity != FrameOptions::None)
+                p.enableChecksum();
+            if (c.options.integrity == FrameOptions::Sequence)
+                p.enabledSequencedPackets();
+            if (c.options.xtea) {
+                p.setXteaKey(c.options.key[0], c.options.key[1], c.options.key[2], c.options.key[3]);
+                p.enableXteaEncryption();
+            }
+        };
+        protocol->connect("proxy", gameServer.port());
+        const uint32_t id = protocol->getSessionId();
+        // The relay carries the session to the game server once the session has taken the relay.
+        ASSERT_TRUE(waitUntil([&] { return gameServer.acceptedCount() == accepted + 1; }));
+
+        FrameCodec codec(c.options);
+        const LogMark log;
+        gameServer.send(c.stream(codec));
+        ASSERT_TRUE(waitUntil([&] { return !protocol->errors.empty(); })) << "the relayed connection stays up";
+        pollFor(100ms);
+
+        std::vector<std::string> errorLines;
+        for (const LogMessage& entry : log.entries())
+            if (entry.level >= Fw::LogError)
+                errorLines.push_back(entry.message);
+        ASSERT_EQ(errorLines.size(), c.lines.size()) << ::testing::PrintToString(errorLines);
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(errorLines[i].find(c.lines[i]), 0u) << errorLines[i];
+            EXPECT_NE(errorLines[i].find("\t[C++]: Protocol::"), std::string::npos) << errorLines[i];
+        }
+        EXPECT_EQ(protocol->errors, (std::vector<boost::system::error_code>{Protocol::badMessageError()}));
+        EXPECT_EQ(protocol->errors[0].message(), "Bad message");
+        EXPECT_EQ(protocol->bodies.size(), c.bodies);
+        EXPECT_FALSE(protocol->isConnected());
+        EXPECT_TRUE(relay.waitForFrames([id](const std::vector<RelayBytes>& frames) {
+            return std::any_of(frames.begin(), frames.end(), [id](const RelayBytes& f) {
+                return f.size() == 14 && relay::readU32(f.data() + 2) == id && relay::readU32(f.data() + 6) == 0xFFFFFFFF;
+            });
+        })) << "the relay hears the session end";
+    }
 }
 
 } // namespace

@@ -100,8 +100,12 @@ void ProtocolGame::onRecv(const InputMessagePtr& message)
 
     if (m_firstMessage) {
         m_firstMessage = false;
-        if (!checkFirstMessage(*message))
+        // Nothing after a first message that fails its check is read: the session ends as on a lost
+        // connection, after the one line that says why, instead of waiting unread for good.
+        if (!checkFirstMessage(*message)) {
+            onError(badMessageError());
             return;
+        }
     }
 
     dispatchMessage(message);

@@ -1,5 +1,6 @@
 // A server that plays a valid start through data/gamesession and then misbehaves: a frame length the
-// framing cannot take, a frame that cannot be opened, a login error once the game runs, and a stream of moves faster than the client
+// framing cannot take, a frame that cannot be opened (also behind a relay), a first message whose size
+// field disagrees, a login error once the game runs, and a stream of moves faster than the client
 // parses them. The session ends, or goes on, the way the module's log line says, and a stream never
 // keeps the program from its timers, its exit or a bounded memory.
 #include <signal.h>
@@ -14,7 +15,9 @@
 #include "app/graphicalapplication.h"
 #include "core/clock.h"
 #include "core/eventdispatcher.h"
+#include "net/proxymanager.h"
 #include "sessionstage.h"
+#include "support/fakerelay.h"
 
 namespace mainroad {
 namespace {
@@ -82,7 +85,8 @@ TEST_P(HostileServerTest, ZeroFrameLengthEndsTheSessionWithOneLine)
 
 // A frame that cannot be opened (here a checksum that does not match, or a sequenced frame whose
 // enciphered part is no whole number of blocks) leaves a stream that cannot be trusted: the session
-// ends with one framing line and one "lost" line, and the good frames behind it are not read.
+// ends with its framing line (two for the cipher) and one "lost" line, and the good frames behind it
+// are not read.
 TEST_P(HostileServerTest, UnreadableFrameEndsTheSessionWithOneLine)
 {
     const Road road = GetParam();
@@ -102,10 +106,12 @@ TEST_P(HostileServerTest, UnreadableFrameEndsTheSessionWithOneLine)
     ASSERT_TRUE(ended) << "the session stays online after the unreadable frame";
     finishScript(kStep);
     pollFor(50ms);
-    EXPECT_EQ(mark.count(Fw::LogError, "[C++]: Protocol::"), 1) << ::testing::PrintToString(sessionEvents());
-    EXPECT_EQ(mark.count(Fw::LogError, road.integrity == FrameOptions::Checksum ? "invalid checksum"
-                                                                                 : "invalid encrypted network message"),
-              1);
+    // The cipher's failure is told in two lines: what was wrong, then that the message failed.
+    const bool checksum = road.integrity == FrameOptions::Checksum;
+    EXPECT_EQ(mark.count(Fw::LogError, "[C++]: Protocol::"), checksum ? 1 : 2)
+        << ::testing::PrintToString(sessionEvents());
+    EXPECT_EQ(mark.count(Fw::LogError, checksum ? "invalid checksum" : "invalid encrypted network message"), 1);
+    EXPECT_EQ(mark.count(Fw::LogError, "failed to decrypt message"), checksum ? 0 : 1);
     EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(sessionEvents());
     EXPECT_FALSE(sessionHeard("onLoginError(You have been banished.)")) << "a frame behind it was read";
     EXPECT_TRUE(sessionHeard("onGameEnd()")) << ::testing::PrintToString(sessionEvents());
@@ -207,6 +213,150 @@ TEST_P(HostileServerTest, LoginErrorBeforeTheGameIsReportedAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Protocols, HostileServerTest, ::testing::ValuesIn(roads()),
                          [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// ---- the same server behind a relay ----
+
+// The session runs through one fake relay in front of the server: with a relay listed, the loopback
+// host the module logs in to is relayed.
+class RelayedHostileServerTest : public HostileServerTest
+{
+protected:
+    void SetUp() override
+    {
+        HostileServerTest::SetUp();
+        RelayTimings timings;
+        timings.check = 40ms;
+        timings.tick = 20ms;
+        manager.setTimings(timings);
+        manager.startNetworkThread();
+        RelayRoute::install(&manager);
+        hub = std::make_unique<FakeRelayHub>(server.port());
+        relay = std::make_unique<FakeRelay>(*hub);
+        manager.addProxy("127.0.0.1", relay->port(), 0);
+        // Ready once it has answered a ping: a measured round trip.
+        ASSERT_TRUE(pollUntil([this] { return manager.getPing() > 0 || relayAnswered(); }, kStep));
+    }
+    void TearDown() override
+    {
+        HostileServerTest::TearDown();
+        RelayRoute::install(nullptr);
+        manager.stopNetworkThread();
+        relay.reset();
+        hub.reset();
+    }
+
+    bool relayAnswered()
+    {
+        for (const auto& [key, text] : manager.getProxiesDebugInfo())
+            if (text.find(" In: 0 ") == std::string::npos && text.find("RP: 5000") == std::string::npos)
+                return true;
+        return false;
+    }
+    bool relayHeardASessionEnd()
+    {
+        for (const RelayBytes& frame : relay->frames())
+            if (frame.size() == 14 &&
+                std::all_of(frame.begin() + 6, frame.begin() + 10, [](uint8_t b) { return b == 0xFF; }))
+                return true;
+        return false;
+    }
+
+    ProxyManager manager;
+    std::unique_ptr<FakeRelayHub> hub;
+    std::unique_ptr<FakeRelay> relay;
+};
+
+// A relay delivers the frames behind an unreadable one by itself: the session ends at the first with
+// its framing line (two for the cipher), one "lost" line and the relay session ended, and the frames
+// behind it are not read.
+TEST_P(RelayedHostileServerTest, UnreadableFrameEndsTheRelayedSessionWithOneLine)
+{
+    const Road road = GetParam();
+    const LogMark mark;
+    server.play({.integrity = road.integrity}, [this, road](GameServerScript& s) {
+        serveLogin(s, road);
+        waitForTheTest(misbehave);
+        s.sendRaw({13, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        for (int i = 0; i < 300; ++i)
+            s.send(WireWriter().u8(0x14).string("You have been banished."));
+        waitForTheTest(release);
+    });
+    enterGame();
+    ASSERT_EQ(g_game.getProtocolGame()->getConnection(), nullptr) << "the session does not run through the relay";
+    ASSERT_NE(g_game.getProtocolGame()->getSessionId(), 0u);
+    misbehave = true;
+    const bool ended = pollUntil([] { return !holds("g_game.isOnline()"); }, 2s);
+    ASSERT_TRUE(ended) << "the relayed session stays online after the unreadable frame";
+    pollFor(200ms);
+    release = true;
+    finishScript(kStep);
+    const bool checksum = road.integrity == FrameOptions::Checksum;
+    EXPECT_EQ(mark.count(Fw::LogError, "[C++]: Protocol::"), checksum ? 1 : 2)
+        << ::testing::PrintToString(sessionEvents());
+    EXPECT_EQ(mark.count(Fw::LogError, checksum ? "invalid checksum" : "invalid encrypted network message"), 1);
+    EXPECT_EQ(mark.count(Fw::LogError, "failed to decrypt message"), checksum ? 0 : 1);
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(sessionEvents());
+    EXPECT_EQ(mark.count(Fw::LogError, "game session lost: Bad message"), 1);
+    EXPECT_FALSE(sessionHeard("onLoginError(You have been banished.)")) << "a frame behind it was read";
+    EXPECT_TRUE(sessionHeard("onGameEnd()")) << ::testing::PrintToString(sessionEvents());
+    EXPECT_TRUE(relay->waitForFrames([this](const auto&) { return relayHeardASessionEnd(); }, 2s))
+        << "the relay session is ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, RelayedHostileServerTest, ::testing::ValuesIn(roads()),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// ---- the first message's size check ----
+
+// The first protocol's road with the first message's size check.
+class SizeCheckedFirstMessageTest : public GameSessionStage
+{
+protected:
+    const Road& road() const override
+    {
+        static const Road sized = [] {
+            Road r = roads().front();
+            r.name = "SizeChecked860";
+            r.features.push_back(Vsk::GameMessageSizeCheck);
+            return r;
+        }();
+        return sized;
+    }
+    void TearDown() override
+    {
+        release = true;
+        GameSessionStage::TearDown();
+    }
+    std::atomic<bool> release{false};
+};
+
+// A first message whose size field disagrees with it: nothing after it can be read, so the session
+// ends there with one line, a connection error and the "lost" line, and the connection is closed.
+TEST_F(SizeCheckedFirstMessageTest, AMismatchEndsTheSessionWithOneLine)
+{
+    const Road sized = road();
+    const LogMark mark;
+    server.play({.integrity = sized.integrity}, [this, sized](GameServerScript& s) {
+        s.setTimeout(kStep);
+        checkLogin(sized, s.expectLogin(true));
+        // The size field says 99; the message behind it is a login error that is never read.
+        s.send(WireWriter().u16(99).u8(0x14).string("You have been banished."));
+        s.send(WireWriter().u8(0x14).string("You have been banished."));
+        while (!release.load())
+            std::this_thread::sleep_for(1ms);
+    });
+    login();
+    ASSERT_TRUE(pollUntil([] { return sessionHeard("onConnectionError(Bad message,74)"); }, kStep))
+        << server.failure() << ::testing::PrintToString(sessionEvents());
+    EXPECT_TRUE(pollUntil([this] { return server.raw().peerClosed(); }, 2s)) << "the connection is closed";
+    pollFor(50ms);
+    release = true;
+    finishScript(kStep);
+    EXPECT_EQ(mark.count(Fw::LogError, "invalid message size"), 1);
+    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(sessionEvents());
+    EXPECT_FALSE(sessionHeard("onLoginError(You have been banished.)")) << "a message behind it was read";
+    EXPECT_EQ(g_game.getProtocolGame(), nullptr) << "the session is over";
+}
 
 // ---- a server that streams faster than the client parses ----
 

@@ -233,7 +233,13 @@ TEST_F(SessionMessagesTest, FirstMessageChecks)
             prepare(c.version, c.sizeCheck ? std::vector<uint8_t>{Vsk::GameMessageSizeCheck} : std::vector<uint8_t>{});
         LogMark mark;
         ProtocolGameTestAccess::receive(*protocol, message(c.bytes));
-        EXPECT_EQ(events().size(), c.dispatched ? 1u : 0u);
+        // A first message that fails its check ends the session as a lost connection does.
+        if (c.dispatched)
+            EXPECT_EQ(events().size(), 1u);
+        else
+            EXPECT_EQ(events(), std::vector<std::string>{"onConnectionError(Bad message," +
+                                                         std::to_string(Protocol::badMessageError().value()) + ")"});
+        EXPECT_EQ(g_game.getProtocolGame() == nullptr, !c.dispatched);
         EXPECT_EQ(mark.count(Fw::LogError, "invalid message size"), c.dispatched ? 0 : 1);
         EXPECT_EQ(protocol->getReceivedMessages(), 1u);
         // Only the first message is checked.

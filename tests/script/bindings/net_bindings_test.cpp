@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/error.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
 #include "net/clientversionscope.h"
@@ -365,6 +367,115 @@ TEST_F(NetBindingsTest, ACorruptFrameOfTheConnectionsDeflateStreamEndsTheConnect
     for (const LogMessage& entry : log.entries())
         errorLines += entry.level >= Fw::LogError ? 1 : 0;
     EXPECT_EQ(errorLines, 1);
+}
+
+// The same script protocol connected again after its deflate stream failed reads the messages of each
+// new connection: every connection begins a stream of its own.
+TEST_F(NetBindingsTest, AProtocolConnectedAgainAfterAnInflateFailureReadsItsMessages)
+{
+    if (!g_netScriptEvents.protocolRecv || !g_netScriptEvents.protocolError)
+        GTEST_SKIP() << "the protocol's script events are not filled in this build";
+    version.set(1200);
+    FakeGameServer server;
+    run(R"(
+        received = {}
+        errors = 0
+        p = Protocol.create()
+        p.onConnect = function(self) self:recv() end
+        p.onRecv = function(self, message)
+            received[#received + 1] = message:getString()
+            self:recv()
+        end
+        p.onError = function(self, text, code) errors = errors + 1 end
+    )");
+    const auto connect = [&](int accepted) {
+        run("received = {} p:connect('127.0.0.1', " + std::to_string(server.port()) + ")");
+        ASSERT_TRUE(pollUntil([&] { return eval<bool>("p:isConnected()") && server.acceptedCount() == accepted; }));
+    };
+    const auto text = [](const std::string& word) {
+        Bytes body{static_cast<uint8_t>(word.size()), 0};
+        body.insert(body.end(), word.begin(), word.end());
+        return body;
+    };
+
+    connect(1);
+    {
+        FrameCodec codec({false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous});
+        Bytes stream = codec.encode(text("first"));
+        // Sequence number 1 with the compressed flag, then bytes that are no deflate block.
+        const Bytes corrupt{8, 0, 1, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF};
+        stream.insert(stream.end(), corrupt.begin(), corrupt.end());
+        server.send(stream);
+        ASSERT_TRUE(pollUntil([&] { return eval<int>("errors") == 1; }, 2s));
+        EXPECT_EQ(eval<std::string>("table.concat(received, ' ')"), "first");
+    }
+    for (int again = 2; again <= 3; ++again) {
+        SCOPED_TRACE(again);
+        connect(again);
+        LogMark log;
+        FrameCodec codec({false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous});
+        Bytes stream;
+        for (const char* word : {"one", "two", "three"}) {
+            const Bytes frame = codec.encode(text(word));
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+        server.send(stream);
+        ASSERT_TRUE(pollUntil([&] { return eval<int>("#received") == 3 || eval<int>("errors") > 1; }, 2s));
+        EXPECT_EQ(eval<std::string>("table.concat(received, ' ')"), "one two three");
+        EXPECT_EQ(eval<int>("errors"), 1);
+        EXPECT_FALSE(log.has(Fw::LogError, "failed to decompress message"));
+    }
+    run("p:disconnect()");
+}
+
+// A script that connects again from its error handler (the usual way to retry) keeps that connection:
+// the server sees it, the script hears its connect and reads on it.
+TEST_F(NetBindingsTest, AProtocolConnectedAgainFromItsErrorHandlerStaysConnected)
+{
+    if (!g_netScriptEvents.protocolConnect || !g_netScriptEvents.protocolRecv || !g_netScriptEvents.protocolError)
+        GTEST_SKIP() << "the protocol's script events are not filled in this build";
+    struct Case
+    {
+        const char* name;
+        std::function<void(FakeGameServer&)> fail;
+        int code;
+    };
+    const Case cases[] = {
+        {"the server closes", [](FakeGameServer& server) { server.dropClient(); },
+         boost::asio::error::misc_errors::eof},
+        // Sequence number 0 with the compressed flag, then bytes that are no deflate block.
+        {"a frame that cannot be opened",
+         [](FakeGameServer& server) { server.send({8, 0, 0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF}); },
+         Protocol::badMessageError().value()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeGameServer server;
+        run(R"(
+            events = {}
+            p = Protocol.create()
+            p.onConnect = function(self) events[#events + 1] = 'connect' self:recv() end
+            p.onRecv = function(self, message) events[#events + 1] = 'recv ' .. message:getU8() self:recv() end
+            p.onError = function(self, text, code)
+                events[#events + 1] = 'error ' .. code
+                if #events == 2 then self:connect('127.0.0.1', port) end
+            end
+        )");
+        run("port = " + std::to_string(server.port()) + " p:connect('127.0.0.1', port)");
+        ASSERT_TRUE(pollUntil([&] { return eval<int>("#events") == 1 && server.acceptedCount() == 1; }));
+        c.fail(server);
+        ASSERT_TRUE(pollUntil([&] { return eval<int>("#events") >= 3 && server.acceptedCount() == 2; }, 2s))
+            << eval<std::string>("table.concat(events, ', ')") << "; the server saw " << server.acceptedCount();
+        pollFor(20ms);
+        EXPECT_TRUE(eval<bool>("p:isConnected()"));
+        FrameCodec codec({false, FrameOptions::Sequence, false, {}, FrameOptions::Uncompressed});
+        server.send(codec.encode({42}));
+        ASSERT_TRUE(pollUntil([&] { return eval<int>("#events") == 4; }, 2s));
+        EXPECT_EQ(eval<std::string>("table.concat(events, ', ')"),
+                  "connect, error " + std::to_string(c.code) + ", connect, recv 42");
+        run("p:disconnect()");
+        EXPECT_TRUE(pollUntil([&] { return server.peerClosed(); }, 2s));
+    }
 }
 
 // From 1200 the world line is the first thing on the wire: a handler's bytes, raw or framed, follow it.

@@ -222,9 +222,10 @@ std::vector<std::string> Logger::tracedLines(std::string_view text)
             const std::string_view block = text.substr(header, messageEnd - 1 - header);
             if (!isWholeTraceback(block))
                 break;
-            tracebacks.insert(tracebacks.begin(), block);
+            tracebacks.push_back(block);
             messageEnd = header;
         }
+        std::reverse(tracebacks.begin(), tracebacks.end());
     } else {
         messageEnd = text.size();
     }

@@ -224,6 +224,15 @@ TEST_F(LoggerTest, OnlyLinesTheProgramLaysOutStayLines)
               "frame\nstack traceback:\n\t[C]: ?");
     logger.logTraced(Fw::LogError, "Server onAccept: ", "plain failure\r\n[forged]");
     EXPECT_EQ(logger.getHistory().back().message, "Server onAccept: plain failure\\r\\n[forged]");
+
+    // A text of 200,000 empty tracebacks is laid out as fast as any: one header line each.
+    std::string many = "x";
+    for (int i = 0; i < 200000; ++i)
+        many += "\nstack traceback:";
+    const std::vector<std::string> manyLines = Logger::tracedLines(many);
+    ASSERT_EQ(manyLines.size(), 200001u);
+    EXPECT_EQ(manyLines.front(), "x");
+    EXPECT_EQ(manyLines.back(), "stack traceback:");
 }
 
 TEST_F(LoggerTest, FileLinesUseThePlainPatternAndASecondFileTakesOver)

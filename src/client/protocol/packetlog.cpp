@@ -70,15 +70,22 @@ public:
         return pread(m_fd, tail.data(), tail.size(), at) == static_cast<ssize_t>(tail.size()) && tail == text;
     }
 
-    // False with errno set when not every byte was written.
+    // False with errno set when not every byte was written; what was is taken back, so that the file
+    // holds whole records only.
     bool append(std::string_view text) const
     {
+        const std::uintmax_t before = size();
         while (!text.empty()) {
             const ssize_t written = ::write(m_fd, text.data(), text.size());
             if (written < 0 && errno == EINTR)
                 continue;
-            if (written <= 0)
+            if (written <= 0) {
+                const int error = written < 0 ? errno : ENOSPC;
+                // The error that stopped the record is the one to report, whatever this gives.
+                [[maybe_unused]] const int untouched = ftruncate(m_fd, static_cast<off_t>(before));
+                errno = error;
                 return false;
+            }
             text.remove_prefix(static_cast<size_t>(written));
         }
         return true;

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "client/protocol/packetlog.h"
 #include "platform/tempdir.h"
 #include "support/logmark.h"
@@ -142,6 +145,52 @@ TEST_F(PacketLogTest, TwoClientsOfOneFolderShareTheBound)
     EXPECT_FALSE(std::filesystem::exists(dir / "packet.log.1")) << "the second client's first record moved the file";
 }
 
+// Two client processes recording at once, after each made its first record: the file stays within
+// its bound and holds whole records, one limit line at its end.
+TEST_F(PacketLogTest, TwoProcessesRecordingAtOnceKeepTheBoundAndWholeRecords)
+{
+    const std::string mine = recordOf(5000, 'f');
+    const std::string theirs = recordOf(3000, 's');
+    PacketLog log;
+    log.record(mine);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PacketLog other;
+        other.record(theirs);
+        const char done = 1;
+        const bool told = write(ready[1], &done, 1) == 1;
+        for (int i = 0; told && i < 400; ++i)
+            other.record(theirs);
+        _exit(told ? 0 : 1);
+    }
+    close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    for (int i = 0; i < 300; ++i)
+        log.record(mine);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::string file = contentsOf(dir / "packet.log");
+    EXPECT_LE(file.size(), PacketLog::kLimit);
+    ASSERT_TRUE(file.ends_with(PacketLog::kLimitLine));
+    EXPECT_EQ(countOf(file, "[LIMIT]"), 1u);
+    file.resize(file.size() - PacketLog::kLimitLine.size());
+    size_t records = 0;
+    for (size_t at = 0; at < file.size(); ++records) {
+        const std::string& record = file.compare(at, mine.size(), mine) == 0 ? mine : theirs;
+        ASSERT_EQ(file.compare(at, record.size(), record), 0) << "a record cut or mixed at byte " << at;
+        at += record.size();
+    }
+    EXPECT_GT(records, 2u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "packet.log.1"));
+}
+
 // A file that cannot be written (a folder stands where it would be, which no user, root included,
 // can open for writing): one warning, no limit line claimed, and no further records asked for.
 TEST_F(PacketLogTest, AFileThatCannotBeWrittenGivesOneWarningAndTakesNoRecords)
@@ -157,6 +206,21 @@ TEST_F(PacketLogTest, AFileThatCannotBeWrittenGivesOneWarningAndTakesNoRecords)
     EXPECT_EQ(mark.count(Fw::LogWarning, "has reached its limit"), 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "packet.log"));
     EXPECT_FALSE(std::filesystem::exists(dir / "packet.log.1"));
+}
+
+// A file that opens but takes no bytes (a device that is always full): the same, from the first write.
+TEST_F(PacketLogTest, AFileThatTakesNoBytesGivesOneWarningAndTakesNoRecords)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    std::filesystem::create_symlink("/dev/full", dir / "packet.log");
+    LogMark mark;
+    PacketLog log;
+    for (int i = 0; i < 3 && log.takesRecords(); ++i)
+        log.record(recordOf(300, 'y'));
+    EXPECT_FALSE(log.takesRecords());
+    EXPECT_EQ(mark.count(Fw::LogWarning, "Unable to write packet.log: "), 1);
+    EXPECT_EQ(mark.count(Fw::LogWarning, "has reached its limit"), 0);
 }
 
 // A record of any size up to the bound is written as it is, every byte of it.

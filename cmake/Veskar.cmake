@@ -35,7 +35,7 @@ endfunction()
 # pattern (GoogleTest filter syntax, e.g. Suite.* or Suite.Name) get the label tsan in place of the
 # folder's labels: concurrency tests that need no GL driver, which scripts/test.sh --tsan runs under
 # ThreadSanitizer and the plain runs without a display. The target tsan_tests builds the executables
-# that hold such tests. ENVIRONMENT replaces the default environment (OpenAL Soft on its null backend).
+# that hold such tests. The tests labelled gl-x11 share one lock, so ctest runs them one at a time. ENVIRONMENT replaces the default environment (OpenAL Soft on its null backend).
 function(veskar_tests name)
   cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS;EXCLUDE;TSAN;ENVIRONMENT" ${ARGN})
   if(NOT ARG_DIR)
@@ -56,9 +56,15 @@ function(veskar_tests name)
   if(ARG_ENVIRONMENT)
     set(props ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
+  # Tests labelled gl-x11 map windows on the display they share, move its pointer, take its focus
+  # and clipboard: however many tests ctest runs at once, two of them never run together.
+  set(lock_props)
+  if("gl-x11" IN_LIST ARG_LABELS)
+    set(lock_props RESOURCE_LOCK x11-display)
+  endif()
   if(NOT ARG_TSAN)
     if(ARG_LABELS)
-      list(APPEND props LABELS "${ARG_LABELS}")
+      list(APPEND props LABELS "${ARG_LABELS}" ${lock_props})
     endif()
     gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
@@ -69,7 +75,7 @@ function(veskar_tests name)
   list(JOIN ARG_TSAN ":" filter)
   set(plain_props ${props})
   if(ARG_LABELS)
-    list(APPEND plain_props LABELS "${ARG_LABELS}")
+    list(APPEND plain_props LABELS "${ARG_LABELS}" ${lock_props})
   endif()
   gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60 TEST_FILTER "-${filter}" PROPERTIES ${plain_props})

@@ -72,7 +72,8 @@ esac
 cd "$dir"
 # Tests without a display run directly. Those labelled gl draw off screen and share one virtual X
 # server; those labelled gl-x11 map windows, take focus or own the clipboard, which is global to the
-# server, so they run one at a time.
+# server, so they run one at a time (their ctest lock keeps them apart in any other run too). A test
+# that reads what a window shows from the server starts an X server of its own.
 ctest --output-on-failure -j "$jobs" -LE gl
 xvfb() { LSAN_OPTIONS="${gl_lsan:-${LSAN_OPTIONS:-}}" xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 if ctest -N -L gl -LE x11 | grep -q "Total Tests: [1-9]"; then

@@ -100,6 +100,14 @@ int64_t wallClockSeconds()
 }
 
 constexpr std::string_view kTracebackHeader = "stack traceback:";
+constexpr std::string_view kFrameBreak = "\n\t";
+// A script error's head, then its text on the next line (an error that already carries its traceback).
+constexpr std::string_view kScriptErrorHead = "LUA ERROR:";
+// What a native function's failure starts with, before the error it caught and a traceback.
+constexpr std::string_view kNativeFailureHeads[] = {"C++ call failed: ", "C++ std::exception: "};
+// Where require's error ends its first line: each reason of its searchers follows on an indented line.
+constexpr std::string_view kModuleNotFound = "' not found:";
+constexpr std::string_view kModuleNameStart = "module '";
 
 // The message without the one line feed that may end it.
 std::string_view withoutFinalLineFeed(std::string_view message)
@@ -107,6 +115,37 @@ std::string_view withoutFinalLineFeed(std::string_view message)
     if (message.ends_with('\n'))
         message.remove_suffix(1);
     return message;
+}
+
+// The last traceback header of the text that starts a line and begins before `end`.
+size_t lastHeaderBefore(std::string_view text, size_t end)
+{
+    if (end == 0)
+        return std::string_view::npos;
+    size_t header = text.rfind(kTracebackHeader, end - 1);
+    while (header != std::string_view::npos && header > 0 && text[header - 1] != '\n')
+        header = text.rfind(kTracebackHeader, header - 1);
+    return header;
+}
+
+// A header followed by frames only, each on one line of its own.
+bool isWholeTraceback(std::string_view block)
+{
+    std::string_view frames = block.substr(kTracebackHeader.size());
+    for (size_t at = frames.find('\n'); at != std::string_view::npos; at = frames.find('\n', at + 1))
+        if (at + 1 >= frames.size() || frames[at + 1] != '\t')
+            return false;
+    return frames.empty() || frames.starts_with(kFrameBreak);
+}
+
+// Splits at every frame break: the first piece, then each indented line with its tab.
+void appendIndented(std::vector<std::string>& lines, std::string_view text)
+{
+    for (size_t at = text.find(kFrameBreak); at != std::string_view::npos; at = text.find(kFrameBreak)) {
+        lines.emplace_back(text.substr(0, at));
+        text.remove_prefix(at + 1);
+    }
+    lines.emplace_back(text);
 }
 
 } // namespace
@@ -130,7 +169,7 @@ void Logger::log(Fw::LogLevel level, std::string_view message)
     // Nothing to escape for a message the filter drops.
     if (level != Fw::LogFatal && isDropped(level))
         return;
-    logSafe(level, stdext::escapeControl(withoutFinalLineFeed(message)));
+    logSafe(level, stdext::escapeControl(withoutFinalLineFeed(message), true));
 }
 
 void Logger::logLines(Fw::LogLevel level, const std::vector<std::string>& lines)
@@ -148,24 +187,74 @@ void Logger::logLines(Fw::LogLevel level, const std::vector<std::string>& lines)
 
 std::vector<std::string> Logger::tracedLines(std::string_view text)
 {
-    // Only a header at the start of a line counts.
-    size_t header = text.rfind(kTracebackHeader);
-    while (header != std::string_view::npos && header > 0 && text[header - 1] != '\n')
-        header = text.rfind(kTracebackHeader, header - 1);
-    if (header == std::string_view::npos)
-        return {std::string(text)};
-
     std::vector<std::string> lines;
-    const std::string_view before = withoutFinalLineFeed(text.substr(0, header));
-    if (!before.empty())
-        lines.emplace_back(before);
-    std::string_view rest = text.substr(header);
-    for (size_t frame = rest.find("\n\t"); frame != std::string_view::npos; frame = rest.find("\n\t")) {
-        lines.emplace_back(rest.substr(0, frame));
-        rest.remove_prefix(frame + 1);
+    // The heads the script engine writes before the error it reports. A native function's failure
+    // holds the error it caught, which may be a script error with its own head.
+    std::string line;
+    for (;;) {
+        for (const std::string_view head : kNativeFailureHeads) {
+            if (text.starts_with(head)) {
+                line += head;
+                text.remove_prefix(head.size());
+                break;
+            }
+        }
+        if (!text.starts_with(kScriptErrorHead) || text.size() == kScriptErrorHead.size() ||
+            text[kScriptErrorHead.size()] != '\n')
+            break;
+        line += kScriptErrorHead;
+        lines.push_back(std::move(line));
+        line.clear();
+        text.remove_prefix(kScriptErrorHead.size() + 1);
     }
-    lines.emplace_back(rest);
+
+    // The tracebacks end the text: the last header at a line's start is one, and so is each whole one
+    // right before it (the traceback of the error a native function caught, then that of its call).
+    std::vector<std::string_view> tracebacks;
+    size_t messageEnd = lastHeaderBefore(text, text.size());
+    if (messageEnd != std::string_view::npos) {
+        tracebacks.push_back(text.substr(messageEnd));
+        while (messageEnd > 0) {
+            // The line break before the header ends the block before it.
+            const size_t header = lastHeaderBefore(text, messageEnd - 1);
+            if (header == std::string_view::npos)
+                break;
+            const std::string_view block = text.substr(header, messageEnd - 1 - header);
+            if (!isWholeTraceback(block))
+                break;
+            tracebacks.push_back(block);
+            messageEnd = header;
+        }
+        std::reverse(tracebacks.begin(), tracebacks.end());
+    } else {
+        messageEnd = text.size();
+    }
+    std::string_view message = withoutFinalLineFeed(text.substr(0, messageEnd));
+
+    // The error of require: the reasons of its searchers, each on an indented line.
+    const size_t nameStart = message.find(kModuleNameStart);
+    const size_t notFound = nameStart == std::string_view::npos ? nameStart : message.find(kModuleNotFound, nameStart);
+    if (notFound != std::string_view::npos && message.substr(notFound + kModuleNotFound.size()).starts_with(kFrameBreak)) {
+        const size_t firstLineEnd = notFound + kModuleNotFound.size();
+        line += message.substr(0, firstLineEnd);
+        lines.push_back(std::move(line));
+        appendIndented(lines, message.substr(firstLineEnd + 1));
+    } else {
+        line += message;
+        lines.push_back(std::move(line));
+    }
+    for (const std::string_view traceback : tracebacks)
+        appendIndented(lines, traceback);
     return lines;
+}
+
+void Logger::logTraced(Fw::LogLevel level, std::string_view head, std::string_view text)
+{
+    if (level != Fw::LogFatal && isDropped(level))
+        return;
+    std::vector<std::string> lines = tracedLines(text);
+    lines.front().insert(0, head);
+    logLines(level, lines);
 }
 
 void Logger::logSafe(Fw::LogLevel level, std::string text)
@@ -182,7 +271,10 @@ void Logger::logSafe(Fw::LogLevel level, std::string text)
     handle(level, text);
 }
 
-void Logger::logFatal(std::string_view message) { writeFatal(stdext::escapeControl(withoutFinalLineFeed(message))); }
+void Logger::logFatal(std::string_view message)
+{
+    writeFatal(stdext::escapeControl(withoutFinalLineFeed(message), true));
+}
 
 void Logger::writeFatal(std::string_view message)
 {
@@ -271,7 +363,7 @@ void Logger::endProcessOnFatal(std::string_view message)
 
 void Logger::logNow(Fw::LogLevel level, std::string_view message)
 {
-    writeNow(level, stdext::escapeControl(withoutFinalLineFeed(message)));
+    writeNow(level, stdext::escapeControl(withoutFinalLineFeed(message), true));
 }
 
 void Logger::writeNow(Fw::LogLevel level, std::string_view message)
@@ -341,7 +433,8 @@ void Logger::logFunc(Fw::LogLevel level, std::string_view message, std::string_v
         if (!traceback.empty()) {
             // The provider's traceback starts on a line of its own; its header and frames follow.
             std::vector<std::string> traced = tracedLines(traceback);
-            lines.insert(lines.end(), std::make_move_iterator(traced.begin()), std::make_move_iterator(traced.end()));
+            const auto from = traced.front().empty() ? traced.begin() + 1 : traced.begin();
+            lines.insert(lines.end(), std::make_move_iterator(from), std::make_move_iterator(traced.end()));
         }
     }
     lines.emplace_back("at:");

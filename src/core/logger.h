@@ -56,23 +56,29 @@ public:
     Logger& operator=(const Logger&) = delete;
 
     // A message is one line: it carries names and texts from outside (servers, files, scripts), so
-    // every control character of it, line breaks and tabs included, is written as a visible escape
-    // ("\\n", "\\x1b", ...) and no text can start a line of its own. One line feed that ends the
-    // message is dropped instead.
+    // every control character of it, line breaks included, is written as a visible escape ("\\n",
+    // "\\x1b", ...) and no text can start a line of its own. A tab is kept: it cannot start a line.
+    // One line feed that ends the message is dropped instead.
     void log(Fw::LogLevel level, std::string_view message);
     // The one way to write a message on several lines: the program lays it out itself. Each line is
     // escaped as a message is, its tabs kept for indenting, and the lines are one entry.
     void logLines(Fw::LogLevel level, const std::vector<std::string>& lines);
-    // A message that ends with a script traceback: its frames keep their lines (see tracedLines).
-    void logTraced(Fw::LogLevel level, std::string_view message) { logLines(level, tracedLines(message)); }
+    // A failure reported with the error text the script engine made: the head (the caller's own words,
+    // names in them escaped as in a message) and the text laid out by tracedLines, on as many lines.
+    void logTraced(Fw::LogLevel level, std::string_view head, std::string_view text);
     // Appends the script traceback (when a script-called native function runs) and the function's
     // name, each on lines of their own.
     void logFunc(Fw::LogLevel level, std::string_view message, std::string_view prettyFunction);
 
-    // The lines of a text that ends with a script traceback: what comes before its last line that
-    // starts with "stack traceback:" is one line, that header another, and each frame after it, a
-    // line break followed by a tab, one more. Any other line break stays inside its line (and is
-    // escaped there), so a script's or a server's text can at most add to an indented frame.
+    // The lines of an error text of the script engine, as the engine laid it out; the one place that
+    // tells its line breaks from those of the texts it holds. Its own are: the break after "LUA
+    // ERROR:" at the text's start (a native function's "C++ call failed: " may stand before it, and
+    // the error it caught then follows with a head of its own); the tracebacks that end the text, the
+    // last header "stack traceback:" at a line's start and every whole traceback right before it, a
+    // header line and one line per frame (a line break followed by a tab); and the reasons of
+    // require's "module '...' not found:", each on an indented line. Any other line break stays
+    // inside its line, to be escaped there, so a script's or a server's text can at most add to an
+    // indented line or follow that head. The first line, which may be empty, is the one a head joins.
     static std::vector<std::string> tracedLines(std::string_view text);
 
     void debug(std::string_view message) { log(Fw::LogDebug, message); }

@@ -62,7 +62,7 @@ void Server::acceptNext()
                                 try {
                                     g_netScriptEvents.serverAccept(self, connection, error.message(), error.value());
                                 } catch (const std::exception& e) {
-                                    g_logger.error("Server onAccept: {}", e.what());
+                                    g_logger.logTraced(Fw::LogError, "Server onAccept: ", e.what());
                                 }
                             });
 }

@@ -164,7 +164,7 @@ bool Module::load()
         if (m_sandboxed)
             g_lua.useGlobalEnvironment();
         setPackageLoaded(false);
-        g_logger.logTraced(Fw::LogError, fmt::format("Unable to load module '{}': {}", m_name, e.what()));
+        g_logger.logTraced(Fw::LogError, fmt::format("Unable to load module '{}': ", m_name), e.what());
         g_modules.setCurrentModule(previous);
         return false;
     }
@@ -283,7 +283,7 @@ void Module::unload()
     } catch (const stdext::exception& e) {
         if (m_sandboxed)
             g_lua.useGlobalEnvironment();
-        g_logger.error("Unable to unload module '{}': {}", m_name, e.what());
+        g_logger.logTraced(Fw::LogError, fmt::format("Unable to unload module '{}': ", m_name), e.what());
     }
     clearSandbox();
     setPackageLoaded(false);

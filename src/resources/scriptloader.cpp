@@ -134,7 +134,7 @@ bool ScriptLoader::runScriptFile(const std::string& fileName)
         g_lua.protectedCall(0, 0);
         return true;
     } catch (const stdext::exception& e) {
-        g_logger.logTraced(Fw::LogError, fmt::format("Failed to load script '{}': {}", fileName, e.what()));
+        g_logger.logTraced(Fw::LogError, fmt::format("Failed to load script '{}': ", fileName), e.what());
         return false;
     }
 }

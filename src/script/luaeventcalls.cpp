@@ -25,7 +25,7 @@ bool protectedRead(lua_State* L, std::string_view field)
     lua_insert(L, -2);
     lua_pushlstring(L, field.data(), field.size());
     if (lua_pcall(L, 2, 1, 0) != 0) {
-        g_logger.error("Protected lua call failed: {}", g_lua.popString());
+        g_logger.logTraced(Fw::LogError, "Protected lua call failed: ", g_lua.popString());
         return false;
     }
     return true;

@@ -141,7 +141,7 @@ int LuaInterface::protectedCall(int numArgs, int numRets)
                     : status == LUA_ERRERR ? "error in error handling (stack overflow?)"
                                            : "error without a message (stack overflow?)";
         setTop(base);
-        g_logger.logTraced(Fw::LogError, "Lua exception: " + error);
+        g_logger.logTraced(Fw::LogError, "Lua exception: ", error);
         throw LuaException(error, -1);
     }
     int results = getTop() - base;
@@ -201,7 +201,7 @@ int LuaInterface::invokeHandlers(int numArgs, int numRets)
             throw LuaException(kNonFunctionValue, 0);
         }
     } catch (const stdext::exception& e) {
-        g_logger.logTraced(Fw::LogError, fmt::format("Protected lua call failed: {}", e.what()));
+        g_logger.logTraced(Fw::LogError, "Protected lua call failed: ", e.what());
         // What the handler, its arguments and the failed call left is gone; what lies below is the
         // caller's and stays.
         setTop(base);

@@ -176,7 +176,7 @@ bool parseNumbers(std::string_view text, float* values, int count)
 
 void logCallbackFailure(std::string_view what)
 {
-    g_logger.logTraced(Fw::LogError, fmt::format("Lua function callback failed: {}", what));
+    g_logger.logTraced(Fw::LogError, "Lua function callback failed: ", what);
 }
 
 LuaFunctionRef::Entry::~Entry()

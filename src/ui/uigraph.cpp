@@ -157,8 +157,11 @@ std::string UIGraph::formatValue(int32_t value)
             return fmt::format("{}{}K", sign, magnitude / 1000);
         return fmt::format("{}{:.1f}K", sign, static_cast<float>(magnitude) * 0.001f);
     }
-    // Millions are told apart by the quotient: every whole number of millions gives a whole one, and
-    // a value within a float's step of one (50,000,001) prints as that whole number too.
+    // A whole number of millions by the integer, as the single-precision quotient of one above 100
+    // may fall short (1,077,000,000 x 0.000001f is 1076.99994); otherwise by the quotient, so that a
+    // value within a float's step of a whole one (50,000,001) prints as that whole number too.
+    if (magnitude % 1000000 == 0)
+        return fmt::format("{}{}KK", sign, magnitude / 1000000);
     const float b = static_cast<float>(magnitude) * 0.000001f;
     if (b >= 100.0f || b == std::trunc(b))
         return fmt::format("{}{}KK", sign, static_cast<int64_t>(b));

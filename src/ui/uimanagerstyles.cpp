@@ -242,7 +242,7 @@ UIWidgetPtr UIManager::loadUI(const std::string& file, const UIWidgetPtr& parent
         }
         return createWidgetFromQXML(mainNode, parent);
     } catch (const std::exception& e) {
-        g_logger.error("Failed to load UI from '{}': {}", file, e.what());
+        g_logger.logTraced(Fw::LogError, fmt::format("Failed to load UI from '{}': ", file), e.what());
         return nullptr;
     }
 }
@@ -269,7 +269,7 @@ UIWidgetPtr UIManager::loadUIFromString(const std::string& text, const UIWidgetP
         // A window that no caller receives would stay on screen with nobody to close it.
         if (widget && !widget->isDestroyed())
             widget->destroy();
-        g_logger.error("Failed to load UI from string: {}", e.what());
+        g_logger.logTraced(Fw::LogError, "Failed to load UI from string: ", e.what());
         return nullptr;
     }
 }

@@ -17,6 +17,7 @@
 
 #include "platform/tempdir.h"
 #include "programrun.h"
+#include "support/privatexserver.h"
 #include "support/x11events.h"
 #include "testpaths.h"
 
@@ -132,15 +133,21 @@ int nameOutlinePixels(const x11test::X11Client::Capture& shown, int tileX, int t
     return count;
 }
 
+// What the window shows is read from the X server, where another client's window over it would show
+// instead: the program runs on a display of the test's own, so tests that run at once on the shared
+// display (here a window raised over all of it right before the capture) cannot reach the capture.
 TEST_F(DefaultRunTest, TheWindowIsNamedAfterTheClientAndTheCreaturesShowTheirNames)
 {
-    x11test::X11Client client;
+    x11test::PrivateXServer server;
+    ASSERT_TRUE(server.display()) << "no X server of the test's own could be started (Xvfb)";
+    x11test::X11Client client(*server.display());
     ASSERT_TRUE(client.isOpen()) << "no display";
+    x11test::X11Client shared;
     ProgramRun run;
     run.program = VESKAR_BINARY;
     run.args = {std::string(kExitOption)};
     run.workingDir = copyOfData("work");
-    run.environment = {"ALSOFT_DRIVERS=null"};
+    run.environment = {"ALSOFT_DRIVERS=null", "DISPLAY=" + *server.display()};
     run.bound = kBound;
     unsigned long window = 0;
     std::string name;
@@ -158,6 +165,8 @@ TEST_F(DefaultRunTest, TheWindowIsNamedAfterTheClientAndTheCreaturesShowTheirNam
                              name = client.textProperty(window, "WM_NAME");
                              netName = client.textProperty(window, "_NET_WM_NAME");
                              icon = client.cardinalProperty(window, "_NET_WM_ICON");
+                             if (shared.isOpen())
+                                 shared.coverScreen();
                              // A few frames after the speech arrived, both creatures standing.
                              std::this_thread::sleep_for(std::chrono::milliseconds(150));
                              shown = client.capture(window);

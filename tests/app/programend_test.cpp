@@ -22,6 +22,7 @@
 
 #include "platform/tempdir.h"
 #include "programrun.h"
+#include "support/privatexserver.h"
 #include "support/x11events.h"
 #include "testpaths.h"
 
@@ -233,61 +234,6 @@ TEST_F(ProgramEndTest, StartUpAndSettingsFilesThatAreFifosDoNotBlock)
 
 constexpr std::string_view kConnectionLost = "Lost the connection to the X server";
 
-// An X server of the test's own, so that it can be taken away under the program.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        int pipeFds[2];
-        if (access(kServer, X_OK) != 0 || pipe2(pipeFds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-        std::vector<std::string> storage = {kServer, "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& arg : storage)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const bool started = posix_spawn(&m_pid, kServer, &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        if (!started) {
-            m_pid = 0;
-            close(pipeFds[0]);
-            return;
-        }
-        // The server writes its display number once it accepts connections.
-        std::string number;
-        pollfd fd{pipeFds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&fd, 1, 20'000) > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipeFds[0]);
-        if (!number.empty())
-            m_display = ":" + number;
-    }
-    ~PrivateXServer() { stop(); }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-    const std::optional<std::string>& display() const { return m_display; }
-    void stop()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = 0;
-    }
-
-private:
-    static constexpr const char* kServer = "/usr/bin/Xvfb";
-    pid_t m_pid = 0;
-    std::optional<std::string> m_display;
-};
-
 // Logs once when both loops run; the test then takes the connection away.
 constexpr const char* kRunningScript = R"(
     g_app.onFps = function()
@@ -329,7 +275,7 @@ TEST_F(ProgramEndTest, KilledByAnotherClientEndsWithOneLogLine)
 
 TEST_F(ProgramEndTest, AServerThatGoesAwayEndsTheProgramWithOneLogLine)
 {
-    PrivateXServer server;
+    x11test::PrivateXServer server("640x480x24");
     if (!server.display())
         GTEST_SKIP() << "no private X server could be started";
     const fs::path work = workWith("work", kRunningScript);

@@ -130,7 +130,8 @@ TEST_F(LoggerTest, ControlCharactersOfAMessageNeverReachTheTerminalOrTheFile)
     testing::internal::CaptureStdout();
     logger.warning(std::string("red \x1b[31mtext\r\x07 end\nnext\tcolumn"));
     const std::string out = testing::internal::GetCapturedStdout();
-    const std::string shown = "red \\x1b[31mtext\\r\\x07 end\\nnext\\tcolumn";
+    // A tab stays: it cannot start a line.
+    const std::string shown = "red \\x1b[31mtext\\r\\x07 end\\nnext\tcolumn";
     const std::string colour = "(\x1b\\[[0-9;]*m)+";
     EXPECT_TRUE(std::regex_search(out, std::regex(kStamp + "\\[" + colour + "warning\x1b\\[m\\] "))) << out;
     EXPECT_NE(out.find(shown), std::string::npos) << out;
@@ -164,8 +165,9 @@ TEST_F(LoggerTest, TextFromOutsideCannotStartALineOfItsOwn)
     }
 }
 
-// The program's own layouts keep their lines, and only those: each line is escaped on its own, a
-// traceback's header and frames are lines, and what a script or server said stays inside its line.
+// The program's own layouts keep their lines, and only those: each line is escaped on its own, the
+// script engine's breaks (after its error head, before each traceback and frame, before each reason
+// of require) are lines, and what a script or server said stays inside its line.
 TEST_F(LoggerTest, OnlyLinesTheProgramLaysOutStayLines)
 {
     logger.logLines(Fw::LogWarning, {"first: a\nb", "\tindented", "x\x1by"});
@@ -182,17 +184,55 @@ TEST_F(LoggerTest, OnlyLinesTheProgramLaysOutStayLines)
          {"LUA ERROR: bad\nERROR: forged", "stack traceback:", "\t[C]: in function 'error'", "\tx.lua:1: in main chunk"}},
         // A header inside the text is not one; the last at a line's start is the traceback's.
         {"said stack traceback:\nstack traceback:\n\tf", {"said stack traceback:", "stack traceback:", "\tf"}},
-        {"own\nstack traceback:\n\tfake\nstack traceback:\n\t[C]: ?\nERROR: forged",
-         {"own\nstack traceback:\n\tfake", "stack traceback:", "\t[C]: ?\nERROR: forged"}},
-        {"\nstack traceback:\n\t[C]: ?", {"stack traceback:", "\t[C]: ?"}},
+        // A traceback before the last is one only when it is whole, every frame a line of its own.
+        {"own\nstack traceback:\n\tfake\nERROR: forged\nstack traceback:\n\t[C]: ?\nERROR: forged",
+         {"own\nstack traceback:\n\tfake\nERROR: forged", "stack traceback:", "\t[C]: ?\nERROR: forged"}},
+        {"\nstack traceback:\n\t[C]: ?", {"", "stack traceback:", "\t[C]: ?"}},
+        // The error a handler's call reports: its head, then the script's text on a line of its own.
+        {"LUA ERROR:\n/init.lua:30: bad\nERROR: forged\nstack traceback:\n\t[C]: in function 'error'",
+         {"LUA ERROR:", "/init.lua:30: bad\nERROR: forged", "stack traceback:", "\t[C]: in function 'error'"}},
+        // A failed native call: the traceback of the error it caught, then that of the call.
+        {"C++ call failed: LUA ERROR: attempt to cast\nstack traceback:\n\t[C]: in function 'f'\n\tx.lua:1: in main "
+         "chunk\nstack traceback:\n\t[C]: in function 'f'",
+         {"C++ call failed: LUA ERROR: attempt to cast", "stack traceback:", "\t[C]: in function 'f'",
+          "\tx.lua:1: in main chunk", "stack traceback:", "\t[C]: in function 'f'"}},
+        // One that caught a handler's error: both heads break.
+        {"LUA ERROR:\nC++ call failed: LUA ERROR:\nx.lua:1: boom\nstack traceback:\n\tA\nstack traceback:\n\tB",
+         {"LUA ERROR:", "C++ call failed: LUA ERROR:", "x.lua:1: boom", "stack traceback:", "\tA", "stack traceback:",
+          "\tB"}},
+        // The reasons of require, one per indented line.
+        {"init.lua:3: module 'x' not found:\n\tno field package.preload['x']\n\tno file './x.lua'\nstack "
+         "traceback:\n\t[C]: in function 'require'",
+         {"init.lua:3: module 'x' not found:", "\tno field package.preload['x']", "\tno file './x.lua'",
+          "stack traceback:", "\t[C]: in function 'require'"}},
+        // A head, a frame break or a reason inside what a script said is no layout.
+        {"LUA ERROR:\nx.lua:1: said LUA ERROR:\n[forged]\n\tfake frame\nstack traceback:\n\t[C]: ?",
+         {"LUA ERROR:", "x.lua:1: said LUA ERROR:\n[forged]\n\tfake frame", "stack traceback:", "\t[C]: ?"}},
+        {"x.lua:1: bad\n\tno file 'y'", {"x.lua:1: bad\n\tno file 'y'"}},
+        {"LUA ERROR:", {"LUA ERROR:"}},
+        {"LUA ERROR:\n", {"LUA ERROR:", ""}},
+        {"", {""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Logger::tracedLines(c.text), c.lines);
     }
-    logger.logTraced(Fw::LogError, cases[3].text);
+    // The head joins the first line and is escaped as a message is.
+    logger.logTraced(Fw::LogError, "Unable to load module 'a\nb': ", cases[9].text);
     EXPECT_EQ(logger.getHistory().back().message,
-              "own\\nstack traceback:\\n\tfake\nstack traceback:\n\t[C]: ?\\nERROR: forged");
+              "Unable to load module 'a\\nb': LUA ERROR:\nx.lua:1: said LUA ERROR:\\n[forged]\\n\tfake "
+              "frame\nstack traceback:\n\t[C]: ?");
+    logger.logTraced(Fw::LogError, "Server onAccept: ", "plain failure\r\n[forged]");
+    EXPECT_EQ(logger.getHistory().back().message, "Server onAccept: plain failure\\r\\n[forged]");
+
+    // A text of 200,000 empty tracebacks is laid out as fast as any: one header line each.
+    std::string many = "x";
+    for (int i = 0; i < 200000; ++i)
+        many += "\nstack traceback:";
+    const std::vector<std::string> manyLines = Logger::tracedLines(many);
+    ASSERT_EQ(manyLines.size(), 200001u);
+    EXPECT_EQ(manyLines.front(), "x");
+    EXPECT_EQ(manyLines.back(), "stack traceback:");
 }
 
 TEST_F(LoggerTest, FileLinesUseThePlainPatternAndASecondFileTakesOver)

@@ -1,4 +1,7 @@
 // One module: its descriptor, devices, dependencies, scripts, load and unload code and its sandbox.
+#include <algorithm>
+#include <string_view>
+
 #include "modulefixture.h"
 #include "platform/platform.h"
 
@@ -252,8 +255,18 @@ TEST_F(ModuleRecordTest, LoadAndUnloadCode)
     const LogMark log;
     module->unload();
     EXPECT_FALSE(module->isLoaded()) << "a failing unload still unloads";
-    EXPECT_TRUE(log.has(Fw::LogError, "Unable to unload module 'code': LUA ERROR:"));
-    EXPECT_TRUE(log.has(Fw::LogError, "unload trouble"));
+    // Laid out as a failed load is: the head, the script's text on the next line, then the traceback.
+    const auto entries = log.entries();
+    const auto failure = std::find_if(entries.begin(), entries.end(), [](const LogMessage& entry) {
+        return entry.message.starts_with("Unable to unload module 'code': LUA ERROR:\n");
+    });
+    ASSERT_NE(failure, entries.end());
+    EXPECT_EQ(failure->level, Fw::LogError);
+    const std::string& text = failure->message;
+    const size_t trouble = text.find("unload trouble\nstack traceback:\n\t");
+    EXPECT_NE(trouble, std::string::npos) << text;
+    EXPECT_EQ(text.find('\n', text.find('\n') + 1), trouble + std::string_view("unload trouble").size()) << text;
+    EXPECT_EQ(text.find("\\n"), std::string::npos) << text;
 }
 
 TEST_F(ModuleRecordTest, CompileErrorInLoadCodeFailsTheLoad)

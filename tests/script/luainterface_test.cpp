@@ -1,11 +1,14 @@
 // The script state: protected calls, handler calls, weak ids, environments and global events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "script/luaexception.h"
 #include "script/luainterface.h"
 #include "luatest.h"
 
@@ -157,8 +160,27 @@ TEST_F(LuaStateTest, HandlerFailuresAreLoggedAndLeaveOnlyNils)
     }
 }
 
+std::vector<std::string> linesOf(const std::string& message)
+{
+    std::vector<std::string> lines;
+    std::stringstream text(message);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The lines of a logged error text after its first: each is a traceback header, a frame or a reason
+// (indented), or the text that follows the head "LUA ERROR:" on the line before.
+void expectOnlyLaidOutLines(const std::vector<std::string>& lines)
+{
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i] == "stack traceback:" || lines[i].starts_with("\t") || lines[i - 1].ends_with("LUA ERROR:"))
+            << i << ": " << lines[i];
+}
+
 // A script's error text (it may quote a server or a file) cannot start a line of its own in the log:
-// it stays in the first line, and only the traceback's header and frames are lines.
+// it stays in its line, and only the lines the engine lays out are lines: its head "LUA ERROR:" with
+// the text after it, each traceback's header and frames, require's reasons.
 TEST_F(LuaStateTest, ScriptErrorTextStaysOnTheFirstLineAndTheTracebackKeepsItsFrames)
 {
     run("function fails() error('bad\\nERROR: forged') end");
@@ -168,16 +190,59 @@ TEST_F(LuaStateTest, ScriptErrorTextStaysOnTheFirstLineAndTheTracebackKeepsItsFr
     g_lua.setTop(0);
     const auto messages = log.messages();
     ASSERT_EQ(messages.size(), 1u);
-    std::vector<std::string> lines;
-    std::stringstream text(messages[0]);
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
+    const std::vector<std::string> lines = linesOf(messages[0]);
     ASSERT_GE(lines.size(), 3u) << messages[0];
     EXPECT_TRUE(lines[0].starts_with("Lua exception: ")) << lines[0];
     EXPECT_TRUE(lines[0].ends_with("bad\\nERROR: forged")) << lines[0];
     EXPECT_EQ(lines[1], "stack traceback:");
     for (size_t i = 2; i < lines.size(); ++i)
         EXPECT_TRUE(lines[i].starts_with("\t")) << lines[i];
+
+    // In a handler: the exception's head is a line, the script's text the next, escaped as ever.
+    g_lua.getGlobal("fails");
+    LogCapture handled;
+    g_lua.invokeHandlers(0, 0);
+    ASSERT_EQ(handled.messages().size(), 2u);
+    const std::vector<std::string> handlerLines = linesOf(handled.messages()[1]);
+    ASSERT_GE(handlerLines.size(), 4u) << handled.messages()[1];
+    EXPECT_EQ(handlerLines[0], "Protected lua call failed: LUA ERROR:");
+    EXPECT_EQ(handlerLines[1], "[string \"test\"]:1: bad\\nERROR: forged");
+    EXPECT_EQ(handlerLines[2], "stack traceback:");
+    expectOnlyLaidOutLines(handlerLines);
+
+    // A native function that fails on a value: the traceback of its error, then that of its call,
+    // each a header and its frames.
+    g_lua.bindScriptGlobalFunction("castFails", [] { throw LuaBadValueCastException("string", "int"); });
+    run("function callsNative() castFails() end");
+    g_lua.getGlobal("callsNative");
+    LogCapture native;
+    g_lua.invokeHandlers(0, 0);
+    ASSERT_EQ(native.messages().size(), 2u);
+    for (const std::string& message : native.messages()) {
+        SCOPED_TRACE(message);
+        const std::vector<std::string> nativeLines = linesOf(message);
+        EXPECT_EQ(std::count(nativeLines.begin(), nativeLines.end(), "stack traceback:"), 2);
+        EXPECT_EQ(std::count_if(nativeLines.begin(), nativeLines.end(),
+                                [](const std::string& line) { return line.ends_with(
+                                    "C++ call failed: LUA ERROR: attempt to cast a 'string' lua value to 'int'"); }),
+                  1);
+        EXPECT_EQ(message.find("\\n"), std::string::npos) << "a break of the engine's own was escaped";
+        expectOnlyLaidOutLines(nativeLines);
+    }
+    EXPECT_EQ(linesOf(native.messages()[1]).front(), "Protected lua call failed: LUA ERROR:");
+
+    // The reasons of require, one per indented line after its first.
+    run("function needs() require('no_such_module_anywhere') end");
+    g_lua.getGlobal("needs");
+    LogCapture required;
+    g_lua.invokeHandlers(0, 0);
+    ASSERT_EQ(required.messages().size(), 2u);
+    const std::vector<std::string> requireLines = linesOf(required.messages()[1]);
+    ASSERT_GE(requireLines.size(), 4u) << required.messages()[1];
+    EXPECT_TRUE(requireLines[1].ends_with("module 'no_such_module_anywhere' not found:")) << requireLines[1];
+    EXPECT_EQ(requireLines[2], "\tno field package.preload['no_such_module_anywhere']");
+    EXPECT_EQ(required.messages()[1].find("\\n"), std::string::npos) << required.messages()[1];
+    expectOnlyLaidOutLines(requireLines);
 }
 
 TEST_F(LuaStateTest, ScriptErrorInHandlerIsLoggedTwice)
@@ -194,9 +259,8 @@ TEST_F(LuaStateTest, ScriptErrorInHandlerIsLoggedTwice)
     const std::string error = messages[0].substr(prefix.size());
     EXPECT_NE(error.find("bad handler"), std::string::npos);
     EXPECT_NE(error.find("stack traceback:"), std::string::npos);
-    // The exception's line break comes before the script's text: in the log it is an escape, and the
-    // traceback keeps its lines.
-    EXPECT_EQ(messages[1], "Protected lua call failed: LUA ERROR:\\n" + error);
+    // The exception's line break comes before the script's text, and the traceback keeps its lines.
+    EXPECT_EQ(messages[1], "Protected lua call failed: LUA ERROR:\n" + error);
 
     // An error that already carries a traceback gets no second one.
     g_lua.getGlobal("traced");

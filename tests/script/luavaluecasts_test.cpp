@@ -486,8 +486,9 @@ TEST_F(LuaCastTest, ExpiredOrFailingCallbacksAreLogged)
     const auto messages = failed.messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[0].starts_with("Lua exception: "));
-    // The exception's line break comes before the script's text: in the log it is an escape.
-    EXPECT_TRUE(messages[1].starts_with("Lua function callback failed: LUA ERROR:\\n")) << messages[1];
+    // The exception's line break comes before the script's text, which starts the next line.
+    EXPECT_TRUE(messages[1].starts_with("Lua function callback failed: LUA ERROR:\n[string \"test\"]:1: callback broke\n"))
+        << messages[1];
     EXPECT_NE(messages[1].find("callback broke"), std::string::npos);
     EXPECT_EQ(g_lua.getTop(), 0);
 }

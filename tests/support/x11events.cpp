@@ -39,10 +39,12 @@ bool pumpUntil(PlatformWindow& window, const std::function<bool()>& done, int ma
     return false;
 }
 
-X11Client::X11Client()
+X11Client::X11Client() : X11Client(std::string()) {}
+
+X11Client::X11Client(const std::string& displayName)
 {
     XInitThreads();
-    m_display = x11::openDisplay(nullptr);
+    m_display = x11::openDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (m_display)
         m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
 }
@@ -369,6 +371,20 @@ bool X11Client::isViewable(unsigned long window)
     XWindowAttributes attributes{};
     XGetWindowAttributes(m_display, window, &attributes);
     return attributes.map_state == IsViewable;
+}
+
+void X11Client::coverScreen()
+{
+    const int screen = DefaultScreen(m_display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(m_display, screen);
+    const Window cover = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0,
+                                       static_cast<unsigned>(DisplayWidth(m_display, screen)),
+                                       static_cast<unsigned>(DisplayHeight(m_display, screen)), 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(m_display, cover);
+    XSync(m_display, False);
 }
 
 void X11Client::takeClipboardWithoutAnswering()

@@ -29,7 +29,9 @@ bool pumpUntil(PlatformWindow& window, const std::function<bool()>& done, int ma
 class X11Client
 {
 public:
+    // On the display DISPLAY names, or on the one given (":N").
     X11Client();
+    explicit X11Client(const std::string& displayName);
     ~X11Client();
     X11Client(const X11Client&) = delete;
     X11Client& operator=(const X11Client&) = delete;
@@ -89,6 +91,9 @@ public:
     };
     Capture capture(unsigned long window);
     bool isViewable(unsigned long window);
+    // A black window over the whole screen, above every other, as another test's window would stand
+    // over the windows it covers; gone with the client.
+    void coverScreen();
 
     // Owns the CLIPBOARD and never answers a request for it.
     void takeClipboardWithoutAnswering();

@@ -118,26 +118,28 @@ TEST_F(GraphTest, MillionsAreWholeWhenTheirQuotientIs)
                  {50000001, "50KK"},     {50000002, "50KK"},      {50000003, "50.0KK"},   {50500000, "50.5KK"},
                  {-50000001, "-50KK"},   {-17000001, "-17KK"},    {99000001, "99KK"},     {99999994, "100.0KK"},
                  {99999999, "100KK"},    {100000000, "100KK"},    {100000001, "100KK"},   {3000, "3K"},
-                 {3001, "3.0K"},         {-999000, "-999K"}};
+                 {3001, "3.0K"},         {-999000, "-999K"},      {1077000000, "1077KK"}, {1081000000, "1081KK"},
+                 {-1081000000, "-1081KK"}};
     for (const auto& c : cases)
         EXPECT_EQ(UIGraph::formatValue(c.value), c.text) << c.value;
 }
 
-// Every whole number of thousands and of millions prints without a decimal, of either sign.
+// Every whole number of thousands and of millions prints without a decimal and as itself, of either
+// sign, the millions up to the largest an int holds (1,077,000,000 is no "1076KK").
 TEST_F(GraphTest, WholeThousandsAndMillionsHaveNoDecimal)
 {
     int wrong = 0;
-    for (int32_t k = 1; k <= 999; ++k)
+    for (int32_t k = 1; k <= 2147; ++k)
         for (const int32_t sign : {1, -1}) {
             const std::string want = (sign < 0 ? "-" : "") + std::to_string(k);
-            const std::string thousands = UIGraph::formatValue(sign * k * 1000);
-            if (thousands != want + "K" && ++wrong <= 5)
-                ADD_FAILURE() << sign * k * 1000 << " gives " << thousands;
-            if (k <= 99) {
-                const std::string millions = UIGraph::formatValue(sign * k * 1000000);
-                if (millions != want + "KK" && ++wrong <= 5)
-                    ADD_FAILURE() << sign * k * 1000000 << " gives " << millions;
+            if (k <= 999) {
+                const std::string thousands = UIGraph::formatValue(sign * k * 1000);
+                if (thousands != want + "K" && ++wrong <= 5)
+                    ADD_FAILURE() << sign * k * 1000 << " gives " << thousands;
             }
+            const std::string millions = UIGraph::formatValue(sign * k * 1000000);
+            if (millions != want + "KK" && ++wrong <= 5)
+                ADD_FAILURE() << sign * k * 1000000 << " gives " << millions;
         }
     EXPECT_EQ(wrong, 0);
 }

@@ -13,7 +13,6 @@
 #include "client/game/game.h"
 #include "client/game/gamefeatures.h"
 #include "client/game/outfitwindow.h"
-#include "client/things/thingtypemanager.h"
 #include "client/world/item.h"
 #include "client/world/outfit.h"
 #include "net/inputmessage.h"
@@ -53,8 +52,7 @@ struct LookTypeRange
 {
     uint32_t first = 1;
     uint32_t end = 0;
-    // The wire's last look type, when the range ends before it at the budget rather than at the
-    // catalogue's end.
+    // The wire's last look type, when the range ends before it at the budget.
     std::optional<uint32_t> askedLast;
 
     uint32_t size() const { return first <= end ? end - first + 1 : 0; }
@@ -79,17 +77,13 @@ OutfitChoiceList getOutfitChoices(InputMessage& msg, LookTypeRange& range)
     const auto lookType = [&msg] { return feature(Vsk::GameLooktypeU16) ? msg.getU16() : uint16_t{msg.getU8()}; };
     const uint32_t first = lookType();
     const uint32_t last = lookType();
-    // Only look types the catalogue knows can be shown: a range past them ends at the last one. Four
-    // bytes must never cost a catalogue's worth of entries and script tables (0 to 65535 gave 65,536
-    // of each), so a range also ends at the message's budget; the windows of the servers that send
-    // ranges offer a few hundred looks at most.
-    const size_t known = g_things.getThingTypes(ThingCategoryCreature).size();
-    if (known == 0)
-        return outfits;
+    // Every look type of the range is an entry, whether or not the catalogue knows it: the window shows
+    // what the server offers. Four bytes must never cost 65,536 entries and script tables, so a range
+    // ends at the message's budget; the windows of the servers that send ranges offer a few hundred
+    // looks at most.
     range.first = first;
-    range.end = static_cast<uint32_t>(
-        std::min<size_t>({last, known - 1, first + ProtocolGame::kRangeOutfitsPerMessage - 1}));
-    if (range.first <= range.end && range.end < last && range.end < known - 1)
+    range.end = std::min(last, first + ProtocolGame::kRangeOutfitsPerMessage - 1);
+    if (range.first <= range.end && range.end < last)
         range.askedLast = last;
     return outfits;
 }

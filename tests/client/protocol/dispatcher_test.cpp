@@ -182,8 +182,23 @@ TEST_F(DispatcherTest, MessageEndingInsideAHandlerIsAParseErrorRecordedInPacketL
     EXPECT_EQ(events(), std::vector<std::string>{"onLoginWait(wait,3)"});
 }
 
-TEST_F(DispatcherTest, PacketLogOfAnEarlierRunIsKeptAndThisRunStartsAFreshOne)
+// The records of earlier runs stay in packet.log, this run's follow them; a file an earlier run
+// filled is kept as packet.log.1 and this run starts a fresh one.
+TEST_F(DispatcherTest, PacketLogOfAnEarlierRunIsAppendedToAndKeptAsideOnceFull)
 {
+    const std::string earlierRecord = "[EXCEPTION] of the run before\n";
+    {
+        std::ofstream file("packet.log", std::ios::binary);
+        file << earlierRecord;
+    }
+    dispatch(WireWriter().u8(0x16));
+    std::string log = packetLog();
+    EXPECT_TRUE(log.starts_with(earlierRecord + "[EXCEPTION] ")) << log.substr(0, 200);
+    EXPECT_FALSE(std::filesystem::exists("packet.log.1"));
+
+    // A run in another folder, whose file an earlier run filled.
+    TempDir other;
+    const ScopedCurrentPath inOther(other.path());
     const std::string limitLine =
         "[LIMIT] packet.log has reached its size limit: no further parse errors are recorded in it\n";
     const std::string earlier = std::string(1024 * 1024 - limitLine.size(), 'x') + limitLine;
@@ -192,7 +207,7 @@ TEST_F(DispatcherTest, PacketLogOfAnEarlierRunIsKeptAndThisRunStartsAFreshOne)
         full << earlier;
     }
     dispatch(WireWriter().u8(0x16));
-    const std::string log = packetLog();
+    log = packetLog();
     EXPECT_TRUE(log.starts_with("[EXCEPTION] ")) << log.substr(0, 200);
     EXPECT_EQ(log.find("[LIMIT]"), std::string::npos);
     std::ifstream kept("packet.log.1", std::ios::binary);

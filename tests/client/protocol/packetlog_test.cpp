@@ -1,11 +1,15 @@
-// packet.log on its own: records whole, the bound of one run with nothing after its limit line, and a
-// new run that keeps the file of the run before as packet.log.1.
+// packet.log on its own: records whole, runs that append until the file reaches its bound, nothing
+// after the limit line, the full file kept as packet.log.1 by the next run, a bound that holds for two
+// clients of one folder, and a file that cannot be written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "client/protocol/packetlog.h"
 #include "platform/tempdir.h"
@@ -71,8 +75,8 @@ TEST_F(PacketLogTest, NothingIsRecordedAfterTheLimitLine)
     EXPECT_FALSE(log.takesRecords());
 }
 
-// The bound is counted per run: a file the run before filled is kept once beside the new one, which
-// starts empty and records again; an older kept file gives way.
+// A file that an earlier run filled is kept once beside the new one, which starts empty and records
+// again; an older kept file gives way.
 TEST_F(PacketLogTest, ANewRunStartsAFreshFileAndKeepsThePreviousOne)
 {
     dir.write("packet.log.1", "from the run before the last\n");
@@ -91,6 +95,134 @@ TEST_F(PacketLogTest, ANewRunStartsAFreshFileAndKeepsThePreviousOne)
     EXPECT_EQ(contentsOf(dir / "packet.log.1"), full);
 }
 
+// Short runs append to the file of the runs before, whose records stay; only a run whose first record
+// finds no room for it (the file ends short of the bound without a limit line) moves the file aside.
+TEST_F(PacketLogTest, RunsAppendUntilTheFileHasNoRoomForARunsFirstRecord)
+{
+    dir.write("packet.log.1", "older\n");
+    for (const char fill : {'a', 'b', 'c'}) {
+        PacketLog run;
+        run.record(recordOf(300, fill));
+    }
+    const std::string three = recordOf(300, 'a') + recordOf(300, 'b') + recordOf(300, 'c');
+    EXPECT_EQ(contentsOf(dir / "packet.log"), three);
+    EXPECT_EQ(contentsOf(dir / "packet.log.1"), "older\n");
+
+    const std::string nearlyFull = recordOf(PacketLog::kLimit - PacketLog::kLimitLine.size() - 200, 'n');
+    dir.write("packet.log", nearlyFull);
+    {
+        PacketLog run;
+        run.record(recordOf(100, 'd'));
+    }
+    EXPECT_EQ(contentsOf(dir / "packet.log"), nearlyFull + recordOf(100, 'd')) << "a record that fits is appended";
+    PacketLog run;
+    run.record(recordOf(300, 'e'));
+    EXPECT_EQ(contentsOf(dir / "packet.log"), recordOf(300, 'e'));
+    EXPECT_EQ(contentsOf(dir / "packet.log.1"), nearlyFull + recordOf(100, 'd'));
+}
+
+// Two clients in one folder at once: the bound and the one limit line hold for the file, not per
+// client, and neither writes after the limit line the other wrote.
+TEST_F(PacketLogTest, TwoClientsOfOneFolderShareTheBound)
+{
+    PacketLog first;
+    PacketLog second;
+    LogMark mark;
+    for (int i = 0; i < 300; ++i) {
+        first.record(recordOf(5000, 'f'));
+        second.record(recordOf(3000, 's'));
+    }
+    const std::string file = contentsOf(dir / "packet.log");
+    EXPECT_LE(file.size(), PacketLog::kLimit);
+    EXPECT_GT(file.size(), PacketLog::kLimit - 5000 - PacketLog::kLimitLine.size());
+    EXPECT_EQ(countOf(file, "[LIMIT]"), 1u);
+    EXPECT_TRUE(file.ends_with(PacketLog::kLimitLine));
+    EXPECT_GT(countOf(file, recordOf(5000, 'f')), 0u);
+    EXPECT_GT(countOf(file, recordOf(3000, 's')), 0u);
+    EXPECT_FALSE(first.takesRecords());
+    EXPECT_FALSE(second.takesRecords());
+    EXPECT_EQ(mark.count(Fw::LogWarning, "packet.log has reached its limit"), 2) << "each client says so once";
+    EXPECT_FALSE(std::filesystem::exists(dir / "packet.log.1")) << "the second client's first record moved the file";
+}
+
+// Two client processes recording at once, after each made its first record: the file stays within
+// its bound and holds whole records, one limit line at its end.
+TEST_F(PacketLogTest, TwoProcessesRecordingAtOnceKeepTheBoundAndWholeRecords)
+{
+    const std::string mine = recordOf(5000, 'f');
+    const std::string theirs = recordOf(3000, 's');
+    PacketLog log;
+    log.record(mine);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PacketLog other;
+        other.record(theirs);
+        const char done = 1;
+        const bool told = write(ready[1], &done, 1) == 1;
+        for (int i = 0; told && i < 400; ++i)
+            other.record(theirs);
+        _exit(told ? 0 : 1);
+    }
+    close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    for (int i = 0; i < 300; ++i)
+        log.record(mine);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::string file = contentsOf(dir / "packet.log");
+    EXPECT_LE(file.size(), PacketLog::kLimit);
+    ASSERT_TRUE(file.ends_with(PacketLog::kLimitLine));
+    EXPECT_EQ(countOf(file, "[LIMIT]"), 1u);
+    file.resize(file.size() - PacketLog::kLimitLine.size());
+    size_t records = 0;
+    for (size_t at = 0; at < file.size(); ++records) {
+        const std::string& record = file.compare(at, mine.size(), mine) == 0 ? mine : theirs;
+        ASSERT_EQ(file.compare(at, record.size(), record), 0) << "a record cut or mixed at byte " << at;
+        at += record.size();
+    }
+    EXPECT_GT(records, 2u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "packet.log.1"));
+}
+
+// A file that cannot be written (a folder stands where it would be, which no user, root included,
+// can open for writing): one warning, no limit line claimed, and no further records asked for.
+TEST_F(PacketLogTest, AFileThatCannotBeWrittenGivesOneWarningAndTakesNoRecords)
+{
+    dir.mkdir("packet.log");
+    LogMark mark;
+    PacketLog log;
+    EXPECT_TRUE(log.takesRecords());
+    for (int i = 0; i < 3 && log.takesRecords(); ++i)
+        log.record(recordOf(300, 'y'));
+    EXPECT_FALSE(log.takesRecords());
+    EXPECT_EQ(mark.count(Fw::LogWarning, "Unable to write packet.log: "), 1);
+    EXPECT_EQ(mark.count(Fw::LogWarning, "has reached its limit"), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "packet.log"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "packet.log.1"));
+}
+
+// A file that opens but takes no bytes (a device that is always full): the same, from the first write.
+TEST_F(PacketLogTest, AFileThatTakesNoBytesGivesOneWarningAndTakesNoRecords)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    std::filesystem::create_symlink("/dev/full", dir / "packet.log");
+    LogMark mark;
+    PacketLog log;
+    for (int i = 0; i < 3 && log.takesRecords(); ++i)
+        log.record(recordOf(300, 'y'));
+    EXPECT_FALSE(log.takesRecords());
+    EXPECT_EQ(mark.count(Fw::LogWarning, "Unable to write packet.log: "), 1);
+    EXPECT_EQ(mark.count(Fw::LogWarning, "has reached its limit"), 0);
+}
+
 // A record of any size up to the bound is written as it is, every byte of it.
 TEST_F(PacketLogTest, ALargeRecordIsWrittenWhole)
 {
@@ -100,17 +232,19 @@ TEST_F(PacketLogTest, ALargeRecordIsWrittenWhole)
     EXPECT_EQ(contentsOf(dir / "packet.log"), record);
 }
 
-// When the run before's file cannot be moved aside (here a folder stands where it would go), it is
-// neither appended to nor removed: its records stay, and this run records nothing, saying so once.
-TEST_F(PacketLogTest, APreviousFileThatCannotBeMovedAsideIsKeptAsItIs)
+// When a full file cannot be moved aside (here a folder stands where it would go), it is neither
+// appended to nor removed: its records stay, and this run records nothing, saying so once.
+TEST_F(PacketLogTest, AFullFileThatCannotBeMovedAsideIsKeptAsItIs)
 {
-    dir.write("packet.log", "from the run before\n");
+    const std::string full = std::string(PacketLog::kLimit - PacketLog::kLimitLine.size(), 'x') +
+                             std::string(PacketLog::kLimitLine);
+    dir.write("packet.log", full);
     dir.write("packet.log.1/kept", "a folder in the way\n");
     LogMark mark;
     PacketLog log;
     log.record(recordOf(300, 'y'));
     log.record(recordOf(300, 'z'));
-    EXPECT_EQ(contentsOf(dir / "packet.log"), "from the run before\n");
+    EXPECT_EQ(contentsOf(dir / "packet.log"), full);
     EXPECT_EQ(mark.count(Fw::LogWarning, "Unable to keep the previous packet.log as packet.log.1"), 1);
     EXPECT_FALSE(log.takesRecords());
 }

@@ -168,14 +168,15 @@ TEST_F(LoggerBindingsTest, WhatAScriptLogsIsOneLineWithItsControlCharactersShown
         {"g_logger.warning(text)", Fw::LogWarning},
         {"g_logger.log(3, text)", Fw::LogWarning},
     };
-    const std::string shown = "hi\\n[2026-01-01 00:00:00.000] [error] forged\\x1b[2J\\r\\tend";
+    // A tab stays a tab: it cannot start a line.
+    const std::string shown = "hi\\n[2026-01-01 00:00:00.000] [error] forged\\x1b[2J\\r\tend";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
         run(c.statement);
         const auto& last = g_logger.getHistory().back();
         EXPECT_EQ(last.level, c.level);
         EXPECT_NE(last.message.find(shown), std::string::npos) << last.message;
-        EXPECT_EQ(last.message.find_first_of("\n\r\t\x1b"), std::string::npos) << last.message;
+        EXPECT_EQ(last.message.find_first_of("\n\r\x1b"), std::string::npos) << last.message;
     }
     EXPECT_EQ(eval<int>("#text"), 52);
     EXPECT_TRUE(eval<bool>("text:find('\\n', 1, true) == 3 and text:find('\\27', 1, true) ~= nil"));

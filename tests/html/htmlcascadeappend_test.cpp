@@ -166,7 +166,7 @@ r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-
          R"(r.2.0 ul styles{margin-top=1px;}
 r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
-r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
+r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=left;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
 r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
 r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
 r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
@@ -175,7 +175,7 @@ r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-
          R"(r.2.0 ul styles{margin-top=1px;}
 r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
-r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
+r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=left;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
 r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
 r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
 r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
@@ -184,7 +184,7 @@ r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-
          R"(r.2.0 ul styles{margin-top=1px;}
 r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
-r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
+r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=left;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
 r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
 r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
 r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
@@ -396,8 +396,10 @@ r.1.0.4.0 text $hover{color=#505050<r.1.0.4;} styles{color=#101010<r.1.0.4;text-
 r.1.0.5 li $hover{color=#505050;} styles{background-color=#112233;color=#404040!;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
 r.1.0.5.0 span $hover{color=#505050<r.1.0.5;} styles{color=#404040<r.1.0.5;margin-top=1px;opacity=0.25;text-align=right<r.1.0.5;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
 r.1.0.5.0.0 text $hover{color=#505050<r.1.0.5;} styles{color=#404040<r.1.0.5;text-align=right<r.1.0.5;}
-r.1.0.6 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
-r.1.0.6.0 text $hover{color=#505050<r.1.0.6;} styles{color=#202020<r.1.0.6;text-align=right<r.1.0.6;}
+r.1.0.6 li $hover{color=#505050;} styles{color=#202020;height=7px;margin-top=1px;opacity=0.5;} ^$hover{color=#505050;} ^styles{color=#202020;}
+r.1.0.6.0 text $hover{color=#505050<r.1.0.6;} styles{color=#202020<r.1.0.6;}
+r.1.0.7 li $hover{color=#505050;} styles{color=#101010;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#101010;text-align=right;}
+r.1.0.7.0 text $hover{color=#505050<r.1.0.7;} styles{color=#101010<r.1.0.7;text-align=right<r.1.0.7;}
 )",
      }},
     {"AppendsAfterMovesAndRemovals",

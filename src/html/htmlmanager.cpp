@@ -42,12 +42,22 @@ HtmlNodePtr nodeOf(const UIWidgetPtr& widget)
 // Links the nodes of a fragment's top-level widgets under the parent's node, in their order, each
 // where its widget stands, so the node children keep the order of the widgets. Returns the nodes
 // linked, in the order they entered the indexes.
-std::vector<HtmlNodePtr> linkTopNodes(const UIWidgetPtr& parent, const std::vector<UIWidgetPtr>& tops)
+std::vector<HtmlNodePtr> linkTopNodes(const UIWidgetPtr& parent, const std::vector<UIWidgetPtr>& tops,
+                                      const HtmlNodePtr& fragmentRoot)
 {
     std::vector<HtmlNodePtr> linked;
     const HtmlNodePtr parentNode = nodeOf(parent);
     if (!parentNode)
         return linked;
+    // The fragment is dropped after the build: its html elements give their children up at once.
+    // Held until the links are made: they may be the last owners of nodes not linked.
+    std::vector<std::vector<HtmlNodePtr>> released;
+    for (const UIWidgetPtr& top : tops) {
+        const HtmlNodePtr node = nodeOf(top);
+        const HtmlNodePtr up = node ? node->getParent() : nullptr;
+        if (up && up != parentNode && up->getParent() == fragmentRoot)
+            released.push_back(up->releaseChildren());
+    }
     // Handlers of the build may have destroyed or moved some of them.
     std::vector<UIWidgetPtr> placed;
     placed.reserve(tops.size());
@@ -273,7 +283,7 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
     const uint64_t indexedBeforeLink = HtmlNode::indexedCount();
     std::vector<HtmlNodePtr> linked;
     if (fragment && isLive(parent))
-        linked = linkTopNodes(parent, tops);
+        linked = linkTopNodes(parent, tops, document->fragmentRoot);
 
     const std::optional<std::vector<HtmlNodePtr>> fresh =
         fragment ? newNodesOnly(document->root, linked, indexedBeforeLink == indexedAtStart,

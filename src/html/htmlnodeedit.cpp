@@ -239,6 +239,22 @@ void HtmlNode::clear()
     resetPositions();
 }
 
+std::vector<HtmlNodePtr> HtmlNode::releaseChildren()
+{
+    std::vector<HtmlNodePtr> released = std::move(children);
+    children.clear();
+    for (const HtmlNodePtr& child : released) {
+        child->parent.reset();
+        child->prevSibling.reset();
+        child->nextSibling.reset();
+        child->m_indexesWholeTree = false;
+    }
+    m_childPositions.reset();
+    childrenChanged();
+    resetPositions();
+    return released;
+}
+
 void HtmlNode::unindexSubtree(const HtmlNodePtr& node)
 {
     if (!node)

@@ -677,3 +677,69 @@ TEST_F(HtmlCascadeAppendTest, StylesAfterLoadAndEachChangeAreAsRecorded)
 }
 
 } // namespace
+
+namespace {
+
+// The dump's lines of the nodes at the given paths and below them.
+std::string linesBelow(const std::string& dump, const std::vector<std::string>& paths)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < dump.size()) {
+        const size_t end = dump.find('\n', start);
+        const std::string line = dump.substr(start, end - start);
+        start = end == std::string::npos ? dump.size() : end + 1;
+        for (const std::string& path : paths) {
+            if (line.starts_with(path + " ") || line.starts_with(path + ".")) {
+                out += line + "\n";
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(HtmlCascadeAppendTest, RowsOfOneFragmentTakeTheStylesTheSamePageLoadedGivesThem)
+{
+    const std::string page = "<ul id=u><li id=l1>a</li><li id=l2 class=b>b</li><li id=l3>c<span>s</span></li></ul>";
+    const std::vector<std::string> rows = {"<li id=m1 class=a>x<span>s</span></li>", "<li id=m2 class=b>y</li>",
+                                           "<li id=m3><span>z</span><span>w</span></li>", "<li id=m4></li>"};
+    const struct
+    {
+        const char* name;
+        int insertIndex;
+        size_t firstRow;
+    } cases[] = {{"append", -1, 3}, {"insert at 2", 2, 1}, {"prepend", 1, 0}};
+    std::string fragment;
+    for (const std::string& row : rows)
+        fragment += row;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t built = loadText("<style>" + kSheet + "</style><html>" + page + "</html>");
+        append("u", fragment, c.insertIndex)(built, m_parent);
+        const std::string afterBuild = dump(built);
+        g_html.destroy(built);
+
+        const std::vector<std::string> existing = {"<li id=l1>a</li>", "<li id=l2 class=b>b</li>",
+                                                   "<li id=l3>c<span>s</span></li>"};
+        std::string listed;
+        for (size_t i = 0; i <= existing.size(); ++i) {
+            if (i == c.firstRow)
+                listed += fragment;
+            if (i < existing.size())
+                listed += existing[i];
+        }
+        const uint32_t loaded = loadText("<style>" + kSheet + "</style><html><ul id=u>" + listed + "</ul></html>");
+        const std::string afterLoad = dump(loaded);
+        g_html.destroy(loaded);
+
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < rows.size(); ++i)
+            paths.push_back("r.1.0." + std::to_string(c.firstRow + i));
+        const std::string rowsBuilt = linesBelow(afterBuild, paths);
+        EXPECT_NE(rowsBuilt, "");
+        EXPECT_EQ(rowsBuilt, linesBelow(afterLoad, paths));
+    }
+}

@@ -370,3 +370,45 @@ TEST_F(HtmlFragmentRowsTest, ScriptsSeeEveryRowOfOneAppend)
     EXPECT_EQ(eval<int>("r.removed"), 2001);
     EXPECT_EQ(eval<int>("r.left"), 0);
 }
+
+TEST_F(HtmlFragmentRowsTest, HandlersThatMoveOrDestroyRowsBeforeTheLinksLeaveEveryNodeWithItsWidget)
+{
+    const struct
+    {
+        const char* name;
+        const char* handler;
+        std::vector<std::string> children;
+    } cases[] = {
+        {"a row destroyed, the last moved to the front",
+         "local list = self:getParent() list:getChildById('b'):destroy() list:moveChildToIndex(self, 1)",
+         {"c", "one", "two", "a"}},
+        {"the first row moved to the end", "local list = self:getParent() list:moveChildToIndex(list:getChildById('a'), 5)",
+         {"one", "two", "b", "c", "a"}},
+        {"a row taken to another parent", "parent:addChild(self:getParent():getChildById('b'))", {"one", "two", "a", "c"}},
+        {"the list destroyed", "self:getParent():destroy()", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t id = loadText("<style>.row { color: #ff0000 }</style>"
+                                     "<html><ul id='list'><li id='one'></li><li id='two'></li></ul></html>");
+        const UIWidgetPtr list = m_parent->getChildById("list");
+        ASSERT_TRUE(list);
+        run(std::string("function UIWidget:__scriptHtml() ") + c.handler + " end");
+        htmldom::append(list.get(), std::string("<script>x()</script>") + kThreeRows);
+        run("UIWidget.__scriptHtml = nil");
+        EXPECT_TRUE(nodesFollowWidgets(m_parent));
+        EXPECT_TRUE(treeIsConsistent(m_parent));
+        if (!list->isDestroyed()) {
+            EXPECT_EQ(childIds(list), c.children);
+            EXPECT_EQ(nodeIds(list), c.children);
+            EXPECT_EQ(htmltest::checkTree(nodeOf(list)->getRoot()), "");
+            for (const UIWidgetPtr& row : list->getChildren())
+                if (row->getId().size() == 1)
+                    EXPECT_EQ(nodeOf(row)->getStyle("color"), "#ff0000") << row->getId();
+        } else {
+            EXPECT_TRUE(c.children.empty());
+        }
+        g_html.destroy(id);
+        m_parent->destroyChildren();
+    }
+}

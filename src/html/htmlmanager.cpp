@@ -273,8 +273,12 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
     // Not left for a child some later call makes.
     if (followingIndex >= 0 && parent->getInsertIndex() == followingIndex)
         parent->setInsertIndex(-1);
-    if (!lastWidget)
+    if (!lastWidget) {
+        // Unstyled, its nodes still join the document, where a later build's sheets reach them.
+        if (fragment && isLive(parent))
+            linkTopNodes(parent, tops, document->fragmentRoot);
         return nullptr;
+    }
 
     if (!scriptText.empty() && isLive(lastWidget))
         lastWidget->callLuaField("__scriptHtml", moduleName, scriptText, scriptMarkup);

@@ -266,10 +266,12 @@ TEST_F(HtmlDocumentTest, InsertIndexPlacesTheTopLevelWidgetsInOrderAndLinksTheNo
     EXPECT_EQ(host->getInsertIndex(), -1);
     EXPECT_TRUE(htmltest::nodesFollowWidgets(m_parent));
 
-    // A last top-level node that builds nothing leaves no insert index behind for a later child.
+    // A last top-level node that builds nothing leaves no insert index behind for a later child, and
+    // the nodes of those that built widgets still join the document.
     host->setInsertIndex(1);
     EXPECT_EQ(g_html.createWidgetFromHTML("<p id='lead'></p><!-- none -->", host, id), nullptr);
     EXPECT_EQ(childIds(host).front(), "lead");
+    EXPECT_EQ(nodeOf(host)->children.front()->getAttr("id"), "lead");
     EXPECT_EQ(host->getInsertIndex(), -1);
     EXPECT_TRUE(htmltest::nodesFollowWidgets(m_parent));
 

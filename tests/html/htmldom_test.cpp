@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,64 @@ TEST_F(HtmlFragmentRowsTest, HandlersThatMoveOrDestroyRowsBeforeTheLinksLeaveEve
                     EXPECT_EQ(nodeOf(row)->getStyle("color"), "#ff0000") << row->getId();
         } else {
             EXPECT_TRUE(c.children.empty());
+        }
+        g_html.destroy(id);
+        m_parent->destroyChildren();
+    }
+}
+
+namespace {
+
+// Every HTML child widget's node stands under its widget's node, below top.
+std::string unlinkedNode(const UIWidgetPtr& top)
+{
+    std::vector<UIWidgetPtr> pending{top};
+    while (!pending.empty()) {
+        const UIWidgetPtr widget = pending.back();
+        pending.pop_back();
+        const auto node = std::dynamic_pointer_cast<HtmlNode>(widget->getHtmlNode());
+        for (const UIWidgetPtr& child : widget->getChildren()) {
+            pending.push_back(child);
+            const auto childNode = std::dynamic_pointer_cast<HtmlNode>(child->getHtmlNode());
+            if (node && childNode && childNode->getParent() != node)
+                return "the node of '" + child->getId() + "' is not under the node of '" + widget->getId() + "'";
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(HtmlFragmentRowsTest, RandomFragmentsOfManyTopLevelNodesAllJoinTheDocumentInWidgetOrder)
+{
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const uint32_t id = loadText("<style>div, span { color: #ff0000 } * + b { opacity: 0.5 }</style>"
+                                     "<html><div id='host'><p id='p1'></p><p id='p2'></p></div></html>");
+        const UIWidgetPtr host = m_parent->getChildById("host");
+        ASSERT_TRUE(host);
+        htmltest::RandomTrees trees(seed);
+        std::mt19937 random(seed);
+        for (int step = 0; step < 8; ++step) {
+            const std::string fragment = htmltest::writeHtml(trees.document(10));
+            const int count = host->getChildCount();
+            switch (random() % 5) {
+            case 0:
+                htmldom::html(host.get(), fragment);
+                break;
+            case 1:
+                htmldom::insert(host.get(), static_cast<int32_t>(random() % (count + 3)) - 1, fragment);
+                break;
+            case 2:
+                htmldom::remove(host.get(), random() % 2 ? "span" : "b, em");
+                break;
+            default:
+                htmldom::append(host.get(), fragment);
+                break;
+            }
+            ASSERT_EQ(unlinkedNode(m_parent), "") << "step " << step << ": " << fragment;
+            ASSERT_TRUE(nodesFollowWidgets(m_parent)) << "step " << step << ": " << fragment;
+            ASSERT_EQ(htmltest::checkTree(nodeOf(host)->getRoot()), "") << "step " << step;
         }
         g_html.destroy(id);
         m_parent->destroyChildren();

@@ -5,7 +5,8 @@
 // at most about twice the time): deeply nested elements, one element with many attributes, and a
 // sheet of many rules over 2,500 elements.
 // Then 2,000 and 8,000 rows appended as one fragment of that many top-level rows, against the same
-// rows inside one top-level element (aim: about the same time).
+// rows inside one top-level element (aim: about the same time), and the same rows put at the front
+// of a list that holds as many.
 // Last, flat pages loaded through the shipped data/html module (its widget style, default sheet and
 // fonts) and laid out to the end, at three sizes, against the same rows made with g_ui.createWidget
 // in a vertical box (aim: 8,000 rows at most 5x the time of 2,000, and at most 8x the qxui rows).
@@ -222,6 +223,28 @@ void BM_FragmentOfTopLevelRows(benchmark::State& state)
 }
 BENCHMARK(BM_FragmentOfTopLevelRows)->Arg(2'000)->Arg(8'000)->Unit(benchmark::kMillisecond);
 
+// The same rows inserted at the front of a list that already holds as many: every row goes in
+// before the list's rows, its node before their nodes.
+void BM_FragmentOfTopLevelRowsPrepended(benchmark::State& state)
+{
+    Stage& s = stage();
+    const std::string text = listRows(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const UIWidgetPtr list = g_html.createWidgetFromHTML("<ul></ul>", s.host, s.id);
+        g_html.createWidgetFromHTML(text, list, s.id);
+        list->setInsertIndex(1);
+        state.ResumeTiming();
+        const UIWidgetPtr built = g_html.createWidgetFromHTML(text, list, s.id);
+        benchmark::DoNotOptimize(built.get());
+        state.PauseTiming();
+        s.host->destroyChildren();
+        UIWidget::discardHtmlUpdates();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FragmentOfTopLevelRowsPrepended)->Arg(2'000)->Arg(8'000)->Unit(benchmark::kMillisecond);
+
 void BM_FragmentOfOneListOfRows(benchmark::State& state)
 {
     Stage& s = stage();
@@ -384,6 +407,8 @@ int main(int argc, char** argv)
         {"BM_HtmlFragmentBuild", "BM_CreateWidgetSameShape"},
         {"BM_FragmentOfTopLevelRows/2000", "BM_FragmentOfOneListOfRows/2000"},
         {"BM_FragmentOfTopLevelRows/8000", "BM_FragmentOfOneListOfRows/8000"},
+        {"BM_FragmentOfTopLevelRowsPrepended/2000", "BM_FragmentOfTopLevelRows/2000"},
+        {"BM_FragmentOfTopLevelRowsPrepended/8000", "BM_FragmentOfTopLevelRows/8000"},
         {"BM_LoadListRows/8000", "BM_LoadListRows/2000"},
         {"BM_LoadDivRows/8000", "BM_LoadDivRows/2000"},
         {"BM_LoadListRows/8000", "BM_QxuiRows/8000"},

@@ -4,6 +4,9 @@
 // Then loads of pages that are big in one direction each, at three sizes (aim: twice the input costs
 // at most about twice the time): deeply nested elements, one element with many attributes, and a
 // sheet of many rules over 2,500 elements.
+// Then 2,000 and 8,000 rows appended as one fragment of that many top-level rows, against the same
+// rows inside one top-level element (aim: about the same time), and the same rows put at the front
+// of a list that holds as many.
 // Last, flat pages loaded through the shipped data/html module (its widget style, default sheet and
 // fonts) and laid out to the end, at three sizes, against the same rows made with g_ui.createWidget
 // in a vertical box (aim: 8,000 rows at most 5x the time of 2,000, and at most 8x the qxui rows).
@@ -82,7 +85,7 @@ struct Stage
         dir = folder;
         std::filesystem::create_directories(dir / "modules/bench");
         std::ofstream(dir / "modules/bench/page.html")
-            << "<style>" << sheet() << "</style><html><div id='host'></div></html>";
+            << "<style>" << sheet() << "</style><html><div id='host'></div><ul id='list'></ul></html>";
         g_resources.init("bench_htmlbuild");
         g_resources.addSearchPath(dir.string());
         g_lua.init();
@@ -95,6 +98,7 @@ struct Stage
         g_ui.importDocumentStyles(QXMLDocument::parseText(styles() + "UIHTML < UIWidget\n", "/bench/styles.qxui"));
         id = g_html.load("bench", "page.html", g_ui.getRootWidget());
         host = g_ui.getRootWidget()->recursiveGetChildById("host");
+        list = g_ui.getRootWidget()->recursiveGetChildById("list");
     }
 
     ~Stage()
@@ -104,6 +108,7 @@ struct Stage
             g_html.clearGlobalStyles();
         }
         host.reset();
+        list.reset();
         g_html.destroyDocuments();
         UIWidget::discardHtmlUpdates();
         g_ui.clearStyles();
@@ -144,6 +149,7 @@ struct Stage
     std::filesystem::path dir;
     uint32_t id = 0;
     UIWidgetPtr host;
+    UIWidgetPtr list;
     bool shipped = false;
 };
 
@@ -187,6 +193,72 @@ void BM_CreateWidgetSameShape(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CreateWidgetSameShape)->Unit(benchmark::kMillisecond);
+
+std::string listRows(int64_t rows)
+{
+    std::string text;
+    for (int64_t i = 0; i < rows; ++i)
+        text += "<li class='c" + std::to_string(i % kRules) + "'><span>row " + std::to_string(i) + "</span></li>";
+    return text;
+}
+
+// Rows given to one build as that many top-level nodes, each linked into the list where its widget
+// went, against the same rows inside one top-level list element (aim: about the same time).
+void BM_FragmentOfTopLevelRows(benchmark::State& state)
+{
+    Stage& s = stage();
+    const std::string text = listRows(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A new list each time: destroying it takes its rows without taking each out of its node.
+        const UIWidgetPtr list = g_html.createWidgetFromHTML("<ul></ul>", s.host, s.id);
+        state.ResumeTiming();
+        const UIWidgetPtr built = g_html.createWidgetFromHTML(text, list, s.id);
+        benchmark::DoNotOptimize(built.get());
+        state.PauseTiming();
+        s.host->destroyChildren();
+        UIWidget::discardHtmlUpdates();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FragmentOfTopLevelRows)->Arg(2'000)->Arg(8'000)->Unit(benchmark::kMillisecond);
+
+// The same rows inserted at the front of a list that already holds as many: every row goes in
+// before the list's rows, its node before their nodes.
+void BM_FragmentOfTopLevelRowsPrepended(benchmark::State& state)
+{
+    Stage& s = stage();
+    const std::string text = listRows(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const UIWidgetPtr list = g_html.createWidgetFromHTML("<ul></ul>", s.host, s.id);
+        g_html.createWidgetFromHTML(text, list, s.id);
+        list->setInsertIndex(1);
+        state.ResumeTiming();
+        const UIWidgetPtr built = g_html.createWidgetFromHTML(text, list, s.id);
+        benchmark::DoNotOptimize(built.get());
+        state.PauseTiming();
+        s.host->destroyChildren();
+        UIWidget::discardHtmlUpdates();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FragmentOfTopLevelRowsPrepended)->Arg(2'000)->Arg(8'000)->Unit(benchmark::kMillisecond);
+
+void BM_FragmentOfOneListOfRows(benchmark::State& state)
+{
+    Stage& s = stage();
+    const std::string text = "<ul>" + listRows(state.range(0)) + "</ul>";
+    for (auto _ : state) {
+        const UIWidgetPtr built = g_html.createWidgetFromHTML(text, s.host, s.id);
+        benchmark::DoNotOptimize(built.get());
+        state.PauseTiming();
+        s.host->destroyChildren();
+        UIWidget::discardHtmlUpdates();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FragmentOfOneListOfRows)->Arg(2'000)->Arg(8'000)->Unit(benchmark::kMillisecond);
 
 // Loads the page into the host once per iteration; the document is destroyed outside the timing.
 void loadPage(benchmark::State& state, const std::string& page)
@@ -333,6 +405,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
         {"BM_HtmlFragmentBuild", "BM_CreateWidgetSameShape"},
+        {"BM_FragmentOfTopLevelRows/2000", "BM_FragmentOfOneListOfRows/2000"},
+        {"BM_FragmentOfTopLevelRows/8000", "BM_FragmentOfOneListOfRows/8000"},
+        {"BM_FragmentOfTopLevelRowsPrepended/2000", "BM_FragmentOfTopLevelRows/2000"},
+        {"BM_FragmentOfTopLevelRowsPrepended/8000", "BM_FragmentOfTopLevelRows/8000"},
         {"BM_LoadListRows/8000", "BM_LoadListRows/2000"},
         {"BM_LoadDivRows/8000", "BM_LoadDivRows/2000"},
         {"BM_LoadListRows/8000", "BM_QxuiRows/8000"},

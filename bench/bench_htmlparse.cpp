@@ -1,6 +1,6 @@
 // Reading pages as big as a document may be: a 1,000 x 1,000 table (10 MB of HTML, two million
 // cells), which the document node limit stops, and a flat list of as many nodes as the limit allows,
-// read whole. Each reports the time of one read, the nodes kept, the process's peak resident memory
+// read whole, and a deep page with a million stray end tags. Each reports the time of one read, the nodes kept, the process's peak resident memory
 // during the read (aim: the table stays far under 1 GB) and what one node costs of it.
 #include <benchmark/benchmark.h>
 
@@ -88,6 +88,25 @@ void BM_ReadListAtTheNodeLimit(benchmark::State& state)
     readPage(state, text);
 }
 BENCHMARK(BM_ReadListAtTheNodeLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Elements nested 100,000 deep, then a million end tags that match no open element, then the
+// closes: each stray end tag is dropped without a walk of the open elements (aim: about the time of
+// reading the same bytes of matching end tags).
+void BM_ReadStrayEndTagsOverADeepStack(benchmark::State& state)
+{
+    static const std::string text = [] {
+        std::string page = "<html>";
+        for (int i = 0; i < 100'000; ++i)
+            page += "<div>";
+        for (int i = 0; i < 1'000'000; ++i)
+            page += "</x>";
+        for (int i = 0; i < 100'000; ++i)
+            page += "</div>";
+        return page + "</html>";
+    }();
+    readPage(state, text);
+}
+BENCHMARK(BM_ReadStrayEndTagsOverADeepStack)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

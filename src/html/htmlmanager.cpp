@@ -1,6 +1,9 @@
 // The document registry and the build sequence that turns a document or fragment into widgets.
 #include "html/htmlmanager.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "core/logger.h"
@@ -30,6 +33,86 @@ std::string modulePath(const std::string& moduleName) { return "/modules/" + mod
 std::string fragmentSource(const std::string& documentPath) { return "an HTML fragment in " + documentPath; }
 
 bool isLive(const UIWidgetPtr& widget) { return widget && !widget->isDestroyed(); }
+
+HtmlNodePtr nodeOf(const UIWidgetPtr& widget)
+{
+    return widget ? std::dynamic_pointer_cast<HtmlNode>(widget->getHtmlNode()) : nullptr;
+}
+
+// Links the nodes of a fragment's top-level widgets under the parent's node, in their order, each
+// where its widget stands, so the node children keep the order of the widgets. Returns the nodes
+// linked, in the order they entered the indexes.
+std::vector<HtmlNodePtr> linkTopNodes(const UIWidgetPtr& parent, const std::vector<UIWidgetPtr>& tops,
+                                      const HtmlNodePtr& fragmentRoot)
+{
+    std::vector<HtmlNodePtr> linked;
+    const HtmlNodePtr parentNode = nodeOf(parent);
+    if (!parentNode)
+        return linked;
+    // The fragment is dropped after the build: its html elements give their children up at once.
+    // Held until the links are made: they may be the last owners of nodes not linked.
+    std::vector<std::vector<HtmlNodePtr>> released;
+    for (const UIWidgetPtr& top : tops) {
+        const HtmlNodePtr node = nodeOf(top);
+        const HtmlNodePtr up = node ? node->getParent() : nullptr;
+        if (up && up != parentNode && up->getParent() == fragmentRoot)
+            released.push_back(up->releaseChildren());
+    }
+    // Handlers of the build may have destroyed or moved some of them.
+    std::vector<UIWidgetPtr> placed;
+    placed.reserve(tops.size());
+    for (const UIWidgetPtr& top : tops)
+        if (isLive(top) && top->getParent() == parent && nodeOf(top))
+            placed.push_back(top);
+    if (placed.empty())
+        return linked;
+
+    // Side by side, as a build leaves them: every node goes before the node of the first widget after
+    // the last of them, found once, and at a position counted once.
+    bool together = true;
+    for (size_t i = 0; together && i + 1 < placed.size(); ++i)
+        together = placed[i]->getNextWidget() == placed[i + 1];
+    if (!together) {
+        // From the last standing back: the widget after each is then linked already or none of these.
+        std::sort(placed.begin(), placed.end(), [&parent](const UIWidgetPtr& a, const UIWidgetPtr& b) {
+            return parent->getChildIndex(a) > parent->getChildIndex(b);
+        });
+        for (const UIWidgetPtr& top : placed) {
+            const HtmlNodePtr node = nodeOf(top);
+            parent->placeChildHtmlNode(top);
+            if (node->getParent() == parentNode)
+                linked.push_back(node);
+        }
+        return linked;
+    }
+    HtmlNodePtr before;
+    for (UIWidgetPtr next = placed.back()->getNextWidget(); next && !before; next = next->getNextWidget())
+        before = nodeOf(next);
+    // A node that is not a child (its widget's node stands elsewhere) places nothing: append.
+    const auto positionOfBefore = [&parentNode, &before]() -> size_t {
+        const std::vector<HtmlNodePtr>& children = parentNode->children;
+        const auto it = before ? std::find(children.begin(), children.end(), before) : children.end();
+        if (it == children.end())
+            before.reset();
+        return static_cast<size_t>(it - children.begin());
+    };
+    size_t at = positionOfBefore();
+    for (const UIWidgetPtr& top : placed) {
+        const HtmlNodePtr node = nodeOf(top);
+        // Checked each time: a handler of the edit (a renamed HTML id) may change the children.
+        const std::vector<HtmlNodePtr>& children = parentNode->children;
+        if (!isLive(top) || !node || node->getParent() == parentNode)
+            continue;
+        if (at > children.size() || (at < children.size() ? children[at] != before : static_cast<bool>(before)))
+            at = positionOfBefore();
+        parentNode->insertChild(node, at);
+        if (node->getParent() == parentNode) {
+            linked.push_back(node);
+            ++at;
+        }
+    }
+    return linked;
+}
 
 } // namespace
 
@@ -148,6 +231,10 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
         Running& operator=(const Running&) = delete;
     } running(*this, build);
     UIWidgetPtr lastWidget;
+    // The top-level widgets made under the parent, in order.
+    std::vector<UIWidgetPtr> tops;
+    // The insert index this build set for the next top-level widget, -1 while it set none.
+    int32_t followingIndex = -1;
     std::string scriptText;
     std::string scriptMarkup;
     // Copies: handlers run inside the loop and may edit the very lists walked here.
@@ -173,22 +260,40 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
                 lastWidget = nullptr;
                 if (isLive(parent))
                     lastWidget = buildSubtree(child, parent, build);
+                if (!isLive(lastWidget) || lastWidget->getParent() != parent)
+                    continue;
+                tops.push_back(lastWidget);
+                // Inserted, the top-level widgets stand side by side in their order, not the first
+                // at the position and the others at the end.
+                if (insertMode) {
+                    followingIndex = parent->getChildIndex(lastWidget) + 1;
+                    parent->setInsertIndex(followingIndex);
+                }
             }
         }
     }
-    if (!lastWidget)
+    // Not left for a child some later call makes.
+    if (followingIndex >= 0 && parent->getInsertIndex() == followingIndex)
+        parent->setInsertIndex(-1);
+    if (!lastWidget) {
+        // Unstyled, its nodes still join the document, where a later build's sheets reach them.
+        if (fragment && isLive(parent))
+            linkTopNodes(parent, tops, document->fragmentRoot);
         return nullptr;
+    }
 
     if (!scriptText.empty() && isLive(lastWidget))
         lastWidget->callLuaField("__scriptHtml", moduleName, scriptText, scriptMarkup);
-    // The node goes where its widget went, so the node children keep the order of the widgets.
+    // Every top-level node goes where its widget went: sheets, queries and removals then reach all
+    // of them.
     const uint64_t indexedBeforeLink = HtmlNode::indexedCount();
-    if (fragment && isLive(parent) && isLive(lastWidget))
-        parent->placeChildHtmlNode(lastWidget);
+    std::vector<HtmlNodePtr> linked;
+    if (fragment && isLive(parent))
+        linked = linkTopNodes(parent, tops, document->fragmentRoot);
 
     const std::optional<std::vector<HtmlNodePtr>> fresh =
-        fragment ? newNodesOnly(document->root, std::dynamic_pointer_cast<HtmlNode>(lastWidget->getHtmlNode()),
-                                indexedBeforeLink == indexedAtStart, HtmlNode::indexedCount() - indexedBeforeLink)
+        fragment ? newNodesOnly(document->root, linked, indexedBeforeLink == indexedAtStart,
+                                HtmlNode::indexedCount() - indexedBeforeLink)
                  : std::nullopt;
     const auto applySheet = [&](const css::StyleSheet& sheet) {
         if (fresh)
@@ -219,24 +324,28 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
     return lastWidget;
 }
 
-std::optional<std::vector<HtmlNodePtr>> HtmlManager::newNodesOnly(const HtmlNodePtr& root, const HtmlNodePtr& linked,
+std::optional<std::vector<HtmlNodePtr>> HtmlManager::newNodesOnly(const HtmlNodePtr& root,
+                                                                 const std::vector<HtmlNodePtr>& linked,
                                                                  bool treesKept, uint64_t indexedByLink)
 {
     // A handler that moved nodes before the link may have put one in root's indexes ahead of the
     // others, or into the fragment; an outer build's nodes still wait for their styles.
-    if (!treesKept || m_buildDepth != 1 || !root || !linked || !root->indexesWholeTree())
+    if (!treesKept || m_buildDepth != 1 || !root || linked.empty() || !root->indexesWholeTree())
         return std::nullopt;
-    if (!css::detail::isInsideScope(linked.get(), root.get()))
-        return std::nullopt;
-    // The link entered the linked subtree in root's indexes, and nothing else.
+    // The links entered the linked subtrees in root's indexes, and nothing else.
     uint64_t elements = 0;
-    std::vector<const HtmlNode*> pending{linked.get()};
-    while (!pending.empty()) {
-        const HtmlNode* node = pending.back();
-        pending.pop_back();
-        elements += node->isElement() ? 1 : 0;
-        for (const HtmlNodePtr& child : node->children)
-            pending.push_back(child.get());
+    std::vector<const HtmlNode*> pending;
+    for (const HtmlNodePtr& top : linked) {
+        if (!top || !css::detail::isInsideScope(top.get(), root.get()))
+            return std::nullopt;
+        pending.push_back(top.get());
+        while (!pending.empty()) {
+            const HtmlNode* node = pending.back();
+            pending.pop_back();
+            elements += node->isElement() ? 1 : 0;
+            for (const HtmlNodePtr& child : node->children)
+                pending.push_back(child.get());
+        }
     }
     if (elements != indexedByLink)
         return std::nullopt;
@@ -245,7 +354,14 @@ std::optional<std::vector<HtmlNodePtr>> HtmlManager::newNodesOnly(const HtmlNode
         if (const HtmlNodePtr node = ref.lock(); node && css::detail::isInsideScope(node.get(), root.get()))
             return std::nullopt;
     }
-    return htmlcascade::unstyledNodes(linked);
+    // In the order the links entered them: the subtrees are disjoint, so a rule writes the same
+    // whichever of them it meets first.
+    std::vector<HtmlNodePtr> fresh;
+    for (const HtmlNodePtr& top : linked) {
+        std::vector<HtmlNodePtr> nodes = htmlcascade::unstyledNodes(top);
+        fresh.insert(fresh.end(), std::make_move_iterator(nodes.begin()), std::make_move_iterator(nodes.end()));
+    }
+    return fresh;
 }
 
 void HtmlManager::dropStyledOrGone()

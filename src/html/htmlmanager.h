@@ -65,6 +65,8 @@ public:
     // throws to the caller (the document stays registered when the build had begun).
     uint32_t load(const std::string& moduleName, const std::string& fileName, UIWidgetPtr parent);
     // The widget of the fragment's last top-level node; null for an unknown document or no parent.
+    // Every top-level node that built a widget is linked under the parent's node where its widget
+    // stands; inserted, the top-level widgets take the positions from the parent's insert index on.
     UIWidgetPtr createWidgetFromHTML(std::string html, const UIWidgetPtr& parent, uint32_t documentId);
     void destroy(uint32_t documentId);
     void addGlobalStyle(const std::string& path);
@@ -123,11 +125,12 @@ private:
     // The tree of a document's or fragment's text; one error naming the source when the node limit
     // cut it short.
     HtmlNodePtr readDocument(std::string_view text, const std::string& moduleName, const std::string& source) const;
-    // The nodes a fragment build's sheets can style, when they are the linked node's own subtree
+    // The nodes a fragment build's sheets can style, when they are the linked nodes' own subtrees
     // (htmlcascade::applyStyleSheetToFresh); nothing when anything else in root might take a style or
-    // the build's handlers changed a tree before the link.
-    std::optional<std::vector<HtmlNodePtr>> newNodesOnly(const HtmlNodePtr& root, const HtmlNodePtr& linked,
-                                                         bool treesKept, uint64_t indexedByLink);
+    // the build's handlers changed a tree before the links.
+    std::optional<std::vector<HtmlNodePtr>> newNodesOnly(const HtmlNodePtr& root,
+                                                         const std::vector<HtmlNodePtr>& linked, bool treesKept,
+                                                         uint64_t indexedByLink);
     // After a build: its nodes left unprocessed, which later sheet passes can still style.
     void keepUnstyled(const BuildState& build);
     void dropStyledOrGone();

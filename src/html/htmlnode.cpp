@@ -39,8 +39,11 @@ HtmlNode::~HtmlNode()
                 pending.push_back(std::move(child));
             node->children.clear();
         } else {
-            // It outlives its parent as the top of a subtree listed on this tree's top.
+            // It outlives its parent as the top of a subtree listed on this tree's top, with no
+            // parent and so no siblings either.
             node->m_indexesWholeTree = false;
+            node->prevSibling.reset();
+            node->nextSibling.reset();
         }
     }
 }

@@ -114,6 +114,10 @@ public:
     void insertChild(const HtmlNodePtr& child, size_t index);
     void removeChild(const HtmlNodePtr& child);
     void clear();
+    // Takes every child out at once, each without parent and siblings, and hands them over; their
+    // entries stay in the old top's indexes, which readers skip. For a parsed fragment whose nodes
+    // move into a document: taking them out one by one from the front costs the whole list each time.
+    std::vector<HtmlNodePtr> releaseChildren();
     // Removes the index entries of node's subtree from the root of this node's tree.
     void unindexSubtree(const HtmlNodePtr& node);
     void resetPositions();

@@ -168,15 +168,19 @@ void HtmlNode::insertChild(const HtmlNodePtr& given, size_t index)
     }
     index = std::min(index, children.size());
 
-    if (!children.empty()) {
-        if (index > 0) {
-            child->prevSibling = children[index - 1];
-            children[index - 1]->nextSibling = child;
-        }
-        if (index < children.size()) {
-            child->nextSibling = children[index];
-            children[index]->prevSibling = child;
-        }
+    // Both links, also where there is no neighbour: a node that comes without a live parent (a
+    // fragment's top whose parent went, a subtree whose parent died) still carries its old ones.
+    if (index > 0) {
+        child->prevSibling = children[index - 1];
+        children[index - 1]->nextSibling = child;
+    } else {
+        child->prevSibling.reset();
+    }
+    if (index < children.size()) {
+        child->nextSibling = children[index];
+        children[index]->prevSibling = child;
+    } else {
+        child->nextSibling.reset();
     }
     // A former top (a detached subtree, a parsed fragment) gives its indexes up: its subtree is
     // indexed on the new root below, and indexes live on the topmost node only.
@@ -233,6 +237,22 @@ void HtmlNode::clear()
     m_childPositions.reset();
     childrenChanged();
     resetPositions();
+}
+
+std::vector<HtmlNodePtr> HtmlNode::releaseChildren()
+{
+    std::vector<HtmlNodePtr> released = std::move(children);
+    children.clear();
+    for (const HtmlNodePtr& child : released) {
+        child->parent.reset();
+        child->prevSibling.reset();
+        child->nextSibling.reset();
+        child->m_indexesWholeTree = false;
+    }
+    m_childPositions.reset();
+    childrenChanged();
+    resetPositions();
+    return released;
 }
 
 void HtmlNode::unindexSubtree(const HtmlNodePtr& node)

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "html/htmlnames.h"
 
 namespace {
@@ -103,12 +105,29 @@ private:
         m_pos += 2;
         const std::string name = htmlLowered(readRun(html::isTagNameChar));
         skipPastCloseBracket();
+        // A stray end tag (a typo, one close too many) is dropped: popping down to the root for it
+        // would hang the rest of the page under the root, outside "html", where nothing builds. The
+        // count answers at once, so a run of stray tags over a deep stack costs no walk of it.
+        if (const auto open = m_openTags.find(name); open == m_openTags.end() || open->second == 0)
+            return;
         while (m_open.size() > 1) {
-            const bool matches = current().isElement() && current().tag == name;
-            m_open.pop_back();
+            const bool matches = current().tag == name;
+            popOpen();
             if (matches)
                 break;
         }
+    }
+
+    void pushOpen(HtmlNode* element)
+    {
+        m_open.push_back(element);
+        ++m_openTags[element->tag];
+    }
+
+    void popOpen()
+    {
+        --m_openTags[m_open.back()->tag];
+        m_open.pop_back();
     }
 
     void readStartTag()
@@ -121,7 +140,7 @@ private:
         for (size_t n = 0; n < kMaxImpliedEnds && m_open.size() > 1 && current().isElement() &&
                            html::impliesEndOf(current().tag, name);
              ++n)
-            m_open.pop_back();
+            popOpen();
 
         const bool selfClosing = readAttributes(*node);
         if (selfClosing) {
@@ -131,17 +150,39 @@ private:
         }
 
         if (selfClosing || html::isVoidElement(name)) {
-            appendToCurrent(node);
+            // A sheet linked at the top or in the head goes where the build looks for sheets, with
+            // the style elements, in document order among them.
+            if (name == "link" && (m_open.size() == 1 || (current().tag == "head" && linksStyleSheet(*node))))
+                m_deferred.push_back(std::move(node));
+            else
+                appendToCurrent(node);
         } else if (name == "script" || name == "style") {
             readRawText(*node);
-            if (m_open.size() == 1)
-                appendToCurrent(node);
-            else
-                m_deferred.push_back(std::move(node));
+            // The top-level ones too: the sheets then stand in the order they were written, wherever
+            // that was, and a later one wins over an earlier one as written.
+            m_deferred.push_back(std::move(node));
         } else {
             appendToCurrent(node);
-            m_open.push_back(node.get());
+            pushOpen(node.get());
         }
+    }
+
+    // Only a link of rel "stylesheet" is read as a sheet from the head: the head's other links
+    // (icons, preloads) name files that are no style sheets.
+    static bool linksStyleSheet(const HtmlNode& link)
+    {
+        const std::string rel = htmlLowered(link.getAttr("rel"));
+        size_t i = 0;
+        while (i < rel.size()) {
+            while (i < rel.size() && html::isHtmlSpace(rel[i]))
+                ++i;
+            const size_t start = i;
+            while (i < rel.size() && !html::isHtmlSpace(rel[i]))
+                ++i;
+            if (std::string_view(rel).substr(start, i - start) == "stylesheet")
+                return true;
+        }
+        return false;
     }
 
     // True when the tag ended in "/>"; the position is then on the "/".
@@ -292,7 +333,7 @@ private:
             m_root->indexElement(node);
     }
 
-    // Raw-text elements met below the top level go to the front of the root, in document order.
+    // Raw-text elements and the sheet links go to the front of the root, in document order.
     void hoistDeferred()
     {
         if (m_deferred.empty())
@@ -320,6 +361,8 @@ private:
     HtmlNodePtr m_root;
     // Raw pointers: every open element is already owned by the tree.
     std::vector<HtmlNode*> m_open;
+    // How many elements of each tag the stack holds above the root (entries stay at 0).
+    absl::flat_hash_map<std::string, size_t> m_openTags;
     std::vector<HtmlNodePtr> m_deferred;
     size_t m_nodeLimit;
     size_t m_nodes = 0;

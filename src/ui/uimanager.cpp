@@ -1,6 +1,8 @@
 // Life of the widget system: the root widget from start-up to shut-down.
 #include "ui/uimanager.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 UIManager g_ui;
@@ -76,5 +78,13 @@ void UIManager::onWidgetDestroy(const UIWidgetPtr& widget)
         m_pressedWidget.reset();
     if (m_draggingWidget == widget)
         m_draggingWidget.reset();
+    // The HTML chains hold strong references: a destroyed page would live on in them until the
+    // pointer next meets an HTML widget.
+    if (const auto hovered = std::find(m_hoveredWidgets.begin(), m_hoveredWidgets.end(), widget);
+        hovered != m_hoveredWidgets.end())
+        m_hoveredWidgets.erase(hovered);
+    if (const auto pressed = std::find(m_pressedWidgets.begin(), m_pressedWidgets.end(), widget);
+        pressed != m_pressedWidgets.end())
+        m_pressedWidgets.erase(pressed);
     watchDestroyedWidget(widget);
 }

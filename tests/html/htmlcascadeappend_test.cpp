@@ -166,7 +166,7 @@ r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-
          R"(r.2.0 ul styles{margin-top=1px;}
 r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
-r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
+r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=left;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
 r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
 r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
 r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
@@ -175,7 +175,7 @@ r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-
          R"(r.2.0 ul styles{margin-top=1px;}
 r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
-r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
+r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=left;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
 r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
 r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
 r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
@@ -184,7 +184,7 @@ r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-
          R"(r.2.0 ul styles{margin-top=1px;}
 r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
-r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
+r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=left;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
 r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
 r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
 r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
@@ -396,8 +396,10 @@ r.1.0.4.0 text $hover{color=#505050<r.1.0.4;} styles{color=#101010<r.1.0.4;text-
 r.1.0.5 li $hover{color=#505050;} styles{background-color=#112233;color=#404040!;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
 r.1.0.5.0 span $hover{color=#505050<r.1.0.5;} styles{color=#404040<r.1.0.5;margin-top=1px;opacity=0.25;text-align=right<r.1.0.5;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=right;}
 r.1.0.5.0.0 text $hover{color=#505050<r.1.0.5;} styles{color=#404040<r.1.0.5;text-align=right<r.1.0.5;}
-r.1.0.6 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
-r.1.0.6.0 text $hover{color=#505050<r.1.0.6;} styles{color=#202020<r.1.0.6;text-align=right<r.1.0.6;}
+r.1.0.6 li $hover{color=#505050;} styles{color=#202020;height=7px;margin-top=1px;opacity=0.5;} ^$hover{color=#505050;} ^styles{color=#202020;}
+r.1.0.6.0 text $hover{color=#505050<r.1.0.6;} styles{color=#202020<r.1.0.6;}
+r.1.0.7 li $hover{color=#505050;} styles{color=#101010;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#101010;text-align=right;}
+r.1.0.7.0 text $hover{color=#505050<r.1.0.7;} styles{color=#101010<r.1.0.7;text-align=right<r.1.0.7;}
 )",
      }},
     {"AppendsAfterMovesAndRemovals",
@@ -675,3 +677,69 @@ TEST_F(HtmlCascadeAppendTest, StylesAfterLoadAndEachChangeAreAsRecorded)
 }
 
 } // namespace
+
+namespace {
+
+// The dump's lines of the nodes at the given paths and below them.
+std::string linesBelow(const std::string& dump, const std::vector<std::string>& paths)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < dump.size()) {
+        const size_t end = dump.find('\n', start);
+        const std::string line = dump.substr(start, end - start);
+        start = end == std::string::npos ? dump.size() : end + 1;
+        for (const std::string& path : paths) {
+            if (line.starts_with(path + " ") || line.starts_with(path + ".")) {
+                out += line + "\n";
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(HtmlCascadeAppendTest, RowsOfOneFragmentTakeTheStylesTheSamePageLoadedGivesThem)
+{
+    const std::string page = "<ul id=u><li id=l1>a</li><li id=l2 class=b>b</li><li id=l3>c<span>s</span></li></ul>";
+    const std::vector<std::string> rows = {"<li id=m1 class=a>x<span>s</span></li>", "<li id=m2 class=b>y</li>",
+                                           "<li id=m3><span>z</span><span>w</span></li>", "<li id=m4></li>"};
+    const struct
+    {
+        const char* name;
+        int insertIndex;
+        size_t firstRow;
+    } cases[] = {{"append", -1, 3}, {"insert at 2", 2, 1}, {"prepend", 1, 0}};
+    std::string fragment;
+    for (const std::string& row : rows)
+        fragment += row;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t built = loadText("<style>" + kSheet + "</style><html>" + page + "</html>");
+        append("u", fragment, c.insertIndex)(built, m_parent);
+        const std::string afterBuild = dump(built);
+        g_html.destroy(built);
+
+        const std::vector<std::string> existing = {"<li id=l1>a</li>", "<li id=l2 class=b>b</li>",
+                                                   "<li id=l3>c<span>s</span></li>"};
+        std::string listed;
+        for (size_t i = 0; i <= existing.size(); ++i) {
+            if (i == c.firstRow)
+                listed += fragment;
+            if (i < existing.size())
+                listed += existing[i];
+        }
+        const uint32_t loaded = loadText("<style>" + kSheet + "</style><html><ul id=u>" + listed + "</ul></html>");
+        const std::string afterLoad = dump(loaded);
+        g_html.destroy(loaded);
+
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < rows.size(); ++i)
+            paths.push_back("r.1.0." + std::to_string(c.firstRow + i));
+        const std::string rowsBuilt = linesBelow(afterBuild, paths);
+        EXPECT_NE(rowsBuilt, "");
+        EXPECT_EQ(rowsBuilt, linesBelow(afterLoad, paths));
+    }
+}

@@ -157,6 +157,43 @@ TEST_F(HtmlDocumentTest, LinksReadRelativeToTheModuleFolder)
     }
 }
 
+TEST_F(HtmlDocumentTest, SheetsLinkedInTheHeadApplyInDocumentOrderWithTheOthers)
+{
+    writeModule("m", "a.css", "p { color: #aa0000; opacity: 0.5; width: 1px }");
+    writeModule("m", "b.css", "p { color: #bb0000 }");
+    writeModule("m", "c.css", "p { height: 4px; width: 2px }");
+    // The icon's file does not exist: only a stylesheet link of the head is read.
+    const uint32_t id = loadText("<link href='c.css'><html><head><title>t</title>"
+                                 "<link rel='stylesheet' href='a.css'><style>p { opacity: 0.25; height: 3px }</style>"
+                                 "<link rel='icon' href='missing.png'><link rel='StyleSheet' href='b.css'></head>"
+                                 "<body><p id='p'></p></body></html>");
+    ASSERT_GT(id, 0u);
+    const UIWidgetPtr p = m_parent->recursiveGetChildById("p");
+    ASSERT_TRUE(p);
+    const HtmlNodePtr node = nodeOf(p);
+    const struct
+    {
+        const char* property;
+        const char* value;
+    } expected[] = {
+        {"color", "#bb0000"}, // b.css after a.css
+        {"opacity", "0.25"},  // the style element after a.css
+        {"height", "3px"},    // the style element after c.css, linked before the html element
+        {"width", "1px"},     // a.css after c.css
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(node->getStyle(e.property), e.value) << e.property;
+    EXPECT_EQ(g_html.getDocument(id)->styleSheets.size(), 4u);
+
+    // A fragment's head links count for that build only.
+    const UIWidgetPtr body = p->getParent();
+    const UIWidgetPtr q = g_html.createWidgetFromHTML(
+        "<head><link rel='stylesheet' href='b.css'></head><p id='q'></p>", body, id);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(nodeOf(q)->getStyle("color"), "#bb0000");
+    EXPECT_EQ(g_html.getDocument(id)->styleSheets.size(), 4u);
+}
+
 TEST_F(HtmlDocumentTest, AnUnreadableFileReachesTheScript)
 {
     run(R"(
@@ -208,7 +245,7 @@ TEST_F(HtmlDocumentTest, FragmentsAreTrimmedWrappedAndKeepTheirSheetsToThemselve
     EXPECT_EQ(g_html.createWidgetFromHTML("<p id='none'></p>", nullptr, id), nullptr);
 }
 
-TEST_F(HtmlDocumentTest, InsertIndexPlacesTheFirstWidgetAndLinksTheNodeWhereTheWidgetWent)
+TEST_F(HtmlDocumentTest, InsertIndexPlacesTheTopLevelWidgetsInOrderAndLinksTheNodesWhereTheWidgetsWent)
 {
     const uint32_t id = loadText("<html><div id='host'><p id='x'></p><p id='y'></p><p id='z'></p></div></html>");
     const UIWidgetPtr host = m_parent->getChildById("host");
@@ -220,11 +257,21 @@ TEST_F(HtmlDocumentTest, InsertIndexPlacesTheFirstWidgetAndLinksTheNodeWhereTheW
     EXPECT_EQ(host->getInsertIndex(), -1);
 
     host->setInsertIndex(2);
-    ASSERT_TRUE(g_html.createWidgetFromHTML("<p id='first'></p><p id='second'></p>", host, id));
-    EXPECT_EQ(childIds(host), (std::vector<std::string>{"x", "first", "one", "y", "z", "second"}));
-    // Only the returned widget's node is linked, at the place of its widget.
-    EXPECT_EQ(nodeOf(host)->children.back()->getAttr("id"), "second");
-    EXPECT_EQ(nodeOf(m_parent->recursiveGetChildById("first"))->getParent(), nullptr);
+    const UIWidgetPtr second = g_html.createWidgetFromHTML("<p id='first'></p><p id='second'></p>", host, id);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->getId(), "second");
+    EXPECT_EQ(childIds(host), (std::vector<std::string>{"x", "first", "second", "one", "y", "z"}));
+    EXPECT_EQ(nodeOf(host)->children[1]->getAttr("id"), "first");
+    EXPECT_EQ(nodeOf(host)->children[2]->getAttr("id"), "second");
+    EXPECT_EQ(host->getInsertIndex(), -1);
+    EXPECT_TRUE(htmltest::nodesFollowWidgets(m_parent));
+
+    // A last top-level node that builds nothing leaves no insert index behind for a later child, and
+    // the nodes of those that built widgets still join the document.
+    host->setInsertIndex(1);
+    EXPECT_EQ(g_html.createWidgetFromHTML("<p id='lead'></p><!-- none -->", host, id), nullptr);
+    EXPECT_EQ(childIds(host).front(), "lead");
+    EXPECT_EQ(nodeOf(host)->children.front()->getAttr("id"), "lead");
     EXPECT_EQ(host->getInsertIndex(), -1);
     EXPECT_TRUE(htmltest::nodesFollowWidgets(m_parent));
 

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "html/htmlbuildfixture.h"
 #include "html/htmldom.h"
+#include "htmltrees.h"
 #include "support/logmark.h"
 
 namespace {
@@ -243,4 +245,229 @@ TEST_F(HtmlDomTest, ScriptMisuseGivesNilZeroOrEmptyNeverACrash)
         EXPECT_TRUE(outcome == "empty" || outcome == "error") << call << ": " << outcome;
     }
     EXPECT_TRUE(treeIsConsistent(m_parent));
+}
+
+namespace {
+
+constexpr const char* kThreeRows = "<li id='a' class='row'>a</li><li id='b' class='row'>b</li><li id='c' class='row'>c</li>";
+
+class HtmlFragmentRowsTest : public HtmlBuildTest
+{
+protected:
+    static std::vector<std::string> nodeIds(const UIWidgetPtr& widget)
+    {
+        std::vector<std::string> ids;
+        for (const HtmlNodePtr& child : nodeOf(widget)->children)
+            ids.push_back(child->getAttr("id"));
+        return ids;
+    }
+
+    static std::vector<std::string> ids(const std::vector<UIWidgetPtr>& widgets)
+    {
+        std::vector<std::string> result;
+        for (const UIWidgetPtr& widget : widgets)
+            result.push_back(widget->getId());
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(HtmlFragmentRowsTest, EveryTopLevelNodeIsLinkedStyledFoundAndRemoved)
+{
+    using Build = std::function<UIWidgetPtr(const UIWidgetPtr& list, uint32_t id)>;
+    const struct
+    {
+        const char* name;
+        Build build;
+        std::vector<std::string> children;
+    } cases[] = {
+        {"append", [](const UIWidgetPtr& list, uint32_t) { return htmldom::append(list.get(), kThreeRows); },
+         {"one", "two", "a", "b", "c"}},
+        {"insert at 2", [](const UIWidgetPtr& list, uint32_t) { return htmldom::insert(list.get(), 2, kThreeRows); },
+         {"one", "a", "b", "c", "two"}},
+        {"prepend", [](const UIWidgetPtr& list, uint32_t) { return htmldom::prepend(list.get(), kThreeRows); },
+         {"a", "b", "c", "one", "two"}},
+        {"insert past the end",
+         [](const UIWidgetPtr& list, uint32_t) { return htmldom::insert(list.get(), 9, kThreeRows); },
+         {"one", "two", "a", "b", "c"}},
+        {"insert at 0 appends",
+         [](const UIWidgetPtr& list, uint32_t) { return htmldom::insert(list.get(), 0, kThreeRows); },
+         {"one", "two", "a", "b", "c"}},
+        {"html", [](const UIWidgetPtr& list, uint32_t) { return htmldom::html(list.get(), kThreeRows); },
+         {"a", "b", "c"}},
+        {"createWidgetFromHTML",
+         [](const UIWidgetPtr& list, uint32_t id) { return g_html.createWidgetFromHTML(kThreeRows, list, id); },
+         {"one", "two", "a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t id = loadText("<style>.row { color: #ff0000 } li + .row { opacity: 0.5 }</style>"
+                                     "<html><ul id='list'><li id='one'></li><li id='two'></li></ul></html>");
+        const UIWidgetPtr list = m_parent->getChildById("list");
+        ASSERT_TRUE(list);
+        const UIWidgetPtr made = c.build(list, id);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->getId(), "c") << "the last top-level widget";
+        EXPECT_EQ(childIds(list), c.children);
+        EXPECT_EQ(nodeIds(list), c.children);
+        EXPECT_EQ(list->getInsertIndex(), -1);
+        EXPECT_TRUE(nodesFollowWidgets(m_parent));
+        EXPECT_EQ(htmltest::checkTree(nodeOf(list)->getRoot()), "");
+        for (const char* row : {"a", "b", "c"}) {
+            const HtmlNodePtr node = nodeOf(list->getChildById(row));
+            EXPECT_EQ(node->getParent(), nodeOf(list)) << row;
+            EXPECT_TRUE(node->processed) << row;
+            EXPECT_EQ(node->getStyle("color"), "#ff0000") << row;
+            const bool first = c.children.front() == row;
+            EXPECT_EQ(node->getStyle("opacity"), first ? "" : "0.5") << row;
+        }
+        // Candidate order: the rows entered the class index in the fragment's order.
+        EXPECT_EQ(ids(htmldom::querySelectorAll(list.get(), ".row")), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(htmldom::remove(list.get(), ".row"), 3u);
+        std::vector<std::string> left = c.children;
+        std::erase_if(left, [](const std::string& child) { return child.size() == 1; });
+        EXPECT_EQ(childIds(list), left);
+        EXPECT_EQ(nodeIds(list), left);
+        g_html.destroy(id);
+    }
+}
+
+TEST_F(HtmlFragmentRowsTest, RowsOfOneFragmentMovedMatchOnlyTheirNewNeighbours)
+{
+    const uint32_t id = loadText("<style>.one + li span { color: #00ff00 }</style><html><ul id='list'></ul></html>");
+    const UIWidgetPtr list = m_parent->getChildById("list");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(htmldom::append(list.get(), "<li id='r1' class='one'>1</li><li id='r2'>2</li><li id='r3'>3</li>"));
+    const UIWidgetPtr two = list->getChildById("r2");
+    list->moveChildToIndex(two, 1);
+    EXPECT_EQ(childIds(list), (std::vector<std::string>{"r2", "r1", "r3"}));
+    EXPECT_EQ(nodeIds(list), (std::vector<std::string>{"r2", "r1", "r3"}));
+    EXPECT_EQ(htmltest::checkTree(nodeOf(list)->getRoot()), "");
+    EXPECT_EQ(ids(htmldom::querySelectorAll(list.get(), ".one + li")), (std::vector<std::string>{"r3"}));
+    const UIWidgetPtr inTwo = htmldom::append(two.get(), "<span id='s2'>x</span>");
+    const UIWidgetPtr inThree = htmldom::append(list->getChildById("r3").get(), "<span id='s3'>y</span>");
+    ASSERT_TRUE(inTwo && inThree);
+    EXPECT_EQ(nodeOf(inTwo)->getStyle("color"), "");
+    EXPECT_EQ(nodeOf(inThree)->getStyle("color"), "#00ff00");
+    g_html.destroy(id);
+}
+
+TEST_F(HtmlFragmentRowsTest, ScriptsSeeEveryRowOfOneAppend)
+{
+    loadText("<html><ul id='list'><li id='one'></li></ul></html>");
+    run(R"(
+        local list = parent:getChildById('list')
+        local rows = ''
+        for i = 1, 2000 do rows = rows .. '<li class="r">' .. i .. '</li>' end
+        r = {}
+        r.made = list:append(rows) ~= nil
+        r.found = #list:querySelectorAll('.r')
+        r.removed = list:remove('li')
+        r.left = list:getChildCount()
+    )");
+    EXPECT_TRUE(eval<bool>("r.made"));
+    EXPECT_EQ(eval<int>("r.found"), 2000);
+    EXPECT_EQ(eval<int>("r.removed"), 2001);
+    EXPECT_EQ(eval<int>("r.left"), 0);
+}
+
+TEST_F(HtmlFragmentRowsTest, HandlersThatMoveOrDestroyRowsBeforeTheLinksLeaveEveryNodeWithItsWidget)
+{
+    const struct
+    {
+        const char* name;
+        const char* handler;
+        std::vector<std::string> children;
+    } cases[] = {
+        {"a row destroyed, the last moved to the front",
+         "local list = self:getParent() list:getChildById('b'):destroy() list:moveChildToIndex(self, 1)",
+         {"c", "one", "two", "a"}},
+        {"the first row moved to the end", "local list = self:getParent() list:moveChildToIndex(list:getChildById('a'), 5)",
+         {"one", "two", "b", "c", "a"}},
+        {"a row taken to another parent", "parent:addChild(self:getParent():getChildById('b'))", {"one", "two", "a", "c"}},
+        {"the list destroyed", "self:getParent():destroy()", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t id = loadText("<style>.row { color: #ff0000 }</style>"
+                                     "<html><ul id='list'><li id='one'></li><li id='two'></li></ul></html>");
+        const UIWidgetPtr list = m_parent->getChildById("list");
+        ASSERT_TRUE(list);
+        run(std::string("function UIWidget:__scriptHtml() ") + c.handler + " end");
+        htmldom::append(list.get(), std::string("<script>x()</script>") + kThreeRows);
+        run("UIWidget.__scriptHtml = nil");
+        EXPECT_TRUE(nodesFollowWidgets(m_parent));
+        EXPECT_TRUE(treeIsConsistent(m_parent));
+        if (!list->isDestroyed()) {
+            EXPECT_EQ(childIds(list), c.children);
+            EXPECT_EQ(nodeIds(list), c.children);
+            EXPECT_EQ(htmltest::checkTree(nodeOf(list)->getRoot()), "");
+            for (const UIWidgetPtr& row : list->getChildren())
+                if (row->getId().size() == 1)
+                    EXPECT_EQ(nodeOf(row)->getStyle("color"), "#ff0000") << row->getId();
+        } else {
+            EXPECT_TRUE(c.children.empty());
+        }
+        g_html.destroy(id);
+        m_parent->destroyChildren();
+    }
+}
+
+namespace {
+
+// Every HTML child widget's node stands under its widget's node, below top.
+std::string unlinkedNode(const UIWidgetPtr& top)
+{
+    std::vector<UIWidgetPtr> pending{top};
+    while (!pending.empty()) {
+        const UIWidgetPtr widget = pending.back();
+        pending.pop_back();
+        const auto node = std::dynamic_pointer_cast<HtmlNode>(widget->getHtmlNode());
+        for (const UIWidgetPtr& child : widget->getChildren()) {
+            pending.push_back(child);
+            const auto childNode = std::dynamic_pointer_cast<HtmlNode>(child->getHtmlNode());
+            if (node && childNode && childNode->getParent() != node)
+                return "the node of '" + child->getId() + "' is not under the node of '" + widget->getId() + "'";
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(HtmlFragmentRowsTest, RandomFragmentsOfManyTopLevelNodesAllJoinTheDocumentInWidgetOrder)
+{
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const uint32_t id = loadText("<style>div, span { color: #ff0000 } * + b { opacity: 0.5 }</style>"
+                                     "<html><div id='host'><p id='p1'></p><p id='p2'></p></div></html>");
+        const UIWidgetPtr host = m_parent->getChildById("host");
+        ASSERT_TRUE(host);
+        htmltest::RandomTrees trees(seed);
+        std::mt19937 random(seed);
+        for (int step = 0; step < 8; ++step) {
+            const std::string fragment = htmltest::writeHtml(trees.document(10));
+            const int count = host->getChildCount();
+            switch (random() % 5) {
+            case 0:
+                htmldom::html(host.get(), fragment);
+                break;
+            case 1:
+                htmldom::insert(host.get(), static_cast<int32_t>(random() % (count + 3)) - 1, fragment);
+                break;
+            case 2:
+                htmldom::remove(host.get(), random() % 2 ? "span" : "b, em");
+                break;
+            default:
+                htmldom::append(host.get(), fragment);
+                break;
+            }
+            ASSERT_EQ(unlinkedNode(m_parent), "") << "step " << step << ": " << fragment;
+            ASSERT_TRUE(nodesFollowWidgets(m_parent)) << "step " << step << ": " << fragment;
+            ASSERT_EQ(htmltest::checkTree(nodeOf(host)->getRoot()), "") << "step " << step;
+        }
+        g_html.destroy(id);
+        m_parent->destroyChildren();
+    }
 }

@@ -524,3 +524,48 @@ TEST(HtmlNode, OnlyATopThatListedItsWholeTreeSaysSo)
     EXPECT_FALSE(c->indexesWholeTree()) << "left by its parent";
     EXPECT_FALSE(d->indexesWholeTree());
 }
+
+TEST(HtmlNode, SiblingLinksFollowTheChildrenAfterTheirParentDied)
+{
+    // Rows that outlive their parent, as a fragment's rows held by their widgets do.
+    const HtmlNodePtr root = HtmlParser::parse("<ul id=list><li id=x></li></ul>");
+    const HtmlNodePtr list = root->getElementById("list");
+    const HtmlNodePtr one = element("li", "one");
+    const HtmlNodePtr two = element("li", "two");
+    const HtmlNodePtr three = element("li", "three");
+    std::weak_ptr<HtmlNode> gone;
+    {
+        const HtmlNodePtr dying = element("ol");
+        for (const HtmlNodePtr& row : {one, two, three})
+            dying->appendChild(row);
+        gone = dying;
+    }
+    ASSERT_TRUE(gone.expired());
+    for (const HtmlNodePtr& row : {one, two, three}) {
+        EXPECT_TRUE(row->prevSibling.expired()) << row->getAttr("id");
+        EXPECT_TRUE(row->nextSibling.expired()) << row->getAttr("id");
+    }
+
+    struct Case
+    {
+        const char* name;
+        HtmlNodePtr parent;
+        HtmlNodePtr child;
+        size_t index;
+    };
+    const HtmlNodePtr empty = element("div");
+    const Case cases[] = {
+        {"inserted first", list, two, 0},
+        {"appended", list, three, 99},
+        {"into an empty parent", empty, one, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.parent->insertChildAt(c.child, c.index);
+        EXPECT_EQ(checkTree(c.parent->getRoot()), "");
+    }
+    EXPECT_EQ(childIds(*list), "twoxthree");
+    // Only a row of this list stands before another one of it.
+    EXPECT_TRUE(root->querySelectorAll("#one + li, #two + li:not(#x), li + #two").empty());
+    EXPECT_EQ(idsOf(root->querySelectorAll("#two + li, #x + li")), "x three");
+}

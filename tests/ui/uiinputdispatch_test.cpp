@@ -2,13 +2,16 @@
 // drags and drops, the wheel and the hover, with script handlers recording what they got.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "core/clock.h"
 #include "platform/inputevent.h"
 #include "platform/platformwindow.h"
+#include "ui/stubhtmlnode.h"
 #include "ui/uimanager.h"
 #include "ui/uitest.h"
 
@@ -438,4 +441,36 @@ TEST_F(DispatchTest, AWidgetDestroyedByAHandlerEndsTheWalkSafely)
     moveTo(20, 20);
     send(Fw::InputEventType::MouseWheel, {20, 20});
     EXPECT_EQ(g_ui.getPressedWidget(), nullptr);
+}
+
+TEST_F(DispatchTest, ADestroyedHtmlPageLeavesTheHoverAndPressChainsAtOnce)
+{
+    run(R"(
+        make('page', root, 0, 0, 100, 100)
+        make('row', page, 10, 10, 50, 20)
+    )");
+    std::weak_ptr<UIWidget> page = eval<UIWidgetPtr>("page");
+    std::weak_ptr<UIWidget> row = eval<UIWidgetPtr>("row");
+    page.lock()->setHtmlNode(StubHtmlNode::create());
+    row.lock()->setHtmlNode(StubHtmlNode::create());
+    moveTo(20, 15);
+    poll();
+    press(20, 15);
+    const auto holds = [](const UIWidgetList& list, const std::weak_ptr<UIWidget>& widget) {
+        return std::find(list.begin(), list.end(), widget.lock()) != list.end();
+    };
+    ASSERT_TRUE(holds(g_ui.getHoveredWidgets(), row) && holds(g_ui.getHoveredWidgets(), page));
+    ASSERT_TRUE(holds(g_ui.getPressedWidgets(), row));
+
+    run("page:destroy() page = nil row = nil");
+    for (const UIWidgetList* list : {&g_ui.getHoveredWidgets(), &g_ui.getPressedWidgets()})
+        for (const UIWidgetPtr& widget : *list)
+            EXPECT_FALSE(widget->isDestroyed()) << widget->getId();
+    // Nothing else holds them: they are gone before the pointer moves again.
+    run("collectgarbage() collectgarbage()");
+    EXPECT_TRUE(row.expired());
+    EXPECT_TRUE(page.expired());
+    clearLog();
+    release(20, 15);
+    EXPECT_EQ(logOf("click"), "");
 }

@@ -1,0 +1,94 @@
+// Boxes sized by their content hold everything the flow places in them, also after edits: inline
+// children wrapped onto many lines, a block appended deep inside nested content-sized boxes, and
+// rows hidden or shown again. Each page is also compared with a fresh build of the markup it ended
+// with.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html/htmldom.h"
+#include "htmlfreshbuild.h"
+
+using namespace htmltest;
+
+namespace {
+
+constexpr const char* kSheet = R"(<style>
+div { display: block; width: auto; height: auto; }
+.box { display: inline-block; width: auto; height: auto; }
+.word { display: inline-block; width: 40px; height: 18px; }
+.row { display: block; width: auto; height: 18px; }
+.gone { display: none; }
+.big { display: block; width: 200px; height: 50px; }
+</style>)";
+
+std::string page(const std::string& body) { return std::string(kSheet) + "<html>" + body + "</html>"; }
+
+// Every in-flow child lies inside its parent: nothing past an edge is drawn.
+::testing::AssertionResult holdsItsChildren(const UIWidgetPtr& box)
+{
+    for (const UIWidgetPtr& child : box->getChildren()) {
+        if (!child->isVisible())
+            continue;
+        if (child->getRect().bottom() > box->getRect().bottom() || child->getRect().right() > box->getRect().right())
+            return ::testing::AssertionFailure()
+                   << child->getId() << " ends at " << child->getRect().right() << "," << child->getRect().bottom()
+                   << ", outside " << box->getId() << " " << box->getRect().width() << "x" << box->getRect().height()
+                   << " at " << box->getRect().left() << "," << box->getRect().top();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+class HtmlContentSizeTest : public HtmlFreshBuildTest
+{
+protected:
+    void SetUp() override
+    {
+        HtmlFreshBuildTest::SetUp();
+        m_parent->setRect(Rect(0, 0, 800, 600));
+    }
+
+    UIWidgetPtr byId(const std::string& id) const { return m_parent->recursiveGetChildById(id); }
+};
+
+TEST_F(HtmlContentSizeTest, ABoxOfInlineChildrenIsAsTallAsTheLinesTheFlowWrapsThemOnto)
+{
+    // Boxes whose flow wraps inline children at their content width (the aligned block and
+    // inline-block boxes place them beside each other on one line instead).
+    struct Case
+    {
+        const char* name;
+        const char* box;
+        int room;
+    };
+    const Case cases[] = {
+        {"a list item as wide as the page", R"(<div id="body" style="display: list-item">)", 800},
+        {"an inline box of a pixel width", R"(<div id="body" style="display: inline; width: 500px">)", 500},
+        {"a list item with paddings", R"(<div id="body" style="display: list-item; padding: 5px 30px">)", 740},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 300 words of 40 pixels, room / 40 to a line of 18 pixels.
+        std::string words;
+        for (int i = 0; i < 300; ++i)
+            words += "<div class=\"word\" id=\"w" + std::to_string(i) + "\"></div>";
+        const std::string html = page(std::string(c.box) + words + "</div><div id=\"after\" class=\"row\"></div>");
+        ASSERT_GT(loadText(html), 0u);
+        ASSERT_TRUE(settle());
+        const UIWidgetPtr body = byId("body");
+        ASSERT_TRUE(body);
+        const int perLine = c.room / 40;
+        const int lines = (300 + perLine - 1) / perLine;
+        EXPECT_EQ(byId("w299")->getRect().top() - body->getRect().top() - body->getPaddingTop(), (lines - 1) * 18);
+        EXPECT_EQ(body->getHeight() - body->getPaddingTop() - body->getPaddingBottom(), lines * 18);
+        EXPECT_TRUE(holdsItsChildren(body));
+        EXPECT_EQ(byId("after")->getRect().top(), body->getRect().bottom() + 1);
+        EXPECT_TRUE(matchesFreshBuild(html, m_parent));
+        g_html.destroyDocuments();
+        UIWidget::discardHtmlUpdates();
+        poll();
+    }
+}

@@ -92,3 +92,32 @@ TEST_F(HtmlContentSizeTest, ABoxOfInlineChildrenIsAsTallAsTheLinesTheFlowWrapsTh
         poll();
     }
 }
+
+TEST_F(HtmlContentSizeTest, EveryContentSizedAncestorGrowsForAnAppendedBlock)
+{
+    const std::string before = R"(<div id="outer" class="box"><div id="inner" class="box"><div id="leaf" class="box">)"
+                               R"(<div class="word"></div></div></div></div>)";
+    ASSERT_GT(loadText(page(before)), 0u);
+    ASSERT_TRUE(settle());
+    const UIWidgetPtr outer = byId("outer"), inner = byId("inner"), leaf = byId("leaf");
+    ASSERT_TRUE(outer && inner && leaf);
+    EXPECT_EQ(leaf->getWidth(), 40);
+
+    // Appended to the innermost, the middle and the outermost box in turn.
+    const std::string big = R"(<div class="big"></div>)";
+    ASSERT_TRUE(htmldom::append(leaf.get(), big));
+    ASSERT_TRUE(settle());
+    for (const UIWidgetPtr& box : {leaf, inner, outer}) {
+        SCOPED_TRACE(box->getId());
+        EXPECT_EQ(box->getWidth(), 200);
+        EXPECT_EQ(box->getHeight(), 18 + 50);
+        EXPECT_TRUE(holdsItsChildren(box));
+    }
+    ASSERT_TRUE(htmldom::append(inner.get(), big));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(inner->getHeight(), 18 + 50 + 50);
+    EXPECT_EQ(outer->getHeight(), 18 + 50 + 50);
+    const std::string after = R"(<div id="outer" class="box"><div id="inner" class="box"><div id="leaf" class="box">)"
+                              R"(<div class="word"></div><div class="big"></div></div><div class="big"></div></div></div>)";
+    EXPECT_TRUE(matchesFreshBuild(page(after), m_parent));
+}

@@ -2,7 +2,8 @@
 // operations, size or display changes, appends and removals) must lay out exactly as the markup it
 // ended with does when that markup is loaded anew. The helper loads the markup into a second parent
 // of the same rectangle, settles both passes and compares every widget below the two parents: the
-// same tree shape and, for each widget, the same rectangle relative to its parent's top-left corner.
+// same tree shape and, for each visible widget, the same rectangle relative to the top-left corner
+// of its compared parent; a hidden widget is compared by its visibility alone.
 //
 // Widget ids are not compared (a build numbers its generated ids on from the last one); the path of
 // tags and child positions names a widget in the failure text.
@@ -54,13 +55,18 @@ inline ::testing::AssertionResult sameLayoutBelow(const UIWidgetPtr& edited, con
         pending.pop_back();
         if (step.a != edited) {
             ++compared;
+            if (step.a->isVisible() != step.b->isVisible()) {
+                faults.push_back(layoutPath(step.path) + ": visible " + std::to_string(step.a->isVisible()) +
+                                 ", fresh " + std::to_string(step.b->isVisible()));
+                continue;
+            }
+            // Nothing of a hidden subtree is drawn, and the flow leaves it where it was.
+            if (!step.a->isVisible())
+                continue;
             const std::string a = describeRect(step.a->getRect(), editedOrigin);
             const std::string b = describeRect(step.b->getRect(), freshOrigin);
             if (a != b)
                 faults.push_back(layoutPath(step.path) + ": edited " + a + ", fresh " + b);
-            if (step.a->isVisible() != step.b->isVisible())
-                faults.push_back(layoutPath(step.path) + ": visible " + std::to_string(step.a->isVisible()) +
-                                 " against " + std::to_string(step.b->isVisible()));
         }
         const UIWidgetList& ca = step.a->getChildren();
         const UIWidgetList& cb = step.b->getChildren();

@@ -180,6 +180,10 @@ void UIWidget::measureHtmlContent(int& width, int& height)
     for (const UIWidgetPtr& child : children) {
         if (child->m_floatType != 0 || child->m_positionType == PositionType::Absolute)
             continue;
+        // The flow places neither a hidden box nor one outside the HTML layout; counted here, a
+        // hidden row would keep its place in the height of a list whose rows move up past it.
+        if (child->m_display == DisplayType::None || !child->m_inHtmlLayout)
+            continue;
         if (isTextNode(child->m_htmlNode))
             child->updateHtmlGeometry();
         const int cw = child->m_rect.width();

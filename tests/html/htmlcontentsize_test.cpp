@@ -21,6 +21,7 @@ div { display: block; width: auto; height: auto; }
 .row { display: block; width: auto; height: 18px; }
 .gone { display: none; }
 .big { display: block; width: 200px; height: 50px; }
+.narrow { width: 40px; }
 </style>)";
 
 std::string page(const std::string& body) { return std::string(kSheet) + "<html>" + body + "</html>"; }
@@ -120,4 +121,66 @@ TEST_F(HtmlContentSizeTest, EveryContentSizedAncestorGrowsForAnAppendedBlock)
     const std::string after = R"(<div id="outer" class="box"><div id="inner" class="box"><div id="leaf" class="box">)"
                               R"(<div class="word"></div><div class="big"></div></div><div class="big"></div></div></div>)";
     EXPECT_TRUE(matchesFreshBuild(page(after), m_parent));
+}
+
+TEST_F(HtmlContentSizeTest, AListShrinksAndGrowsWithTheRowsItHidesAndShows)
+{
+    for (const int rows : {100, 1000}) {
+        SCOPED_TRACE(rows);
+        std::string list;
+        for (int i = 0; i < rows; ++i)
+            list += "<div class=\"row\" id=\"r" + std::to_string(i) + "\"></div>";
+        ASSERT_GT(loadText(page("<div id=\"list\">" + list + "</div><div id=\"after\" class=\"row\"></div>")), 0u);
+        ASSERT_TRUE(settle());
+        const UIWidgetPtr listBox = byId("list");
+        ASSERT_TRUE(listBox);
+        EXPECT_EQ(listBox->getHeight(), rows * 18);
+
+        for (int i = 1; i < rows; i += 2)
+            byId("r" + std::to_string(i))->setDisplay(DisplayType::None);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(byId("r" + std::to_string(rows - 2))->getRect().top() - listBox->getRect().top(), (rows / 2 - 1) * 18);
+        EXPECT_EQ(listBox->getHeight(), rows / 2 * 18);
+        EXPECT_EQ(byId("after")->getRect().top(), listBox->getRect().bottom() + 1);
+        std::string hidden;
+        for (int i = 0; i < rows; ++i)
+            hidden += "<div class=\"row" + std::string(i % 2 ? " gone" : "") + "\" id=\"r" + std::to_string(i) + "\"></div>";
+        EXPECT_TRUE(matchesFreshBuild(page("<div id=\"list\">" + hidden + "</div><div id=\"after\" class=\"row\"></div>"),
+                                      m_parent));
+
+        // Shown again as inline boxes of 40 pixels: each stands between two rows on a line of its own.
+        for (int i = 1; i < rows; i += 2) {
+            const UIWidgetPtr row = byId("r" + std::to_string(i));
+            row->setWidth("40px");
+            row->setDisplay(DisplayType::InlineBlock);
+        }
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(holdsItsChildren(listBox));
+        EXPECT_EQ(byId("after")->getRect().top(), listBox->getRect().bottom() + 1);
+        EXPECT_EQ(listBox->getHeight(), rows * 18);
+
+        g_html.destroyDocuments();
+        UIWidget::discardHtmlUpdates();
+        poll();
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST_F(HtmlContentSizeTest, AListMeasuresRowsAgainWhenTheyChangeToInlineBoxes)
+{
+    const std::string rows = R"(<div class="row narrow" id="r0"></div><div class="row narrow" id="r1"></div>)"
+                             R"(<div class="row narrow" id="r2"></div><div class="row narrow" id="r3"></div>)";
+    ASSERT_GT(loadText(page("<div id=\"list\">" + rows + "</div><div id=\"after\" class=\"row\"></div>")), 0u);
+    ASSERT_TRUE(settle());
+    const UIWidgetPtr list = byId("list");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->getHeight(), 4 * 18);
+    // The two middle rows share one line once they are inline boxes.
+    byId("r1")->setDisplay(DisplayType::InlineBlock);
+    byId("r2")->setDisplay(DisplayType::InlineBlock);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(byId("r2")->getRect().top(), byId("r1")->getRect().top());
+    EXPECT_EQ(list->getHeight(), 3 * 18);
+    EXPECT_EQ(byId("after")->getRect().top(), list->getRect().bottom() + 1);
 }

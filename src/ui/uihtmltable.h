@@ -74,5 +74,11 @@ void noteTablePartResized(const UIWidget& part);
 bool tableLayoutIsCurrent(const UIWidget& table);
 // After the table's layout and column pass: what they wrote is current.
 void stampTableLayout(const UIWidget& table);
+// An edit below the table: a part added, removed or moved, a size, display or text changed. The
+// table's next geometry pass measures all its parts anew, as a fresh build of the same markup does,
+// instead of reading the sizes its last layout wrote.
+void noteTableEdited(const UIWidget& table);
+// True once after noteTableEdited: the caller measures the parts anew.
+bool takeTableEdit(const UIWidget& table);
 // How many table layouts have run since start (a figure for tests and benchmarks).
 uint64_t tableLayoutsRun();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/stringutils.h"
@@ -107,6 +108,9 @@ struct TableStamps
 
 TableStamps g_tableStamps;
 uint64_t g_tableLayoutsRun = 0;
+// Tables edited since their last geometry pass. An address whose table is gone may be taken by a
+// new one, which then measures its parts once more than it needs to.
+std::unordered_set<const UIWidget*> g_editedTables;
 
 // The table whose layout reads this part: itself for a table, else its nearest table ancestor.
 const UIWidget* tableOf(const UIWidget& part)
@@ -140,6 +144,10 @@ void stampTableLayout(const UIWidget& table)
     stamp.laidOut = true;
     stamp.laidOutAt = stamp.changes;
 }
+
+void noteTableEdited(const UIWidget& table) { g_editedTables.insert(&table); }
+
+bool takeTableEdit(const UIWidget& table) { return g_editedTables.erase(&table) > 0; }
 
 uint64_t tableLayoutsRun() { return g_tableLayoutsRun; }
 

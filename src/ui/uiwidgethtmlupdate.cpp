@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/eventdispatcher.h"
+#include "ui/uihtmltable.h"
 #include "ui/uimanager.h"
 
 namespace {
@@ -155,6 +156,10 @@ void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
     if (!walking) {
         std::vector<std::pair<UIWidgetPtr, Axis>> contentSized;
         for (UIWidgetPtr ancestor = static_self_cast(); ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
+            if (ancestor->m_display == DisplayType::Table) {
+                noteTableEdited(*ancestor);
+                ancestor->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+            }
             if (ancestor->m_widthSpec.mode == SizeMode::FitContent)
                 contentSized.emplace_back(ancestor, Axis::Width);
             if (ancestor->m_heightSpec.mode == SizeMode::FitContent)

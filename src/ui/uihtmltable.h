@@ -78,6 +78,9 @@ void stampTableLayout(const UIWidget& table);
 // table's next geometry pass measures all its parts anew, as a fresh build of the same markup does,
 // instead of reading the sizes its last layout wrote.
 void noteTableEdited(const UIWidget& table);
+// A padding or margin of a table or a part changed: an edit of its table, which its layout's stamp
+// does not outlast.
+void noteTablePartRestyled(UIWidget& part);
 // True once after noteTableEdited: the caller measures the parts anew.
 bool takeTableEdit(const UIWidget& table);
 // How many table layouts have run since start (a figure for tests and benchmarks).

@@ -149,6 +149,20 @@ void noteTableEdited(const UIWidget& table) { g_editedTables.insert(&table); }
 
 bool takeTableEdit(const UIWidget& table) { return g_editedTables.erase(&table) > 0; }
 
+void noteTablePartRestyled(UIWidget& part)
+{
+    if (part.getDisplay() < DisplayType::Table || part.getDisplay() > DisplayType::TableCaption || !part.isOnHtml())
+        return;
+    UIWidget* table = &part;
+    while (table && table->getDisplay() != DisplayType::Table)
+        table = table->getParent().get();
+    if (!table || table->isDestroyed())
+        return;
+    noteTablePartResized(part);
+    noteTableEdited(*table);
+    table->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
+}
+
 uint64_t tableLayoutsRun() { return g_tableLayoutsRun; }
 
 uint64_t readSpanAttribute(uint64_t limit, const UIWidget& widget, std::string_view name, std::string_view fallback)

@@ -31,6 +31,7 @@ struct CellModel
     int width = -1; // px; -1: auto
     int colspan = 1;
     int rowspan = 1;
+    int paddingLeft = 0;
 };
 
 struct RowModel
@@ -62,8 +63,13 @@ public:
             html += " colspan=\"" + std::to_string(cell.colspan) + "\"";
         if (cell.rowspan > 1)
             html += " rowspan=\"" + std::to_string(cell.rowspan) + "\"";
+        std::string style;
         if (cell.width >= 0)
-            html += " style=\"width: " + std::to_string(cell.width) + "px\"";
+            style += "width: " + std::to_string(cell.width) + "px; ";
+        if (cell.paddingLeft > 0)
+            style += "padding-left: " + std::to_string(cell.paddingLeft) + "px; ";
+        if (!style.empty())
+            html += " style=\"" + style.substr(0, style.size() - 2) + "\"";
         return html + ">" + content(cell) + "</td>";
     }
 
@@ -140,6 +146,34 @@ public:
         }
     }
 
+    // A cell whose first resize in the pass edits a cell (itself or another): its width, or the
+    // content of the other one, or its padding. The script runs once, and the model holds the markup it leads to.
+    std::string armResizeHandler(std::string& watchedId, std::string& editedId)
+    {
+        CellModel& watched = anyCell();
+        CellModel& edited = anyCell();
+        watchedId = "c" + std::to_string(watched.id);
+        editedId = "c" + std::to_string(edited.id);
+        std::string action;
+        const int kind = pick(3);
+        if (kind == 2) {
+            edited.paddingLeft = 1 + pick(20);
+            action = "edited:setPaddingLeft(" + std::to_string(edited.paddingLeft) + ")";
+        } else if (kind == 0) {
+            edited.width = 5 + pick(80);
+            action = "edited:setWidth('" + std::to_string(edited.width) + "px')";
+        } else {
+            edited.contentWidth = 1 + pick(60);
+            edited.contentHeight = 1 + pick(30);
+            action = "edited:html('" + content(edited) + "')";
+        }
+        return "local watched, edited, fired = watched, edited, false\n"
+               "watched.onGeometryChange = function(self)\n"
+               "  if fired then return end\n"
+               "  fired = true\n  handlerFired = true\n  " +
+               action + "\nend\n_G.watched, _G.edited = nil, nil";
+    }
+
 private:
     int pick(int n) { return static_cast<int>(m_random() % static_cast<uint32_t>(n)); }
 
@@ -210,4 +244,45 @@ TEST_F(HtmlTableEditTest, AnEditedTableLaysOutAsItsMarkupLoadedFresh)
         UIWidget::discardHtmlUpdates();
         poll();
     }
+}
+
+TEST_F(HtmlTableEditTest, ACellThatAResizeHandlerEditsDuringThePassLaysOutAsItsMarkupLoadedFresh)
+{
+    constexpr uint32_t kTables = 250;
+    int firedCount = 0;
+    for (uint32_t seed = 1; seed <= kTables; ++seed) {
+        TableModel model(seed * 40503u + 7u);
+        const std::string first = model.page();
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + first);
+        const uint32_t id = loadText(first);
+        ASSERT_GT(id, 0u);
+        ASSERT_TRUE(settle());
+        // The handler fires on the first move or resize of its cell in the pass that follows the
+        // edit, and edits a cell in the middle of the table's layout.
+        std::string edits = model.edit(m_parent);
+        const TableModel unfired = model;
+        std::string watchedId, editedId;
+        const std::string script = model.armResizeHandler(watchedId, editedId);
+        setGlobal("watched", m_parent->recursiveGetChildById(watchedId));
+        setGlobal("edited", m_parent->recursiveGetChildById(editedId));
+        run("handlerFired = false\n" + script);
+        ASSERT_TRUE(settle());
+        g_lua.getGlobal("handlerFired");
+        const bool fired = g_lua.toBoolean(-1);
+        g_lua.pop();
+        firedCount += fired;
+        if (fired)
+            edits += "; the handler of " + watchedId + " edited " + editedId;
+        else
+            model = unfired;
+        EXPECT_TRUE(matchesFreshBuild(model.page(), m_parent)) << "after " << edits << "\n" << model.page();
+        g_html.destroy(id);
+        UIWidget::discardHtmlUpdates();
+        poll();
+        if (HasFailure())
+            break;
+    }
+    // Most handlers find their cell resized or moved by the edit; a test whose handlers never fired
+    // would prove nothing.
+    EXPECT_GT(firedCount, int(kTables) / 2);
 }

@@ -222,7 +222,10 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                 if (!atOwnWidth)
                     child->m_widthSpec.mode = SizeMode::FitContent;
                 child->measureHtmlContent(mw, mh);
-                child->m_widthSpec = kept;
+                // A child sized by its content keeps the width its own measure just resolved, so
+                // its turn in the pass need not measure its subtree again.
+                if (kept.mode != SizeMode::FitContent)
+                    child->m_widthSpec = kept;
                 if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
                     child->layoutFlex();
                 heightNow = child->m_rect.height();

@@ -170,7 +170,11 @@ void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
         {
             ~EndWalk() { walking = false; }
         } endWalk;
-        for (const auto& [ancestor, axis] : contentSized) {
+        // Outermost first: its measure reaches the inner boxes while they wait and sizes them on
+        // the way, so each one's own turn finds its size resolved and the pass measures the chain
+        // once instead of once per box.
+        for (auto it = contentSized.rbegin(); it != contentSized.rend(); ++it) {
+            const auto& [ancestor, axis] = *it;
             if (ancestor->isDestroyed())
                 continue;
             // A copy: applying a mode replaces the size it is read from.

@@ -83,5 +83,8 @@ void noteTableEdited(const UIWidget& table);
 void noteTablePartRestyled(UIWidget& part);
 // True once after noteTableEdited: the caller measures the parts anew.
 bool takeTableEdit(const UIWidget& table);
+// When a pass has nothing left: every edited table that is laid out took its edit in it; what is
+// left belongs to tables destroyed or taken out of the layout meanwhile.
+void forgetTableEdits();
 // How many table layouts have run since start (a figure for tests and benchmarks).
 uint64_t tableLayoutsRun();

@@ -149,6 +149,8 @@ void noteTableEdited(const UIWidget& table) { g_editedTables.insert(&table); }
 
 bool takeTableEdit(const UIWidget& table) { return g_editedTables.erase(&table) > 0; }
 
+void forgetTableEdits() { g_editedTables.clear(); }
+
 void noteTablePartRestyled(UIWidget& part)
 {
     if (part.getDisplay() < DisplayType::Table || part.getDisplay() > DisplayType::TableCaption || !part.isOnHtml())

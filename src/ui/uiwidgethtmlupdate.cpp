@@ -101,10 +101,12 @@ void UIWidget::runHtmlUpdates()
     }
     ++state.generation;
     forgetFlowWalk();
-    if (!state.queue.empty())
+    if (!state.queue.empty()) {
         g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName, [] { runHtmlUpdates(); });
-    else
+    } else {
         state.scheduled = false;
+        forgetTableEdits();
+    }
 }
 
 void UIWidget::discardHtmlUpdates()
@@ -116,6 +118,7 @@ void UIWidget::discardHtmlUpdates()
     state.queue.clear();
     state.scheduled = false;
     forgetFlowWalk();
+    forgetTableEdits();
 }
 
 void UIWidget::clearHtmlMarks(uint64_t marks)

@@ -468,14 +468,14 @@ void UIWidget::updateHtmlGeometry()
     } else if (isTablePart(m_display)) {
         for (UIWidgetPtr ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
             if (ancestor->m_display == DisplayType::Table) {
-                // The column pass too, as for the table itself: else a pass reaching the table from
-                // one of its parts leaves widths a later one changes. A table of many parts is
-                // reached by each of them; it is laid out again only when something it reads changed.
                 // An edited table measures its parts anew in its own pass, which is still to come.
                 if (takeTableEdit(*ancestor)) {
                     ancestor->remeasureTableParts();
                     break;
                 }
+                // The column pass too, as for the table itself: else a pass reaching the table from
+                // one of its parts leaves widths a later one changes. A table of many parts is
+                // reached by each of them; it is laid out again only when something it reads changed.
                 if (tableLayoutIsCurrent(*ancestor))
                     break;
                 ancestor->layoutTable();

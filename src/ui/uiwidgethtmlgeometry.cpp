@@ -148,6 +148,22 @@ void UIWidget::measureHtmlContent(int& width, int& height)
 
     int64_t maxWidth = 0, stackedHeight = 0, lineWidth = 0, lineHeight = 0;
     int counted = 0;
+    // Where the flow wraps inline children at this box's content width, the measure wraps them at
+    // the same places: one line of them all would leave every later line outside the box. A box
+    // sized by its content is being measured for the width of one line and wraps nothing.
+    const bool alignsInline = (m_display == DisplayType::Block || m_display == DisplayType::InlineBlock) &&
+                              (m_textAlign == Fw::AlignCenter || m_textAlign == Fw::AlignLeft ||
+                               m_textAlign == Fw::AlignRight ||
+                               (m_htmlNode && (m_display == DisplayType::InlineBlock
+                                                   ? m_htmlNode->getStyle("vertical-align") == "middle"
+                                                   : m_htmlNode->getStyle("align-items") == "center")));
+    const bool wrapsLines = !flex && m_widthSpec.mode != SizeMode::FitContent && !alignsInline &&
+                            m_display != DisplayType::Grid && m_display != DisplayType::InlineGrid &&
+                            !(m_display >= DisplayType::Table && m_display <= DisplayType::TableCaption);
+    const int64_t lineRoom = wrapsLines ? std::max<int64_t>(0, int64_t(m_rect.width()) - m_paddingLeft - m_paddingRight) : 0;
+    // The flow's own figure of the line, and the outer height of the line's last box, below which
+    // the flow starts the next line.
+    int64_t flowLineWidth = 0, lastOnLine = 0;
     // The block just measured, while nothing stood after it: the anchor layout lets the margins of
     // two such neighbours meet, and the height measured here is the one it places.
     const UIWidget* previousBlock = nullptr;
@@ -157,11 +173,16 @@ void UIWidget::measureHtmlContent(int& width, int& height)
             stackedHeight += lineHeight;
             lineWidth = lineHeight = 0;
         }
+        flowLineWidth = lastOnLine = 0;
     };
 
     const UIWidgetList children = this->children();
     for (const UIWidgetPtr& child : children) {
         if (child->m_floatType != 0 || child->m_positionType == PositionType::Absolute)
+            continue;
+        // The flow places neither a hidden box nor one outside the HTML layout; counted here, a
+        // hidden row would keep its place in the height of a list whose rows move up past it.
+        if (child->m_display == DisplayType::None || !child->m_inHtmlLayout)
             continue;
         if (isTextNode(child->m_htmlNode))
             child->updateHtmlGeometry();
@@ -201,7 +222,10 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                 if (!atOwnWidth)
                     child->m_widthSpec.mode = SizeMode::FitContent;
                 child->measureHtmlContent(mw, mh);
-                child->m_widthSpec = kept;
+                // A child sized by its content keeps the width its own measure just resolved, so
+                // its turn in the pass need not measure its subtree again.
+                if (kept.mode != SizeMode::FitContent)
+                    child->m_widthSpec = kept;
                 if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
                     child->layoutFlex();
                 heightNow = child->m_rect.height();
@@ -236,10 +260,23 @@ void UIWidget::measureHtmlContent(int& width, int& height)
             previousBlock = !flex && stacksAsBlock(child->m_display) ? child.get() : nullptr;
         } else {
             previousBlock = nullptr;
+            const int64_t flowWidth = ow + child->m_paddingLeft + child->m_paddingRight;
+            const bool inlineLevel = child->m_display == DisplayType::Inline || child->m_display == DisplayType::InlineBlock ||
+                                     child->m_display == DisplayType::InlineFlex || child->m_display == DisplayType::InlineGrid;
+            if (lineRoom > 0 && inlineLevel && child->m_placement == 0 && (lineWidth > 0 || lineHeight > 0) &&
+                flowLineWidth + flowWidth > lineRoom) {
+                // The flow puts the box below the last one of the line, which need not be the tallest.
+                maxWidth = std::max(maxWidth, lineWidth);
+                stackedHeight += lastOnLine;
+                lineWidth = lineHeight = 0;
+                flowLineWidth = 0;
+            }
             if (rowFlex && counted > 0)
                 lineWidth += gap;
             lineWidth += ow;
             lineHeight = std::max(lineHeight, oh);
+            flowLineWidth += flowWidth;
+            lastOnLine = oh;
         }
         ++counted;
     }
@@ -291,6 +328,9 @@ void UIWidget::updateHtmlGeometry()
         updateText();
         return;
     }
+
+    if (m_display == DisplayType::Table && takeTableEdit(*this))
+        remeasureTableParts();
 
     const bool flexChild = m_positionType != PositionType::Absolute && isFlexDisplay(parent->m_display);
     const bool columnChild = flexChild && (parent->m_flex.direction == FlexDirection::Column ||
@@ -428,6 +468,11 @@ void UIWidget::updateHtmlGeometry()
     } else if (isTablePart(m_display)) {
         for (UIWidgetPtr ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
             if (ancestor->m_display == DisplayType::Table) {
+                // An edited table measures its parts anew in its own pass, which is still to come.
+                if (takeTableEdit(*ancestor)) {
+                    ancestor->remeasureTableParts();
+                    break;
+                }
                 // The column pass too, as for the table itself: else a pass reaching the table from
                 // one of its parts leaves widths a later one changes. A table of many parts is
                 // reached by each of them; it is laid out again only when something it reads changed.
@@ -443,6 +488,44 @@ void UIWidget::updateHtmlGeometry()
     }
     if (m_htmlNode && !m_text.empty() && !isDestroyed())
         updateText();
+}
+
+void UIWidget::remeasureTableParts()
+{
+    // After an edit the sizes the table's last layout wrote into its parts are no measure of their
+    // content: the parts whose sizes follow their content wait for a new measure, as in a fresh
+    // build of the same markup, and nothing the layout wrote is read as a part's own size again.
+    const auto remeasure = [](SizeSpec& sizeSpec) {
+        if (!contentSized(sizeSpec.mode))
+            return false;
+        sizeSpec.resolved = -1;
+        sizeSpec.generation = 0;
+        sizeSpec.pending = true;
+        return true;
+    };
+    m_tableWidthMemo = {};
+    m_tableHeightMemo = {};
+    // The table too: a part's pass may have laid it out before the table's own turn.
+    if (remeasure(m_widthSpec) | remeasure(m_heightSpec))
+        scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    std::vector<UIWidget*> pending{this};
+    while (!pending.empty()) {
+        UIWidget* widget = pending.back();
+        pending.pop_back();
+        for (const UIWidgetPtr& child : widget->children()) {
+            const DisplayType display = child->m_display;
+            if (!isTablePart(display) || child->isDestroyed())
+                continue;
+            child->m_tableWidthMemo = {};
+            child->m_tableHeightMemo = {};
+            const bool width = remeasure(child->m_widthSpec);
+            const bool height = remeasure(child->m_heightSpec);
+            if (width || height)
+                child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+            if (display != DisplayType::TableCell)
+                pending.push_back(child.get());
+        }
+    }
 }
 
 void computeAndApplyTableColumns(UIWidget& table)

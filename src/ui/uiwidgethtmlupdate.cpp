@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/eventdispatcher.h"
+#include "ui/uihtmltable.h"
 #include "ui/uimanager.h"
 
 namespace {
@@ -100,10 +101,12 @@ void UIWidget::runHtmlUpdates()
     }
     ++state.generation;
     forgetFlowWalk();
-    if (!state.queue.empty())
+    if (!state.queue.empty()) {
         g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName, [] { runHtmlUpdates(); });
-    else
+    } else {
         state.scheduled = false;
+        forgetTableEdits();
+    }
 }
 
 void UIWidget::discardHtmlUpdates()
@@ -115,6 +118,7 @@ void UIWidget::discardHtmlUpdates()
     state.queue.clear();
     state.scheduled = false;
     forgetFlowWalk();
+    forgetTableEdits();
 }
 
 void UIWidget::clearHtmlMarks(uint64_t marks)
@@ -147,22 +151,39 @@ void UIWidget::refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChil
 
 void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
 {
-    UIWidgetPtr widthAncestor;
-    UIWidgetPtr heightAncestor;
-    for (UIWidgetPtr ancestor = static_self_cast(); ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
-        if (ancestor->m_widthSpec.mode == SizeMode::FitContent)
-            widthAncestor = ancestor;
-        if (ancestor->m_heightSpec.mode == SizeMode::FitContent)
-            heightAncestor = ancestor;
-    }
-    // Copies: applying a mode replaces the size it is read from.
-    if (widthAncestor) {
-        const SizeSpec sizeSpec = widthAncestor->m_widthSpec;
-        widthAncestor->applySizeMode(Axis::Width, sizeSpec.mode, sizeSpec.value);
-    }
-    if (heightAncestor) {
-        const SizeSpec sizeSpec = heightAncestor->m_heightSpec;
-        heightAncestor->applySizeMode(Axis::Height, sizeSpec.mode, sizeSpec.value);
+    // Every content-sized box on the way up measures what changed below it: a box between the
+    // change and the outermost one would otherwise keep its old size while the outer one grows
+    // around it. Re-applying a size walks up again from there; the walk in progress already covers
+    // those ancestors, so a nested one only re-places children, and each box is re-applied once.
+    static bool walking = false;
+    if (!walking) {
+        std::vector<std::pair<UIWidgetPtr, Axis>> contentSized;
+        for (UIWidgetPtr ancestor = static_self_cast(); ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
+            if (ancestor->m_display == DisplayType::Table) {
+                noteTableEdited(*ancestor);
+                ancestor->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+            }
+            if (ancestor->m_widthSpec.mode == SizeMode::FitContent)
+                contentSized.emplace_back(ancestor, Axis::Width);
+            if (ancestor->m_heightSpec.mode == SizeMode::FitContent)
+                contentSized.emplace_back(ancestor, Axis::Height);
+        }
+        walking = true;
+        struct EndWalk
+        {
+            ~EndWalk() { walking = false; }
+        } endWalk;
+        // Outermost first: its measure reaches the inner boxes while they wait and sizes them on
+        // the way, so each one's own turn finds its size resolved and the pass measures the chain
+        // once instead of once per box.
+        for (auto it = contentSized.rbegin(); it != contentSized.rend(); ++it) {
+            const auto& [ancestor, axis] = *it;
+            if (ancestor->isDestroyed())
+                continue;
+            // A copy: applying a mode replaces the size it is read from.
+            const SizeSpec sizeSpec = axis == Axis::Width ? ancestor->m_widthSpec : ancestor->m_heightSpec;
+            ancestor->applySizeMode(axis, sizeSpec.mode, sizeSpec.value);
+        }
     }
     if (!relayoutChildren || isDestroyed() || this == g_ui.getRootWidget().get())
         return;

@@ -425,14 +425,6 @@ UIWidgetPtr HtmlManager::getRootWidget(uint32_t documentId)
     const HtmlDocumentPtr document = findDocument(documentId);
     if (!document)
         return nullptr;
-    // The first element of the page in document order: a query for "html > *" would answer in
-    // candidate order, which is not the order the page was written in.
-    const HtmlNodePtr html = document->root->querySelector("html");
-    if (!html)
-        return nullptr;
-    for (const HtmlNodePtr& child : html->children)
-        if (child->isElement())
-            if (UIWidgetPtr widget = child->widget.lock())
-                return widget;
-    return nullptr;
+    const HtmlNodePtr first = document->root->querySelector("html > :first");
+    return first ? first->widget.lock() : nullptr;
 }

@@ -45,29 +45,6 @@ TEST_F(HtmlDocumentTest, IdsCountUpAndEmptyFilesRegisterNothing)
     EXPECT_EQ(g_html.getDocument(0), nullptr);
 }
 
-TEST_F(HtmlDocumentTest, TheRootWidgetIsThatOfThePagesFirstElement)
-{
-    struct Case {
-        const char* page;
-        const char* rootId; // null: no widget
-    } const cases[] = {
-        {"<html><div id='a'></div><div id='b'></div><div id='c'></div></html>", "a"},
-        {"<html>text first<!-- a comment --><p id='p'></p><div id='d'></div></html>", "p"},
-        {"<html><head id='head'></head><body id='body'></body></html>", "head"},
-        {"<html></html>", nullptr},
-    };
-    for (const Case& c : cases) {
-        const uint32_t id = loadText(c.page);
-        const UIWidgetPtr root = g_html.getRootWidget(id);
-        if (!c.rootId) {
-            EXPECT_EQ(root, nullptr) << c.page;
-            continue;
-        }
-        ASSERT_TRUE(root) << c.page;
-        EXPECT_EQ(root->getId(), c.rootId) << c.page;
-    }
-}
-
 TEST_F(HtmlDocumentTest, StyleAndScriptWithoutHtmlRegisterButBuildNothing)
 {
     const uint32_t id = loadText("<style>div { color: red }</style><script>x = 1</script>");

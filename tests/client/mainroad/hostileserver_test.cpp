@@ -47,6 +47,34 @@ protected:
             std::this_thread::sleep_for(1ms);
     }
 
+    // After the game runs: a frame that cannot be opened (a checksum that does not match, or a
+    // sequenced frame whose enciphered part is no whole number of blocks), then good frames behind it.
+    void serveAnUnreadableFrame(const Road& road, int framesBehind)
+    {
+        server.play({.integrity = road.integrity}, [this, road, framesBehind](GameServerScript& s) {
+            serveLogin(s, road);
+            waitForTheTest(misbehave);
+            s.sendRaw({13, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+            for (int i = 0; i < framesBehind; ++i)
+                s.send(WireWriter().u8(0x14).string("You have been banished."));
+            waitForTheTest(release);
+        });
+    }
+    // The framing line (two for the cipher: what was wrong, then that the message failed), one
+    // "lost" line, and nothing read behind the frame.
+    void expectTheSessionEndedAtTheUnreadableFrame(const Road& road, const LogMark& mark)
+    {
+        const bool checksum = road.integrity == FrameOptions::Checksum;
+        EXPECT_EQ(mark.count(Fw::LogError, "[C++]: Protocol::"), checksum ? 1 : 2)
+            << ::testing::PrintToString(sessionEvents());
+        EXPECT_EQ(mark.count(Fw::LogError, checksum ? "invalid checksum" : "invalid encrypted network message"), 1);
+        EXPECT_EQ(mark.count(Fw::LogError, "failed to decrypt message"), checksum ? 0 : 1);
+        EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(sessionEvents());
+        EXPECT_EQ(mark.count(Fw::LogError, "game session lost: Bad message"), 1);
+        EXPECT_FALSE(sessionHeard("onLoginError(You have been banished.)")) << "a frame behind it was read";
+        EXPECT_TRUE(sessionHeard("onGameEnd()")) << ::testing::PrintToString(sessionEvents());
+    }
+
     // Logs in through the module and waits for the game to run with its first map.
     void enterGame()
     {
@@ -91,14 +119,7 @@ TEST_P(HostileServerTest, UnreadableFrameEndsTheSessionWithOneLine)
 {
     const Road road = GetParam();
     const LogMark mark;
-    server.play({.integrity = road.integrity}, [this, road](GameServerScript& s) {
-        serveLogin(s, road);
-        waitForTheTest(misbehave);
-        s.sendRaw({13, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-        for (int i = 0; i < 50; ++i)
-            s.send(WireWriter().u8(0x14).string("You have been banished."));
-        waitForTheTest(release);
-    });
+    serveAnUnreadableFrame(road, 50);
     enterGame();
     misbehave = true;
     const bool ended = pollUntil([] { return !holds("g_game.isOnline()"); }, 2s);
@@ -106,15 +127,7 @@ TEST_P(HostileServerTest, UnreadableFrameEndsTheSessionWithOneLine)
     ASSERT_TRUE(ended) << "the session stays online after the unreadable frame";
     finishScript(kStep);
     pollFor(50ms);
-    // The cipher's failure is told in two lines: what was wrong, then that the message failed.
-    const bool checksum = road.integrity == FrameOptions::Checksum;
-    EXPECT_EQ(mark.count(Fw::LogError, "[C++]: Protocol::"), checksum ? 1 : 2)
-        << ::testing::PrintToString(sessionEvents());
-    EXPECT_EQ(mark.count(Fw::LogError, checksum ? "invalid checksum" : "invalid encrypted network message"), 1);
-    EXPECT_EQ(mark.count(Fw::LogError, "failed to decrypt message"), checksum ? 0 : 1);
-    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(sessionEvents());
-    EXPECT_FALSE(sessionHeard("onLoginError(You have been banished.)")) << "a frame behind it was read";
-    EXPECT_TRUE(sessionHeard("onGameEnd()")) << ::testing::PrintToString(sessionEvents());
+    expectTheSessionEndedAtTheUnreadableFrame(road, mark);
     EXPECT_TRUE(pollUntil([this] { return server.raw().peerClosed(); }, 2s)) << "the connection is closed";
 }
 
@@ -273,14 +286,7 @@ TEST_P(RelayedHostileServerTest, UnreadableFrameEndsTheRelayedSessionWithOneLine
 {
     const Road road = GetParam();
     const LogMark mark;
-    server.play({.integrity = road.integrity}, [this, road](GameServerScript& s) {
-        serveLogin(s, road);
-        waitForTheTest(misbehave);
-        s.sendRaw({13, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-        for (int i = 0; i < 300; ++i)
-            s.send(WireWriter().u8(0x14).string("You have been banished."));
-        waitForTheTest(release);
-    });
+    serveAnUnreadableFrame(road, 300);
     enterGame();
     ASSERT_EQ(g_game.getProtocolGame()->getConnection(), nullptr) << "the session does not run through the relay";
     ASSERT_NE(g_game.getProtocolGame()->getSessionId(), 0u);
@@ -290,15 +296,7 @@ TEST_P(RelayedHostileServerTest, UnreadableFrameEndsTheRelayedSessionWithOneLine
     pollFor(200ms);
     release = true;
     finishScript(kStep);
-    const bool checksum = road.integrity == FrameOptions::Checksum;
-    EXPECT_EQ(mark.count(Fw::LogError, "[C++]: Protocol::"), checksum ? 1 : 2)
-        << ::testing::PrintToString(sessionEvents());
-    EXPECT_EQ(mark.count(Fw::LogError, checksum ? "invalid checksum" : "invalid encrypted network message"), 1);
-    EXPECT_EQ(mark.count(Fw::LogError, "failed to decrypt message"), checksum ? 0 : 1);
-    EXPECT_EQ(mark.count(Fw::LogError, kLostLine), 1) << ::testing::PrintToString(sessionEvents());
-    EXPECT_EQ(mark.count(Fw::LogError, "game session lost: Bad message"), 1);
-    EXPECT_FALSE(sessionHeard("onLoginError(You have been banished.)")) << "a frame behind it was read";
-    EXPECT_TRUE(sessionHeard("onGameEnd()")) << ::testing::PrintToString(sessionEvents());
+    expectTheSessionEndedAtTheUnreadableFrame(road, mark);
     EXPECT_TRUE(relay->waitForFrames([this](const auto&) { return relayHeardASessionEnd(); }, 2s))
         << "the relay session is ended";
 }

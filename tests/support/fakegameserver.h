@@ -75,6 +75,9 @@ public:
     static uint32_t adler32(const uint8_t* data, size_t size);
     // One complete raw deflate stream.
     static Bytes deflateRaw(const Bytes& data);
+    // A connection's second sequenced frame (sequence number 1) with the compressed flag, whose bytes
+    // are no deflate block.
+    static inline const Bytes kCorruptSecondDeflateFrame{8, 0, 1, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF};
 
 private:
     Bytes compress(const Bytes& body);

@@ -348,8 +348,7 @@ TEST_F(NetBindingsTest, ACorruptFrameOfTheConnectionsDeflateStreamEndsTheConnect
 
     FrameCodec codec({false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous});
     Bytes stream = codec.encode({'f', 'i', 'r', 's', 't'});
-    // Sequence number 1 with the compressed flag, then bytes that are no deflate block.
-    const Bytes corrupt{8, 0, 1, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF};
+    const Bytes& corrupt = FrameCodec::kCorruptSecondDeflateFrame;
     stream.insert(stream.end(), corrupt.begin(), corrupt.end());
     for (int i = 0; i < 2000; ++i) {
         const Bytes frame = codec.encode({'m', 'o', 'v', 'e', static_cast<uint8_t>(i)});
@@ -402,8 +401,7 @@ TEST_F(NetBindingsTest, AProtocolConnectedAgainAfterAnInflateFailureReadsItsMess
     {
         FrameCodec codec({false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous});
         Bytes stream = codec.encode(text("first"));
-        // Sequence number 1 with the compressed flag, then bytes that are no deflate block.
-        const Bytes corrupt{8, 0, 1, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF};
+        const Bytes& corrupt = FrameCodec::kCorruptSecondDeflateFrame;
         stream.insert(stream.end(), corrupt.begin(), corrupt.end());
         server.send(stream);
         ASSERT_TRUE(pollUntil([&] { return eval<int>("errors") == 1; }, 2s));

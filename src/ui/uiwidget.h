@@ -376,6 +376,10 @@ public:
     void setMaxSize(const Size& size);
     void bindRectToParent();
     void updateParentLayout();
+    // As updateParentLayout, but the parent's pass waits for the dispatcher: a change of an HTML
+    // child that the HTML pass places again itself, so that many such changes in one handler cost
+    // one pass of the parent's layout instead of one each.
+    void deferParentLayout();
     // Runs the parent layout's scheduled pass now when one is owed (not from inside that pass).
     void runPendingParentLayout() const;
     void updateLayout();

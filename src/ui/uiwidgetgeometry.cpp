@@ -343,6 +343,22 @@ void UIWidget::updateParentLayout()
         updateLayout();
 }
 
+void UIWidget::deferParentLayout()
+{
+    if (isDestroyed())
+        return;
+    noteFlowChange();
+    const UIWidgetPtr parent = m_parent;
+    if (!parent)
+        return;
+    parent->noteFlowChange();
+    if (const UILayoutPtr layout = parent->m_layout)
+        layout->updateLater();
+    if (parent->m_parent && !parent->m_parent->m_inFlexLayout)
+        if (const UILayoutPtr parentLayout = parent->m_parent->m_layout)
+            parentLayout->updateLater();
+}
+
 void UIWidget::runPendingParentLayout() const
 {
     if (!m_parent || isDestroyed())

@@ -93,6 +93,10 @@ void UIWidget::setDisplay(DisplayType display)
     // none of them has a size in its style.
     if (display == DisplayType::Table)
         scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    // Hiding or showing did this already; any other change of display stacks or lines the box up
+    // differently, which the content-sized boxes above it measure, as after an append.
+    if (display != DisplayType::None && old != DisplayType::None && !isDestroyed())
+        refreshAutoSizedAncestors(true);
 }
 
 void UIWidget::setFloat(uint8_t floatType)

@@ -148,6 +148,22 @@ void UIWidget::measureHtmlContent(int& width, int& height)
 
     int64_t maxWidth = 0, stackedHeight = 0, lineWidth = 0, lineHeight = 0;
     int counted = 0;
+    // Where the flow wraps inline children at this box's content width, the measure wraps them at
+    // the same places: one line of them all would leave every later line outside the box. A box
+    // sized by its content is being measured for the width of one line and wraps nothing.
+    const bool alignsInline = (m_display == DisplayType::Block || m_display == DisplayType::InlineBlock) &&
+                              (m_textAlign == Fw::AlignCenter || m_textAlign == Fw::AlignLeft ||
+                               m_textAlign == Fw::AlignRight ||
+                               (m_htmlNode && (m_display == DisplayType::InlineBlock
+                                                   ? m_htmlNode->getStyle("vertical-align") == "middle"
+                                                   : m_htmlNode->getStyle("align-items") == "center")));
+    const bool wrapsLines = !flex && m_widthSpec.mode != SizeMode::FitContent && !alignsInline &&
+                            m_display != DisplayType::Grid && m_display != DisplayType::InlineGrid &&
+                            !(m_display >= DisplayType::Table && m_display <= DisplayType::TableCaption);
+    const int64_t lineRoom = wrapsLines ? std::max<int64_t>(0, int64_t(m_rect.width()) - m_paddingLeft - m_paddingRight) : 0;
+    // The flow's own figure of the line, and the outer height of the line's last box, below which
+    // the flow starts the next line.
+    int64_t flowLineWidth = 0, lastOnLine = 0;
     // The block just measured, while nothing stood after it: the anchor layout lets the margins of
     // two such neighbours meet, and the height measured here is the one it places.
     const UIWidget* previousBlock = nullptr;
@@ -157,11 +173,16 @@ void UIWidget::measureHtmlContent(int& width, int& height)
             stackedHeight += lineHeight;
             lineWidth = lineHeight = 0;
         }
+        flowLineWidth = lastOnLine = 0;
     };
 
     const UIWidgetList children = this->children();
     for (const UIWidgetPtr& child : children) {
         if (child->m_floatType != 0 || child->m_positionType == PositionType::Absolute)
+            continue;
+        // The flow places neither a hidden box nor one outside the HTML layout; counted here, a
+        // hidden row would keep its place in the height of a list whose rows move up past it.
+        if (child->m_display == DisplayType::None || !child->m_inHtmlLayout)
             continue;
         if (isTextNode(child->m_htmlNode))
             child->updateHtmlGeometry();
@@ -236,10 +257,23 @@ void UIWidget::measureHtmlContent(int& width, int& height)
             previousBlock = !flex && stacksAsBlock(child->m_display) ? child.get() : nullptr;
         } else {
             previousBlock = nullptr;
+            const int64_t flowWidth = ow + child->m_paddingLeft + child->m_paddingRight;
+            const bool inlineLevel = child->m_display == DisplayType::Inline || child->m_display == DisplayType::InlineBlock ||
+                                     child->m_display == DisplayType::InlineFlex || child->m_display == DisplayType::InlineGrid;
+            if (lineRoom > 0 && inlineLevel && child->m_placement == 0 && (lineWidth > 0 || lineHeight > 0) &&
+                flowLineWidth + flowWidth > lineRoom) {
+                // The flow puts the box below the last one of the line, which need not be the tallest.
+                maxWidth = std::max(maxWidth, lineWidth);
+                stackedHeight += lastOnLine;
+                lineWidth = lineHeight = 0;
+                flowLineWidth = 0;
+            }
             if (rowFlex && counted > 0)
                 lineWidth += gap;
             lineWidth += ow;
             lineHeight = std::max(lineHeight, oh);
+            flowLineWidth += flowWidth;
+            lastOnLine = oh;
         }
         ++counted;
     }

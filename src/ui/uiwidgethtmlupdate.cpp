@@ -147,22 +147,31 @@ void UIWidget::refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChil
 
 void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
 {
-    UIWidgetPtr widthAncestor;
-    UIWidgetPtr heightAncestor;
-    for (UIWidgetPtr ancestor = static_self_cast(); ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
-        if (ancestor->m_widthSpec.mode == SizeMode::FitContent)
-            widthAncestor = ancestor;
-        if (ancestor->m_heightSpec.mode == SizeMode::FitContent)
-            heightAncestor = ancestor;
-    }
-    // Copies: applying a mode replaces the size it is read from.
-    if (widthAncestor) {
-        const SizeSpec sizeSpec = widthAncestor->m_widthSpec;
-        widthAncestor->applySizeMode(Axis::Width, sizeSpec.mode, sizeSpec.value);
-    }
-    if (heightAncestor) {
-        const SizeSpec sizeSpec = heightAncestor->m_heightSpec;
-        heightAncestor->applySizeMode(Axis::Height, sizeSpec.mode, sizeSpec.value);
+    // Every content-sized box on the way up measures what changed below it: a box between the
+    // change and the outermost one would otherwise keep its old size while the outer one grows
+    // around it. Re-applying a size walks up again from there; the walk in progress already covers
+    // those ancestors, so a nested one only re-places children, and each box is re-applied once.
+    static bool walking = false;
+    if (!walking) {
+        std::vector<std::pair<UIWidgetPtr, Axis>> contentSized;
+        for (UIWidgetPtr ancestor = static_self_cast(); ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
+            if (ancestor->m_widthSpec.mode == SizeMode::FitContent)
+                contentSized.emplace_back(ancestor, Axis::Width);
+            if (ancestor->m_heightSpec.mode == SizeMode::FitContent)
+                contentSized.emplace_back(ancestor, Axis::Height);
+        }
+        walking = true;
+        struct EndWalk
+        {
+            ~EndWalk() { walking = false; }
+        } endWalk;
+        for (const auto& [ancestor, axis] : contentSized) {
+            if (ancestor->isDestroyed())
+                continue;
+            // A copy: applying a mode replaces the size it is read from.
+            const SizeSpec sizeSpec = axis == Axis::Width ? ancestor->m_widthSpec : ancestor->m_heightSpec;
+            ancestor->applySizeMode(axis, sizeSpec.mode, sizeSpec.value);
+        }
     }
     if (!relayoutChildren || isDestroyed() || this == g_ui.getRootWidget().get())
         return;

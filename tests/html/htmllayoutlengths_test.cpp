@@ -131,7 +131,7 @@ TEST_F(HtmlLayoutTest, PlainWidgetsKeepTheirPixelSizes)
     EXPECT_EQ(UIWidget::getHtmlUpdateQueueSize(), 0u);
 }
 
-TEST_F(HtmlLayoutTest, TheOutermostContentSizedAncestorPerAxisIsReapplied)
+TEST_F(HtmlLayoutTest, EveryContentSizedAncestorPerAxisIsReapplied)
 {
     const auto widgets = build(R"(<div id="outer"><div id="mid"><div id="inner"><p id="leaf"></p><p id="sib"></p></div></div></div>)");
     ASSERT_EQ(widgets.size(), 5u);
@@ -152,7 +152,8 @@ TEST_F(HtmlLayoutTest, TheOutermostContentSizedAncestorPerAxisIsReapplied)
 
     leaf->refreshAutoSizedAncestors(false);
     EXPECT_TRUE(outer->hasFlag(UIWidget::FlagHtmlSizeDirty)) << "the outermost fit-content width";
-    EXPECT_FALSE(mid->hasFlag(UIWidget::FlagHtmlSizeDirty)) << "an inner match is replaced by the outer one";
+    EXPECT_TRUE(mid->hasFlag(UIWidget::FlagHtmlSizeDirty)) << "an inner fit-content width below the outer one";
+    EXPECT_TRUE(mid->getWidthSpec().pending);
     EXPECT_TRUE(inner->hasFlag(UIWidget::FlagHtmlSizeDirty)) << "the only fit-content height";
     EXPECT_TRUE(outer->getWidthSpec().pending);
     EXPECT_FALSE(leaf->hasFlag(UIWidget::FlagHtmlLayoutDirty)) << "siblings were not asked for";

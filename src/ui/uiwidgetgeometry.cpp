@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/eventdispatcher.h"
+#include "ui/uihtmlmeasure.h"
 #include "core/stringutils.h"
 #include "graphics/drawpoolmanager.h"
 #include "platform/platformwindow.h"
@@ -66,8 +67,11 @@ bool UIWidget::setRect(const Rect& requested)
     const Rect oldRect = hasFlag(FlagMovePending) ? m_moveOrigin : m_rect;
     const Rect previous = m_rect;
     m_rect = rect;
-    if (rectWidth(rect) != rectWidth(previous) || rectHeight(rect) != rectHeight(previous))
+    if (rectWidth(rect) != rectWidth(previous) || rectHeight(rect) != rectHeight(previous)) {
         noteTablePartResized(*this);
+        if (isOnHtml())
+            forgetHtmlMeasure(*this);
+    }
 
     // A flex run places the children itself; outside one, a plain move of a laid-out container
     // carries its subtree along.
@@ -324,6 +328,8 @@ void UIWidget::updateLayout()
     if (isDestroyed())
         return;
     noteFlowChange();
+    if (isOnHtml())
+        forgetHtmlMeasure(*this);
     // The layouts stay alive through the update, whatever its handlers replace.
     if (const UILayoutPtr layout = m_layout)
         layout->invalidate();
@@ -337,6 +343,8 @@ void UIWidget::updateParentLayout()
     if (isDestroyed())
         return;
     noteFlowChange();
+    if (isOnHtml())
+        forgetHtmlMeasure(*this);
     if (const UIWidgetPtr parent = m_parent)
         parent->updateLayout();
     else
@@ -348,6 +356,7 @@ void UIWidget::deferParentLayout()
     if (isDestroyed())
         return;
     noteFlowChange();
+    forgetHtmlMeasure(*this);
     const UIWidgetPtr parent = m_parent;
     if (!parent)
         return;

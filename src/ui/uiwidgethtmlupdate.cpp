@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/eventdispatcher.h"
+#include "ui/uihtmlmeasure.h"
 #include "ui/uimanager.h"
 
 namespace {
@@ -49,6 +50,7 @@ void UIWidget::queueHtmlUpdate(uint64_t mark)
         return;
     HtmlUpdateState& state = htmlUpdates();
     noteFlowChange();
+    forgetHtmlMeasure(*this);
     if (!hasFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty))
         state.queue.push_back(static_self_cast());
     setFlag(mark, true);
@@ -135,7 +137,36 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
     if (!isOnHtml() || !m_parent || isDestroyed())
         return;
     const UIWidgetPtr parent = m_parent;
-    parent->refreshContentSizedFromHere(relayoutSiblings);
+    // In a flow of blocks and inline runs a box is placed from the boxes before it and its parent's
+    // width alone. While that width cannot follow the change (no box up the chain is as wide as its
+    // content) and nothing is aligned to the end of a line (which hooks a box to the one after it),
+    // the siblings before this one keep their anchors, and only this one and those after it are
+    // placed again: a row appended at the end of a long list re-places itself alone.
+    bool holdsBefore = relayoutSiblings && parent->listsChild(*this) &&
+                       (parent->m_display == DisplayType::Block || parent->m_display == DisplayType::ListItem) &&
+                       parent->m_textAlign != Fw::AlignRight && parent->m_justifyItems != 3;
+    for (const UIWidget* up = parent.get(); holdsBefore && up && up->isOnHtml(); up = up->m_parent.get())
+        holdsBefore = up->m_widthSpec.mode != SizeMode::FitContent;
+    if (!holdsBefore) {
+        parent->refreshContentSizedFromHere(relayoutSiblings);
+        return;
+    }
+    parent->refreshContentSizedFromHere(false);
+    if (parent->isDestroyed() || parent.get() == g_ui.getRootWidget().get())
+        return;
+    // Asked after the sizes: their handlers may have moved or taken this widget.
+    if (m_parent != parent || !parent->listsChild(*this)) {
+        parent->refreshContentSizedFromHere(true);
+        return;
+    }
+    const size_t position = parent->slotPosition(*this);
+    const size_t markedEnd = static_cast<size_t>(std::max<int64_t>(0, parent->m_markedChildrenEnd - parent->m_childSlotBase));
+    for (size_t i = std::max(position, markedEnd); i < parent->m_childSlots.size(); ++i)
+        if (const UIWidgetPtr& child = parent->m_childSlots[i])
+            child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+    // The marked run from the start reaches the end only when it reached this widget.
+    if (position <= markedEnd)
+        parent->m_markedChildrenEnd = parent->m_childSlotBase + static_cast<int64_t>(parent->m_childSlots.size());
 }
 
 void UIWidget::refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChildren)
@@ -147,6 +178,7 @@ void UIWidget::refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChil
 
 void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
 {
+    forgetHtmlMeasure(*this);
     // Every content-sized box on the way up measures what changed below it: a box between the
     // change and the outermost one would otherwise keep its old size while the outer one grows
     // around it. Re-applying a size walks up again from there; the walk in progress already covers

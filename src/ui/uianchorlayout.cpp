@@ -364,7 +364,14 @@ void UIAnchorLayout::placeWidgetNow(const UIWidgetPtr& widget)
 
 void UIAnchorLayout::addWidget(const UIWidgetPtr& widget)
 {
-    (void)widget;
+    // A child added to an HTML box has no anchors yet, and the HTML pass places it; the pass over
+    // the others, whose "next" may have changed, waits for the dispatcher, so that a build of many
+    // children costs one.
+    const UIWidgetPtr parent = m_parentWidget.lock();
+    if (parent && parent->isOnHtml() && widget && !getAnchorGroup(widget.get())) {
+        updateLater();
+        return;
+    }
     update();
 }
 

@@ -380,6 +380,8 @@ public:
     // child that the HTML pass places again itself, so that many such changes in one handler cost
     // one pass of the parent's layout instead of one each.
     void deferParentLayout();
+    // As updateLayout, with the widget's own layout pass left to the dispatcher too.
+    void deferOwnLayout();
     // Runs the parent layout's scheduled pass now when one is owed (not from inside that pass).
     void runPendingParentLayout() const;
     void updateLayout();

@@ -81,7 +81,14 @@ bool UIWidget::setRect(const Rect& requested)
         shiftDescendants(Point(clampToInt(int64_t(rect.left()) - previous.left()),
                                clampToInt(int64_t(rect.top()) - previous.top())));
 
-    updateLayout();
+    // An HTML box that only grew or shrank downwards leaves its children where they stand, save
+    // those tied to its bottom or middle: the HTML pass resizes a list with every row it measures,
+    // and the one deferred pass of its layout that follows places those.
+    const bool heightOnly = isOnHtml() && rect.topLeft() == previous.topLeft() && rectWidth(rect) == rectWidth(previous);
+    if (heightOnly && m_layout && m_layout->isUIAnchorLayout())
+        deferOwnLayout();
+    else
+        updateLayout();
 
     if (!hasFlag(FlagGeometryNotificationPending)) {
         setFlag(FlagGeometryNotificationPending, true);
@@ -333,6 +340,19 @@ void UIWidget::updateLayout()
     // The layouts stay alive through the update, whatever its handlers replace.
     if (const UILayoutPtr layout = m_layout)
         layout->invalidate();
+    if (m_parent && !m_parent->m_inFlexLayout)
+        if (const UILayoutPtr parentLayout = m_parent->m_layout)
+            parentLayout->updateLater();
+}
+
+void UIWidget::deferOwnLayout()
+{
+    if (isDestroyed())
+        return;
+    noteFlowChange();
+    forgetHtmlMeasure(*this);
+    if (const UILayoutPtr layout = m_layout)
+        layout->updateLater();
     if (m_parent && !m_parent->m_inFlexLayout)
         if (const UILayoutPtr parentLayout = m_parent->m_layout)
             parentLayout->updateLater();

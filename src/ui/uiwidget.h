@@ -380,8 +380,10 @@ public:
     // child that the HTML pass places again itself, so that many such changes in one handler cost
     // one pass of the parent's layout instead of one each.
     void deferParentLayout();
-    // As updateLayout, with the widget's own layout pass left to the dispatcher too.
-    void deferOwnLayout();
+    // What a changed rectangle of an HTML widget asks of the layouts: its own one's pass (none for a
+    // box that only grew downwards while no child is tied to its bottom), and of its parent's
+    // anchor layout a pass over this child and those hooked to it.
+    void reportHtmlResize(bool heightOnly);
     // Runs the parent layout's scheduled pass now when one is owed (not from inside that pass).
     void runPendingParentLayout() const;
     void updateLayout();

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/eventdispatcher.h"
-#include "ui/uihtmlmeasure.h"
 #include "core/stringutils.h"
 #include "graphics/drawpoolmanager.h"
 #include "platform/platformwindow.h"
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
+#include "ui/uihtmlmeasure.h"
 #include "ui/uihtmltable.h"
 #include "ui/uimanager.h"
 
@@ -84,9 +84,11 @@ bool UIWidget::setRect(const Rect& requested)
     // An HTML box that only grew or shrank downwards leaves its children where they stand, save
     // those tied to its bottom or middle: the HTML pass resizes a list with every row it measures,
     // and the one deferred pass of its layout that follows places those.
+    // A moved or resized HTML child tells its box's anchor layout which child changed, so that the
+    // layout places that child and those hooked to it, not every child.
     const bool heightOnly = isOnHtml() && rect.topLeft() == previous.topLeft() && rectWidth(rect) == rectWidth(previous);
-    if (heightOnly && m_layout && m_layout->isUIAnchorLayout())
-        deferOwnLayout();
+    if (isOnHtml())
+        reportHtmlResize(heightOnly);
     else
         updateLayout();
 
@@ -341,21 +343,37 @@ void UIWidget::updateLayout()
     if (const UILayoutPtr layout = m_layout)
         layout->invalidate();
     if (m_parent && !m_parent->m_inFlexLayout)
-        if (const UILayoutPtr parentLayout = m_parent->m_layout)
-            parentLayout->updateLater();
+        if (const UILayoutPtr parentLayout = m_parent->m_layout) {
+            // A child of an HTML box (one being built too) changes the places of itself and of
+            // the children hooked to it, not of every child.
+            if (m_parent->isOnHtml() && parentLayout->isUIAnchorLayout())
+                std::static_pointer_cast<UIAnchorLayout>(parentLayout)->childResized(static_self_cast());
+            else
+                parentLayout->updateLater();
+        }
 }
 
-void UIWidget::deferOwnLayout()
+void UIWidget::reportHtmlResize(bool heightOnly)
 {
     if (isDestroyed())
         return;
     noteFlowChange();
     forgetHtmlMeasure(*this);
-    if (const UILayoutPtr layout = m_layout)
-        layout->updateLater();
+    if (const UILayoutPtr layout = m_layout) {
+        if (!layout->isUIAnchorLayout())
+            layout->invalidate();
+        else if (!heightOnly)
+            layout->update();
+        else if (std::static_pointer_cast<UIAnchorLayout>(layout)->hooksParentEnd())
+            layout->updateLater();
+    }
     if (m_parent && !m_parent->m_inFlexLayout)
-        if (const UILayoutPtr parentLayout = m_parent->m_layout)
-            parentLayout->updateLater();
+        if (const UILayoutPtr parentLayout = m_parent->m_layout) {
+            if (m_parent->isOnHtml() && parentLayout->isUIAnchorLayout())
+                std::static_pointer_cast<UIAnchorLayout>(parentLayout)->childResized(static_self_cast());
+            else
+                parentLayout->updateLater();
+        }
 }
 
 void UIWidget::updateParentLayout()

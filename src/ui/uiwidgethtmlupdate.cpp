@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "core/eventdispatcher.h"
 #include "ui/uihtmlmeasure.h"
 #include "ui/uimanager.h"
@@ -32,6 +34,39 @@ HtmlUpdateState& htmlUpdates()
 {
     static HtmlUpdateState state;
     return state;
+}
+
+// The children of one box marked for placement from some child to the last, by a change of a child
+// that re-places itself and those after it. Many such changes in one handler (every other row
+// hidden) then mark the tail once instead of once each. It holds while no placement mark was cleared
+// (the pass clears them as it goes) and the box's children were not edited since.
+struct MarkedTail
+{
+    std::weak_ptr<UIWidget> parent;
+    int64_t fromSlot = 0;
+    size_t count = 0;
+    int64_t base = 0;
+    uint64_t clears = 0;
+    uint64_t edits = 0;
+};
+
+// One per box: re-applying a content size on the way up marks the tails of the boxes above too.
+absl::flat_hash_map<const UIWidget*, MarkedTail>& markedTails()
+{
+    static absl::flat_hash_map<const UIWidget*, MarkedTail> tails;
+    return tails;
+}
+
+uint64_t& placementMarksCleared()
+{
+    static uint64_t count = 0;
+    return count;
+}
+
+uint64_t& childEdits()
+{
+    static uint64_t count = 0;
+    return count;
 }
 
 } // namespace
@@ -116,13 +151,16 @@ void UIWidget::discardHtmlUpdates()
             widget->clearHtmlMarks(FlagHtmlLayoutDirty | FlagHtmlSizeDirty);
     state.queue.clear();
     state.scheduled = false;
+    ++placementMarksCleared();
     forgetFlowWalk();
 }
 
 void UIWidget::clearHtmlMarks(uint64_t marks)
 {
-    if ((marks & FlagHtmlLayoutDirty) && hasFlag(FlagHtmlLayoutDirty))
+    if ((marks & FlagHtmlLayoutDirty) && hasFlag(FlagHtmlLayoutDirty)) {
         noteChildMarkLost();
+        ++placementMarksCleared();
+    }
     setFlag(marks, false);
 }
 
@@ -161,9 +199,23 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
     }
     const size_t position = parent->slotPosition(*this);
     const size_t markedEnd = static_cast<size_t>(std::max<int64_t>(0, parent->m_markedChildrenEnd - parent->m_childSlotBase));
-    for (size_t i = std::max(position, markedEnd); i < parent->m_childSlots.size(); ++i)
-        if (const UIWidgetPtr& child = parent->m_childSlots[i])
-            child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+    const int64_t fromSlot = parent->m_childSlotBase + static_cast<int64_t>(position);
+    auto& tails = markedTails();
+    // Every kept tail lapses together; a handler's worth of boxes is all the map holds.
+    if (!tails.empty() && (tails.begin()->second.clears != placementMarksCleared() ||
+                           tails.begin()->second.edits != childEdits()))
+        tails.clear();
+    MarkedTail& tail = tails[parent.get()];
+    const bool tailMarked = tail.parent.lock() == parent && tail.fromSlot <= fromSlot &&
+                            tail.count == parent->m_childSlots.size() && tail.base == parent->m_childSlotBase &&
+                            tail.clears == placementMarksCleared() && tail.edits == childEdits();
+    if (!tailMarked) {
+        for (size_t i = std::max(position, markedEnd); i < parent->m_childSlots.size(); ++i)
+            if (const UIWidgetPtr& child = parent->m_childSlots[i])
+                child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+        tail = MarkedTail{parent, fromSlot, parent->m_childSlots.size(), parent->m_childSlotBase, placementMarksCleared(),
+                          childEdits()};
+    }
     // The marked run from the start reaches the end only when it reached this widget.
     if (position <= markedEnd)
         parent->m_markedChildrenEnd = parent->m_childSlotBase + static_cast<int64_t>(parent->m_childSlots.size());
@@ -171,6 +223,7 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
 
 void UIWidget::refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChildren)
 {
+    ++childEdits();
     // Widgets built from markup or by scripts beside an HTML tree take no part in its layout.
     if (isOnHtml() && child && child->isOnHtml() && !isDestroyed())
         refreshContentSizedFromHere(relayoutChildren);

@@ -33,6 +33,7 @@
 #include "text/fontmanager.h"
 #include "text/ttfloader.h"
 #include "ui/uiboxlayout.h"
+#include "ui/uihtmltable.h"
 #include "ui/uimanager.h"
 #include "ui/uiwidget.h"
 
@@ -275,11 +276,15 @@ void BM_HtmlTableCellEdit(benchmark::State& state)
         return;
     }
     int n = 0;
+    const uint64_t layoutsBefore = tableLayoutsRun();
     for (auto _ : state) {
         // Of two lengths in turn, so that each edit changes the cell's width.
         text->setText(++n % 2 ? "a much longer cell text" : "x");
         settleHtml();
     }
+    // How many times the whole table was laid out for one edit.
+    state.counters["layouts_per_edit"] =
+        n > 0 ? static_cast<double>(tableLayoutsRun() - layoutsBefore) / n : 0.0;
     benchmark::DoNotOptimize(page.list->getRect());
 }
 BENCHMARK(BM_HtmlTableCellEdit)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);

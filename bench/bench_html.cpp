@@ -5,8 +5,10 @@
 // cost at most about twice the time), as destroying their widgets one by one does; rows appended one
 // at a time to a styled 1,000-row list as widget:append adds them (aim: 2,000 appends at most 5x
 // the time of 500), also with a sheet rule that counts positions; one structural query over a flat
-// list of siblings (aim: under 50 ms at 20,000); and the sheet step of a build alone, structural
-// rules over a list whose rows have widgets.
+// list of siblings (aim: under 50 ms at 20,000); the sheet step of a build alone, structural
+// rules over a list whose rows have widgets; and twenty appends into the innermost of 990 nested
+// boxes sized by their content, each with its pass (aim: each pass measures the chain once, tens
+// of milliseconds for all twenty, not seconds).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -164,6 +166,9 @@ li:first-child { margin-top: 0px; }
 // The same sheet with a rule that counts positions, which every appended row reads for itself.
 const std::string kCountingRule = "li:nth-child(2n+1) { background-color: #202020; }\n";
 
+// Close to the deepest a build goes (1,000 levels).
+constexpr int kNestedBoxes = 990;
+
 struct ListStage
 {
     ListStage()
@@ -179,6 +184,12 @@ struct ListStage
         std::ofstream(dir / "modules/bench/list.html") << page + "</ul></html>";
         page.insert(page.find("</style>"), kCountingRule);
         std::ofstream(dir / "modules/bench/counted.html") << page + "</ul></html>";
+        std::string nested = "<style>div { display: inline-block; width: auto; height: auto; }</style><html>";
+        for (int i = 0; i < kNestedBoxes; ++i)
+            nested += i + 1 == kNestedBoxes ? "<div id='innermost'>" : "<div>";
+        for (int i = 0; i < kNestedBoxes; ++i)
+            nested += "</div>";
+        std::ofstream(dir / "modules/bench/nested.html") << nested + "</html>";
         g_resources.init("bench_html");
         g_resources.addSearchPath(dir.string());
         g_lua.init();
@@ -305,3 +316,36 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+namespace {
+
+void settleHtmlPass()
+{
+    for (int i = 0; i < 1000 && UIWidget::isHtmlUpdateScheduled(); ++i)
+        g_dispatcher.poll();
+}
+
+// Each append into the innermost of 990 nested boxes sized by their content, followed by the pass
+// that re-sizes every one of them.
+void BM_AppendIntoNestedContentSizedBoxes(benchmark::State& state)
+{
+    listStage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const uint32_t id = g_html.load("bench", "nested.html", g_ui.getRootWidget());
+        settleHtmlPass();
+        const UIWidgetPtr innermost = g_ui.getRootWidget()->recursiveGetChildById("innermost");
+        state.ResumeTiming();
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            benchmark::DoNotOptimize(htmldom::append(innermost.get(), "<div style='width: 30px; height: 10px'></div>").get());
+            settleHtmlPass();
+        }
+        state.PauseTiming();
+        g_html.destroy(id);
+        UIWidget::discardHtmlUpdates();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AppendIntoNestedContentSizedBoxes)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

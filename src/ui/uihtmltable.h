@@ -74,5 +74,17 @@ void noteTablePartResized(const UIWidget& part);
 bool tableLayoutIsCurrent(const UIWidget& table);
 // After the table's layout and column pass: what they wrote is current.
 void stampTableLayout(const UIWidget& table);
+// An edit below the table: a part added, removed or moved, a size, display or text changed. The
+// table's next geometry pass measures all its parts anew, as a fresh build of the same markup does,
+// instead of reading the sizes its last layout wrote.
+void noteTableEdited(const UIWidget& table);
+// A padding or margin of a table or a part changed: an edit of its table, which its layout's stamp
+// does not outlast.
+void noteTablePartRestyled(UIWidget& part);
+// True once after noteTableEdited: the caller measures the parts anew.
+bool takeTableEdit(const UIWidget& table);
+// When a pass has nothing left: every edited table that is laid out took its edit in it; what is
+// left belongs to tables destroyed or taken out of the layout meanwhile.
+void forgetTableEdits();
 // How many table layouts have run since start (a figure for tests and benchmarks).
 uint64_t tableLayoutsRun();

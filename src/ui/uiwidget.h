@@ -555,6 +555,8 @@ public:
     void layoutTable();
     TableSizeMemo& getTableWidthMemo() { return m_tableWidthMemo; }
     TableSizeMemo& getTableHeightMemo() { return m_tableHeightMemo; }
+    // After an edit below a table: its content-sized parts wait for a new measure.
+    void remeasureTableParts();
     // Sizes an absolute widget against its containing block and resolves its four offsets, which
     // the anchor layout adds once in place of margins (uiwidgethtmlabsolute.cpp).
     void applyAbsoluteGeometry();

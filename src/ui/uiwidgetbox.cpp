@@ -7,6 +7,7 @@
 #include "core/logger.h"
 #include "core/stringutils.h"
 #include "text/alignment.h"
+#include "ui/uihtmltable.h"
 #include "ui/uiwidget.h"
 
 namespace {
@@ -106,6 +107,7 @@ void UIWidget::setMargin(int margin)
     m_marginTop = m_marginRight = m_marginBottom = m_marginLeft = margin;
     m_marginTopAuto = m_marginRightAuto = m_marginBottomAuto = m_marginLeftAuto = false;
     updateParentLayout();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setMarginHorizontal(int margin)
@@ -113,6 +115,7 @@ void UIWidget::setMarginHorizontal(int margin)
     m_marginLeft = m_marginRight = margin;
     m_marginLeftAuto = m_marginRightAuto = false;
     updateParentLayout();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setMarginVertical(int margin)
@@ -120,24 +123,28 @@ void UIWidget::setMarginVertical(int margin)
     m_marginTop = m_marginBottom = margin;
     m_marginTopAuto = m_marginBottomAuto = false;
     updateParentLayout();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setPadding(int padding)
 {
     m_paddingTop = m_paddingRight = m_paddingBottom = m_paddingLeft = padding;
     updateLayout();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setPaddingHorizontal(int padding)
 {
     m_paddingLeft = m_paddingRight = padding;
     updateLayout();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setPaddingVertical(int padding)
 {
     m_paddingTop = m_paddingBottom = padding;
     updateLayout();
+    noteTablePartRestyled(*this);
 }
 
 bool UIWidget::intersects(const Rect& rect) const

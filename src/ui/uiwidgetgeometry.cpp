@@ -537,6 +537,7 @@ void UIWidget::setMarginTop(int margin)
     m_marginTopAuto = false;
     updateParentLayout();
     queueFlexParentSizePass();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setMarginRight(int margin)
@@ -544,6 +545,7 @@ void UIWidget::setMarginRight(int margin)
     m_marginRight = margin;
     m_marginRightAuto = false;
     updateParentLayout();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setMarginBottom(int margin)
@@ -552,6 +554,7 @@ void UIWidget::setMarginBottom(int margin)
     m_marginBottomAuto = false;
     updateParentLayout();
     queueFlexParentSizePass();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setMarginLeft(int margin)
@@ -559,6 +562,7 @@ void UIWidget::setMarginLeft(int margin)
     m_marginLeft = margin;
     m_marginLeftAuto = false;
     updateParentLayout();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setMarginTopAuto()
@@ -610,6 +614,7 @@ void UIWidget::setPaddingTop(int padding)
     m_paddingTop = padding;
     carryPadding(*this, Axis::Height, old, int64_t(m_paddingTop) + m_paddingBottom);
     updateLayout();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setPaddingRight(int padding)
@@ -618,6 +623,7 @@ void UIWidget::setPaddingRight(int padding)
     m_paddingRight = padding;
     carryPadding(*this, Axis::Width, old, int64_t(m_paddingLeft) + m_paddingRight);
     updateLayout();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setPaddingBottom(int padding)
@@ -626,6 +632,7 @@ void UIWidget::setPaddingBottom(int padding)
     m_paddingBottom = padding;
     carryPadding(*this, Axis::Height, old, int64_t(m_paddingTop) + m_paddingBottom);
     updateLayout();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setPaddingLeft(int padding)
@@ -634,6 +641,7 @@ void UIWidget::setPaddingLeft(int padding)
     m_paddingLeft = padding;
     carryPadding(*this, Axis::Width, old, int64_t(m_paddingLeft) + m_paddingRight);
     updateLayout();
+    noteTablePartRestyled(*this);
 }
 
 void UIWidget::setOpacity(float opacity)

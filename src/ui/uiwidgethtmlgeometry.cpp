@@ -290,7 +290,10 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                     if (!atOwnWidth)
                         child->m_widthSpec.mode = SizeMode::FitContent;
                     child->measureHtmlContent(mw, mh);
-                    child->m_widthSpec = kept;
+                    // A child sized by its content keeps the width its own measure just resolved, so
+                    // its turn in the pass need not measure its subtree again.
+                    if (kept.mode != SizeMode::FitContent)
+                        child->m_widthSpec = kept;
                     if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
                         child->layoutFlex();
                     heightNow = child->m_rect.height();
@@ -399,6 +402,9 @@ void UIWidget::updateHtmlGeometry()
         updateText();
         return;
     }
+
+    if (m_display == DisplayType::Table && takeTableEdit(*this))
+        remeasureTableParts();
 
     const bool flexChild = m_positionType != PositionType::Absolute && isFlexDisplay(parent->m_display);
     const bool columnChild = flexChild && (parent->m_flex.direction == FlexDirection::Column ||
@@ -536,6 +542,11 @@ void UIWidget::updateHtmlGeometry()
     } else if (isTablePart(m_display)) {
         for (UIWidgetPtr ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
             if (ancestor->m_display == DisplayType::Table) {
+                // An edited table measures its parts anew in its own pass, which is still to come.
+                if (takeTableEdit(*ancestor)) {
+                    ancestor->remeasureTableParts();
+                    break;
+                }
                 // The column pass too, as for the table itself: else a pass reaching the table from
                 // one of its parts leaves widths a later one changes. A table of many parts is
                 // reached by each of them; it is laid out again only when something it reads changed.
@@ -551,6 +562,44 @@ void UIWidget::updateHtmlGeometry()
     }
     if (m_htmlNode && !m_text.empty() && !isDestroyed())
         updateText();
+}
+
+void UIWidget::remeasureTableParts()
+{
+    // After an edit the sizes the table's last layout wrote into its parts are no measure of their
+    // content: the parts whose sizes follow their content wait for a new measure, as in a fresh
+    // build of the same markup, and nothing the layout wrote is read as a part's own size again.
+    const auto remeasure = [](SizeSpec& sizeSpec) {
+        if (!contentSized(sizeSpec.mode))
+            return false;
+        sizeSpec.resolved = -1;
+        sizeSpec.generation = 0;
+        sizeSpec.pending = true;
+        return true;
+    };
+    m_tableWidthMemo = {};
+    m_tableHeightMemo = {};
+    // The table too: a part's pass may have laid it out before the table's own turn.
+    if (remeasure(m_widthSpec) | remeasure(m_heightSpec))
+        scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    std::vector<UIWidget*> pending{this};
+    while (!pending.empty()) {
+        UIWidget* widget = pending.back();
+        pending.pop_back();
+        for (const UIWidgetPtr& child : widget->children()) {
+            const DisplayType display = child->m_display;
+            if (!isTablePart(display) || child->isDestroyed())
+                continue;
+            child->m_tableWidthMemo = {};
+            child->m_tableHeightMemo = {};
+            const bool width = remeasure(child->m_widthSpec);
+            const bool height = remeasure(child->m_heightSpec);
+            if (width || height)
+                child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+            if (display != DisplayType::TableCell)
+                pending.push_back(child.get());
+        }
+    }
 }
 
 void computeAndApplyTableColumns(UIWidget& table)

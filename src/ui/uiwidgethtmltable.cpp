@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/stringutils.h"
@@ -107,6 +108,9 @@ struct TableStamps
 
 TableStamps g_tableStamps;
 uint64_t g_tableLayoutsRun = 0;
+// Tables edited since their last geometry pass. An address whose table is gone may be taken by a
+// new one, which then measures its parts once more than it needs to.
+std::unordered_set<const UIWidget*> g_editedTables;
 
 // The table whose layout reads this part: itself for a table, else its nearest table ancestor.
 const UIWidget* tableOf(const UIWidget& part)
@@ -139,6 +143,26 @@ void stampTableLayout(const UIWidget& table)
     TableStamp& stamp = g_tableStamps.current()[&table];
     stamp.laidOut = true;
     stamp.laidOutAt = stamp.changes;
+}
+
+void noteTableEdited(const UIWidget& table) { g_editedTables.insert(&table); }
+
+bool takeTableEdit(const UIWidget& table) { return g_editedTables.erase(&table) > 0; }
+
+void forgetTableEdits() { g_editedTables.clear(); }
+
+void noteTablePartRestyled(UIWidget& part)
+{
+    if (part.getDisplay() < DisplayType::Table || part.getDisplay() > DisplayType::TableCaption || !part.isOnHtml())
+        return;
+    UIWidget* table = &part;
+    while (table && table->getDisplay() != DisplayType::Table)
+        table = table->getParent().get();
+    if (!table || table->isDestroyed())
+        return;
+    noteTablePartResized(part);
+    noteTableEdited(*table);
+    table->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
 }
 
 uint64_t tableLayoutsRun() { return g_tableLayoutsRun; }

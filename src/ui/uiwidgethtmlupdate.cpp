@@ -14,6 +14,7 @@
 
 #include "core/eventdispatcher.h"
 #include "ui/uihtmlmeasure.h"
+#include "ui/uihtmltable.h"
 #include "ui/uimanager.h"
 
 namespace {
@@ -137,10 +138,12 @@ void UIWidget::runHtmlUpdates()
     }
     ++state.generation;
     forgetFlowWalk();
-    if (!state.queue.empty())
+    if (!state.queue.empty()) {
         g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName, [] { runHtmlUpdates(); });
-    else
+    } else {
         state.scheduled = false;
+        forgetTableEdits();
+    }
 }
 
 void UIWidget::discardHtmlUpdates()
@@ -153,6 +156,7 @@ void UIWidget::discardHtmlUpdates()
     state.scheduled = false;
     ++placementMarksCleared();
     forgetFlowWalk();
+    forgetTableEdits();
 }
 
 void UIWidget::clearHtmlMarks(uint64_t marks)
@@ -240,6 +244,10 @@ void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
     if (!walking) {
         std::vector<std::pair<UIWidgetPtr, Axis>> contentSized;
         for (UIWidgetPtr ancestor = static_self_cast(); ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
+            if (ancestor->m_display == DisplayType::Table) {
+                noteTableEdited(*ancestor);
+                ancestor->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+            }
             if (ancestor->m_widthSpec.mode == SizeMode::FitContent)
                 contentSized.emplace_back(ancestor, Axis::Width);
             if (ancestor->m_heightSpec.mode == SizeMode::FitContent)
@@ -250,7 +258,11 @@ void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
         {
             ~EndWalk() { walking = false; }
         } endWalk;
-        for (const auto& [ancestor, axis] : contentSized) {
+        // Outermost first: its measure reaches the inner boxes while they wait and sizes them on
+        // the way, so each one's own turn finds its size resolved and the pass measures the chain
+        // once instead of once per box.
+        for (auto it = contentSized.rbegin(); it != contentSized.rend(); ++it) {
+            const auto& [ancestor, axis] = *it;
             if (ancestor->isDestroyed())
                 continue;
             // A copy: applying a mode replaces the size it is read from.

@@ -1,0 +1,157 @@
+// Tables of text runs in the shipped page style and fonts, edited after their load, lay out as the
+// markup they end with does when loaded fresh: rows and cells appended and removed, and cells given
+// new text, compared with a fresh page after every edit.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "html/htmldom.h"
+#include "htmlfreshbuild.h"
+#include "shippedhtmlfixture.h"
+
+using namespace htmltest;
+
+namespace {
+
+const char* const kWords[] = {"a", "bb", "text", "longer words", "x y z", "table cell", "46"};
+
+class TextTable
+{
+public:
+    explicit TextTable(uint32_t seed) : m_random(seed)
+    {
+        const int rows = 1 + pick(4);
+        for (int r = 0; r < rows; ++r)
+            m_rows.push_back(newRow());
+    }
+
+    std::string page() const
+    {
+        std::string html = "<html><body><table id=\"t\"><tbody id=\"b\">";
+        for (const Row& row : m_rows)
+            html += rowHtml(row);
+        return html + "</tbody></table><div>after</div></body></html>";
+    }
+
+    std::string edit(const UIWidgetPtr& top)
+    {
+        const auto byId = [&top](const std::string& id) { return top->recursiveGetChildById(id); };
+        for (;;) {
+            switch (pick(4)) {
+            case 0: {
+                m_rows.push_back(newRow());
+                htmldom::append(byId("b").get(), rowHtml(m_rows.back()));
+                return "append row";
+            }
+            case 1: {
+                if (m_rows.size() < 2)
+                    continue;
+                const size_t r = static_cast<size_t>(pick(static_cast<int>(m_rows.size())));
+                htmldom::remove(byId("b").get(), "#r" + std::to_string(m_rows[r].id));
+                m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(r));
+                return "remove row";
+            }
+            case 2: {
+                Row& row = m_rows[static_cast<size_t>(pick(static_cast<int>(m_rows.size())))];
+                row.cells.push_back({m_next++, kWords[pick(7)]});
+                htmldom::append(byId("r" + std::to_string(row.id)).get(), cellHtml(row.cells.back()));
+                return "append cell";
+            }
+            default: {
+                Row& row = m_rows[static_cast<size_t>(pick(static_cast<int>(m_rows.size())))];
+                Cell& cell = row.cells[static_cast<size_t>(pick(static_cast<int>(row.cells.size())))];
+                cell.text = kWords[pick(7)];
+                htmldom::html(byId("c" + std::to_string(cell.id)).get(), cell.text);
+                return "text of c" + std::to_string(cell.id);
+            }
+            }
+        }
+    }
+
+private:
+    struct Cell
+    {
+        int id;
+        std::string text;
+    };
+    struct Row
+    {
+        int id;
+        std::vector<Cell> cells;
+    };
+
+    int pick(int n) { return static_cast<int>(m_random() % static_cast<uint32_t>(n)); }
+
+    Row newRow()
+    {
+        Row row{m_next++, {}};
+        const int cells = 1 + pick(3);
+        for (int c = 0; c < cells; ++c)
+            row.cells.push_back({m_next++, kWords[pick(7)]});
+        return row;
+    }
+
+    static std::string cellHtml(const Cell& cell) { return "<td id=\"c" + std::to_string(cell.id) + "\">" + cell.text + "</td>"; }
+
+    static std::string rowHtml(const Row& row)
+    {
+        std::string html = "<tr id=\"r" + std::to_string(row.id) + "\">";
+        for (const Cell& cell : row.cells)
+            html += cellHtml(cell);
+        return html + "</tr>";
+    }
+
+    std::mt19937 m_random;
+    std::vector<Row> m_rows;
+    int m_next = 1;
+};
+
+} // namespace
+
+class HtmlTableTextEditTest : public ShippedHtmlTest
+{
+protected:
+    UIWidgetPtr parentAt(const std::string& id)
+    {
+        const UIWidgetPtr parent = makeWidget(id);
+        g_ui.getRootWidget()->addChild(parent);
+        parent->setRect(Rect(0, 0, kRootSize, kRootSize));
+        return parent;
+    }
+
+    uint32_t loadInto(const std::string& file, const std::string& html, const UIWidgetPtr& parent)
+    {
+        m_tmp.write("modules/page/" + file, html);
+        const uint32_t id = g_html.load("page", file, parent);
+        settle();
+        return id;
+    }
+};
+
+TEST_F(HtmlTableTextEditTest, AnEditedTableOfTextLaysOutAsItsMarkupLoadedFresh)
+{
+    const UIWidgetPtr edited = parentAt("edited");
+    const UIWidgetPtr fresh = parentAt("fresh");
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        TextTable table(seed * 97u + 3u);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + table.page());
+        const uint32_t id = loadInto("edited.html", table.page(), edited);
+        ASSERT_GT(id, 0u);
+        std::string edits;
+        for (int e = 0; e < 3; ++e) {
+            edits += table.edit(edited) + "; ";
+            settle();
+            const uint32_t freshId = loadInto("fresh.html", table.page(), fresh);
+            ASSERT_GT(freshId, 0u);
+            EXPECT_TRUE(sameLayoutBelow(edited, fresh)) << "after " << edits << "\n" << table.page();
+            g_html.destroy(freshId);
+            settle();
+        }
+        g_html.destroy(id);
+        settle();
+        if (HasFailure())
+            break;
+    }
+}

@@ -277,6 +277,7 @@ void BM_HtmlTableCellEdit(benchmark::State& state)
     }
     int n = 0;
     const uint64_t layoutsBefore = tableLayoutsRun();
+    const int32_t generationBefore = UIWidget::getHtmlLayoutGeneration();
     for (auto _ : state) {
         // Of two lengths in turn, so that each edit changes the cell's width.
         text->setText(++n % 2 ? "a much longer cell text" : "x");
@@ -285,6 +286,9 @@ void BM_HtmlTableCellEdit(benchmark::State& state)
     // How many times the whole table was laid out for one edit.
     state.counters["layouts_per_edit"] =
         n > 0 ? static_cast<double>(tableLayoutsRun() - layoutsBefore) / n : 0.0;
+    // How many runs of the HTML pass one edit took.
+    state.counters["runs_per_edit"] =
+        n > 0 ? static_cast<double>(UIWidget::getHtmlLayoutGeneration() - generationBefore) / n : 0.0;
     benchmark::DoNotOptimize(page.list->getRect());
 }
 BENCHMARK(BM_HtmlTableCellEdit)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);

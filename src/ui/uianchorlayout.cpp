@@ -358,8 +358,11 @@ void UIAnchorLayout::childResized(const UIWidgetPtr& child)
         updateLater();
         return;
     }
-    if (m_changedSet.insert(child.get()).second)
+    const auto [at, added] = m_changedAt.try_emplace(child.get(), m_changed.size());
+    if (added || m_changed[at->second].lock() != child) {
+        at->second = m_changed.size();
         m_changed.push_back(child);
+    }
     if (m_changedScheduled)
         return;
     m_changedScheduled = true;
@@ -388,7 +391,7 @@ void UIAnchorLayout::placeChanged()
         return;
     }
     std::vector<std::weak_ptr<UIWidget>> changed = std::exchange(m_changed, {});
-    m_changedSet.clear();
+    m_changedAt.clear();
     if (m_opaque) {
         update();
         return;

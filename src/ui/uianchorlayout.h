@@ -140,7 +140,9 @@ private:
     // Set for good once an anchor the index cannot follow is filed.
     bool m_opaque = false;
     std::vector<std::weak_ptr<UIWidget>> m_changed;
-    absl::flat_hash_set<const UIWidget*> m_changedSet;
+    // Where each changed child stands in m_changed; an entry whose widget died names no one, and a
+    // new widget at its address is listed anew.
+    absl::flat_hash_map<const UIWidget*, size_t> m_changedAt;
     bool m_changedScheduled = false;
     void indexAnchor(const UIWidgetPtr& anchoredWidget, const UIAnchor& anchor);
     // The children whose anchors hook to the widget now; prunes entries that no longer do.

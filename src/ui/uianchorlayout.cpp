@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "core/eventdispatcher.h"
 #include "core/logger.h"
 
 namespace {
@@ -283,8 +284,175 @@ void UIAnchorLayout::addReadyAnchor(const UIWidgetPtr& anchoredWidget, UIAnchorP
 {
     if (!anchoredWidget || !anchor)
         return;
+    indexAnchor(anchoredWidget, *anchor);
     ensureGroup(anchoredWidget)->putAnchor(std::move(anchor));
     update();
+}
+
+void UIAnchorLayout::indexAnchor(const UIWidgetPtr& anchoredWidget, const UIAnchor& anchor)
+{
+    if (m_opaque)
+        return;
+    const std::string& id = anchor.getHookedWidgetId();
+    if (typeid(anchor) != typeid(UIAnchor) || id == "prev" || id == "next" ||
+        anchoredWidget->getPositionType() == PositionType::Absolute) {
+        m_opaque = true;
+        m_hookersById.clear();
+        m_parentEndHookers.clear();
+        return;
+    }
+    if (id == "parent") {
+        if (anchor.getHookedEdge() == Fw::AnchorBottom || anchor.getHookedEdge() == Fw::AnchorVerticalCenter)
+            m_parentEndHookers.insert(anchoredWidget.get());
+        return;
+    }
+    m_hookersById[id].insert(anchoredWidget.get());
+}
+
+std::vector<const UIWidget*> UIAnchorLayout::hookersOf(const UIWidget& widget)
+{
+    std::vector<const UIWidget*> hookers;
+    const auto it = m_hookersById.find(widget.getId());
+    if (it == m_hookersById.end())
+        return hookers;
+    for (auto h = it->second.begin(); h != it->second.end();) {
+        const UIAnchorGroupPtr group = getAnchorGroup(*h);
+        bool hooks = false;
+        if (group && !group->m_removed)
+            for (const UIAnchorPtr& anchor : group->getAnchors())
+                hooks = hooks || anchor->getHookedWidgetId() == widget.getId();
+        if (hooks) {
+            hookers.push_back(*h);
+            ++h;
+        } else {
+            it->second.erase(h++);
+        }
+    }
+    return hookers;
+}
+
+bool UIAnchorLayout::hooksParentEnd()
+{
+    if (m_opaque)
+        return true;
+    for (auto h = m_parentEndHookers.begin(); h != m_parentEndHookers.end();) {
+        const UIAnchorGroupPtr group = getAnchorGroup(*h);
+        bool hooks = false;
+        if (group && !group->m_removed)
+            for (const UIAnchorPtr& anchor : group->getAnchors())
+                hooks = hooks || (anchor->getHookedWidgetId() == "parent" &&
+                                  (anchor->getHookedEdge() == Fw::AnchorBottom ||
+                                   anchor->getHookedEdge() == Fw::AnchorVerticalCenter));
+        if (hooks)
+            return true;
+        m_parentEndHookers.erase(h++);
+    }
+    return false;
+}
+
+void UIAnchorLayout::childResized(const UIWidgetPtr& child)
+{
+    if (!child || !hasParentWidget() || isUpdateDisabled())
+        return;
+    if (m_opaque) {
+        updateLater();
+        return;
+    }
+    const auto [at, added] = m_changedAt.try_emplace(child.get(), m_changed.size());
+    if (added || m_changed[at->second].lock() != child) {
+        at->second = m_changed.size();
+        m_changed.push_back(child);
+    }
+    if (m_changedScheduled)
+        return;
+    m_changedScheduled = true;
+    const auto self = std::static_pointer_cast<UIAnchorLayout>(shared_from_this());
+    g_dispatcher.deferEvent([self] {
+        self->m_changedScheduled = false;
+        self->placeChanged();
+    });
+}
+
+void UIAnchorLayout::placeChanged()
+{
+    const UIWidgetPtr parentWidget = m_parentWidget.lock();
+    if (!parentWidget || m_changed.empty())
+        return;
+    // As the whole pass does: after the HTML pass that places these children and reports them.
+    if (UIWidget::isHtmlUpdateScheduled() || m_updating || m_inPass || isUpdateDisabled()) {
+        if (!m_changedScheduled) {
+            m_changedScheduled = true;
+            const auto self = std::static_pointer_cast<UIAnchorLayout>(shared_from_this());
+            g_dispatcher.deferEvent([self] {
+                self->m_changedScheduled = false;
+                self->placeChanged();
+            });
+        }
+        return;
+    }
+    std::vector<std::weak_ptr<UIWidget>> changed = std::exchange(m_changed, {});
+    m_changedAt.clear();
+    if (m_opaque) {
+        update();
+        return;
+    }
+    const auto self = weak_from_this().lock();
+    bool overflow = false;
+    {
+        struct PlacingMark
+        {
+            UIAnchorLayout& layout;
+            ~PlacingMark()
+            {
+                layout.m_updating = false;
+                layout.endPass();
+            }
+        } mark{*this};
+        m_updating = true;
+        m_inPass = true;
+        // Each entry: a child to place and whether its hookers follow whatever it does (a child
+        // reported changed moved already; one placed here is followed only when it moves).
+        std::vector<std::pair<UIWidgetPtr, bool>> work;
+        for (const std::weak_ptr<UIWidget>& weak : changed)
+            if (UIWidgetPtr widget = weak.lock())
+                work.emplace_back(std::move(widget), true);
+        // A cycle of anchors would go round for ever; past this many placements the whole pass,
+        // which places each child once, takes over.
+        size_t budget = 4 * m_groups.size() + 16;
+        for (size_t i = 0; i < work.size(); ++i) {
+            if (budget-- == 0) {
+                overflow = true;
+                break;
+            }
+            const UIWidgetPtr widget = work[i].first;
+            if (widget->isDestroyed() || widget->getParent() != parentWidget)
+                continue;
+            const auto entry = m_groupIndex.find(widget.get());
+            bool follow = work[i].second;
+            if (entry != m_groupIndex.end() && !entry->second->group->m_removed) {
+                const Rect before = widget->getRect();
+                entry->second->group->m_updated = false;
+                const UIWidgetPtr held = entry->second->widget;
+                updateWidget(held, entry->second->group);
+                follow = follow || widget->getRect() != before;
+            }
+            if (m_opaque) {
+                overflow = true;
+                break;
+            }
+            if (!follow)
+                continue;
+            for (const UIWidget* hooker : hookersOf(*widget)) {
+                const auto found = m_groupIndex.find(hooker);
+                if (found != m_groupIndex.end())
+                    work.emplace_back(found->second->widget, false);
+            }
+        }
+    }
+    if (overflow)
+        updateLater();
+    else
+        parentWidget->onLayoutUpdate();
 }
 
 void UIAnchorLayout::addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge anchoredEdge,
@@ -358,13 +526,26 @@ void UIAnchorLayout::placeWidgetNow(const UIWidgetPtr& widget)
         const auto entry = m_groupIndex.find(widget.get());
         group->m_updated = false;
         updateWidget(entry->second->widget, group);
+        // The children hooked to this one follow it through childResized, when it moved.
+        const UIWidgetPtr parent = m_parentWidget.lock();
+        if (!m_opaque && parent && parent->isOnHtml())
+            return;
     }
     updateLater();
 }
 
 void UIAnchorLayout::addWidget(const UIWidgetPtr& widget)
 {
-    (void)widget;
+    // A child added to an HTML box has no anchors yet, and the HTML pass places it; the pass over
+    // the others, whose "next" may have changed, waits for the dispatcher, so that a build of many
+    // children costs one, and is left out where no child hooks to a neighbour by position.
+    const UIWidgetPtr parent = m_parentWidget.lock();
+    if (parent && parent->isOnHtml() && widget && !getAnchorGroup(widget.get())) {
+        // Without "prev" and "next" anchors no other child hooks to the new one's place.
+        if (m_opaque)
+            updateLater();
+        return;
+    }
     update();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "ui/uidefinitions.h"
 #include "ui/uilayout.h"
@@ -92,6 +93,15 @@ public:
     // for the deferred one.
     void placeWidgetNow(const UIWidgetPtr& widget);
 
+    // A child of an HTML box whose rectangle changed: it and the children hooked to it, and theirs
+    // while they move, are placed again in one deferred pass that walks no other child. Where the
+    // anchors cannot say who hooks to whom (anchors of another kind, "prev" and "next", absolute
+    // boxes measured from a containing block) it asks for the whole pass instead.
+    void childResized(const UIWidgetPtr& child);
+    // Whether some child is tied to the bottom or the middle of the parent, which a parent growing
+    // downwards moves.
+    bool hooksParentEnd();
+
     void addWidget(const UIWidgetPtr& widget) override;
     void removeWidget(const UIWidgetPtr& widget) override;
     bool isUIAnchorLayout() const override { return true; }
@@ -120,4 +130,22 @@ private:
     bool m_groupsDropped = false;
     // Erases the groups dropped during the pass that ends.
     void endPass();
+
+    // Who hooks to whom, for the passes over changed children of an HTML box. Entries are added as
+    // anchors are filed and checked against the group's anchors whenever they are read (anchors are
+    // also cleared and replaced without this layout hearing of it): a stale entry costs a look-up,
+    // a missing one cannot happen, since every anchor is filed through addReadyAnchor.
+    absl::flat_hash_map<std::string, absl::flat_hash_set<const UIWidget*>> m_hookersById;
+    absl::flat_hash_set<const UIWidget*> m_parentEndHookers;
+    // Set for good once an anchor the index cannot follow is filed.
+    bool m_opaque = false;
+    std::vector<std::weak_ptr<UIWidget>> m_changed;
+    // Where each changed child stands in m_changed; an entry whose widget died names no one, and a
+    // new widget at its address is listed anew.
+    absl::flat_hash_map<const UIWidget*, size_t> m_changedAt;
+    bool m_changedScheduled = false;
+    void indexAnchor(const UIWidgetPtr& anchoredWidget, const UIAnchor& anchor);
+    // The children whose anchors hook to the widget now; prunes entries that no longer do.
+    std::vector<const UIWidget*> hookersOf(const UIWidget& widget);
+    void placeChanged();
 };

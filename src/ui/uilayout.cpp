@@ -38,7 +38,15 @@ void UILayout::updateLater()
     g_dispatcher.deferEvent([self] {
         self->m_updateScheduled = false;
         // A pass that already ran for an early geometry read has done this event's work.
-        if (self->m_updatePending)
-            self->update();
+        if (!self->m_updatePending)
+            return;
+        // The HTML pass still owes a run that places children of this box and asks for this pass
+        // again: run once after it rather than once before and once after.
+        const UIWidgetPtr parent = self->getParentWidget();
+        if (parent && parent->isOnHtml() && UIWidget::isHtmlUpdateScheduled()) {
+            self->updateLater();
+            return;
+        }
+        self->update();
     });
 }

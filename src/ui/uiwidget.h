@@ -382,6 +382,14 @@ public:
     void setMaxSize(const Size& size);
     void bindRectToParent();
     void updateParentLayout();
+    // As updateParentLayout, but the parent's pass waits for the dispatcher: a change of an HTML
+    // child that the HTML pass places again itself, so that many such changes in one handler cost
+    // one pass of the parent's layout instead of one each.
+    void deferParentLayout();
+    // What a changed rectangle of an HTML widget asks of the layouts: its own one's pass (none for a
+    // box that only grew downwards while no child is tied to its bottom), and of its parent's
+    // anchor layout a pass over this child and those hooked to it.
+    void reportHtmlResize(bool heightOnly);
     // Runs the parent layout's scheduled pass now when one is owed (not from inside that pass).
     void runPendingParentLayout() const;
     void updateLayout();

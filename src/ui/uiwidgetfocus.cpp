@@ -218,7 +218,14 @@ void UIWidget::setVisible(bool visible)
         const UIWidgetPtr parent = m_parent;
         parent->focusPreviousChild(Fw::ActiveFocusReason, true);
     }
-    updateParentLayout();
+    // An HTML child is placed again by the HTML pass (marked below), which runs the parent's
+    // layout once for every change made before it.
+    if (isOnHtml() && m_parent && m_parent->isOnHtml()) {
+        deferParentLayout();
+        scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+    } else {
+        updateParentLayout();
+    }
     updateState(Fw::ActiveState);
     updateState(Fw::HiddenState);
     g_ui.updateHoverForWidget(self);

@@ -13,6 +13,7 @@
 #include "platform/platformwindow.h"
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
+#include "ui/uihtmlmeasure.h"
 #include "ui/uihtmltable.h"
 #include "ui/uimanager.h"
 
@@ -66,8 +67,11 @@ bool UIWidget::setRect(const Rect& requested)
     const Rect oldRect = hasFlag(FlagMovePending) ? m_moveOrigin : m_rect;
     const Rect previous = m_rect;
     m_rect = rect;
-    if (rectWidth(rect) != rectWidth(previous) || rectHeight(rect) != rectHeight(previous))
+    if (rectWidth(rect) != rectWidth(previous) || rectHeight(rect) != rectHeight(previous)) {
         noteTablePartResized(*this);
+        if (isOnHtml())
+            forgetHtmlMeasure(*this);
+    }
 
     // A flex run places the children itself; outside one, a plain move of a laid-out container
     // carries its subtree along.
@@ -77,7 +81,16 @@ bool UIWidget::setRect(const Rect& requested)
         shiftDescendants(Point(clampToInt(int64_t(rect.left()) - previous.left()),
                                clampToInt(int64_t(rect.top()) - previous.top())));
 
-    updateLayout();
+    // An HTML box that only grew or shrank downwards leaves its children where they stand, save
+    // those tied to its bottom or middle: the HTML pass resizes a list with every row it measures,
+    // and the one deferred pass of its layout that follows places those.
+    // A moved or resized HTML child tells its box's anchor layout which child changed, so that the
+    // layout places that child and those hooked to it, not every child.
+    const bool heightOnly = isOnHtml() && rect.topLeft() == previous.topLeft() && rectWidth(rect) == rectWidth(previous);
+    if (isOnHtml())
+        reportHtmlResize(heightOnly);
+    else
+        updateLayout();
 
     if (!hasFlag(FlagGeometryNotificationPending)) {
         setFlag(FlagGeometryNotificationPending, true);
@@ -324,12 +337,43 @@ void UIWidget::updateLayout()
     if (isDestroyed())
         return;
     noteFlowChange();
+    if (isOnHtml())
+        forgetHtmlMeasure(*this);
     // The layouts stay alive through the update, whatever its handlers replace.
     if (const UILayoutPtr layout = m_layout)
         layout->invalidate();
     if (m_parent && !m_parent->m_inFlexLayout)
-        if (const UILayoutPtr parentLayout = m_parent->m_layout)
-            parentLayout->updateLater();
+        if (const UILayoutPtr parentLayout = m_parent->m_layout) {
+            // A child of an HTML box (one being built too) changes the places of itself and of
+            // the children hooked to it, not of every child.
+            if (m_parent->isOnHtml() && parentLayout->isUIAnchorLayout())
+                std::static_pointer_cast<UIAnchorLayout>(parentLayout)->childResized(static_self_cast());
+            else
+                parentLayout->updateLater();
+        }
+}
+
+void UIWidget::reportHtmlResize(bool heightOnly)
+{
+    if (isDestroyed())
+        return;
+    noteFlowChange();
+    forgetHtmlMeasure(*this);
+    if (const UILayoutPtr layout = m_layout) {
+        if (!layout->isUIAnchorLayout())
+            layout->invalidate();
+        else if (!heightOnly)
+            layout->update();
+        else if (std::static_pointer_cast<UIAnchorLayout>(layout)->hooksParentEnd())
+            layout->updateLater();
+    }
+    if (m_parent && !m_parent->m_inFlexLayout)
+        if (const UILayoutPtr parentLayout = m_parent->m_layout) {
+            if (m_parent->isOnHtml() && parentLayout->isUIAnchorLayout())
+                std::static_pointer_cast<UIAnchorLayout>(parentLayout)->childResized(static_self_cast());
+            else
+                parentLayout->updateLater();
+        }
 }
 
 void UIWidget::updateParentLayout()
@@ -337,10 +381,29 @@ void UIWidget::updateParentLayout()
     if (isDestroyed())
         return;
     noteFlowChange();
+    if (isOnHtml())
+        forgetHtmlMeasure(*this);
     if (const UIWidgetPtr parent = m_parent)
         parent->updateLayout();
     else
         updateLayout();
+}
+
+void UIWidget::deferParentLayout()
+{
+    if (isDestroyed())
+        return;
+    noteFlowChange();
+    forgetHtmlMeasure(*this);
+    const UIWidgetPtr parent = m_parent;
+    if (!parent)
+        return;
+    parent->noteFlowChange();
+    if (const UILayoutPtr layout = parent->m_layout)
+        layout->updateLater();
+    if (parent->m_parent && !parent->m_parent->m_inFlexLayout)
+        if (const UILayoutPtr parentLayout = parent->m_parent->m_layout)
+            parentLayout->updateLater();
 }
 
 void UIWidget::runPendingParentLayout() const

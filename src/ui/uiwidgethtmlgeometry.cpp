@@ -12,7 +12,10 @@
 #include <limits>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "ui/uiboxlayout.h"
+#include "ui/uihtmlmeasure.h"
 #include "ui/uihtmltable.h"
 
 namespace {
@@ -72,7 +75,59 @@ int64_t collapsedMargins(int64_t own, int64_t other)
 
 bool isTextNode(const UIHtmlNodePtr& node) { return node && node->getHtmlNodeType() == 1; }
 
+// The state a measure of a child with children was taken in, and what it gave.
+struct MeasureKey
+{
+    int width = 0;
+    int height = 0;
+    bool atOwnWidth = false;
+    bool fillsThis = false;
+    SizeMode widthMode = SizeMode::Px;
+    SizeMode heightMode = SizeMode::Px;
+    DisplayType display = DisplayType::None;
+
+    bool operator==(const MeasureKey&) const = default;
+};
+
+struct KeptMeasure
+{
+    std::weak_ptr<UIWidget> widget;
+    MeasureKey key;
+    int width = 0;
+    int height = 0;
+    int heightNow = 0;
+};
+
+absl::flat_hash_map<const UIWidget*, KeptMeasure>& keptMeasures()
+{
+    static absl::flat_hash_map<const UIWidget*, KeptMeasure> measures;
+    return measures;
+}
+
+// A kept measure of a widget that died says nothing of a new one at the same address.
+const KeptMeasure* findKeptMeasure(const UIWidgetPtr& widget, const MeasureKey& key)
+{
+    auto& measures = keptMeasures();
+    const auto it = measures.find(widget.get());
+    if (it == measures.end())
+        return nullptr;
+    if (it->second.widget.lock() != widget) {
+        measures.erase(it);
+        return nullptr;
+    }
+    return it->second.key == key ? &it->second : nullptr;
+}
+
 } // namespace
+
+void forgetHtmlMeasure(const UIWidget& widget)
+{
+    auto& measures = keptMeasures();
+    if (measures.empty())
+        return;
+    for (const UIWidget* w = &widget; w; w = w->getParent().get())
+        measures.erase(w);
+}
 
 UIWidgetPtr UIWidget::getContainingBlock() const
 {
@@ -218,20 +273,39 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                 // took on the way would be kept although its lines wrap once it is laid out.
                 const bool atOwnWidth = fillsThis && !rowOfThis && m_widthSpec.mode != SizeMode::FitContent &&
                                         !child->m_widthSpec.pending && child->m_rect.width() > 0;
-                const SizeSpec kept = child->m_widthSpec;
-                if (!atOwnWidth)
-                    child->m_widthSpec.mode = SizeMode::FitContent;
-                child->measureHtmlContent(mw, mh);
-                // A child sized by its content keeps the width its own measure just resolved, so
-                // its turn in the pass need not measure its subtree again.
-                if (kept.mode != SizeMode::FitContent)
-                    child->m_widthSpec = kept;
-                if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
-                    child->layoutFlex();
-                heightNow = child->m_rect.height();
-                mh = std::max(mh, heightNow);
-                if (!fillsThis)
-                    mw = std::max(mw, child->m_rect.width());
+                const MeasureKey key{child->m_rect.width(), child->m_rect.height(), atOwnWidth, fillsThis,
+                                     child->m_widthSpec.mode, child->m_heightSpec.mode, child->m_display};
+                const KeptMeasure* reused = nullptr;
+                // Flex boxes and tables lay their children out on the way; only flow boxes reuse.
+                const bool flowBox = child->m_display == DisplayType::Block || child->m_display == DisplayType::ListItem ||
+                                     child->m_display == DisplayType::InlineBlock || child->m_display == DisplayType::Inline;
+                if (flowBox && !child->m_widthSpec.pending && !child->m_heightSpec.pending)
+                    reused = findKeptMeasure(child, key);
+                if (reused) {
+                    mw = reused->width;
+                    mh = reused->height;
+                    heightNow = reused->heightNow;
+                } else {
+                    const SizeSpec kept = child->m_widthSpec;
+                    if (!atOwnWidth)
+                        child->m_widthSpec.mode = SizeMode::FitContent;
+                    child->measureHtmlContent(mw, mh);
+                    // A child sized by its content keeps the width its own measure just resolved, so
+                    // its turn in the pass need not measure its subtree again.
+                    if (kept.mode != SizeMode::FitContent)
+                        child->m_widthSpec = kept;
+                    if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
+                        child->layoutFlex();
+                    heightNow = child->m_rect.height();
+                    mh = std::max(mh, heightNow);
+                    if (!fillsThis)
+                        mw = std::max(mw, child->m_rect.width());
+                    if (!child->isDestroyed() && !child->m_widthSpec.pending && !child->m_heightSpec.pending) {
+                        const MeasureKey after{child->m_rect.width(), child->m_rect.height(), atOwnWidth, fillsThis,
+                                               child->m_widthSpec.mode, child->m_heightSpec.mode, child->m_display};
+                        keptMeasures()[child.get()] = KeptMeasure{child, after, mw, mh, heightNow};
+                    }
+                }
             } else if (!child->m_text.empty()) {
                 mw = child->m_textSize.width();
                 mh = child->m_textSize.height();

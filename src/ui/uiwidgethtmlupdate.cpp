@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "core/eventdispatcher.h"
+#include "ui/uihtmlmeasure.h"
 #include "ui/uihtmltable.h"
 #include "ui/uimanager.h"
 
@@ -34,6 +37,39 @@ HtmlUpdateState& htmlUpdates()
     return state;
 }
 
+// The children of one box marked for placement from some child to the last, by a change of a child
+// that re-places itself and those after it. Many such changes in one handler (every other row
+// hidden) then mark the tail once instead of once each. It holds while no placement mark was cleared
+// (the pass clears them as it goes) and the box's children were not edited since.
+struct MarkedTail
+{
+    std::weak_ptr<UIWidget> parent;
+    int64_t fromSlot = 0;
+    size_t count = 0;
+    int64_t base = 0;
+    uint64_t clears = 0;
+    uint64_t edits = 0;
+};
+
+// One per box: re-applying a content size on the way up marks the tails of the boxes above too.
+absl::flat_hash_map<const UIWidget*, MarkedTail>& markedTails()
+{
+    static absl::flat_hash_map<const UIWidget*, MarkedTail> tails;
+    return tails;
+}
+
+uint64_t& placementMarksCleared()
+{
+    static uint64_t count = 0;
+    return count;
+}
+
+uint64_t& childEdits()
+{
+    static uint64_t count = 0;
+    return count;
+}
+
 } // namespace
 
 bool UIWidget::isBlockLevelDisplay(DisplayType display)
@@ -50,6 +86,7 @@ void UIWidget::queueHtmlUpdate(uint64_t mark)
         return;
     HtmlUpdateState& state = htmlUpdates();
     noteFlowChange();
+    forgetHtmlMeasure(*this);
     if (!hasFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty))
         state.queue.push_back(static_self_cast());
     setFlag(mark, true);
@@ -117,14 +154,17 @@ void UIWidget::discardHtmlUpdates()
             widget->clearHtmlMarks(FlagHtmlLayoutDirty | FlagHtmlSizeDirty);
     state.queue.clear();
     state.scheduled = false;
+    ++placementMarksCleared();
     forgetFlowWalk();
     forgetTableEdits();
 }
 
 void UIWidget::clearHtmlMarks(uint64_t marks)
 {
-    if ((marks & FlagHtmlLayoutDirty) && hasFlag(FlagHtmlLayoutDirty))
+    if ((marks & FlagHtmlLayoutDirty) && hasFlag(FlagHtmlLayoutDirty)) {
         noteChildMarkLost();
+        ++placementMarksCleared();
+    }
     setFlag(marks, false);
 }
 
@@ -139,11 +179,55 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
     if (!isOnHtml() || !m_parent || isDestroyed())
         return;
     const UIWidgetPtr parent = m_parent;
-    parent->refreshContentSizedFromHere(relayoutSiblings);
+    // In a flow of blocks and inline runs a box is placed from the boxes before it and its parent's
+    // width alone. While that width cannot follow the change (no box up the chain is as wide as its
+    // content) and nothing is aligned to the end of a line (which hooks a box to the one after it),
+    // the siblings before this one keep their anchors, and only this one and those after it are
+    // placed again: a row appended at the end of a long list re-places itself alone.
+    bool holdsBefore = relayoutSiblings && parent->listsChild(*this) &&
+                       (parent->m_display == DisplayType::Block || parent->m_display == DisplayType::ListItem) &&
+                       parent->m_textAlign != Fw::AlignRight && parent->m_justifyItems != 3;
+    for (const UIWidget* up = parent.get(); holdsBefore && up && up->isOnHtml(); up = up->m_parent.get())
+        holdsBefore = up->m_widthSpec.mode != SizeMode::FitContent;
+    if (!holdsBefore) {
+        parent->refreshContentSizedFromHere(relayoutSiblings);
+        return;
+    }
+    parent->refreshContentSizedFromHere(false);
+    if (parent->isDestroyed() || parent.get() == g_ui.getRootWidget().get())
+        return;
+    // Asked after the sizes: their handlers may have moved or taken this widget.
+    if (m_parent != parent || !parent->listsChild(*this)) {
+        parent->refreshContentSizedFromHere(true);
+        return;
+    }
+    const size_t position = parent->slotPosition(*this);
+    const size_t markedEnd = static_cast<size_t>(std::max<int64_t>(0, parent->m_markedChildrenEnd - parent->m_childSlotBase));
+    const int64_t fromSlot = parent->m_childSlotBase + static_cast<int64_t>(position);
+    auto& tails = markedTails();
+    // Every kept tail lapses together; a handler's worth of boxes is all the map holds.
+    if (!tails.empty() && (tails.begin()->second.clears != placementMarksCleared() ||
+                           tails.begin()->second.edits != childEdits()))
+        tails.clear();
+    MarkedTail& tail = tails[parent.get()];
+    const bool tailMarked = tail.parent.lock() == parent && tail.fromSlot <= fromSlot &&
+                            tail.count == parent->m_childSlots.size() && tail.base == parent->m_childSlotBase &&
+                            tail.clears == placementMarksCleared() && tail.edits == childEdits();
+    if (!tailMarked) {
+        for (size_t i = std::max(position, markedEnd); i < parent->m_childSlots.size(); ++i)
+            if (const UIWidgetPtr& child = parent->m_childSlots[i])
+                child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+        tail = MarkedTail{parent, fromSlot, parent->m_childSlots.size(), parent->m_childSlotBase, placementMarksCleared(),
+                          childEdits()};
+    }
+    // The marked run from the start reaches the end only when it reached this widget.
+    if (position <= markedEnd)
+        parent->m_markedChildrenEnd = parent->m_childSlotBase + static_cast<int64_t>(parent->m_childSlots.size());
 }
 
 void UIWidget::refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChildren)
 {
+    ++childEdits();
     // Widgets built from markup or by scripts beside an HTML tree take no part in its layout.
     if (isOnHtml() && child && child->isOnHtml() && !isDestroyed())
         refreshContentSizedFromHere(relayoutChildren);
@@ -151,6 +235,7 @@ void UIWidget::refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChil
 
 void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
 {
+    forgetHtmlMeasure(*this);
     // Every content-sized box on the way up measures what changed below it: a box between the
     // change and the outermost one would otherwise keep its old size while the outer one grows
     // around it. Re-applying a size walks up again from there; the walk in progress already covers

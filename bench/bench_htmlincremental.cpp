@@ -1,0 +1,312 @@
+// What a change costs on a page that is already laid out, in one run, through the shipped data/html
+// module (its widget style, default sheet and fonts):
+// - 200 rows appended one at a time, the layout pass running between them, onto 500 and 4,000 HTML
+//   rows, against the same onto 4,000 rows of a vertical box made with g_ui.createWidget (aims:
+//   4,000 at most 2x 500, and at most 2x the qxui rows);
+// - every other row hidden from one handler until the pass after it has run, on 1,000 and 4,000
+//   HTML rows, against 4,000 qxui rows (aims: 4,000 at most 5x 1,000 and at most 10x the qxui rows);
+// - the text of one cell changed in a table of 50 x 50 and of 200 x 200 cells (aim: at most 2x).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bindings/frameworkbindings.h"
+#include "bindings/graphicsbindings.h"
+#include "bindings/uibindings.h"
+#include "core/eventdispatcher.h"
+#include "core/logger.h"
+#include "html/htmldom.h"
+#include "html/htmlmanager.h"
+#include "htmlbuildpaths.h"
+#include "markup/qxmldocument.h"
+#include "ratioreporter.h"
+#include "resources/modulemanager.h"
+#include "resources/resourcemanager.h"
+#include "script/luainterface.h"
+#include "text/fontmanager.h"
+#include "text/ttfloader.h"
+#include "ui/uiboxlayout.h"
+#include "ui/uihtmltable.h"
+#include "ui/uimanager.h"
+#include "ui/uiwidget.h"
+
+namespace {
+
+constexpr int kAppends = 200;
+
+struct Stage
+{
+    Stage()
+    {
+        char folder[] = "/tmp/bench_htmlincremental_XXXXXX";
+        if (!mkdtemp(folder))
+            std::abort();
+        dir = folder;
+        std::filesystem::create_directories(dir / "modules/bench");
+        g_resources.init("bench_htmlincremental");
+        g_resources.addSearchPath(dir.string());
+        g_lua.init();
+        g_dispatcher.init(1);
+        frameworkbindings::registerEvent();
+        frameworkbindings::registerResources();
+        frameworkbindings::registerModules();
+        frameworkbindings::registerModule();
+        frameworkbindings::registerLogger();
+        graphicsbindings::registerFonts();
+        uibindings::registerUIManager();
+        uibindings::registerHtml();
+        uibindings::registerWidgets();
+        g_ui.init();
+        g_resources.addSearchPath(VESKAR_DATA_DIR);
+        g_resources.addSearchPath(std::string(VESKAR_DATA_DIR) + "/modules");
+        TTFLoader::init();
+        g_modules.discoverModules();
+        g_modules.ensureModuleLoaded("html");
+        g_ui.importDocumentStyles(QXMLDocument::parseText(
+            "QxRow < UIWidget\n  font: DejaVuSans_14\n  text-align: top-left\n  height: 17\n", "/bench/rows.qxui"));
+        g_ui.getRootWidget()->setRect(Rect(0, 0, 800, 600));
+    }
+
+    ~Stage()
+    {
+        g_modules.unloadModules();
+        g_html.clearGlobalStyles();
+        g_html.destroyDocuments();
+        UIWidget::discardHtmlUpdates();
+        g_ui.clearStyles();
+        g_ui.terminate();
+        g_dispatcher.poll();
+        g_dispatcher.shutdown();
+        g_lua.terminate();
+        g_fonts.clearFonts();
+        TTFLoader::terminate();
+        g_resources.terminate();
+        std::filesystem::remove_all(dir);
+    }
+
+    std::filesystem::path dir;
+};
+
+Stage& stage()
+{
+    static Stage instance;
+    return instance;
+}
+
+// Until the HTML pass has no run posted: what a change owes before it is drawn.
+void settleHtml()
+{
+    do
+        g_dispatcher.poll();
+    while (UIWidget::isHtmlUpdateScheduled());
+}
+
+// A page under the root, laid out to the end; the page's element with id 'list' holds the rows.
+struct Page
+{
+    explicit Page(const std::string& body)
+    {
+        Stage& s = stage();
+        std::ofstream(s.dir / "modules/bench/page.html") << "<html><body>" << body << "</body></html>";
+        id = g_html.load("bench", "page.html", nullptr);
+        settleHtml();
+        list = g_ui.getRootWidget()->recursiveGetChildById("list");
+        if (!list)
+            std::abort();
+    }
+
+    ~Page()
+    {
+        list.reset();
+        g_html.destroy(id);
+        settleHtml();
+    }
+
+    uint32_t id = 0;
+    UIWidgetPtr list;
+};
+
+std::string rows(int64_t count)
+{
+    std::string text = "<div id='list'>";
+    for (int64_t i = 0; i < count; ++i)
+        text += "<div>row " + std::to_string(i) + "</div>";
+    return text + "</div>";
+}
+
+void BM_HtmlAppendsWithPass(benchmark::State& state)
+{
+    stage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const Page page(rows(state.range(0)));
+            state.ResumeTiming();
+            for (int i = 0; i < kAppends; ++i) {
+                htmldom::append(page.list.get(), "<div>new row " + std::to_string(i) + "</div>");
+                settleHtml();
+            }
+            benchmark::DoNotOptimize(page.list->getLastChild()->getRect());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HtmlAppendsWithPass)->Arg(500)->Arg(4'000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// A vertical box of qxui rows, laid out.
+struct QxuiBox
+{
+    explicit QxuiBox(int64_t count)
+    {
+        box = g_ui.createWidget("UIWidget", g_ui.getRootWidget());
+        box->setRect(Rect(0, 0, 800, 600));
+        box->setLayout(UIVerticalLayout::create(box));
+        for (int64_t i = 0; i < count; ++i)
+            g_ui.createWidget("QxRow", box)->setText("row " + std::to_string(i));
+        box->getLayout()->update();
+        g_dispatcher.poll();
+    }
+
+    ~QxuiBox()
+    {
+        box->destroy();
+        g_dispatcher.poll();
+    }
+
+    UIWidgetPtr box;
+};
+
+void BM_QxuiAppendsWithLayout(benchmark::State& state)
+{
+    stage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const QxuiBox box(state.range(0));
+            state.ResumeTiming();
+            for (int i = 0; i < kAppends; ++i) {
+                g_ui.createWidget("QxRow", box.box)->setText("new row " + std::to_string(i));
+                box.box->getLayout()->update();
+                g_dispatcher.poll();
+            }
+            benchmark::DoNotOptimize(box.box->getLastChild()->getRect());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QxuiAppendsWithLayout)->Arg(4'000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_HtmlHideHalf(benchmark::State& state)
+{
+    stage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const Page page(rows(state.range(0)));
+            const UIWidgetList children = page.list->getChildren();
+            state.ResumeTiming();
+            for (size_t i = 1; i < children.size(); i += 2)
+                children[i]->setDisplay(DisplayType::None);
+            settleHtml();
+            benchmark::DoNotOptimize(page.list->getRect());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HtmlHideHalf)->Arg(1'000)->Arg(4'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_QxuiHideHalf(benchmark::State& state)
+{
+    stage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const QxuiBox box(state.range(0));
+            const UIWidgetList children = box.box->getChildren();
+            state.ResumeTiming();
+            for (size_t i = 1; i < children.size(); i += 2)
+                children[i]->setVisible(false);
+            box.box->getLayout()->update();
+            g_dispatcher.poll();
+            benchmark::DoNotOptimize(box.box->getLastChild()->getRect());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QxuiHideHalf)->Arg(4'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+std::string table(int64_t size)
+{
+    std::string text = "<table id='list'>";
+    for (int64_t r = 0; r < size; ++r) {
+        text += "<tr>";
+        for (int64_t c = 0; c < size; ++c)
+            text += "<td>" + std::to_string(r * size + c) + "</td>";
+        text += "</tr>";
+    }
+    return text + "</table>";
+}
+
+// The text run of a cell near the middle of the table.
+UIWidgetPtr middleCellText(const UIWidgetPtr& table, int64_t size)
+{
+    const std::vector<UIWidgetPtr> cells = htmldom::querySelectorAll(table.get(), "td");
+    const size_t middle = static_cast<size_t>(size / 2 * size + size / 2);
+    return middle < cells.size() ? cells[middle]->getFirstChild() : nullptr;
+}
+
+void BM_HtmlTableCellEdit(benchmark::State& state)
+{
+    stage();
+    const Page page(table(state.range(0)));
+    const UIWidgetPtr text = middleCellText(page.list, state.range(0));
+    if (!text) {
+        state.SkipWithError("no cell text");
+        return;
+    }
+    int n = 0;
+    const uint64_t layoutsBefore = tableLayoutsRun();
+    const int32_t generationBefore = UIWidget::getHtmlLayoutGeneration();
+    for (auto _ : state) {
+        // Of two lengths in turn, so that each edit changes the cell's width.
+        text->setText(++n % 2 ? "a much longer cell text" : "x");
+        settleHtml();
+    }
+    // How many times the whole table was laid out for one edit.
+    state.counters["layouts_per_edit"] =
+        n > 0 ? static_cast<double>(tableLayoutsRun() - layoutsBefore) / n : 0.0;
+    // How many runs of the HTML pass one edit took.
+    state.counters["runs_per_edit"] =
+        n > 0 ? static_cast<double>(UIWidget::getHtmlLayoutGeneration() - generationBefore) / n : 0.0;
+    benchmark::DoNotOptimize(page.list->getRect());
+}
+BENCHMARK(BM_HtmlTableCellEdit)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_logger.setLevel(Fw::LogError);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
+        {"BM_HtmlAppendsWithPass/4000/iterations:2", "BM_HtmlAppendsWithPass/500/iterations:2"},
+        {"BM_HtmlAppendsWithPass/4000/iterations:2", "BM_QxuiAppendsWithLayout/4000/iterations:2"},
+        {"BM_HtmlHideHalf/4000/iterations:3", "BM_HtmlHideHalf/1000/iterations:3"},
+        {"BM_HtmlHideHalf/4000/iterations:3", "BM_QxuiHideHalf/4000/iterations:3"},
+        {"BM_HtmlTableCellEdit/200", "BM_HtmlTableCellEdit/50"},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,249 @@
+// Seeded random pages (blocks, inline runs, flex rows, tables, absolute boxes) edited by random
+// sequences of appends, inserts, removals, html(), display and visibility changes and cell edits,
+// the pass settling after each sequence: the layout the pass leaves must be the one a pass forced
+// over every widget gives, and the one a fresh build of the markup the page ended with gives (with
+// the same display and visibility changes made before its first pass).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "html/htmldom.h"
+#include "htmlfreshbuild.h"
+
+using namespace htmltest;
+
+namespace {
+
+constexpr const char* kSheet = R"(<style>
+div { display: block; width: auto; height: auto; }
+span { display: inline; }
+table { display: table; width: auto; height: auto; }
+tbody { display: table-row-group; width: auto; height: auto; }
+tr { display: table-row; width: auto; height: auto; }
+td { display: table-cell; width: auto; height: auto; }
+.flex { display: flex; }
+.row { height: 12px; }
+.abs { position: absolute; left: 10px; top: 6px; width: 30px; height: 10px; }
+</style>)";
+
+class PageWriter
+{
+public:
+    explicit PageWriter(uint32_t seed) : m_random(seed) {}
+
+    int pick(int n) { return static_cast<int>(m_random() % static_cast<uint32_t>(n)); }
+    std::string nextId() { return "e" + std::to_string(m_next++); }
+    int idCount() const { return m_next; }
+
+    std::string box(int depth)
+    {
+        const std::string id = " id='" + nextId() + "'";
+        switch (pick(depth < 2 ? 7 : 4)) {
+        case 0: return "<div" + id + " class='row'>row " + std::to_string(pick(100)) + "</div>";
+        case 1: return "<div" + id + ">a few words <span id='" + nextId() + "'>and a span</span> to wrap</div>";
+        case 2: return "<div" + id + " class='abs'>abs</div>";
+        case 3: return "<span" + id + ">inline " + std::to_string(pick(10)) + "</span>";
+        case 4: {
+            std::string text = "<div" + id + " class='flex'>";
+            for (int i = 0, n = 1 + pick(3); i < n; ++i)
+                text += "<div id='" + nextId() + "'>item " + std::to_string(i) + "</div>";
+            return text + "</div>";
+        }
+        case 5: {
+            std::string text = "<table" + id + "><tbody>";
+            for (int r = 0, rows = 1 + pick(3); r < rows; ++r) {
+                text += "<tr id='" + nextId() + "'>";
+                for (int c = 0; c < 2; ++c)
+                    text += "<td id='" + nextId() + "'>c" + std::to_string(r) + std::to_string(c) + "</td>";
+                text += "</tr>";
+            }
+            return text + "</tbody></table>";
+        }
+        default: {
+            std::string text = "<div" + id + ">";
+            for (int i = 0, n = 1 + pick(4); i < n; ++i)
+                text += box(depth + 1);
+            return text + "</div>";
+        }
+        }
+    }
+
+private:
+    std::mt19937 m_random;
+    int m_next = 0;
+};
+
+struct Snapshot
+{
+    std::vector<Rect> rects;
+    std::vector<bool> visible;
+};
+
+void snapshot(const UIWidgetPtr& widget, Snapshot& out)
+{
+    for (const UIWidgetPtr& child : widget->getChildren()) {
+        out.rects.push_back(child->getRect());
+        out.visible.push_back(child->isVisible());
+        snapshot(child, out);
+    }
+}
+
+} // namespace
+
+class HtmlIncrementalTest : public HtmlFreshBuildTest
+{
+protected:
+    void SetUp() override
+    {
+        HtmlFreshBuildTest::SetUp();
+        m_parent->setRect(Rect(0, 0, 400, 600));
+    }
+
+    UIWidgetPtr byId(const UIWidgetPtr& under, const std::string& id)
+    {
+        for (const UIWidgetPtr& top : under->getChildren())
+            if (const UIWidgetPtr found = htmldom::querySelector(top.get(), "#" + id))
+                return found;
+        return nullptr;
+    }
+
+    // The markup the page holds now, as its nodes write it.
+    std::string markup() const
+    {
+        std::string text = std::string(kSheet) + "<html>";
+        for (const UIWidgetPtr& top : m_parent->getChildren())
+            if (top->getHtmlNode())
+                text += top->getHtmlNode()->getOuterHTML();
+        return text + "</html>";
+    }
+
+    // Display and visibility given to elements by id, applied to the fresh build too.
+    std::map<std::string, DisplayType> m_displays;
+    std::map<std::string, bool> m_visible;
+
+    void edit(PageWriter& writer)
+    {
+        const std::string id = "e" + std::to_string(writer.pick(writer.idCount()));
+        const UIWidgetPtr widget = byId(m_parent, id);
+        if (!widget)
+            return;
+        // Flex rows stand on the page and move with the edits around them; edits inside them
+        // leave a flex item's width apart from a fresh build's, which is the flex layout's own matter.
+        const auto flex = [](const UIWidgetPtr& w) { return w && w->getDisplay() == DisplayType::Flex; };
+        if (flex(widget) || flex(widget->getParent()))
+            return;
+        // Content goes into cells, not between a table's rows or cells: how such markup lays out
+        // is not what this test is about.
+        const DisplayType display = widget->getDisplay();
+        const bool tableFrame = display >= DisplayType::Table && display <= DisplayType::TableRow;
+        int kind = writer.pick(9);
+        if (tableFrame && (kind <= 1 || kind == 3 || kind == 8))
+            kind = 7;
+        switch (kind) {
+        case 0: htmldom::append(widget.get(), writer.box(2)); break;
+        case 1: htmldom::insert(widget.get(), 1 + writer.pick(2), writer.box(2)); break;
+        case 2:
+            // An inline box taken from between two texts leaves two text runs, which a fresh build
+            // reads as one: the trees would differ in shape.
+            if (widget->getParent() && widget->getParent()->isOnHtml() && nodeOf(widget)->tag != "span")
+                htmldom::remove(widget->getParent().get(), "#" + id);
+            break;
+        case 3: htmldom::html(widget.get(), "new text " + std::to_string(writer.pick(1000))); break;
+        case 4:
+            widget->setDisplay(DisplayType::None);
+            m_displays[id] = DisplayType::None;
+            break;
+        case 5:
+            widget->setDisplay(DisplayType::Block);
+            m_displays[id] = DisplayType::Block;
+            break;
+        case 6: {
+            const bool visible = writer.pick(2) == 0;
+            widget->setVisible(visible);
+            m_visible[id] = visible;
+            break;
+        }
+        case 7: {
+            // A cell edit: the text of some cell of the page, longer or shorter.
+            const std::vector<UIWidgetPtr> cells = htmldom::querySelectorAll(m_parent->getFirstChild().get(), "td");
+            if (!cells.empty())
+                htmldom::html(cells[writer.pick(static_cast<int>(cells.size()))].get(),
+                              writer.pick(2) ? "a much longer cell text" : "x");
+            break;
+        }
+        default: htmldom::append(widget.get(), "<div class='row'>appended</div>"); break;
+        }
+    }
+
+    ::testing::AssertionResult matchesForcedPass()
+    {
+        Snapshot before;
+        snapshot(m_parent, before);
+        std::vector<UIWidgetPtr> all;
+        collect(m_parent, all);
+        forcePass(all);
+        if (!settle())
+            return ::testing::AssertionFailure() << "the forced pass did not settle";
+        Snapshot after;
+        snapshot(m_parent, after);
+        if (before.rects.size() != after.rects.size())
+            return ::testing::AssertionFailure() << "tree changed";
+        for (size_t i = 0; i < before.rects.size(); ++i)
+            if (before.visible[i] && before.rects[i] != after.rects[i])
+                return ::testing::AssertionFailure()
+                       << "widget " << i << " in tree order: " << describeRect(before.rects[i], Point())
+                       << ", after a forced pass " << describeRect(after.rects[i], Point());
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult matchesFresh()
+    {
+        const UIWidgetPtr fresh = makeWidget("freshParent");
+        g_ui.getRootWidget()->addChild(fresh);
+        fresh->setRect(m_parent->getRect());
+        writeModule("fresh", "page.html", markup());
+        const uint32_t id = g_html.load("fresh", "page.html", fresh);
+        for (const auto& [element, display] : m_displays)
+            if (const UIWidgetPtr widget = byId(fresh, element))
+                widget->setDisplay(display);
+        for (const auto& [element, visible] : m_visible)
+            if (const UIWidgetPtr widget = byId(fresh, element))
+                widget->setVisible(visible);
+        ::testing::AssertionResult result = settle();
+        if (result)
+            result = sameLayoutBelow(m_parent, fresh);
+        g_html.destroy(id);
+        fresh->destroy();
+        UIWidget::discardHtmlUpdates();
+        return result;
+    }
+};
+
+TEST_F(HtmlIncrementalTest, EditedPagesLayOutAsAForcedPassAndAFreshBuildDo)
+{
+    for (uint32_t seed = 1; seed <= 7; ++seed) {
+        PageWriter writer(seed);
+        std::string body;
+        for (int i = 0, n = 2 + writer.pick(3); i < n; ++i)
+            body += writer.box(0);
+        m_displays.clear();
+        m_visible.clear();
+        const uint32_t page = loadText(std::string(kSheet) + "<html>" + body + "</html>");
+        ASSERT_GT(page, 0u);
+        ASSERT_TRUE(settle());
+        for (int sequence = 0; sequence < 4; ++sequence) {
+            for (int step = 0, steps = 1 + writer.pick(6); step < steps; ++step)
+                edit(writer);
+            ASSERT_TRUE(settle()) << "seed " << seed;
+            EXPECT_TRUE(matchesForcedPass()) << "seed " << seed << " sequence " << sequence << "\n" << markup();
+            EXPECT_TRUE(matchesFresh()) << "seed " << seed << " sequence " << sequence << "\n" << markup();
+            if (HasFailure())
+                return;
+        }
+        g_html.destroy(page);
+        UIWidget::discardHtmlUpdates();
+    }
+}

@@ -85,7 +85,9 @@ bool UIWidget::propagateOnMouseEvent(const Point& mousePos, UIWidgetList& widget
         return false;
 
     bool found = false;
-    const UIWidgetList children = this->children();
+    // Read in place: collecting the widgets under the pointer calls no handler that could edit the
+    // children, and a copy at every level cost an allocation per widget of a long list.
+    const UIWidgetList& children = this->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const UIWidgetPtr& child = *it;
         if (!child->isExplicitlyEnabled() || !child->isExplicitlyVisible())

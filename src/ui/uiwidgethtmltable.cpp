@@ -149,6 +149,8 @@ void noteTableEdited(const UIWidget& table) { g_editedTables.insert(&table); }
 
 bool takeTableEdit(const UIWidget& table) { return g_editedTables.erase(&table) > 0; }
 
+bool tableIsEdited(const UIWidget& table) { return g_editedTables.contains(&table); }
+
 void forgetTableEdits() { g_editedTables.clear(); }
 
 void noteTablePartRestyled(UIWidget& part)

@@ -549,8 +549,14 @@ void UIWidget::updateHtmlGeometry()
             if (ancestor->m_display == DisplayType::Table) {
                 // An edited table measures its parts anew in its own pass, which is still to come
                 // (every edit queues it): a layout before that would read what the edit outdated.
-                if (tableIsEdited(*ancestor))
+                // An edit made during the table's own pass (by a handler its layout reached) found
+                // it queued already and lost that entry when the pass cleared its mark; it is
+                // queued again here.
+                if (tableIsEdited(*ancestor)) {
+                    if (!ancestor->hasFlag(FlagHtmlSizeDirty))
+                        ancestor->scheduleHtmlUpdate(FlagHtmlSizeDirty);
                     break;
+                }
                 // The column pass too, as for the table itself: else a pass reaching the table from
                 // one of its parts leaves widths a later one changes. A table of many parts is
                 // reached by each of them; it is laid out again only when something it reads changed.

@@ -83,6 +83,8 @@ void noteTableEdited(const UIWidget& table);
 void noteTablePartRestyled(UIWidget& part);
 // True once after noteTableEdited: the caller measures the parts anew.
 bool takeTableEdit(const UIWidget& table);
+// True from noteTableEdited until the table's own geometry pass takes the edit.
+bool tableIsEdited(const UIWidget& table);
 // When a pass has nothing left: every edited table that is laid out took its edit in it; what is
 // left belongs to tables destroyed or taken out of the layout meanwhile.
 void forgetTableEdits();

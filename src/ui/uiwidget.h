@@ -563,6 +563,8 @@ public:
     TableSizeMemo& getTableHeightMemo() { return m_tableHeightMemo; }
     // After an edit below a table: its content-sized parts wait for a new measure.
     void remeasureTableParts();
+    // After that table's one layout: the parts it left waiting for a measure get their own pass.
+    void queueUnresolvedTableParts();
     // Sizes an absolute widget against its containing block and resolves its four offsets, which
     // the anchor layout adds once in place of margins (uiwidgethtmlabsolute.cpp).
     void applyAbsoluteGeometry();

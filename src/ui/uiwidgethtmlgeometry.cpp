@@ -403,7 +403,8 @@ void UIWidget::updateHtmlGeometry()
         return;
     }
 
-    if (m_display == DisplayType::Table && takeTableEdit(*this))
+    const bool remeasured = m_display == DisplayType::Table && takeTableEdit(*this);
+    if (remeasured)
         remeasureTableParts();
 
     const bool flexChild = m_positionType != PositionType::Absolute && isFlexDisplay(parent->m_display);
@@ -537,14 +538,23 @@ void UIWidget::updateHtmlGeometry()
     }
     if (m_display == DisplayType::Table) {
         layoutTable();
-        computeAndApplyTableColumns(*this);
-        stampTableLayout(*this);
+        if (!isDestroyed()) {
+            computeAndApplyTableColumns(*this);
+            stampTableLayout(*this);
+        }
+        if (remeasured && !isDestroyed())
+            queueUnresolvedTableParts();
     } else if (isTablePart(m_display)) {
         for (UIWidgetPtr ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
             if (ancestor->m_display == DisplayType::Table) {
-                // An edited table measures its parts anew in its own pass, which is still to come.
-                if (takeTableEdit(*ancestor)) {
-                    ancestor->remeasureTableParts();
+                // An edited table measures its parts anew in its own pass, which is still to come
+                // (every edit queues it): a layout before that would read what the edit outdated.
+                // An edit made during the table's own pass (by a handler its layout reached) found
+                // it queued already and lost that entry when the pass cleared its mark; it is
+                // queued again here.
+                if (tableIsEdited(*ancestor)) {
+                    if (!ancestor->hasFlag(FlagHtmlSizeDirty))
+                        ancestor->scheduleHtmlUpdate(FlagHtmlSizeDirty);
                     break;
                 }
                 // The column pass too, as for the table itself: else a pass reaching the table from
@@ -569,6 +579,11 @@ void UIWidget::remeasureTableParts()
     // After an edit the sizes the table's last layout wrote into its parts are no measure of their
     // content: the parts whose sizes follow their content wait for a new measure, as in a fresh
     // build of the same markup, and nothing the layout wrote is read as a part's own size again.
+    //
+    // The parts are not queued one by one: the table's own pass, which called this, measures and
+    // lays them out in one layout, and queueUnresolvedTableParts hands the pass only the parts that
+    // layout left waiting. Queued each, a table of many cells would take one run of the pass per
+    // few thousand of them, and the first part of each run would lay the whole table out again.
     const auto remeasure = [](SizeSpec& sizeSpec) {
         if (!contentSized(sizeSpec.mode))
             return false;
@@ -592,9 +607,29 @@ void UIWidget::remeasureTableParts()
                 continue;
             child->m_tableWidthMemo = {};
             child->m_tableHeightMemo = {};
-            const bool width = remeasure(child->m_widthSpec);
-            const bool height = remeasure(child->m_heightSpec);
-            if (width || height)
+            remeasure(child->m_widthSpec);
+            remeasure(child->m_heightSpec);
+            if (display != DisplayType::TableCell)
+                pending.push_back(child.get());
+        }
+    }
+}
+
+void UIWidget::queueUnresolvedTableParts()
+{
+    // What the table's layout did not write (an empty row, a caption's height, a cell of no width)
+    // still waits for its measure, which the part's own pass gives as in a fresh build. Commonly
+    // none is left, so the edit costs the one layout.
+    const auto waiting = [](const SizeSpec& sizeSpec) { return sizeSpec.pending && contentSized(sizeSpec.mode); };
+    std::vector<UIWidget*> pending{this};
+    while (!pending.empty()) {
+        UIWidget* widget = pending.back();
+        pending.pop_back();
+        for (const UIWidgetPtr& child : widget->children()) {
+            const DisplayType display = child->m_display;
+            if (!isTablePart(display) || child->isDestroyed())
+                continue;
+            if (waiting(child->m_widthSpec) || waiting(child->m_heightSpec))
                 child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
             if (display != DisplayType::TableCell)
                 pending.push_back(child.get());

@@ -110,6 +110,15 @@ TableStamps g_tableStamps;
 uint64_t g_tableLayoutsRun = 0;
 // Tables edited since their last geometry pass. An address whose table is gone may be taken by a
 // new one, which then measures its parts once more than it needs to.
+//
+// What keeps one layout per edit sound: an entry here lasts from the edit to the table's own geometry
+// pass, which takes it, resets the parts and lays them out; until then no part's pass lays the table
+// out (it would read the sizes the edit outdated), and a table that is marked and not queued is
+// queued again. A pass that runs dry or is discarded drops what is left. The layout stamps are not
+// kept across runs of the pass: each run is a generation of its own, since scripts between runs may
+// change spans, paddings or styles that no extent shows; every edit that can change a part's size
+// (a part added, removed or moved, a size, display, text, padding or margin) marks the table here
+// and so outdates what its last layout wrote.
 std::unordered_set<const UIWidget*> g_editedTables;
 
 // The table whose layout reads this part: itself for a table, else its nearest table ancestor.
@@ -148,6 +157,8 @@ void stampTableLayout(const UIWidget& table)
 void noteTableEdited(const UIWidget& table) { g_editedTables.insert(&table); }
 
 bool takeTableEdit(const UIWidget& table) { return g_editedTables.erase(&table) > 0; }
+
+bool tableIsEdited(const UIWidget& table) { return g_editedTables.contains(&table); }
 
 void forgetTableEdits() { g_editedTables.clear(); }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "html/htmldom.h"
 #include "htmlpassfixture.h"
 #include "ui/uihtmltable.h"
 
@@ -27,6 +28,27 @@ std::string squareTable()
         for (int c = 0; c < kSide; ++c)
             html += "<td" + std::string(r % 7 == 0 && c == 3 ? " colspan=\"2\"" : "") + ">" +
                     std::string(1 + (r + c) % 5, 'x') + "</td>";
+        html += "</tr>";
+    }
+    return html + "</table></html>";
+}
+
+// A cell's content: a box that stands for a text of that width.
+std::string contentOf(int width) { return "<span style=\"width: " + std::to_string(width) + "px; height: 8px\"></span>"; }
+
+// More cells than one run of the pass takes.
+constexpr int kLargeSide = 64;
+
+std::string largeTable()
+{
+    std::string html = R"(<style>
+table { display: table; width: auto; height: auto; } tr { display: table-row; width: auto; height: auto; }
+td { display: table-cell; width: auto; height: auto; } span { display: inline-block; }
+</style><html><table id="t">)";
+    for (int r = 0; r < kLargeSide; ++r) {
+        html += "<tr>";
+        for (int c = 0; c < kLargeSide; ++c)
+            html += "<td id=\"c" + std::to_string(r * kLargeSide + c) + "\">" + contentOf(1 + (r + c) % 7) + "</td>";
         html += "</tr>";
     }
     return html + "</table></html>";
@@ -110,4 +132,29 @@ TEST_F(HtmlTablePassTest, AStampHoldsUntilAPartChangesItsExtentOrTheGenerationEn
     table->scheduleHtmlUpdate(UIWidget::FlagHtmlLayoutDirty);
     ASSERT_TRUE(settle());
     EXPECT_FALSE(tableLayoutIsCurrent(*table)) << "a stamp outlived its generation";
+}
+
+// An edit makes the table measure all its parts anew; that is done in the table's one layout, not
+// by a pass per part, which a table of more parts than one run takes would spread over several
+// runs with a whole layout in each.
+TEST_F(HtmlTablePassTest, ACellEditInATableOfMoreCellsThanARunTakesLaysTheTableOutOnceInOneRun)
+{
+    m_parent->setRect(Rect(0, 0, 800, 600));
+    ASSERT_GT(loadText(largeTable()), 0u);
+    ASSERT_TRUE(settle());
+    const UIWidgetPtr table = m_parent->recursiveGetChildById("t");
+    const int middle = kLargeSide / 2 * kLargeSide + kLargeSide / 2;
+    const UIWidgetPtr cell = m_parent->recursiveGetChildById("c" + std::to_string(middle));
+    ASSERT_TRUE(table && cell);
+    for (const int width : {90, 1, 60}) {
+        SCOPED_TRACE(width);
+        const int oldWidth = cell->getRect().width();
+        const uint64_t layouts = tableLayoutsRun();
+        const int32_t generation = UIWidget::getHtmlLayoutGeneration();
+        htmldom::html(cell.get(), contentOf(width));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(UIWidget::getHtmlLayoutGeneration() - generation, 1) << "runs of the pass";
+        EXPECT_LE(tableLayoutsRun() - layouts, 2u);
+        EXPECT_NE(cell->getRect().width(), oldWidth) << "the edit changed the cell's column";
+    }
 }

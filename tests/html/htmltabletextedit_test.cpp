@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "html/htmldom.h"
@@ -20,7 +21,7 @@ const char* const kWords[] = {"a", "bb", "text", "longer words", "x y z", "table
 class TextTable
 {
 public:
-    explicit TextTable(uint32_t seed) : m_random(seed)
+    explicit TextTable(uint32_t seed, std::string tableStyle = {}) : m_random(seed), m_tableStyle(std::move(tableStyle))
     {
         const int rows = 1 + pick(4);
         for (int r = 0; r < rows; ++r)
@@ -29,7 +30,10 @@ public:
 
     std::string page() const
     {
-        std::string html = "<html><body><table id=\"t\"><tbody id=\"b\">";
+        std::string html = "<html><body><table id=\"t\"";
+        if (!m_tableStyle.empty())
+            html += " style=\"" + m_tableStyle + "\"";
+        html += "><tbody id=\"b\">";
         for (const Row& row : m_rows)
             html += rowHtml(row);
         return html + "</tbody></table><div>after</div></body></html>";
@@ -104,6 +108,7 @@ private:
     }
 
     std::mt19937 m_random;
+    std::string m_tableStyle;
     std::vector<Row> m_rows;
     int m_next = 1;
 };
@@ -153,5 +158,35 @@ TEST_F(HtmlTableTextEditTest, AnEditedTableOfTextLaysOutAsItsMarkupLoadedFresh)
         settle();
         if (HasFailure())
             break;
+    }
+}
+
+// A table whose own size is given measures no content in its own pass: its parts, reset by an
+// edit, are measured by the table layout all the same.
+TEST_F(HtmlTableTextEditTest, AnEditedTableOfAGivenSizeLaysOutAsItsMarkupLoadedFresh)
+{
+    const UIWidgetPtr edited = parentAt("edited");
+    const UIWidgetPtr fresh = parentAt("fresh");
+    for (const char* style : {"width: 400px", "height: 300px", "width: 400px; height: 120px", "width: 50%"}) {
+        for (uint32_t seed = 1; seed <= 20; ++seed) {
+            TextTable table(seed * 31u + 7u, style);
+            SCOPED_TRACE(std::string(style) + ", seed " + std::to_string(seed) + ": " + table.page());
+            const uint32_t id = loadInto("edited.html", table.page(), edited);
+            ASSERT_GT(id, 0u);
+            std::string edits;
+            for (int e = 0; e < 3; ++e) {
+                edits += table.edit(edited) + "; ";
+                settle();
+                const uint32_t freshId = loadInto("fresh.html", table.page(), fresh);
+                ASSERT_GT(freshId, 0u);
+                EXPECT_TRUE(sameLayoutBelow(edited, fresh)) << "after " << edits << "\n" << table.page();
+                g_html.destroy(freshId);
+                settle();
+            }
+            g_html.destroy(id);
+            settle();
+            if (HasFailure())
+                return;
+        }
     }
 }

@@ -3,22 +3,14 @@
 // and whichever call adds them, and a row removed or hidden afterwards leaves the page's colour.
 #include <gtest/gtest.h>
 
-#include <GLES2/gl2.h>
-
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "graphics/drawpoolmanager.h"
-#include "graphics/graphics.h"
-#include "graphics/painter.h"
-#include "graphics/texturemanager.h"
-#include "html/htmlbuildfixture.h"
-#include "support/glstage.h"
+#include "html/draw/htmldrawfixture.h"
 
 namespace {
 
-constexpr int kSize = glstage::kSurfaceSize;
 using glstage::Probe;
 
 // Sized as the default sheet of pages sizes every box; a block given no width at all keeps none.
@@ -66,48 +58,9 @@ const Probe kFilledProbes[] = {
     {"below the rows", 50, 70, {255, 255, 255, 255}},
 };
 
-class HtmlFilledDrawTest : public htmltest::HtmlBuildTest
+class HtmlFilledDrawTest : public htmltest::HtmlDrawTest
 {
 protected:
-    void SetUp() override
-    {
-        HtmlBuildTest::SetUp();
-        ASSERT_TRUE(GlContext::shared().isValid()) << GlContext::shared().error();
-        glstage::initSharedGraphics();
-        glstage::beginScreen();
-        glstage::openDrawPools(kSize);
-        g_textures.init();
-        m_parent->setRect(Rect(0, 0, kSize, kSize));
-    }
-
-    void TearDown() override
-    {
-        HtmlBuildTest::TearDown();
-        g_textures.terminate();
-        g_drawPool.terminate();
-        g_renderDispatcher.poll();
-        g_painter.reset();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    }
-
-    void settle()
-    {
-        int quiet = 0;
-        for (int i = 0; i < 200 && quiet <= 3; ++i) {
-            poll();
-            quiet = UIWidget::isHtmlUpdateScheduled() ? 0 : quiet + 1;
-        }
-    }
-
-    void drawParent()
-    {
-        glClear(GL_COLOR_BUFFER_BIT);
-        g_drawPool.preDraw(DrawPoolType::LIGHT, [&] { m_parent->draw(Rect(0, 0, kSize, kSize), DrawPoolType::FOREGROUND); });
-        DrawPool* pool = g_drawPool.get(DrawPoolType::LIGHT);
-        ASSERT_TRUE(pool->takeFrame());
-        pool->replay();
-    }
-
     // The page drawn once before the script runs, as a module's window is on screen before its data
     // arrives, so whatever the first frame kept for the empty container is in play.
     void loadDrawAndFill(const FillCase& c)

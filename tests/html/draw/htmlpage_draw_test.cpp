@@ -3,23 +3,15 @@
 // the gaps between boxes show the page's own colour.
 #include <gtest/gtest.h>
 
-#include <GLES2/gl2.h>
-
 #include <array>
 #include <iterator>
 #include <string>
 
-#include "graphics/drawpoolmanager.h"
-#include "graphics/graphics.h"
-#include "graphics/painter.h"
-#include "graphics/texturemanager.h"
-#include "html/htmlbuildfixture.h"
-#include "support/glstage.h"
+#include "html/draw/htmldrawfixture.h"
 
 namespace {
 
 using glstage::Rgba;
-constexpr int kSize = glstage::kSurfaceSize;
 
 // HTML widgets have no default display or size: the sheets give each box its own.
 // The page: a 5 px padded white block; a flex row of three boxes 10 px apart; a 2 x 2 table of 50 x 20
@@ -75,48 +67,8 @@ const Probe kProbes[] = {
     {"page bottom", 120, 220, {255, 255, 255, 255}},
 };
 
-class HtmlPageDrawTest : public htmltest::HtmlBuildTest
+class HtmlPageDrawTest : public htmltest::HtmlDrawTest
 {
-protected:
-    void SetUp() override
-    {
-        HtmlBuildTest::SetUp();
-        ASSERT_TRUE(GlContext::shared().isValid()) << GlContext::shared().error();
-        glstage::initSharedGraphics();
-        glstage::beginScreen();
-        glstage::openDrawPools(kSize);
-        g_textures.init();
-        m_parent->setRect(Rect(0, 0, kSize, kSize));
-    }
-
-    void TearDown() override
-    {
-        HtmlBuildTest::TearDown();
-        g_textures.terminate();
-        g_drawPool.terminate();
-        g_renderDispatcher.poll();
-        g_painter.reset();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    }
-
-    // Until the HTML pass has no run posted and the layouts it owes have run; bounded.
-    void settle()
-    {
-        int quiet = 0;
-        for (int i = 0; i < 200 && quiet <= 3; ++i) {
-            poll();
-            quiet = UIWidget::isHtmlUpdateScheduled() ? 0 : quiet + 1;
-        }
-    }
-
-    void drawParent()
-    {
-        glClear(GL_COLOR_BUFFER_BIT);
-        g_drawPool.preDraw(DrawPoolType::LIGHT, [&] { m_parent->draw(Rect(0, 0, kSize, kSize), DrawPoolType::FOREGROUND); });
-        DrawPool* pool = g_drawPool.get(DrawPoolType::LIGHT);
-        ASSERT_TRUE(pool->takeFrame());
-        pool->replay();
-    }
 };
 
 TEST_F(HtmlPageDrawTest, EveryBoxShowsWhereTheLayoutPutsIt)

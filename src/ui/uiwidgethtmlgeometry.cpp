@@ -39,6 +39,25 @@ bool isTablePart(DisplayType display)
     return display >= DisplayType::TableRowGroup && display <= DisplayType::TableCaption;
 }
 
+// Every live part below a table (row groups, rows, cells, ...), down to the cells and not into them.
+template <typename Visit>
+void forEachTablePart(UIWidget& table, Visit visit)
+{
+    std::vector<UIWidget*> pending{&table};
+    while (!pending.empty()) {
+        UIWidget* widget = pending.back();
+        pending.pop_back();
+        for (const UIWidgetPtr& child : widget->getChildren()) {
+            const DisplayType display = child->getDisplay();
+            if (!isTablePart(display) || child->isDestroyed())
+                continue;
+            visit(*child);
+            if (display != DisplayType::TableCell)
+                pending.push_back(child.get());
+        }
+    }
+}
+
 bool isStackedDisplay(DisplayType display)
 {
     switch (display) {
@@ -597,22 +616,12 @@ void UIWidget::remeasureTableParts()
     // The table too: a part's pass may have laid it out before the table's own turn.
     if (remeasure(m_widthSpec) | remeasure(m_heightSpec))
         scheduleHtmlUpdate(FlagHtmlSizeDirty);
-    std::vector<UIWidget*> pending{this};
-    while (!pending.empty()) {
-        UIWidget* widget = pending.back();
-        pending.pop_back();
-        for (const UIWidgetPtr& child : widget->children()) {
-            const DisplayType display = child->m_display;
-            if (!isTablePart(display) || child->isDestroyed())
-                continue;
-            child->m_tableWidthMemo = {};
-            child->m_tableHeightMemo = {};
-            remeasure(child->m_widthSpec);
-            remeasure(child->m_heightSpec);
-            if (display != DisplayType::TableCell)
-                pending.push_back(child.get());
-        }
-    }
+    forEachTablePart(*this, [&remeasure](UIWidget& part) {
+        part.m_tableWidthMemo = {};
+        part.m_tableHeightMemo = {};
+        remeasure(part.m_widthSpec);
+        remeasure(part.m_heightSpec);
+    });
 }
 
 void UIWidget::queueUnresolvedTableParts()
@@ -621,20 +630,10 @@ void UIWidget::queueUnresolvedTableParts()
     // still waits for its measure, which the part's own pass gives as in a fresh build. Commonly
     // none is left, so the edit costs the one layout.
     const auto waiting = [](const SizeSpec& sizeSpec) { return sizeSpec.pending && contentSized(sizeSpec.mode); };
-    std::vector<UIWidget*> pending{this};
-    while (!pending.empty()) {
-        UIWidget* widget = pending.back();
-        pending.pop_back();
-        for (const UIWidgetPtr& child : widget->children()) {
-            const DisplayType display = child->m_display;
-            if (!isTablePart(display) || child->isDestroyed())
-                continue;
-            if (waiting(child->m_widthSpec) || waiting(child->m_heightSpec))
-                child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
-            if (display != DisplayType::TableCell)
-                pending.push_back(child.get());
-        }
-    }
+    forEachTablePart(*this, [&waiting](UIWidget& part) {
+        if (waiting(part.m_widthSpec) || waiting(part.m_heightSpec))
+            part.scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    });
 }
 
 void computeAndApplyTableColumns(UIWidget& table)

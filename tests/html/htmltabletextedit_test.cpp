@@ -133,6 +133,27 @@ protected:
         settle();
         return id;
     }
+
+    // Loads the table under `edited`, gives it three edits and after each compares its layout with a
+    // fresh page of the markup it then has, under `fresh`. False once a comparison failed.
+    bool editsLayOutAsFreshPages(TextTable& table, const UIWidgetPtr& edited, const UIWidgetPtr& fresh)
+    {
+        const uint32_t id = loadInto("edited.html", table.page(), edited);
+        EXPECT_GT(id, 0u);
+        std::string edits;
+        for (int e = 0; e < 3 && id > 0; ++e) {
+            edits += table.edit(edited) + "; ";
+            settle();
+            const uint32_t freshId = loadInto("fresh.html", table.page(), fresh);
+            EXPECT_GT(freshId, 0u);
+            EXPECT_TRUE(sameLayoutBelow(edited, fresh)) << "after " << edits << "\n" << table.page();
+            g_html.destroy(freshId);
+            settle();
+        }
+        g_html.destroy(id);
+        settle();
+        return !::testing::Test::HasFailure();
+    }
 };
 
 TEST_F(HtmlTableTextEditTest, AnEditedTableOfTextLaysOutAsItsMarkupLoadedFresh)
@@ -142,21 +163,7 @@ TEST_F(HtmlTableTextEditTest, AnEditedTableOfTextLaysOutAsItsMarkupLoadedFresh)
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         TextTable table(seed * 97u + 3u);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + table.page());
-        const uint32_t id = loadInto("edited.html", table.page(), edited);
-        ASSERT_GT(id, 0u);
-        std::string edits;
-        for (int e = 0; e < 3; ++e) {
-            edits += table.edit(edited) + "; ";
-            settle();
-            const uint32_t freshId = loadInto("fresh.html", table.page(), fresh);
-            ASSERT_GT(freshId, 0u);
-            EXPECT_TRUE(sameLayoutBelow(edited, fresh)) << "after " << edits << "\n" << table.page();
-            g_html.destroy(freshId);
-            settle();
-        }
-        g_html.destroy(id);
-        settle();
-        if (HasFailure())
+        if (!editsLayOutAsFreshPages(table, edited, fresh))
             break;
     }
 }
@@ -171,21 +178,7 @@ TEST_F(HtmlTableTextEditTest, AnEditedTableOfAGivenSizeLaysOutAsItsMarkupLoadedF
         for (uint32_t seed = 1; seed <= 20; ++seed) {
             TextTable table(seed * 31u + 7u, style);
             SCOPED_TRACE(std::string(style) + ", seed " + std::to_string(seed) + ": " + table.page());
-            const uint32_t id = loadInto("edited.html", table.page(), edited);
-            ASSERT_GT(id, 0u);
-            std::string edits;
-            for (int e = 0; e < 3; ++e) {
-                edits += table.edit(edited) + "; ";
-                settle();
-                const uint32_t freshId = loadInto("fresh.html", table.page(), fresh);
-                ASSERT_GT(freshId, 0u);
-                EXPECT_TRUE(sameLayoutBelow(edited, fresh)) << "after " << edits << "\n" << table.page();
-                g_html.destroy(freshId);
-                settle();
-            }
-            g_html.destroy(id);
-            settle();
-            if (HasFailure())
+            if (!editsLayOutAsFreshPages(table, edited, fresh))
                 return;
         }
     }

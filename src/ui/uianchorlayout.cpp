@@ -399,17 +399,7 @@ void UIAnchorLayout::placeChanged()
     const auto self = weak_from_this().lock();
     bool overflow = false;
     {
-        struct PlacingMark
-        {
-            UIAnchorLayout& layout;
-            ~PlacingMark()
-            {
-                layout.m_updating = false;
-                layout.endPass();
-            }
-        } mark{*this};
-        m_updating = true;
-        m_inPass = true;
+        const PlacingPass pass(*this);
         // Each entry: a child to place and whether its hookers follow whatever it does (a child
         // reported changed moved already; one placed here is followed only when it moves).
         std::vector<std::pair<UIWidgetPtr, bool>> work;
@@ -511,17 +501,7 @@ void UIAnchorLayout::placeWidgetNow(const UIWidgetPtr& widget)
     if (group && !m_updating && !m_inPass) {
         // The same guards as a pass: re-entrant updates are deferred, dropped groups kept until the end.
         const auto self = weak_from_this().lock();
-        struct PlacingMark
-        {
-            UIAnchorLayout& layout;
-            ~PlacingMark()
-            {
-                layout.m_updating = false;
-                layout.endPass();
-            }
-        } mark{*this};
-        m_updating = true;
-        m_inPass = true;
+        const PlacingPass pass(*this);
         // The entry's own widget reference: the frames point at it while handlers run.
         const auto entry = m_groupIndex.find(widget.get());
         group->m_updated = false;

@@ -130,6 +130,24 @@ private:
     bool m_groupsDropped = false;
     // Erases the groups dropped during the pass that ends.
     void endPass();
+    // A placing pass outside update(): re-entrant updates are deferred and dropped groups kept while
+    // it lasts, and its end erases them, whatever the handlers it runs do.
+    struct PlacingPass
+    {
+        explicit PlacingPass(UIAnchorLayout& layout) : layout(layout)
+        {
+            layout.m_updating = true;
+            layout.m_inPass = true;
+        }
+        ~PlacingPass()
+        {
+            layout.m_updating = false;
+            layout.endPass();
+        }
+        PlacingPass(const PlacingPass&) = delete;
+        PlacingPass& operator=(const PlacingPass&) = delete;
+        UIAnchorLayout& layout;
+    };
 
     // Who hooks to whom, for the passes over changed children of an HTML box. Entries are added as
     // anchors are filed and checked against the group's anchors whenever they are read (anchors are

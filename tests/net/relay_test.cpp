@@ -374,16 +374,7 @@ TEST_F(ProxyManagerTest, UnreadableRelayedFrameEndsTheSessionOnce)
     const Case cases[] = {
         {"a corrupt frame of the connection's deflate stream, then 2000 good ones",
          {false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous},
-         [](FrameCodec& codec) {
-             Bytes stream = codec.encode({'f', 'i', 'r', 's', 't'});
-             const Bytes& corrupt = FrameCodec::kCorruptSecondDeflateFrame;
-             stream.insert(stream.end(), corrupt.begin(), corrupt.end());
-             for (int i = 0; i < 2000; ++i) {
-                 const Bytes frame = codec.encode({'m', 'o', 'v', 'e', static_cast<uint8_t>(i)});
-                 stream.insert(stream.end(), frame.begin(), frame.end());
-             }
-             return stream;
-         },
+         [](FrameCodec& codec) { return codec.encodeCorruptDeflateStream(2000); },
          1,
          {"failed to decompress message - "}},
         {"enciphered bytes that are no whole blocks, then three good frames",

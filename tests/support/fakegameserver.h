@@ -78,6 +78,18 @@ public:
     // A connection's second sequenced frame (sequence number 1) with the compressed flag, whose bytes
     // are no deflate block.
     static inline const Bytes kCorruptSecondDeflateFrame{8, 0, 1, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF};
+    // A stream of the connection's deflate frames: one good one, that corrupt one, then `goodBehind`
+    // good ones ("move" and their number) that a reader must not take.
+    Bytes encodeCorruptDeflateStream(int goodBehind)
+    {
+        Bytes stream = encode({'f', 'i', 'r', 's', 't'});
+        stream.insert(stream.end(), kCorruptSecondDeflateFrame.begin(), kCorruptSecondDeflateFrame.end());
+        for (int i = 0; i < goodBehind; ++i) {
+            const Bytes frame = encode({'m', 'o', 'v', 'e', static_cast<uint8_t>(i)});
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+        return stream;
+    }
 
 private:
     Bytes compress(const Bytes& body);

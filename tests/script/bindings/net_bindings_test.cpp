@@ -347,13 +347,7 @@ TEST_F(NetBindingsTest, ACorruptFrameOfTheConnectionsDeflateStreamEndsTheConnect
     ASSERT_TRUE(pollUntil([&] { return eval<bool>("p:isConnected()") && server.hasClient(); }));
 
     FrameCodec codec({false, FrameOptions::Sequence, false, {}, FrameOptions::Continuous});
-    Bytes stream = codec.encode({'f', 'i', 'r', 's', 't'});
-    const Bytes& corrupt = FrameCodec::kCorruptSecondDeflateFrame;
-    stream.insert(stream.end(), corrupt.begin(), corrupt.end());
-    for (int i = 0; i < 2000; ++i) {
-        const Bytes frame = codec.encode({'m', 'o', 'v', 'e', static_cast<uint8_t>(i)});
-        stream.insert(stream.end(), frame.begin(), frame.end());
-    }
+    const Bytes stream = codec.encodeCorruptDeflateStream(2000);
     LogMark log;
     server.send(stream);
     ASSERT_TRUE(pollUntil([&] { return eval<int>("errors") == 1; }, 2s)) << "the connection is left open";

@@ -1,18 +1,82 @@
-// What the content measure of HTML widgets keeps between measures: for each widget measured with
-// its children, the figures its parent's measure read off it, and the state they were read in.
+// What the content measure of HTML widgets keeps between measures.
 //
-// When a kept measure holds: a widget's measure reads only its own subtree (its sizes, specs,
-// texts, displays, margins and paddings) and the parent's width mode. Every change of that state
-// reaches one of the places that forget: a mark for the HTML pass, a re-applied content size, a
-// resize of an HTML widget, and a layout request of one. Each forgets the widget's own measure and
+// Kept measures: for each widget measured with its children, the figures its parent's measure read
+// off it, and the state they were read in. A widget's measure reads only its own subtree (its sizes,
+// specs, texts, displays, margins and paddings) and the parent's width mode. Every change of that
+// state reaches one of the places that forget: a mark for the HTML pass, a re-applied content size,
+// a resize of an HTML widget, and a layout request of one. Each forgets the widget's own measure and
 // that of every ancestor, since each of them holds the changed widget in its subtree. A measure is
 // used again only while the widget it was taken of is alive, its rectangle has the size it had,
 // and it is asked in the same way (at its own width or as wide as its content).
 //
+// Content runs: for a flow box whose first children are stacked blocks (a list of rows), the totals
+// of its measure before each of those children, so that a measure after rows were appended resumes
+// at the first new row instead of reading every row again. A child that changes as its parent's
+// measure reads it (its size, size spec, display, float, position, margins, paddings or text, or
+// anything in its subtree) cuts the run of its parent back to the children before it, and so does
+// any edit of the children list at or before a listed child (insert, move, removal). The run is
+// kept per way of asking (at the box's width or as wide as its content) and only while the box
+// lives. A change made to an earlier child while the measure is under way cuts the run back to it,
+// and the measure stops adding to the run.
+//
 // Thread ownership: logic thread only, like the widget tree.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
 class UIWidget;
 
-// Drops the kept measures of the widget and of all its ancestors.
+// Drops the kept measures of the widget and of all its ancestors, and cuts every content run on
+// the way up back to the child the change came through.
 void forgetHtmlMeasure(const UIWidget& widget);
+// The widget changed as its parent's measure reads it: the parent's run keeps the children before it.
+void forgetHtmlContentRunAt(const UIWidget& child);
+// The children of the box from the position (in its slots) on are other than they were.
+void forgetHtmlContentRunFrom(const UIWidget& box, size_t position);
+// Everything kept of a widget that is being destroyed.
+void dropHtmlMeasures(const UIWidget& widget);
+// Whether any box keeps a content run (the walks that cut them are skipped while none does).
+bool hasHtmlContentRuns();
+
+// The totals of a box's measure before one of its children.
+struct HtmlRunPoint
+{
+    int64_t maxWidth = 0;
+    int64_t stackedHeight = 0;
+    int32_t counted = 0;
+    // The slot of the block whose bottom margin meets the next block's top margin, or -1.
+    int32_t previousBlock = -1;
+};
+
+// One measure of a box's children, resuming its kept run and extending it while the children are
+// stacked blocks (or boxes the measure skips) that the measure left settled.
+class HtmlContentRunRecorder
+{
+public:
+    HtmlContentRunRecorder(const std::shared_ptr<UIWidget>& box, bool asContent, size_t childCount);
+    ~HtmlContentRunRecorder();
+    HtmlContentRunRecorder(const HtmlContentRunRecorder&) = delete;
+    HtmlContentRunRecorder& operator=(const HtmlContentRunRecorder&) = delete;
+
+    // The slot the measure resumes at, and the totals before it (all zero for a fresh measure).
+    size_t resumeAt() const { return m_resumeAt; }
+    const HtmlRunPoint& resumePoint() const { return m_resumePoint; }
+    // The measure turns to the child in this slot.
+    void visit(size_t position);
+    // The child just visited extends the run: these are the totals after it.
+    void extend(const HtmlRunPoint& after);
+    // The child just visited does not: the run ends before it.
+    void stop();
+
+    // What the store keeps of one box (opaque here).
+    struct Entry;
+
+private:
+    const UIWidget* m_key = nullptr;
+    Entry* m_entry = nullptr;
+    int m_variant = 0;
+    size_t m_resumeAt = 0;
+    HtmlRunPoint m_resumePoint;
+};

@@ -14,6 +14,7 @@
 #include "resources/scriptloader.h"
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
+#include "ui/uihtmlmeasure.h"
 #include "ui/uimanager.h"
 
 namespace {
@@ -100,6 +101,7 @@ bool UIWidget::acceptsChild(const UIWidgetPtr& child, std::string_view operation
 void UIWidget::forgetMarkedChildrenFrom(size_t position) const
 {
     m_markedChildrenEnd = std::min(m_markedChildrenEnd, m_childSlotBase + static_cast<int64_t>(position));
+    noteChildrenEditedFrom(position);
 }
 
 void UIWidget::noteChildMarkLost() const
@@ -145,6 +147,7 @@ void UIWidget::trimChildHoles()
 
 void UIWidget::vacateChildSlot(const UIWidget& child)
 {
+    noteChildrenEditedFrom(slotPosition(child));
     m_childSlots[slotPosition(child)].reset();
     ++m_childHoles;
     trimChildHoles();
@@ -442,6 +445,8 @@ void UIWidget::internalDestroy()
 {
     const UIWidgetPtr self = static_self_cast();
     setFlag(FlagDestroyed, true);
+    dropHtmlMeasures(*this);
+    forgetFlowWalkHolding(*this);
     setFlag(FlagVisible | FlagEnabled, false);
     m_focusedChild.reset();
     if (m_layout) {
@@ -491,6 +496,7 @@ void UIWidget::destroyChildren()
     m_focusedChild.reset();
     m_lockedChildren.clear();
     m_childrenById.clear();
+    noteChildrenEditedFrom(0);
     while (!m_childSlots.empty()) {
         const UIWidgetPtr child = m_childSlots.front();
         m_childSlots.pop_front();

@@ -736,6 +736,9 @@ protected:
 private:
     friend class FlexLayoutScope;
     friend class FlexRunMemo;
+    // The kept measures of the HTML layout (uihtmlmeasure.h) follow the children's slots.
+    friend void forgetHtmlMeasure(const UIWidget& widget);
+    friend void forgetHtmlContentRunAt(const UIWidget& child);
     // A moved flex container takes its laid-out descendants along instead of laying them out again.
     void shiftDescendants(const Point& offset);
     // Tree helpers. The refusals log with the operation's name and return false.
@@ -776,6 +779,14 @@ private:
     void noteFlowChange() const;
     // Drops the running sibling walk; the HTML pass calls it when a run ends.
     static void forgetFlowWalk();
+    // The pass calls it when a run ends: a walk over blocks alone holds nothing a change made
+    // between runs could outdate unseen, and the next row appended continues it.
+    static void endFlowWalkRun();
+    // The walk lets the widget go (it is being destroyed).
+    static void forgetFlowWalkHolding(const UIWidget& widget);
+    // The children from the position (in the slots) on were inserted, moved or removed: the walk
+    // and the kept measures over them lapse.
+    void noteChildrenEditedFrom(size_t position) const;
     // The walk of refreshAutoSizedAncestors from this widget up, this widget included.
     void refreshContentSizedFromHere(bool relayoutChildren);
     // Clears HTML marks after their handler ran (or the queue was dropped).

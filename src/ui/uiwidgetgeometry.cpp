@@ -140,7 +140,14 @@ void UIWidget::runGeometryNotification(const Rect& oldRect)
     if (m_rect == oldRect)
         return;
     const Rect newRect = m_rect;
-    if (newRect.contains(g_window.getMousePosition()))
+    // What lies under the pointer changes only with a widget that comes onto it or leaves it: a
+    // list growing under the pointer keeps every row where it was, and asking again would search
+    // all of them. A clipping widget also cuts what its children show, so any change of one the
+    // pointer touches asks again.
+    const Point mousePos = g_window.getMousePosition();
+    const bool coversNow = newRect.contains(mousePos);
+    const bool coveredBefore = oldRect.contains(mousePos);
+    if (coversNow != coveredBefore || (isClipping() && (coversNow || coveredBefore)))
         g_ui.updateHoveredWidget(false);
     if (newRect.width() != oldRect.width())
         callLuaField("onWidthChange", newRect.width(), oldRect.width());
@@ -264,6 +271,8 @@ void UIWidget::setSizeFromCss(Axis axis, const std::string& cssLength)
 
 void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
 {
+    // The parent's measure reads the mode and the size of each of its children.
+    forgetHtmlContentRunAt(*this);
     if (m_positionType == PositionType::Absolute && mode == SizeMode::Auto)
         mode = SizeMode::FitContent;
 
@@ -460,10 +469,14 @@ void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
     // HTML boxes are placed by their layouts, which let a negative margin or an overflowing
     // size reach out of the parent; pulling them back in when the parent moves would undo the
     // placement until the next pass placed them again.
-    const UIWidgetList children = this->children();
-    for (const UIWidgetPtr& child : children)
-        if (!child->isAnchored() && !child->hasState(Fw::HiddenState) && !child->isOnHtml())
-            child->bindRectToParent();
+    // The cheap tests first, and the children to bind collected before binding any: binding runs
+    // layouts whose handlers may edit the children, and a long HTML list has none to bind.
+    std::vector<UIWidgetPtr> unbound;
+    for (const UIWidgetPtr& child : children())
+        if (!child->isOnHtml() && !child->hasState(Fw::HiddenState) && !child->isAnchored())
+            unbound.push_back(child);
+    for (const UIWidgetPtr& child : unbound)
+        child->bindRectToParent();
     callLuaField("onGeometryChange", newRect, oldRect);
     repaint();
 }

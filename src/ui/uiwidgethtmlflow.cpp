@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "ui/uianchorlayout.h"
+#include "ui/uihtmlmeasure.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ void UIWidget::clearAnchors()
 
 void UIWidget::noteFlowChange() const
 {
+    forgetHtmlContentRunAt(*this);
     FlowWalk& walk = flowWalk();
     if (!walk.parent || walk.parent != m_parent.get())
         return;
@@ -243,6 +245,31 @@ void UIWidget::noteFlowChange() const
 
 void UIWidget::forgetFlowWalk() { flowWalk() = FlowWalk{}; }
 
+void UIWidget::endFlowWalkRun()
+{
+    // An inline sibling's line is read off its rectangle, which moves without telling the walk.
+    if (flowWalk().hasLineTop)
+        forgetFlowWalk();
+}
+
+void UIWidget::forgetFlowWalkHolding(const UIWidget& widget)
+{
+    FlowWalk& walk = flowWalk();
+    const auto holds = [&widget](const UIWidgetPtr& held) { return held.get() == &widget; };
+    if (walk.parent == &widget || walk.lastWalked == &widget || holds(walk.context.previous) ||
+        holds(walk.context.leftFloat) || holds(walk.context.rightFloat) || holds(walk.context.tallest) ||
+        holds(walk.lastOfKind[0]) || holds(walk.lastOfKind[1]) || holds(walk.lastOfKind[2]))
+        walk = FlowWalk{};
+}
+
+void UIWidget::noteChildrenEditedFrom(size_t position) const
+{
+    forgetHtmlContentRunFrom(*this, position);
+    FlowWalk& walk = flowWalk();
+    if (walk.parent == this && position < walk.next)
+        walk = FlowWalk{};
+}
+
 FlowContext UIWidget::collectFlowContext(int kind)
 {
     if (m_positionType == PositionType::Absolute || !m_parent || kind < 0 || kind > 2)
@@ -252,15 +279,17 @@ FlowContext UIWidget::collectFlowContext(int kind)
         return {};
     const size_t position = m_parent->slotPosition(*this);
     FlowWalk& walk = flowWalk();
+    // Children appended since leave the walked ones where they were; any other edit of the list
+    // before the walk's end dropped it (noteChildrenEditedFrom).
     const bool continues = walk.parent == m_parent.get() && walk.parentRef.lock() == m_parent &&
-                           walk.childCount == siblings.size() && walk.next <= position &&
+                           walk.childCount <= siblings.size() && walk.next <= position &&
                            (walk.next == 0 || siblings[walk.next - 1].get() == walk.lastWalked);
     if (!continues) {
         walk = FlowWalk{};
         walk.parent = m_parent.get();
         walk.parentRef = m_parent;
-        walk.childCount = siblings.size();
     }
+    walk.childCount = siblings.size();
     for (size_t p = walk.next; p < position; ++p)
         walk.step(siblings[p], static_cast<int32_t>(p));
     walk.next = position;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -142,10 +143,15 @@ const KeptMeasure* findKeptMeasure(const UIWidgetPtr& widget, const MeasureKey& 
 void forgetHtmlMeasure(const UIWidget& widget)
 {
     auto& measures = keptMeasures();
-    if (measures.empty())
+    const bool runs = hasHtmlContentRuns();
+    if (measures.empty() && !runs)
         return;
-    for (const UIWidget* w = &widget; w; w = w->getParent().get())
-        measures.erase(w);
+    for (const UIWidget* w = &widget; w; w = w->m_parent.get()) {
+        if (!measures.empty())
+            measures.erase(w);
+        if (runs)
+            forgetHtmlContentRunAt(*w);
+    }
 }
 
 UIWidgetPtr UIWidget::getContainingBlock() const
@@ -250,14 +256,41 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         flowLineWidth = lastOnLine = 0;
     };
 
-    const UIWidgetList children = this->children();
-    for (const UIWidgetPtr& child : children) {
-        if (child->m_floatType != 0 || child->m_positionType == PositionType::Absolute)
-            continue;
+    // A list of rows keeps the totals before each of its first stacked rows: a measure after rows
+    // were appended resumes at the first new one. Only flow boxes, whose stacked children count
+    // their outer heights and meet their neighbours' margins, and nothing else of this box.
+    const UIWidgetList& slots = this->children();
+    const bool keepsRun = (m_display == DisplayType::Block || m_display == DisplayType::ListItem ||
+                           m_display == DisplayType::InlineBlock) &&
+                          !isDestroyed();
+    std::optional<HtmlContentRunRecorder> run;
+    if (keepsRun)
+        run.emplace(static_self_cast(), m_widthSpec.mode == SizeMode::FitContent, slots.size());
+    const size_t start = run ? run->resumeAt() : 0;
+    int32_t previousSlot = -1;
+    if (start > 0) {
+        const HtmlRunPoint& point = run->resumePoint();
+        maxWidth = point.maxWidth;
+        stackedHeight = point.stackedHeight;
+        counted = point.counted;
+        previousSlot = point.previousBlock;
+        previousBlock = previousSlot >= 0 ? slots[static_cast<size_t>(previousSlot)].get() : nullptr;
+    }
+    const auto runPoint = [&] { return HtmlRunPoint{maxWidth, stackedHeight, counted, previousSlot}; };
+    // A copy of the children still to read: handlers reached by the measures below may edit the list.
+    const std::vector<UIWidgetPtr> children(slots.begin() + static_cast<ptrdiff_t>(start), slots.end());
+    for (size_t index = 0; index < children.size(); ++index) {
+        const UIWidgetPtr& child = children[index];
+        if (run)
+            run->visit(start + index);
         // The flow places neither a hidden box nor one outside the HTML layout; counted here, a
         // hidden row would keep its place in the height of a list whose rows move up past it.
-        if (child->m_display == DisplayType::None || !child->m_inHtmlLayout)
+        if (child->m_floatType != 0 || child->m_positionType == PositionType::Absolute ||
+            child->m_display == DisplayType::None || !child->m_inHtmlLayout) {
+            if (run)
+                run->extend(runPoint());
             continue;
+        }
         if (isTextNode(child->m_htmlNode))
             child->updateHtmlGeometry();
         const int cw = child->m_rect.width();
@@ -351,8 +384,10 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                 stackedHeight -= apart - collapsedMargins(child->m_marginTop, previousBlock->m_marginBottom);
             }
             previousBlock = !flex && stacksAsBlock(child->m_display) ? child.get() : nullptr;
+            previousSlot = previousBlock ? static_cast<int32_t>(start + index) : -1;
         } else {
             previousBlock = nullptr;
+            previousSlot = -1;
             const int64_t flowWidth = ow + child->m_paddingLeft + child->m_paddingRight;
             const bool inlineLevel = child->m_display == DisplayType::Inline || child->m_display == DisplayType::InlineBlock ||
                                      child->m_display == DisplayType::InlineFlex || child->m_display == DisplayType::InlineGrid;
@@ -372,6 +407,17 @@ void UIWidget::measureHtmlContent(int& width, int& height)
             lastOnLine = oh;
         }
         ++counted;
+        if (run) {
+            // A row the run can stand for: a flow block its measure left settled. Flex boxes and
+            // tables lay their children out when measured, so a run stops at them.
+            const bool settled = stacked && !child->isDestroyed() && !child->m_widthSpec.pending &&
+                                 !child->m_heightSpec.pending &&
+                                 (child->m_display == DisplayType::Block || child->m_display == DisplayType::ListItem);
+            if (settled)
+                run->extend(runPoint());
+            else
+                run->stop();
+        }
     }
     closeLine();
     width = clampToInt(std::max<int64_t>(width, maxWidth));

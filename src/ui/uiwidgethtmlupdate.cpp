@@ -137,7 +137,7 @@ void UIWidget::runHtmlUpdates()
         ++cycles;
     }
     ++state.generation;
-    forgetFlowWalk();
+    endFlowWalkRun();
     if (!state.queue.empty()) {
         g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName, [] { runHtmlUpdates(); });
     } else {

@@ -17,6 +17,7 @@
 #include "markup/qxmlnode.h"
 #include "script/luaeventcalls.h"
 #include "text/fontmanager.h"
+#include "ui/uihtmlmeasure.h"
 #include "ui/uistylekeyplan.h"
 #include "ui/uiwidget.h"
 
@@ -98,8 +99,13 @@ void UIWidget::updateTextLayout()
     else
         m_drawText = std::move(base);
 
-    if (m_font)
+    if (m_font) {
+        const Size textSize = m_textSize;
         m_font->calculateGlyphsPositions(m_drawText, m_textAlign, m_glyphsPositions, &m_textSize);
+        // The parent's measure reads the text size of a child that has no children.
+        if (m_textSize != textSize && m_htmlNode)
+            forgetHtmlContentRunAt(*this);
+    }
 
     const bool autoResize = hasFlag(FlagTextHorizontalAutoResize | FlagTextVerticalAutoResize);
     if (rect.isValid() && !autoResize) {

@@ -1,0 +1,155 @@
+// The content runs of flow boxes (see ui/uihtmlmeasure.h): the totals of a box's measure before each
+// of its first stacked children, cut back when one of those children or the children list changes.
+//
+// Thread ownership: logic thread only.
+#include "ui/uihtmlmeasure.h"
+
+#include <absl/container/node_hash_map.h>
+
+#include <vector>
+
+#include "ui/uiwidget.h"
+
+struct HtmlContentRunRecorder::Entry
+{
+    struct Run
+    {
+        // points[i]: the totals before the child in slot i; points.size() - 1 children are covered.
+        std::vector<HtmlRunPoint> points;
+        bool measuring = false;
+        size_t current = 0;
+        // A change reached a child already read, or the children list, while the measure ran.
+        bool broken = false;
+    };
+    std::weak_ptr<UIWidget> box;
+    // At the box's width, and as wide as its content.
+    Run runs[2];
+
+    bool measuring() const { return runs[0].measuring || runs[1].measuring; }
+    bool holdsNothing() const { return runs[0].points.size() <= 1 && runs[1].points.size() <= 1; }
+};
+
+namespace {
+
+using Entry = HtmlContentRunRecorder::Entry;
+
+// Node-based: a recorder keeps its entry's address while measures of other boxes add entries.
+absl::node_hash_map<const UIWidget*, Entry>& contentRuns()
+{
+    static absl::node_hash_map<const UIWidget*, Entry> runs;
+    return runs;
+}
+
+void cutRun(Entry::Run& run, size_t position, bool listEdited)
+{
+    if (run.measuring && (listEdited || position < run.current))
+        run.broken = true;
+    if (run.points.size() > position + 1)
+        run.points.resize(position + 1);
+}
+
+void cutRuns(const UIWidget& box, size_t position, bool listEdited)
+{
+    auto& runs = contentRuns();
+    const auto it = runs.find(&box);
+    if (it == runs.end())
+        return;
+    for (Entry::Run& run : it->second.runs)
+        cutRun(run, position, listEdited);
+    if (!it->second.measuring() && it->second.holdsNothing())
+        runs.erase(it);
+}
+
+} // namespace
+
+bool hasHtmlContentRuns() { return !contentRuns().empty(); }
+
+void forgetHtmlContentRunAt(const UIWidget& child)
+{
+    const UIWidget* box = child.m_parent.get();
+    if (!box || contentRuns().empty())
+        return;
+    // A child that is not listed (on its way out) has no place to cut at: the whole run goes.
+    cutRuns(*box, box->listsChild(child) ? box->slotPosition(child) : 0, false);
+}
+
+void forgetHtmlContentRunFrom(const UIWidget& box, size_t position)
+{
+    if (!contentRuns().empty())
+        cutRuns(box, position, true);
+}
+
+void dropHtmlMeasures(const UIWidget& widget)
+{
+    auto& runs = contentRuns();
+    const auto it = runs.find(&widget);
+    if (it == runs.end())
+        return;
+    // A measure of the widget under way still holds the entry; it goes when that measure ends.
+    if (it->second.measuring()) {
+        it->second.box.reset();
+        for (Entry::Run& run : it->second.runs)
+            cutRun(run, 0, true);
+        return;
+    }
+    runs.erase(it);
+}
+
+HtmlContentRunRecorder::HtmlContentRunRecorder(const std::shared_ptr<UIWidget>& box, bool asContent, size_t childCount)
+{
+    Entry& entry = contentRuns()[box.get()];
+    // An entry of a widget that died says nothing of a new one at the same address.
+    if (entry.box.lock() != box) {
+        if (entry.measuring())
+            return;
+        entry = Entry{};
+        entry.box = box;
+    }
+    const int variant = asContent ? 1 : 0;
+    Entry::Run& run = entry.runs[variant];
+    // A measure of the box reached again from its own measure reads its children afresh.
+    if (run.measuring)
+        return;
+    m_key = box.get();
+    m_entry = &entry;
+    m_variant = variant;
+    run.measuring = true;
+    run.broken = false;
+    if (run.points.empty() || run.points.size() - 1 > childCount)
+        run.points.assign(1, HtmlRunPoint{});
+    m_resumeAt = run.points.size() - 1;
+    m_resumePoint = run.points.back();
+}
+
+HtmlContentRunRecorder::~HtmlContentRunRecorder()
+{
+    if (!m_entry)
+        return;
+    m_entry->runs[m_variant].measuring = false;
+    if (!m_entry->measuring() && (m_entry->box.expired() || m_entry->holdsNothing()))
+        contentRuns().erase(m_key);
+}
+
+void HtmlContentRunRecorder::visit(size_t position)
+{
+    if (m_entry)
+        m_entry->runs[m_variant].current = position;
+}
+
+void HtmlContentRunRecorder::extend(const HtmlRunPoint& after)
+{
+    if (!m_entry)
+        return;
+    Entry::Run& run = m_entry->runs[m_variant];
+    // Only right after the last covered child: a run has no gaps.
+    if (!run.broken && run.points.size() == run.current + 1)
+        run.points.push_back(after);
+    else
+        run.broken = true;
+}
+
+void HtmlContentRunRecorder::stop()
+{
+    if (m_entry)
+        m_entry->runs[m_variant].broken = true;
+}

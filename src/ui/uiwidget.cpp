@@ -98,6 +98,29 @@ bool UIWidget::acceptsChild(const UIWidgetPtr& child, std::string_view operation
 
 // ---- Bookkeeping of the children ----
 
+void UIWidget::notePlainChild(const UIWidget& child, bool listed)
+{
+    if (child.m_htmlNode)
+        return;
+    if (listed)
+        ++m_plainChildren;
+    else if (m_plainChildren > 0)
+        --m_plainChildren;
+}
+
+void UIWidget::setHtmlNode(UIHtmlNodePtr node)
+{
+    // Built with its parent, a widget is listed as a plain child until its node arrives.
+    const bool listed = m_parent && m_parent->listsChild(*this);
+    if (listed)
+        m_parent->notePlainChild(*this, false);
+    m_htmlNode = std::move(node);
+    if (listed)
+        m_parent->notePlainChild(*this, true);
+    // Now it takes marks, and it has none.
+    noteChildMarkLost();
+}
+
 void UIWidget::forgetMarkedChildrenFrom(size_t position) const
 {
     m_markedChildrenEnd = std::min(m_markedChildrenEnd, m_childSlotBase + static_cast<int64_t>(position));
@@ -235,6 +258,7 @@ void UIWidget::addChild(UIWidgetPtr child)
 
     const UIWidgetPtr oldLastChild = getLastChild();
     m_childSlots.push_back(child);
+    notePlainChild(*child, true);
     enterChildId(child);
     child->m_childSlot = m_childSlotBase + static_cast<int64_t>(m_childSlots.size() - 1);
     forgetMarkedChildrenFrom(m_childSlots.size() - 1);
@@ -270,6 +294,7 @@ void UIWidget::insertChild(int index, UIWidgetPtr child)
     position = std::clamp<int64_t>(position, 0, count);
 
     m_childSlots.insert(m_childSlots.begin() + position, child);
+    notePlainChild(*child, true);
     enterChildId(child);
     renumberChildren(static_cast<size_t>(position));
     child->m_parent = static_self_cast();
@@ -313,6 +338,7 @@ void UIWidget::removeChild(UIWidgetPtr child)
 
     // Asked again: the focus and lock handlers may have removed it already, id entry and all.
     if (hasChild(child)) {
+        notePlainChild(*child, false);
         vacateChildSlot(*child);
         dropChildId(child.get(), child->getId());
     }
@@ -464,6 +490,7 @@ void UIWidget::internalDestroy()
         closeChildHoles();
         const UIWidgetList children = std::move(m_childSlots);
         m_childSlots.clear();
+        m_plainChildren = 0;
         for (const UIWidgetPtr& child : children)
             child->internalDestroy();
     }
@@ -499,6 +526,7 @@ void UIWidget::destroyChildren()
     noteChildrenEditedFrom(0);
     while (!m_childSlots.empty()) {
         const UIWidgetPtr child = m_childSlots.front();
+        notePlainChild(*child, false);
         m_childSlots.pop_front();
         ++m_childSlotBase;
         trimChildHoles();

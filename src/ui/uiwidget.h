@@ -587,12 +587,7 @@ public:
     // Empties the widget's anchors in the parent's anchor layout without a relayout.
     void clearAnchors();
     // The HTML layer links the element it built the widget from.
-    void setHtmlNode(UIHtmlNodePtr node)
-    {
-        m_htmlNode = std::move(node);
-        // Now it takes marks, and it has none.
-        noteChildMarkLost();
-    }
+    void setHtmlNode(UIHtmlNodePtr node);
     // Puts the child's HTML node among this widget's node children where the widget order says:
     // before the node of the next child widget that has one, else at the end; nothing unless both
     // widgets have a node and the child is a child of this widget.
@@ -787,6 +782,8 @@ private:
     // The children from the position (in the slots) on were inserted, moved or removed: the walk
     // and the kept measures over them lapse.
     void noteChildrenEditedFrom(size_t position) const;
+    // Counts a child built from no HTML node in or out of m_plainChildren.
+    void notePlainChild(const UIWidget& child, bool listed);
     // The walk of refreshAutoSizedAncestors from this widget up, this widget included.
     void refreshContentSizedFromHere(bool relayoutChildren);
     // Clears HTML marks after their handler ran (or the queue was dropped).
@@ -811,6 +808,9 @@ private:
     // a child moves and renumbers none of the others. Every reader goes through children().
     mutable UIWidgetList m_childSlots;
     mutable size_t m_childHoles = 0;
+    // Listed children built from no HTML node: a geometry change binds those alone into the
+    // padding rectangle, and a long HTML list, which has none, is not read through for them.
+    size_t m_plainChildren = 0;
     mutable int64_t m_childSlotBase = 0;
     // Every listed child with a slot number below this carries the HTML layout mark, or takes no
     // mark (built from no HTML node, or destroyed): marking all the children again starts here, so

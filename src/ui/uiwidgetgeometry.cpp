@@ -472,9 +472,10 @@ void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
     // The cheap tests first, and the children to bind collected before binding any: binding runs
     // layouts whose handlers may edit the children, and a long HTML list has none to bind.
     std::vector<UIWidgetPtr> unbound;
-    for (const UIWidgetPtr& child : children())
-        if (!child->isOnHtml() && !child->hasState(Fw::HiddenState) && !child->isAnchored())
-            unbound.push_back(child);
+    if (m_plainChildren > 0)
+        for (const UIWidgetPtr& child : children())
+            if (!child->isOnHtml() && !child->hasState(Fw::HiddenState) && !child->isAnchored())
+                unbound.push_back(child);
     for (const UIWidgetPtr& child : unbound)
         child->bindRectToParent();
     callLuaField("onGeometryChange", newRect, oldRect);

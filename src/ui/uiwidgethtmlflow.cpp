@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "ui/uianchorlayout.h"
 #include "ui/uihtmlmeasure.h"
@@ -50,7 +51,9 @@ int64_t outerHeight(const UIWidget& widget)
 
 // The walk over one parent's children, kept between the widgets of a pass: marking a parent's
 // children together re-anchors them in order, and each one continues the walk where the one before
-// it stopped instead of walking every sibling again. Any change to a walked sibling drops it.
+// it stopped instead of walking every sibling again. Any change to a walked sibling drops it, and
+// so does an edit of the children list before its end. A walk that ends on blocks is kept into the
+// next runs of the pass (it reads no rectangle then), so a row appended to a long list continues it.
 struct FlowWalk
 {
     const UIWidget* parent = nullptr;
@@ -110,10 +113,42 @@ struct FlowWalk
     }
 };
 
-FlowWalk& flowWalk()
+// The walks over the last few parents placed, the latest last: a pass places a row, then the
+// row's own children, and the next row continues the walk over the list where it stopped.
+constexpr size_t kKeptWalks = 8;
+
+std::vector<FlowWalk>& flowWalks()
 {
-    static FlowWalk walk;
-    return walk;
+    static std::vector<FlowWalk> walks;
+    return walks;
+}
+
+FlowWalk* findFlowWalk(const UIWidget* parent)
+{
+    for (FlowWalk& walk : flowWalks())
+        if (walk.parent == parent)
+            return &walk;
+    return nullptr;
+}
+
+void dropFlowWalk(const FlowWalk* walk)
+{
+    std::vector<FlowWalk>& walks = flowWalks();
+    walks.erase(walks.begin() + (walk - walks.data()));
+}
+
+// The walk over the parent's children, made the latest; a new one when none was kept.
+FlowWalk& takeFlowWalk(const UIWidget* parent)
+{
+    std::vector<FlowWalk>& walks = flowWalks();
+    if (FlowWalk* walk = findFlowWalk(parent)) {
+        std::rotate(walk, walk + 1, walks.data() + walks.size());
+        return walks.back();
+    }
+    if (walks.size() >= kKeptWalks)
+        walks.erase(walks.begin());
+    walks.emplace_back();
+    return walks.back();
 }
 
 // Text values that line widgets up inside a table cell.
@@ -234,40 +269,38 @@ void UIWidget::clearAnchors()
 void UIWidget::noteFlowChange() const
 {
     forgetHtmlContentRunAt(*this);
-    FlowWalk& walk = flowWalk();
-    if (!walk.parent || walk.parent != m_parent.get())
+    const FlowWalk* walk = m_parent ? findFlowWalk(m_parent.get()) : nullptr;
+    if (!walk)
         return;
     // A child the walk has not reached yet changes nothing it holds.
-    if (m_parent->m_childHoles == 0 && m_parent->listsChild(*this) && m_parent->slotPosition(*this) >= walk.next)
+    if (m_parent->m_childHoles == 0 && m_parent->listsChild(*this) && m_parent->slotPosition(*this) >= walk->next)
         return;
-    walk = FlowWalk{};
+    dropFlowWalk(walk);
 }
 
-void UIWidget::forgetFlowWalk() { flowWalk() = FlowWalk{}; }
+void UIWidget::forgetFlowWalk() { flowWalks().clear(); }
 
 void UIWidget::endFlowWalkRun()
 {
     // An inline sibling's line is read off its rectangle, which moves without telling the walk.
-    if (flowWalk().hasLineTop)
-        forgetFlowWalk();
+    std::erase_if(flowWalks(), [](const FlowWalk& walk) { return walk.hasLineTop; });
 }
 
 void UIWidget::forgetFlowWalkHolding(const UIWidget& widget)
 {
-    FlowWalk& walk = flowWalk();
     const auto holds = [&widget](const UIWidgetPtr& held) { return held.get() == &widget; };
-    if (walk.parent == &widget || walk.lastWalked == &widget || holds(walk.context.previous) ||
-        holds(walk.context.leftFloat) || holds(walk.context.rightFloat) || holds(walk.context.tallest) ||
-        holds(walk.lastOfKind[0]) || holds(walk.lastOfKind[1]) || holds(walk.lastOfKind[2]))
-        walk = FlowWalk{};
+    std::erase_if(flowWalks(), [&](const FlowWalk& walk) {
+        return walk.parent == &widget || walk.lastWalked == &widget || holds(walk.context.previous) ||
+               holds(walk.context.leftFloat) || holds(walk.context.rightFloat) || holds(walk.context.tallest) ||
+               holds(walk.lastOfKind[0]) || holds(walk.lastOfKind[1]) || holds(walk.lastOfKind[2]);
+    });
 }
 
 void UIWidget::noteChildrenEditedFrom(size_t position) const
 {
     forgetHtmlContentRunFrom(*this, position);
-    FlowWalk& walk = flowWalk();
-    if (walk.parent == this && position < walk.next)
-        walk = FlowWalk{};
+    if (const FlowWalk* walk = findFlowWalk(this); walk && position < walk->next)
+        dropFlowWalk(walk);
 }
 
 FlowContext UIWidget::collectFlowContext(int kind)
@@ -278,7 +311,7 @@ FlowContext UIWidget::collectFlowContext(int kind)
     if (!m_parent->listsChild(*this))
         return {};
     const size_t position = m_parent->slotPosition(*this);
-    FlowWalk& walk = flowWalk();
+    FlowWalk& walk = takeFlowWalk(m_parent.get());
     // Children appended since leave the walked ones where they were; any other edit of the list
     // before the walk's end dropped it (noteChildrenEditedFrom).
     const bool continues = walk.parent == m_parent.get() && walk.parentRef.lock() == m_parent &&

@@ -34,10 +34,11 @@ namespace {
 using Entry = HtmlContentRunRecorder::Entry;
 
 // Node-based: a recorder keeps its entry's address while measures of other boxes add entries.
+// Never destroyed: widgets destroyed by other static destructors at exit still reach it.
 absl::node_hash_map<const UIWidget*, Entry>& contentRuns()
 {
-    static absl::node_hash_map<const UIWidget*, Entry> runs;
-    return runs;
+    static auto* runs = new absl::node_hash_map<const UIWidget*, Entry>();
+    return *runs;
 }
 
 void cutRun(Entry::Run& run, size_t position, bool listEdited)

@@ -765,9 +765,10 @@ private:
     void withdrawChild(const UIWidgetPtr& child);
     bool hasScriptField(const std::string& key);
     void ensureLayout();
-    // A vertical margin of a flex item changes its parent's size: the parent is queued for the HTML
-    // size pass unless this widget stands out of the flow.
-    void queueFlexParentSizePass();
+    // A vertical margin changes the size of a parent sized by its content: a flex parent is queued
+    // for the HTML size pass, and the content sizes above a block are applied again, unless this
+    // widget stands out of the flow.
+    void queueParentSizePass();
     // The anchors of updateHtmlAnchors for the widget's case, made while the layout holds still.
     void makeHtmlAnchors();
     // A change to this widget that the running sibling walk of the flow placement may hold.

@@ -515,10 +515,12 @@ void UIWidget::setIconSize(const Size& size)
     repaint();
 }
 
-void UIWidget::queueFlexParentSizePass()
+void UIWidget::queueParentSizePass()
 {
     if (m_positionType == PositionType::Absolute || !m_parent)
         return;
     if (m_parent->m_display == DisplayType::Flex || m_parent->m_display == DisplayType::InlineFlex)
         m_parent->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    else if (isOnHtml() && m_parent->isOnHtml() && m_display != DisplayType::None && m_floatType == 0)
+        refreshAutoSizedAncestors(false);
 }

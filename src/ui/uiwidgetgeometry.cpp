@@ -550,7 +550,7 @@ void UIWidget::setMarginTop(int margin)
     m_marginTop = margin;
     m_marginTopAuto = false;
     updateParentLayout();
-    queueFlexParentSizePass();
+    queueParentSizePass();
     noteTablePartRestyled(*this);
 }
 
@@ -567,7 +567,7 @@ void UIWidget::setMarginBottom(int margin)
     m_marginBottom = margin;
     m_marginBottomAuto = false;
     updateParentLayout();
-    queueFlexParentSizePass();
+    queueParentSizePass();
     noteTablePartRestyled(*this);
 }
 
@@ -583,14 +583,14 @@ void UIWidget::setMarginTopAuto()
 {
     m_marginTopAuto = true;
     updateParentLayout();
-    queueFlexParentSizePass();
+    queueParentSizePass();
 }
 
 void UIWidget::setMarginBottomAuto()
 {
     m_marginBottomAuto = true;
     updateParentLayout();
-    queueFlexParentSizePass();
+    queueParentSizePass();
 }
 
 void UIWidget::setMarginLeftAuto()
@@ -609,10 +609,18 @@ namespace {
 
 // An HTML pixel size holds its axis's padding as it was when the size was given; styles apply in
 // name order, so a padding given with it often comes later. The size is given again with the new
-// padding when it still holds exactly the old one, so width and height count padding alike.
+// padding when it still holds exactly the old one, so width and height count padding alike. A size
+// the content gives is measured again.
 void carryPadding(UIWidget& widget, UIWidget::Axis axis, int64_t oldPadding, int64_t newPadding)
 {
     const SizeSpec& sizeSpec = axis == UIWidget::Axis::Width ? widget.getWidthSpec() : widget.getHeightSpec();
+    // A size its content gives holds the padding too: once resolved, it is measured again with the
+    // new one, as a box loaded with that padding is. One still waiting for its measure takes it then.
+    if (sizeSpec.mode == SizeMode::FitContent) {
+        if (oldPadding != newPadding && widget.isOnHtml() && !sizeSpec.pending && sizeSpec.resolved >= 0)
+            widget.applySizeMode(axis, sizeSpec.mode, sizeSpec.value);
+        return;
+    }
     const bool pixels = sizeSpec.mode == SizeMode::Px || sizeSpec.mode == SizeMode::Em;
     if (oldPadding == newPadding || !widget.isOnHtml() || !pixels || sizeSpec.resolved < 0 ||
         int64_t(sizeSpec.value) != std::max<int64_t>(0, int64_t(sizeSpec.resolved) + oldPadding))

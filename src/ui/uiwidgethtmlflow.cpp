@@ -117,10 +117,11 @@ struct FlowWalk
 // row's own children, and the next row continues the walk over the list where it stopped.
 constexpr size_t kKeptWalks = 8;
 
+// Never destroyed: widgets destroyed by other static destructors at exit still reach it.
 std::vector<FlowWalk>& flowWalks()
 {
-    static std::vector<FlowWalk> walks;
-    return walks;
+    static auto* walks = new std::vector<FlowWalk>();
+    return *walks;
 }
 
 FlowWalk* findFlowWalk(const UIWidget* parent)

@@ -118,10 +118,11 @@ struct KeptMeasure
     int heightNow = 0;
 };
 
+// Never destroyed: widgets destroyed by other static destructors at exit still reach it.
 absl::flat_hash_map<const UIWidget*, KeptMeasure>& keptMeasures()
 {
-    static absl::flat_hash_map<const UIWidget*, KeptMeasure> measures;
-    return measures;
+    static auto* measures = new absl::flat_hash_map<const UIWidget*, KeptMeasure>();
+    return *measures;
 }
 
 // A kept measure of a widget that died says nothing of a new one at the same address.

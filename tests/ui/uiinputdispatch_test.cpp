@@ -428,6 +428,32 @@ TEST_F(DispatchTest, HoverFollowsThePointerAndSkipsDisabledWidgets)
     EXPECT_EQ(g_ui.getHoveredWidget(), eval<UIWidgetPtr>("b"));
 }
 
+// The hover is asked again when a widget comes onto the pointer or leaves it by a change of its
+// rectangle; one that only grows or moves under the pointer keeps it where it was.
+TEST_F(DispatchTest, AWidgetMovedOntoOrOffThePointerTakesOrLeavesTheHover)
+{
+    run(R"(
+        make('a', root, 0, 0, 50, 50)
+        make('b', root, 200, 0, 50, 50)
+    )");
+    moveTo(10, 10);
+    EXPECT_EQ(g_ui.getHoveredWidget(), eval<UIWidgetPtr>("a"));
+    // b, drawn over a, moves onto the pointer, grows under it, then moves off.
+    run("b:setRect({x = 5, y = 5, width = 20, height = 20})");
+    poll();
+    EXPECT_EQ(g_ui.getHoveredWidget(), eval<UIWidgetPtr>("b"));
+    run("b:setRect({x = 0, y = 0, width = 40, height = 40})");
+    poll();
+    EXPECT_EQ(g_ui.getHoveredWidget(), eval<UIWidgetPtr>("b"));
+    run("b:setRect({x = 100, y = 0, width = 40, height = 40})");
+    poll();
+    EXPECT_EQ(g_ui.getHoveredWidget(), eval<UIWidgetPtr>("a"));
+    // a grows away from the pointer and leaves it.
+    run("a:setRect({x = 20, y = 20, width = 80, height = 80})");
+    poll();
+    EXPECT_EQ(g_ui.getHoveredWidget(), nullptr);
+}
+
 TEST_F(DispatchTest, AWidgetDestroyedByAHandlerEndsTheWalkSafely)
 {
     run(R"(

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/logmark.h"
+#include "ui/stubhtmlnode.h"
 #include "ui/uitest.h"
 
 namespace {
@@ -236,6 +237,44 @@ TEST_F(GeometryTest, AParentResizeClampsFreeChildrenButNotAnchoredOnes)
     poll();
     EXPECT_EQ(free->getRect(), Rect(40, 40, 10, 10));
     EXPECT_EQ(anchored->getX(), -20);
+}
+
+// A box built from HTML binds the plain widgets a script put in it, and those alone: its HTML
+// children are placed by its layouts. A child counts as HTML once its node arrives, though it was
+// listed before that, and a plain child that leaves or is destroyed counts no more.
+TEST_F(GeometryTest, AnHtmlBoxBindsThePlainChildrenAScriptPutInIt)
+{
+    const UIWidgetPtr box = makeWidget("box", Rect(0, 0, 100, 100));
+    box->setHtmlNode(StubHtmlNode::create());
+    const UIWidgetPtr html = makeWidget("html", Rect(150, 150, 10, 10));
+    box->addChild(html);
+    html->setHtmlNode(StubHtmlNode::create());
+    const UIWidgetPtr plain = makeWidget("plain", Rect(90, 90, 10, 10));
+    box->addChild(plain);
+    const UIWidgetPtr leaving = makeWidget("leaving", Rect(90, 0, 10, 10));
+    box->addChild(leaving);
+    poll();
+    box->resize(50, 50);
+    poll();
+    EXPECT_EQ(plain->getRect(), Rect(40, 40, 10, 10));
+    EXPECT_EQ(leaving->getRect(), Rect(40, 0, 10, 10));
+    EXPECT_EQ(html->getRect(), Rect(150, 150, 10, 10));
+
+    // The last plain child leaves, the other is destroyed: nothing is bound any more.
+    box->removeChild(leaving);
+    plain->destroy();
+    const UIWidgetPtr late = makeWidget("late", Rect(45, 45, 10, 10));
+    box->addChild(late);
+    late->setHtmlNode(StubHtmlNode::create());
+    box->resize(30, 30);
+    poll();
+    EXPECT_EQ(late->getRect(), Rect(45, 45, 10, 10));
+    // And one put in again is bound again.
+    const UIWidgetPtr again = makeWidget("again", Rect(25, 25, 10, 10));
+    box->addChild(again);
+    box->resize(32, 32);
+    poll();
+    EXPECT_EQ(again->getRect(), Rect(22, 22, 10, 10));
 }
 
 // Image sizes from a script: a far edge that no int holds stops at the limit with a warning; every

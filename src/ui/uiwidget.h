@@ -388,8 +388,9 @@ public:
     void deferParentLayout();
     // What a changed rectangle of an HTML widget asks of the layouts: its own one's pass (none for a
     // box that only grew downwards while no child is tied to its bottom), and of its parent's
-    // anchor layout a pass over this child and those hooked to it.
-    void reportHtmlResize(bool heightOnly);
+    // anchor layout a pass over this child and those hooked to it. A box whose children were carried
+    // along with its move (carried) owes its own layout nothing.
+    void reportHtmlResize(bool heightOnly, bool carried = false);
     // Runs the parent layout's scheduled pass now when one is owed (not from inside that pass).
     void runPendingParentLayout() const;
     void updateLayout();
@@ -735,7 +736,12 @@ private:
     friend void forgetHtmlMeasure(const UIWidget& widget);
     friend void forgetHtmlContentRunAt(const UIWidget& child);
     // A moved flex container takes its laid-out descendants along instead of laying them out again.
-    void shiftDescendants(const Point& offset);
+    // With visibleOnly, a hidden widget and its subtree stay where they are, as a layout pass leaves them.
+    void shiftDescendants(const Point& offset, bool visibleOnly = false);
+    // Whether a plain move may take the subtree along (shiftDescendants) in place of laying it out
+    // again: every descendant is built from HTML and placed from its parent and siblings, none
+    // absolutely against a box outside the subtree.
+    bool carriesDescendants() const;
     // Tree helpers. The refusals log with the operation's name and return false.
     bool acceptsChild(const UIWidgetPtr& child, std::string_view operation);
     bool isSelfOrAncestor(const UIWidget* widget) const;

@@ -76,10 +76,17 @@ bool UIWidget::setRect(const Rect& requested)
     // A flex run places the children itself; outside one, a plain move of a laid-out container
     // carries its subtree along.
     const bool flexContainer = m_display == DisplayType::Flex || m_display == DisplayType::InlineFlex;
-    if (isOnHtml() && flexContainer && !m_inFlexLayout && (!m_parent || !m_parent->m_inFlexLayout) &&
-        rectWidth(rect) == rectWidth(previous) && rectHeight(rect) == rectHeight(previous))
-        shiftDescendants(Point(clampToInt(int64_t(rect.left()) - previous.left()),
-                               clampToInt(int64_t(rect.top()) - previous.top())));
+    const bool sameSize = rectWidth(rect) == rectWidth(previous) && rectHeight(rect) == rectHeight(previous);
+    const Point offset(clampToInt(int64_t(rect.left()) - previous.left()), clampToInt(int64_t(rect.top()) - previous.top()));
+    if (isOnHtml() && flexContainer && !m_inFlexLayout && (!m_parent || !m_parent->m_inFlexLayout) && sameSize)
+        shiftDescendants(offset);
+    // A row of a list moved by a change above it keeps its content where it stands in it: the
+    // subtree goes along, and nothing in it is laid out again.
+    bool carried = false;
+    if (isOnHtml() && !flexContainer && sameSize && hasChildren() && carriesDescendants()) {
+        shiftDescendants(offset, true);
+        carried = true;
+    }
 
     // An HTML box that only grew or shrank downwards leaves its children where they stand, save
     // those tied to its bottom or middle: the HTML pass resizes a list with every row it measures,
@@ -88,7 +95,7 @@ bool UIWidget::setRect(const Rect& requested)
     // layout places that child and those hooked to it, not every child.
     const bool heightOnly = isOnHtml() && rect.topLeft() == previous.topLeft() && rectWidth(rect) == rectWidth(previous);
     if (isOnHtml())
-        reportHtmlResize(heightOnly);
+        reportHtmlResize(heightOnly, carried);
     else
         updateLayout();
 
@@ -101,7 +108,27 @@ bool UIWidget::setRect(const Rect& requested)
     return true;
 }
 
-void UIWidget::shiftDescendants(const Point& offset)
+bool UIWidget::carriesDescendants() const
+{
+    if (m_plainChildren > 0)
+        return false;
+    std::vector<const UIWidget*> stack{this};
+    while (!stack.empty()) {
+        const UIWidget* widget = stack.back();
+        stack.pop_back();
+        for (const UIWidgetPtr& child : widget->children()) {
+            if (!child || child->isDestroyed())
+                continue;
+            if (!child->isOnHtml() || child->m_plainChildren > 0 || child->m_positionType == PositionType::Absolute)
+                return false;
+            if (child->hasChildren())
+                stack.push_back(child.get());
+        }
+    }
+    return true;
+}
+
+void UIWidget::shiftDescendants(const Point& offset, bool visibleOnly)
 {
     if (offset.x == 0 && offset.y == 0)
         return;
@@ -116,7 +143,7 @@ void UIWidget::shiftDescendants(const Point& offset)
         UIWidget* widget = stack.back();
         stack.pop_back();
         for (const UIWidgetPtr& child : widget->children()) {
-            if (!child || child->isDestroyed())
+            if (!child || child->isDestroyed() || (visibleOnly && !child->isExplicitlyVisible()))
                 continue;
             const Rect before = child->hasFlag(FlagMovePending) ? child->m_moveOrigin : child->m_rect;
             child->m_rect = shifted(child->m_rect);
@@ -362,7 +389,7 @@ void UIWidget::updateLayout()
         }
 }
 
-void UIWidget::reportHtmlResize(bool heightOnly)
+void UIWidget::reportHtmlResize(bool heightOnly, bool carried)
 {
     if (isDestroyed())
         return;
@@ -371,7 +398,9 @@ void UIWidget::reportHtmlResize(bool heightOnly)
     if (const UILayoutPtr layout = m_layout) {
         if (!layout->isUIAnchorLayout())
             layout->invalidate();
-        else if (!heightOnly)
+        else if (carried) {
+            // Its children went along with the move.
+        } else if (!heightOnly)
             layout->update();
         else if (std::static_pointer_cast<UIAnchorLayout>(layout)->hooksParentEnd())
             layout->updateLater();

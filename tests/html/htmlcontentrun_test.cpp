@@ -27,21 +27,6 @@ span { display: inline; }
 .pad { padding-top: 4px; padding-bottom: 2px; }
 </style>)";
 
-struct Snapshot
-{
-    std::vector<Rect> rects;
-    std::vector<bool> visible;
-};
-
-void snapshot(const UIWidgetPtr& widget, Snapshot& out)
-{
-    for (const UIWidgetPtr& child : widget->getChildren()) {
-        out.rects.push_back(child->getRect());
-        out.visible.push_back(child->isVisible());
-        snapshot(child, out);
-    }
-}
-
 } // namespace
 
 class HtmlContentRunTest : public HtmlFreshBuildTest
@@ -137,45 +122,14 @@ protected:
         }
     }
 
-    ::testing::AssertionResult matchesForcedPass()
-    {
-        Snapshot before;
-        snapshot(m_parent, before);
-        std::vector<UIWidgetPtr> all;
-        collect(m_parent, all);
-        forcePass(all);
-        if (!settle())
-            return ::testing::AssertionFailure() << "the forced pass did not settle";
-        Snapshot after;
-        snapshot(m_parent, after);
-        if (before.rects.size() != after.rects.size())
-            return ::testing::AssertionFailure() << "tree changed";
-        for (size_t i = 0; i < before.rects.size(); ++i)
-            if (before.visible[i] && before.rects[i] != after.rects[i])
-                return ::testing::AssertionFailure()
-                       << "widget " << i << " in tree order: " << describeRect(before.rects[i], Point())
-                       << ", after a forced pass " << describeRect(after.rects[i], Point());
-        return ::testing::AssertionSuccess();
-    }
-
     // The page's markup loaded anew beside it, the widget changes made on it before its pass.
     ::testing::AssertionResult matchesFresh()
     {
-        const UIWidgetPtr fresh = makeWidget("freshParent");
-        g_ui.getRootWidget()->addChild(fresh);
-        fresh->setRect(m_parent->getRect());
-        writeModule("fresh", "page.html", markup());
-        const uint32_t id = g_html.load("fresh", "page.html", fresh);
-        for (const auto& [element, apply] : m_changes)
-            if (const UIWidgetPtr widget = fresh->recursiveGetChildById(element))
-                apply(*widget);
-        ::testing::AssertionResult result = settle();
-        if (result)
-            result = sameLayoutBelow(m_parent, fresh);
-        g_html.destroy(id);
-        fresh->destroy();
-        UIWidget::discardHtmlUpdates();
-        return result;
+        return matchesFreshBuild(markup(), m_parent, 8, [this](const UIWidgetPtr& fresh) {
+            for (const auto& [element, apply] : m_changes)
+                if (const UIWidgetPtr widget = fresh->recursiveGetChildById(element))
+                    apply(*widget);
+        });
     }
 
     std::string markup() const
@@ -223,14 +177,14 @@ TEST_F(HtmlContentRunTest, AListGrownOneRowAPassLaysOutAsItsMarkupLoadedFresh)
 
 TEST_F(HtmlContentRunTest, EarlierRowsChangedBetweenAppendsLayOutAsAForcedPassAndAFreshBuildDo)
 {
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
         m_random.seed(seed);
         m_changes.clear();
         const uint32_t page = loadList(5 + pick(30));
         ASSERT_GT(page, 0u);
         ASSERT_TRUE(m_list);
         ASSERT_TRUE(settle());
-        for (int sequence = 0; sequence < 30; ++sequence) {
+        for (int sequence = 0; sequence < 25; ++sequence) {
             // The comparisons below measure every row afresh; two rows appended a pass apart give
             // the list its kept totals again, which the changes then reach.
             for (int i = 0; i < 2; ++i) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,9 +100,11 @@ class HtmlFreshBuildTest : public HtmlPassTest
 {
 protected:
     // Loads `html` (the whole page text: sheet and markup) anew under a second parent with the
-    // rectangle of `edited`, settles the pass and compares the two layouts; the fresh page is
-    // destroyed again before it returns. `edited` must have settled already.
-    ::testing::AssertionResult matchesFreshBuild(const std::string& html, const UIWidgetPtr& edited, size_t maxFaults = 8)
+    // rectangle of `edited`, makes on it what `beforePass` does (the changes the markup does not
+    // hold), settles the pass and compares the two layouts; the fresh page is destroyed again before
+    // it returns. `edited` must have settled already.
+    ::testing::AssertionResult matchesFreshBuild(const std::string& html, const UIWidgetPtr& edited, size_t maxFaults = 8,
+                                                 const std::function<void(const UIWidgetPtr& fresh)>& beforePass = {})
     {
         const UIWidgetPtr fresh = makeWidget("freshParent");
         g_ui.getRootWidget()->addChild(fresh);
@@ -112,6 +115,8 @@ protected:
             fresh->destroy();
             return ::testing::AssertionFailure() << "the fresh page did not load";
         }
+        if (beforePass)
+            beforePass(fresh);
         ::testing::AssertionResult settled = settle();
         ::testing::AssertionResult result =
             settled ? sameLayoutBelow(edited, fresh, maxFaults) : ::testing::AssertionFailure() << "fresh page: " << settled.message();
@@ -119,6 +124,33 @@ protected:
         fresh->destroy();
         UIWidget::discardHtmlUpdates();
         return result;
+    }
+
+    // Every widget below the test's parent is marked for both passes and the pass settled again:
+    // each visible widget must keep the rectangle it had, as a pass over the whole page gives it.
+    ::testing::AssertionResult matchesForcedPass()
+    {
+        std::vector<UIWidgetPtr> before;
+        collect(m_parent, before);
+        std::vector<Rect> rects;
+        std::vector<bool> visible;
+        for (const UIWidgetPtr& widget : before) {
+            rects.push_back(widget->getRect());
+            visible.push_back(widget->isVisible());
+        }
+        forcePass(before);
+        if (!settle())
+            return ::testing::AssertionFailure() << "the forced pass did not settle";
+        std::vector<UIWidgetPtr> after;
+        collect(m_parent, after);
+        if (before.size() != after.size())
+            return ::testing::AssertionFailure() << "tree changed";
+        for (size_t i = 0; i < before.size(); ++i)
+            if (visible[i] && rects[i] != after[i]->getRect())
+                return ::testing::AssertionFailure()
+                       << "widget " << i << " in tree order: " << describeRect(rects[i], Point())
+                       << ", after a forced pass " << describeRect(after[i]->getRect(), Point());
+        return ::testing::AssertionSuccess();
     }
 };
 

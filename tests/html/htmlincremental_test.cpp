@@ -76,21 +76,6 @@ private:
     int m_next = 0;
 };
 
-struct Snapshot
-{
-    std::vector<Rect> rects;
-    std::vector<bool> visible;
-};
-
-void snapshot(const UIWidgetPtr& widget, Snapshot& out)
-{
-    for (const UIWidgetPtr& child : widget->getChildren()) {
-        out.rects.push_back(child->getRect());
-        out.visible.push_back(child->isVisible());
-        snapshot(child, out);
-    }
-}
-
 } // namespace
 
 class HtmlIncrementalTest : public HtmlFreshBuildTest
@@ -178,47 +163,16 @@ protected:
         }
     }
 
-    ::testing::AssertionResult matchesForcedPass()
-    {
-        Snapshot before;
-        snapshot(m_parent, before);
-        std::vector<UIWidgetPtr> all;
-        collect(m_parent, all);
-        forcePass(all);
-        if (!settle())
-            return ::testing::AssertionFailure() << "the forced pass did not settle";
-        Snapshot after;
-        snapshot(m_parent, after);
-        if (before.rects.size() != after.rects.size())
-            return ::testing::AssertionFailure() << "tree changed";
-        for (size_t i = 0; i < before.rects.size(); ++i)
-            if (before.visible[i] && before.rects[i] != after.rects[i])
-                return ::testing::AssertionFailure()
-                       << "widget " << i << " in tree order: " << describeRect(before.rects[i], Point())
-                       << ", after a forced pass " << describeRect(after.rects[i], Point());
-        return ::testing::AssertionSuccess();
-    }
-
     ::testing::AssertionResult matchesFresh()
     {
-        const UIWidgetPtr fresh = makeWidget("freshParent");
-        g_ui.getRootWidget()->addChild(fresh);
-        fresh->setRect(m_parent->getRect());
-        writeModule("fresh", "page.html", markup());
-        const uint32_t id = g_html.load("fresh", "page.html", fresh);
-        for (const auto& [element, display] : m_displays)
-            if (const UIWidgetPtr widget = byId(fresh, element))
-                widget->setDisplay(display);
-        for (const auto& [element, visible] : m_visible)
-            if (const UIWidgetPtr widget = byId(fresh, element))
-                widget->setVisible(visible);
-        ::testing::AssertionResult result = settle();
-        if (result)
-            result = sameLayoutBelow(m_parent, fresh);
-        g_html.destroy(id);
-        fresh->destroy();
-        UIWidget::discardHtmlUpdates();
-        return result;
+        return matchesFreshBuild(markup(), m_parent, 8, [this](const UIWidgetPtr& fresh) {
+            for (const auto& [element, display] : m_displays)
+                if (const UIWidgetPtr widget = byId(fresh, element))
+                    widget->setDisplay(display);
+            for (const auto& [element, visible] : m_visible)
+                if (const UIWidgetPtr widget = byId(fresh, element))
+                    widget->setVisible(visible);
+        });
     }
 };
 

@@ -41,6 +41,14 @@ absl::node_hash_map<const UIWidget*, Entry>& contentRuns()
     return *runs;
 }
 
+// Edits of any children list so far: a run made in the middle of a measure is made only while none
+// happened since the measure began, since no entry was there to hear of them.
+uint64_t& listEdits()
+{
+    static uint64_t count = 0;
+    return count;
+}
+
 void cutRun(Entry::Run& run, size_t position, bool listEdited)
 {
     if (run.measuring && (listEdited || position < run.current))
@@ -76,6 +84,7 @@ void forgetHtmlContentRunAt(const UIWidget& child)
 
 void forgetHtmlContentRunFrom(const UIWidget& box, size_t position)
 {
+    ++listEdits();
     if (!contentRuns().empty())
         cutRuns(box, position, true);
 }
@@ -97,23 +106,28 @@ void dropHtmlMeasures(const UIWidget& widget)
 }
 
 HtmlContentRunRecorder::HtmlContentRunRecorder(const std::shared_ptr<UIWidget>& box, bool asContent, size_t childCount)
+    : m_box(box), m_key(box.get()), m_listEdits(listEdits()), m_variant(asContent ? 1 : 0)
 {
-    Entry& entry = contentRuns()[box.get()];
-    // An entry of a widget that died says nothing of a new one at the same address.
-    if (entry.box.lock() != box) {
-        if (entry.measuring())
-            return;
-        entry = Entry{};
-        entry.box = box;
+    auto& runs = contentRuns();
+    const auto it = runs.find(m_key);
+    if (it == runs.end()) {
+        m_active = true;
+        return;
     }
-    const int variant = asContent ? 1 : 0;
-    Entry::Run& run = entry.runs[variant];
+    Entry& found = it->second;
+    // An entry of a widget that died says nothing of a new one at the same address.
+    if (found.box.lock() != box) {
+        if (found.measuring())
+            return;
+        found = Entry{};
+        found.box = box;
+    }
+    Entry::Run& run = found.runs[m_variant];
     // A measure of the box reached again from its own measure reads its children afresh.
     if (run.measuring)
         return;
-    m_key = box.get();
-    m_entry = &entry;
-    m_variant = variant;
+    m_active = true;
+    m_entry = &found;
     run.measuring = true;
     run.broken = false;
     if (run.points.empty() || run.points.size() - 1 > childCount)
@@ -131,17 +145,41 @@ HtmlContentRunRecorder::~HtmlContentRunRecorder()
         contentRuns().erase(m_key);
 }
 
+HtmlContentRunRecorder::Entry* HtmlContentRunRecorder::entry()
+{
+    if (m_entry || !m_active)
+        return m_entry;
+    const std::shared_ptr<UIWidget> box = m_box.lock();
+    // Only a fresh measure from the first child comes here: nothing was kept of the box.
+    if (!box || m_current != 0 || m_listEdits != listEdits() || contentRuns().contains(m_key)) {
+        m_active = false;
+        return nullptr;
+    }
+    Entry& made = contentRuns()[m_key];
+    made.box = box;
+    Entry::Run& run = made.runs[m_variant];
+    run.measuring = true;
+    run.points.assign(1, HtmlRunPoint{});
+    run.current = 0;
+    m_entry = &made;
+    return m_entry;
+}
+
 void HtmlContentRunRecorder::visit(size_t position)
 {
+    m_current = position;
     if (m_entry)
         m_entry->runs[m_variant].current = position;
 }
 
 void HtmlContentRunRecorder::extend(const HtmlRunPoint& after)
 {
-    if (!m_entry)
+    if (m_stopped)
         return;
-    Entry::Run& run = m_entry->runs[m_variant];
+    Entry* made = entry();
+    if (!made)
+        return;
+    Entry::Run& run = made->runs[m_variant];
     // Only right after the last covered child: a run has no gaps.
     if (!run.broken && run.points.size() == run.current + 1)
         run.points.push_back(after);
@@ -151,6 +189,7 @@ void HtmlContentRunRecorder::extend(const HtmlRunPoint& after)
 
 void HtmlContentRunRecorder::stop()
 {
+    m_stopped = true;
     if (m_entry)
         m_entry->runs[m_variant].broken = true;
 }

@@ -74,8 +74,17 @@ public:
     struct Entry;
 
 private:
+    // The entry is made at the first child that extends a run: most boxes measured (a row of text)
+    // keep none.
+    Entry* entry();
+
+    std::weak_ptr<UIWidget> m_box;
     const UIWidget* m_key = nullptr;
     Entry* m_entry = nullptr;
+    bool m_active = false;
+    bool m_stopped = false;
+    size_t m_current = 0;
+    uint64_t m_listEdits = 0;
     int m_variant = 0;
     size_t m_resumeAt = 0;
     HtmlRunPoint m_resumePoint;

@@ -12,7 +12,7 @@
 // Content runs: for a flow box whose first children are stacked blocks (a list of rows), the totals
 // of its measure before each of those children, so that a measure after rows were appended resumes
 // at the first new row instead of reading every row again. A child that changes as its parent's
-// measure reads it (its size, size spec, display, float, position, margins, paddings or text, or
+// measure reads it (its size and how it is sized, display, float, position, margins, paddings or text, or
 // anything in its subtree) cuts the run of its parent back to the children before it, and so does
 // any edit of the children list at or before a listed child (insert, move, removal). The run is
 // kept per way of asking (at the box's width or as wide as its content) and only while the box

@@ -33,6 +33,23 @@ Rect rectFromSize(int left, int top, int64_t width, int64_t height)
 int64_t rectWidth(const Rect& rect) { return int64_t(rect.right()) - rect.left() + 1; }
 int64_t rectHeight(const Rect& rect) { return int64_t(rect.bottom()) - rect.top() + 1; }
 
+// What a changed child asks of its parent's layout, outside a flex run (which places it itself): a
+// child of an HTML box (one being built too) changes the places of itself and of the children hooked
+// to it, not of every child; any other layout runs its deferred pass.
+void askParentLayout(UIWidget& child)
+{
+    const UIWidgetPtr parent = child.getParent();
+    if (!parent || parent->isInFlexLayout())
+        return;
+    // The layout stays alive through the call, whatever its handlers replace.
+    if (const UILayoutPtr parentLayout = parent->getLayout()) {
+        if (parent->isOnHtml() && parentLayout->isUIAnchorLayout())
+            std::static_pointer_cast<UIAnchorLayout>(parentLayout)->childResized(child.static_self_cast());
+        else
+            parentLayout->updateLater();
+    }
+}
+
 } // namespace
 
 void UIWidget::repaint() { g_drawPool.repaint(DrawPoolType::FOREGROUND); }
@@ -378,15 +395,7 @@ void UIWidget::updateLayout()
     // The layouts stay alive through the update, whatever its handlers replace.
     if (const UILayoutPtr layout = m_layout)
         layout->invalidate();
-    if (m_parent && !m_parent->m_inFlexLayout)
-        if (const UILayoutPtr parentLayout = m_parent->m_layout) {
-            // A child of an HTML box (one being built too) changes the places of itself and of
-            // the children hooked to it, not of every child.
-            if (m_parent->isOnHtml() && parentLayout->isUIAnchorLayout())
-                std::static_pointer_cast<UIAnchorLayout>(parentLayout)->childResized(static_self_cast());
-            else
-                parentLayout->updateLater();
-        }
+    askParentLayout(*this);
 }
 
 void UIWidget::reportHtmlResize(bool heightOnly, bool carried)
@@ -405,13 +414,7 @@ void UIWidget::reportHtmlResize(bool heightOnly, bool carried)
         else if (std::static_pointer_cast<UIAnchorLayout>(layout)->hooksParentEnd())
             layout->updateLater();
     }
-    if (m_parent && !m_parent->m_inFlexLayout)
-        if (const UILayoutPtr parentLayout = m_parent->m_layout) {
-            if (m_parent->isOnHtml() && parentLayout->isUIAnchorLayout())
-                std::static_pointer_cast<UIAnchorLayout>(parentLayout)->childResized(static_self_cast());
-            else
-                parentLayout->updateLater();
-        }
+    askParentLayout(*this);
 }
 
 void UIWidget::updateParentLayout()

@@ -82,20 +82,39 @@ void UIWidget::setDisplay(DisplayType display)
     const DisplayType old = m_display;
     m_display = display;
     noteFlowChange();
+    const bool wasVisible = isExplicitlyVisible();
     if (display == DisplayType::None)
         setVisible(false);
     else if (old == DisplayType::None)
         setVisible(true);
     if (isDestroyed())
         return;
+    // A box hidden before it lost its display (or shown before it got one back) changes the flow
+    // all the same: the measures above it count the boxes that have a display.
+    const bool shownOrHidden = display == DisplayType::None || old == DisplayType::None;
+    const bool visibilityKept = wasVisible == isExplicitlyVisible();
     scheduleHtmlUpdate(FlagHtmlLayoutDirty);
     // A table sizes itself and its parts in the geometry pass, which nothing else asks for while
     // none of them has a size in its style.
     if (display == DisplayType::Table)
         scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    // A part of a table no longer: the sizes its table wrote are no measure of its content, which
+    // is measured again as a fresh build of the same box does.
+    const auto tablePart = [](DisplayType d) { return d >= DisplayType::TableRowGroup && d <= DisplayType::TableCaption; };
+    if (tablePart(old) && !tablePart(display) && display != DisplayType::None && isOnHtml()) {
+        m_tableWidthMemo = {};
+        m_tableHeightMemo = {};
+        for (const Axis axis : {Axis::Width, Axis::Height}) {
+            const SizeSpec sizeSpec = axis == Axis::Width ? m_widthSpec : m_heightSpec;
+            if ((sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent) && !isDestroyed())
+                applySizeMode(axis, sizeSpec.mode, sizeSpec.value);
+        }
+        if (isDestroyed())
+            return;
+    }
     // Hiding or showing did this already; any other change of display stacks or lines the box up
     // differently, which the content-sized boxes above it measure, as after an append.
-    if (display != DisplayType::None && old != DisplayType::None && !isDestroyed())
+    if (((display != DisplayType::None && old != DisplayType::None) || (shownOrHidden && visibilityKept)) && !isDestroyed())
         refreshAutoSizedAncestors(true);
 }
 

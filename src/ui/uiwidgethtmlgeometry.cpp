@@ -459,7 +459,10 @@ void UIWidget::updateHtmlGeometry()
         const int line = clampToInt(std::max<int64_t>(0, inside));
         const bool inRun = isTextNode(m_htmlNode) && sharesLineWithSiblings();
         const int ownWidth = std::min(std::max(0, m_naturalTextSize.width()), line);
-        const int target = followText ? m_textSize.width() : inRun ? ownWidth : line;
+        // Followed by its parent, the run is as wide as its whole text: the size of its last
+        // wrap is what its rectangle made it, which a fresh build of the same text does not have.
+        const int followed = m_naturalTextSize.width() >= 0 ? m_naturalTextSize.width() : m_textSize.width();
+        const int target = followText ? followed : inRun ? ownWidth : line;
         // Text wraps only inside a rectangle: a run laid out for the first time has no height yet,
         // and measured unwrapped it would leave its block one line high.
         const int height = std::max(1, m_rect.height());
@@ -514,6 +517,15 @@ void UIWidget::updateHtmlGeometry()
                 m_widthSpec.generation = generation;
                 m_widthSpec.pending = false;
             } else {
+                // A box sized by its content that is still to measure it gives its width once it
+                // has: a row appended into it is queued before it, where a fresh build of the same
+                // markup sizes the box first.
+                const SizeSpec& given = reference->m_widthSpec;
+                if (!absolute && given.pending && given.mode == SizeMode::FitContent && given.generation != generation &&
+                    reference->isOnHtml() && reference->m_inHtmlLayout) {
+                    int mw = 0, mh = 0;
+                    reference->measureHtmlContent(mw, mh);
+                }
                 int64_t w = reference->m_rect.width();
                 if (w >= 0 && !absolute)
                     w -= int64_t(reference->m_paddingLeft) + reference->m_paddingRight;
@@ -584,14 +596,20 @@ void UIWidget::updateHtmlGeometry()
         applyAbsoluteGeometry();
     }
 
+    const auto fitDue = [generation](const SizeSpec& sizeSpec) {
+        return sizeSpec.pending && sizeSpec.mode == SizeMode::FitContent && sizeSpec.generation != generation;
+    };
     if (!hasChildren() && m_text.empty()) {
+        // Emptied (its last child removed, its text cleared), a box sized by its content holds its
+        // paddings alone, as when it is built empty.
+        if (fitDue(m_widthSpec) && m_rect.width() > int64_t(m_paddingLeft) + m_paddingRight)
+            setWidthPx(clampToInt(std::max<int64_t>(0, int64_t(m_paddingLeft) + m_paddingRight)));
+        if (fitDue(m_heightSpec) && m_rect.height() > int64_t(m_paddingTop) + m_paddingBottom)
+            setHeightPx(clampToInt(std::max<int64_t>(0, int64_t(m_paddingTop) + m_paddingBottom)));
         m_widthSpec.pending = false;
         m_heightSpec.pending = false;
         return;
     }
-    const auto fitDue = [generation](const SizeSpec& sizeSpec) {
-        return sizeSpec.pending && sizeSpec.mode == SizeMode::FitContent && sizeSpec.generation != generation;
-    };
     if ((fitDue(m_widthSpec) || fitDue(m_heightSpec)) && !isFlexDisplay(m_display)) {
         int mw = 0, mh = 0;
         measureHtmlContent(mw, mh);
@@ -667,7 +685,10 @@ void UIWidget::remeasureTableParts()
         part.m_tableWidthMemo = {};
         part.m_tableHeightMemo = {};
         remeasure(part.m_widthSpec);
-        remeasure(part.m_heightSpec);
+        // A part left empty (its last row removed) has no content to measure, and no layout
+        // writes it a height: it keeps none, as when it is built empty.
+        if (remeasure(part.m_heightSpec) && !part.hasChildren() && part.m_text.empty() && part.m_rect.height() > 0)
+            part.setHeightPx(0);
     });
 }
 

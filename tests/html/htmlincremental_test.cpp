@@ -27,6 +27,7 @@ td { display: table-cell; width: auto; height: auto; }
 .flex { display: flex; }
 .row { height: 12px; }
 .abs { position: absolute; left: 10px; top: 6px; width: 30px; height: 10px; }
+.fit { display: inline-block; width: auto; height: auto; padding: 1px; }
 </style>)";
 
 class PageWriter
@@ -41,7 +42,7 @@ public:
     std::string box(int depth)
     {
         const std::string id = " id='" + nextId() + "'";
-        switch (pick(depth < 2 ? 7 : 4)) {
+        switch (pick(depth < 2 ? 8 : 4)) {
         case 0: return "<div" + id + " class='row'>row " + std::to_string(pick(100)) + "</div>";
         case 1: return "<div" + id + ">a few words <span id='" + nextId() + "'>and a span</span> to wrap</div>";
         case 2: return "<div" + id + " class='abs'>abs</div>";
@@ -62,6 +63,7 @@ public:
             }
             return text + "</tbody></table>";
         }
+        case 6: return "<div" + id + " class='fit'><span id='" + nextId() + "'>fit</span></div>";
         default: {
             std::string text = "<div" + id + ">";
             for (int i = 0, n = 1 + pick(4); i < n; ++i)
@@ -124,8 +126,8 @@ protected:
         // is not what this test is about.
         const DisplayType display = widget->getDisplay();
         const bool tableFrame = display >= DisplayType::Table && display <= DisplayType::TableRow;
-        int kind = writer.pick(9);
-        if (tableFrame && (kind <= 1 || kind == 3 || kind == 8))
+        int kind = writer.pick(10);
+        if (tableFrame && (kind <= 1 || kind == 3 || kind == 8 || kind == 9))
             kind = 7;
         switch (kind) {
         case 0: htmldom::append(widget.get(), writer.box(2)); break;
@@ -141,10 +143,18 @@ protected:
             widget->setDisplay(DisplayType::None);
             m_displays[id] = DisplayType::None;
             break;
-        case 5:
-            widget->setDisplay(DisplayType::Block);
-            m_displays[id] = DisplayType::Block;
+        case 5: {
+            // Shown again: a table's part as the part it is, any other box as a block.
+            const std::string& tag = nodeOf(widget)->tag;
+            const DisplayType shown = tag == "table"   ? DisplayType::Table
+                                      : tag == "tbody" ? DisplayType::TableRowGroup
+                                      : tag == "tr"    ? DisplayType::TableRow
+                                      : tag == "td"    ? DisplayType::TableCell
+                                                       : DisplayType::Block;
+            widget->setDisplay(shown);
+            m_displays[id] = shown;
             break;
+        }
         case 6: {
             const bool visible = writer.pick(2) == 0;
             widget->setVisible(visible);
@@ -157,6 +167,18 @@ protected:
             if (!cells.empty())
                 htmldom::html(cells[writer.pick(static_cast<int>(cells.size()))].get(),
                               writer.pick(2) ? "a much longer cell text" : "x");
+            break;
+        }
+        case 8: {
+            // A new text for a run of the element, as a script sets it on the run's widget (the
+            // node takes it too, for the fresh build): a run wrapped at its old width must not
+            // keep that width.
+            const UIWidgetPtr run = widget->getFirstChild();
+            if (run && run->getHtmlNode() && run->getHtmlNode()->getHtmlNodeType() == 1 && !run->getChildCount()) {
+                const std::string text = writer.pick(2) ? "a much longer text than the run had" : "x";
+                run->setText(text);
+                nodeOf(run)->text = text;
+            }
             break;
         }
         default: htmldom::append(widget.get(), "<div class='row'>appended</div>"); break;
@@ -178,7 +200,7 @@ protected:
 
 TEST_F(HtmlIncrementalTest, EditedPagesLayOutAsAForcedPassAndAFreshBuildDo)
 {
-    for (uint32_t seed = 1; seed <= 7; ++seed) {
+    for (uint32_t seed = 1; seed <= 56; ++seed) {
         PageWriter writer(seed);
         std::string body;
         for (int i = 0, n = 2 + writer.pick(3); i < n; ++i)

@@ -183,3 +183,36 @@ TEST_F(HtmlTableTextEditTest, AnEditedTableOfAGivenSizeLaysOutAsItsMarkupLoadedF
         }
     }
 }
+
+// A script that sets a new text on a cell's text run: the run is measured by its whole text, not by
+// the width its last wrap left it, so the table's columns follow the text as in a fresh page.
+TEST_F(HtmlTableTextEditTest, ACellRunGivenNewTextsLaysOutAsItsMarkupLoadedFresh)
+{
+    const UIWidgetPtr edited = parentAt("edited");
+    const UIWidgetPtr fresh = parentAt("fresh");
+    const auto table = [](const std::string& middle) {
+        std::string html = "<html><body><table id=\"t\">";
+        for (int r = 0; r < 3; ++r) {
+            html += "<tr>";
+            for (int c = 0; c < 3; ++c)
+                html += "<td>" + (r == 1 && c == 1 ? middle : std::to_string(r * 3 + c)) + "</td>";
+            html += "</tr>";
+        }
+        return html + "</table><div>after</div></body></html>";
+    };
+    const uint32_t id = loadInto("edited.html", table("4"), edited);
+    ASSERT_GT(id, 0u);
+    const UIWidgetPtr run = htmldom::querySelectorAll(edited->getFirstChild().get(), "td")[4]->getFirstChild();
+    ASSERT_TRUE(run);
+    for (const char* text : {"a much longer cell text", "x", "a much longer cell text", "4"}) {
+        run->setText(text);
+        settle();
+        const uint32_t freshId = loadInto("fresh.html", table(text), fresh);
+        ASSERT_GT(freshId, 0u);
+        EXPECT_TRUE(sameLayoutBelow(edited, fresh)) << "after the text '" << text << "'";
+        g_html.destroy(freshId);
+        settle();
+    }
+    g_html.destroy(id);
+    settle();
+}

@@ -293,6 +293,30 @@ void BM_HtmlTableCellEdit(benchmark::State& state)
 }
 BENCHMARK(BM_HtmlTableCellEdit)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// A value that changes and keeps its size, as a price does: the cell's digits in reverse and back.
+void BM_HtmlTableCellValueEdit(benchmark::State& state)
+{
+    stage();
+    const Page page(table(state.range(0)));
+    const UIWidgetPtr text = middleCellText(page.list, state.range(0));
+    if (!text) {
+        state.SkipWithError("no cell text");
+        return;
+    }
+    const std::string value = text->getText();
+    const std::string reversed(value.rbegin(), value.rend());
+    int n = 0;
+    const uint64_t layoutsBefore = tableLayoutsRun();
+    for (auto _ : state) {
+        text->setText(++n % 2 ? reversed : value);
+        settleHtml();
+    }
+    state.counters["layouts_per_edit"] =
+        n > 0 ? static_cast<double>(tableLayoutsRun() - layoutsBefore) / n : 0.0;
+    benchmark::DoNotOptimize(page.list->getRect());
+}
+BENCHMARK(BM_HtmlTableCellValueEdit)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -305,6 +329,7 @@ int main(int argc, char** argv)
         {"BM_HtmlHideHalf/4000/iterations:3", "BM_HtmlHideHalf/1000/iterations:3"},
         {"BM_HtmlHideHalf/4000/iterations:3", "BM_QxuiHideHalf/4000/iterations:3"},
         {"BM_HtmlTableCellEdit/200", "BM_HtmlTableCellEdit/50"},
+        {"BM_HtmlTableCellValueEdit/200", "BM_HtmlTableCellValueEdit/50"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1097,6 +1097,8 @@ private:
     // marks of a changed text or font.
     void applyHtmlText();
     void markHtmlTextChanged();
+    // After a text run took a new text: true when it laid its glyphs out and nothing else needs to.
+    bool keepsItsLayout(const Size& naturalBefore);
     // The widget's wrap options, or its parent's for a text run of an HTML element.
     TextWrapOptions& effectiveWrapOptions();
     // The glyph rectangles and regions of the drawn text, without any change of the geometry: the

@@ -347,6 +347,12 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                     // its turn in the pass need not measure its subtree again.
                     if (kept.mode != SizeMode::FitContent)
                         child->m_widthSpec = kept;
+                    // Measured as wide as its content, a box of its own width laid its text runs
+                    // out unwrapped; their own turn, after its width is final, wraps them in it.
+                    if (!atOwnWidth && ((kept.mode == SizeMode::Px && kept.value >= 0) || kept.mode == SizeMode::Percent))
+                        for (const UIWidgetPtr& run : child->children())
+                            if (isTextNode(run->m_htmlNode) && run->hasFlag(FlagTextHorizontalAutoResize))
+                                run->scheduleHtmlUpdate(FlagHtmlSizeDirty);
                     if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
                         child->layoutFlex();
                     heightNow = child->m_rect.height();

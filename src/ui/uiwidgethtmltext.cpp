@@ -116,12 +116,30 @@ void UIWidget::applyHtmlText()
         stdext::collapseWhiteSpace(m_text, true);
         break;
     }
+    const Size naturalBefore = m_naturalTextSize;
     updateNaturalTextSize();
+    if (keepsItsLayout(naturalBefore))
+        return;
     // The layout pass lays the text out once it has sized the widget, but it never visits a widget
     // without a parent, and lays out no text once there is none: the old lines would stay drawn.
     if (!m_parent || !m_inHtmlLayout || m_text.empty())
         updateText();
     markHtmlTextChanged();
+}
+
+bool UIWidget::keepsItsLayout(const Size& naturalBefore)
+{
+    // A laid-out text run whose new text has the size of the old one, both whole and as laid out in
+    // its rectangle, gives every measure above it what the old text gave: a price that changes in a
+    // cell of a big table or a row of a long list lays out its own glyphs and nothing else.
+    if (!m_htmlNode || m_htmlNode->getHtmlNodeType() != kHtmlTextNode || !m_parent || !m_inHtmlLayout || !m_font || isDestroyed() || m_text.empty() ||
+        naturalBefore.width() <= 0 || naturalBefore != m_naturalTextSize || m_rect.width() <= 0 ||
+        hasFlag(FlagHtmlSizeDirty | FlagHtmlLayoutDirty))
+        return false;
+    const Size laidOutBefore = m_textSize;
+    const Rect rectBefore = m_rect;
+    updateText();
+    return m_textSize == laidOutBefore && m_rect == rectBefore;
 }
 
 void UIWidget::updateNaturalTextSize()

@@ -126,6 +126,18 @@ protected:
         return result;
     }
 
+    // The element's tag and id, or the text of a run, and those of its parent.
+    static std::string describeNode(const UIWidgetPtr& widget)
+    {
+        const auto one = [](const UIWidgetPtr& w) -> std::string {
+            const HtmlNodePtr node = w ? nodeOf(w) : nullptr;
+            if (!node)
+                return "-";
+            return node->tag.empty() ? "'" + w->getText() + "'" : node->tag + "#" + node->getAttr("id");
+        };
+        return one(widget) + " in " + one(widget->getParent());
+    }
+
     // Every widget below the test's parent is marked for both passes and the pass settled again:
     // each visible widget must keep the rectangle it had, as a pass over the whole page gives it.
     ::testing::AssertionResult matchesForcedPass()
@@ -148,7 +160,8 @@ protected:
         for (size_t i = 0; i < before.size(); ++i)
             if (visible[i] && rects[i] != after[i]->getRect())
                 return ::testing::AssertionFailure()
-                       << "widget " << i << " in tree order: " << describeRect(rects[i], Point())
+                       << "widget " << i << " in tree order (" << describeNode(before[i])
+                       << "): " << describeRect(rects[i], Point())
                        << ", after a forced pass " << describeRect(after[i]->getRect(), Point());
         return ::testing::AssertionSuccess();
     }

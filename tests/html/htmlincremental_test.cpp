@@ -175,7 +175,12 @@ protected:
             // keep that width.
             const UIWidgetPtr run = widget->getFirstChild();
             if (run && run->getHtmlNode() && run->getHtmlNode()->getHtmlNodeType() == 1 && !run->getChildCount()) {
-                const std::string text = writer.pick(2) ? "a much longer text than the run had" : "x";
+                // Or its own text backwards, of the same size: the run lays out its glyphs alone.
+                const std::string& was = run->getText();
+                const int choice = writer.pick(3);
+                const std::string text = choice == 0   ? "a much longer text than the run had"
+                                         : choice == 1 ? "x"
+                                                       : std::string(was.rbegin(), was.rend());
                 run->setText(text);
                 nodeOf(run)->text = text;
             }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "html/htmldom.h"
+#include "ui/uihtmltable.h"
 #include "htmlfreshbuild.h"
 #include "shippedhtmlfixture.h"
 
@@ -215,4 +216,54 @@ TEST_F(HtmlTableTextEditTest, ACellRunGivenNewTextsLaysOutAsItsMarkupLoadedFresh
     }
     g_html.destroy(id);
     settle();
+}
+
+// A run given a text of the size its old one had, whole and as laid out in its rectangle, lays out
+// its own glyphs: no pass is posted and the table is not laid out again. Any other text is measured.
+TEST_F(HtmlTableTextEditTest, ACellRunGivenATextOfItsOwnSizeLaysOutItselfAlone)
+{
+    struct Case
+    {
+        const char* cell;
+        const char* before;
+        const char* after;
+        bool alone;
+    };
+    const Case cases[] = {
+        {"<td>", "ab", "ba", true},
+        {"<td>", "20100", "00102", true},
+        {"<td>", "ab", "abab", false},
+        {"<td>", "abab", "ab", false},
+        {"<td style=\"width: 30px\">", "aa bbbbbbbb", "bbbbbbbb aa", true},
+        {"<td style=\"width: 30px\">", "aa bb cc dd", "aabb cc dd", false},
+        {"<td style=\"width: 3%\">", "aa bb cc dd", "aabb cc dd", false},
+    };
+    const UIWidgetPtr edited = parentAt("edited");
+    const UIWidgetPtr fresh = parentAt("fresh");
+    const auto page = [](const Case& c, const std::string& text) {
+        return std::string("<html><body><table><tr><td>1</td><td>2</td></tr><tr><td>3</td>") + c.cell + text +
+               "</td></tr></table><div>after</div></body></html>";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cell) + c.before + " -> " + c.after);
+        const uint32_t id = loadInto("edited.html", page(c, c.before), edited);
+        ASSERT_GT(id, 0u);
+        const UIWidgetPtr run = htmldom::querySelectorAll(edited->getFirstChild().get(), "td")[3]->getFirstChild();
+        ASSERT_TRUE(run);
+        const uint64_t layouts = tableLayoutsRun();
+        run->setText(c.after);
+        EXPECT_EQ(UIWidget::isHtmlUpdateScheduled(), !c.alone);
+        settle();
+        EXPECT_EQ(tableLayoutsRun() == layouts, c.alone);
+        EXPECT_EQ(run->getText(), c.after);
+        const uint32_t freshId = loadInto("fresh.html", page(c, c.after), fresh);
+        ASSERT_GT(freshId, 0u);
+        EXPECT_TRUE(sameLayoutBelow(edited, fresh));
+        const UIWidgetPtr freshRun = htmldom::querySelectorAll(fresh->getFirstChild().get(), "td")[3]->getFirstChild();
+        ASSERT_TRUE(freshRun);
+        EXPECT_EQ(run->getTextSize(), freshRun->getTextSize());
+        g_html.destroy(freshId);
+        g_html.destroy(id);
+        settle();
+    }
 }

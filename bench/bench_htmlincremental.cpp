@@ -266,35 +266,10 @@ UIWidgetPtr middleCellText(const UIWidgetPtr& table, int64_t size)
     return middle < cells.size() ? cells[middle]->getFirstChild() : nullptr;
 }
 
-void BM_HtmlTableCellEdit(benchmark::State& state)
-{
-    stage();
-    const Page page(table(state.range(0)));
-    const UIWidgetPtr text = middleCellText(page.list, state.range(0));
-    if (!text) {
-        state.SkipWithError("no cell text");
-        return;
-    }
-    int n = 0;
-    const uint64_t layoutsBefore = tableLayoutsRun();
-    const int32_t generationBefore = UIWidget::getHtmlLayoutGeneration();
-    for (auto _ : state) {
-        // Of two lengths in turn, so that each edit changes the cell's width.
-        text->setText(++n % 2 ? "a much longer cell text" : "x");
-        settleHtml();
-    }
-    // How many times the whole table was laid out for one edit.
-    state.counters["layouts_per_edit"] =
-        n > 0 ? static_cast<double>(tableLayoutsRun() - layoutsBefore) / n : 0.0;
-    // How many runs of the HTML pass one edit took.
-    state.counters["runs_per_edit"] =
-        n > 0 ? static_cast<double>(UIWidget::getHtmlLayoutGeneration() - generationBefore) / n : 0.0;
-    benchmark::DoNotOptimize(page.list->getRect());
-}
-BENCHMARK(BM_HtmlTableCellEdit)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
-
-// A value that changes and keeps its size, as a price does: the cell's digits in reverse and back.
-void BM_HtmlTableCellValueEdit(benchmark::State& state)
+// Edits of the text of a cell near the middle of a square table of state.range(0) cells a side,
+// each laid out before the next: of two lengths in turn, so that each edit changes the cell's width,
+// or (keepsSize) a value that changes and keeps its size, as a price does: its digits in reverse.
+void editCell(benchmark::State& state, bool keepsSize)
 {
     stage();
     const Page page(table(state.range(0)));
@@ -307,14 +282,25 @@ void BM_HtmlTableCellValueEdit(benchmark::State& state)
     const std::string reversed(value.rbegin(), value.rend());
     int n = 0;
     const uint64_t layoutsBefore = tableLayoutsRun();
+    const int32_t generationBefore = UIWidget::getHtmlLayoutGeneration();
     for (auto _ : state) {
-        text->setText(++n % 2 ? reversed : value);
+        const bool odd = ++n % 2 != 0;
+        text->setText(keepsSize ? (odd ? reversed : value) : (odd ? "a much longer cell text" : "x"));
         settleHtml();
     }
+    // How many times the whole table was laid out for one edit.
     state.counters["layouts_per_edit"] =
         n > 0 ? static_cast<double>(tableLayoutsRun() - layoutsBefore) / n : 0.0;
+    // How many runs of the HTML pass one edit took.
+    state.counters["runs_per_edit"] =
+        n > 0 ? static_cast<double>(UIWidget::getHtmlLayoutGeneration() - generationBefore) / n : 0.0;
     benchmark::DoNotOptimize(page.list->getRect());
 }
+
+void BM_HtmlTableCellEdit(benchmark::State& state) { editCell(state, false); }
+BENCHMARK(BM_HtmlTableCellEdit)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_HtmlTableCellValueEdit(benchmark::State& state) { editCell(state, true); }
 BENCHMARK(BM_HtmlTableCellValueEdit)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -554,6 +554,7 @@ bool UIAnchorLayout::internalUpdate()
         ~PassMark() { layout.endPass(); }
     } mark{*this};
     m_inPass = true;
+    ++m_wholePasses;
     for (const Entry& entry : m_groups) {
         entry.group->m_updated = false;
         entry.group->m_placing = false;

@@ -101,6 +101,11 @@ public:
     // Whether some child is tied to the bottom or the middle of the parent, which a parent growing
     // downwards moves.
     bool hooksParentEnd();
+    // True while every anchor names its hooked widget by id, so that who hooks to whom is known and
+    // each child's anchors place it alone ("prev", "next" and map anchors hook by other means).
+    bool hooksById() const { return !m_opaque; }
+    // How many passes over all the children have run (a figure for tests and benchmarks).
+    uint64_t getWholePasses() const { return m_wholePasses; }
 
     void addWidget(const UIWidgetPtr& widget) override;
     void removeWidget(const UIWidgetPtr& widget) override;
@@ -157,6 +162,7 @@ private:
     absl::flat_hash_set<const UIWidget*> m_parentEndHookers;
     // Set for good once an anchor the index cannot follow is filed.
     bool m_opaque = false;
+    uint64_t m_wholePasses = 0;
     std::vector<std::weak_ptr<UIWidget>> m_changed;
     // Where each changed child stands in m_changed; an entry whose widget died names no one, and a
     // new widget at its address is listed anew.

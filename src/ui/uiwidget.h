@@ -384,7 +384,8 @@ public:
     void updateParentLayout();
     // As updateParentLayout, but the parent's pass waits for the dispatcher: a change of an HTML
     // child that the HTML pass places again itself, so that many such changes in one handler cost
-    // one pass of the parent's layout instead of one each.
+    // one pass of the parent's layout instead of one each, and none for a flow of blocks, whose
+    // children the HTML pass places one by one.
     void deferParentLayout();
     // What a changed rectangle of an HTML widget asks of the layouts: its own one's pass (none for a
     // box that only grew downwards while no child is tied to its bottom), and of its parent's

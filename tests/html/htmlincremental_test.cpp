@@ -12,6 +12,7 @@
 
 #include "html/htmldom.h"
 #include "htmlfreshbuild.h"
+#include "ui/uianchorlayout.h"
 
 using namespace htmltest;
 
@@ -224,6 +225,57 @@ TEST_F(HtmlIncrementalTest, EditedPagesLayOutAsAForcedPassAndAFreshBuildDo)
             if (HasFailure())
                 return;
         }
+        g_html.destroy(page);
+        UIWidget::discardHtmlUpdates();
+    }
+}
+
+// Rows hidden in a list of blocks (some by display, some by visibility) are placed by the HTML pass,
+// each row below a change once: the list's layout runs no pass over all its rows. A flex row, which
+// the pass does not place item by item, is laid out again whole. Either way the page lays out as a
+// fresh build with the same rows hidden does.
+TEST_F(HtmlIncrementalTest, RowsHiddenInAListMoveWithoutAPassOverTheList)
+{
+    struct Case
+    {
+        const char* name;
+        const char* list;
+        bool wholePass;
+    };
+    const Case cases[] = {
+        {"a list of blocks", "<div id='list'>", false},
+        {"a flex row", "<div id='list' class='flex'>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body = std::string("<body>") + c.list;
+        for (int i = 0; i < 40; ++i)
+            body += "<div id='r" + std::to_string(i) + "' class='row'>row " + std::to_string(i) + "</div>";
+        body += "</div><div>after</div></body>";
+        m_displays.clear();
+        m_visible.clear();
+        const uint32_t page = loadText(std::string(kSheet) + "<html>" + body + "</html>");
+        ASSERT_GT(page, 0u);
+        ASSERT_TRUE(settle());
+        const UIWidgetPtr list = byId(m_parent, "list");
+        ASSERT_TRUE(list);
+        const auto layout = std::dynamic_pointer_cast<UIAnchorLayout>(list->getLayout());
+        ASSERT_TRUE(layout);
+        const uint64_t passes = layout->getWholePasses();
+        for (int i = 1; i < 40; i += 2) {
+            const std::string id = "r" + std::to_string(i);
+            if (i % 4 == 1) {
+                byId(m_parent, id)->setDisplay(DisplayType::None);
+                m_displays[id] = DisplayType::None;
+            } else {
+                byId(m_parent, id)->setVisible(false);
+                m_visible[id] = false;
+            }
+        }
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(layout->getWholePasses() > passes, c.wholePass);
+        EXPECT_TRUE(matchesFresh()) << markup();
+        EXPECT_TRUE(matchesForcedPass());
         g_html.destroy(page);
         UIWidget::discardHtmlUpdates();
     }

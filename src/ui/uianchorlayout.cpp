@@ -358,10 +358,13 @@ void UIAnchorLayout::childResized(const UIWidgetPtr& child)
         updateLater();
         return;
     }
+    const uint64_t stamp = ++m_stamp;
     const auto [at, added] = m_changedAt.try_emplace(child.get(), m_changed.size());
-    if (added || m_changed[at->second].lock() != child) {
+    if (added || m_changed[at->second].widget.lock() != child) {
         at->second = m_changed.size();
-        m_changed.push_back(child);
+        m_changed.push_back({child, stamp});
+    } else {
+        m_changed[at->second].at = stamp;
     }
     if (m_changedScheduled)
         return;
@@ -390,7 +393,7 @@ void UIAnchorLayout::placeChanged()
         }
         return;
     }
-    std::vector<std::weak_ptr<UIWidget>> changed = std::exchange(m_changed, {});
+    std::vector<ChangedChild> changed = std::exchange(m_changed, {});
     m_changedAt.clear();
     if (m_opaque) {
         update();
@@ -400,12 +403,20 @@ void UIAnchorLayout::placeChanged()
     bool overflow = false;
     {
         const PlacingPass pass(*this);
-        // Each entry: a child to place and whether its hookers follow whatever it does (a child
-        // reported changed moved already; one placed here is followed only when it moves).
-        std::vector<std::pair<UIWidgetPtr, bool>> work;
-        for (const std::weak_ptr<UIWidget>& weak : changed)
-            if (UIWidgetPtr widget = weak.lock())
-                work.emplace_back(std::move(widget), true);
+        // Each entry: a child to place, whether its hookers follow whatever it does (a child
+        // reported changed moved already; one placed here is followed only when it moves), and the
+        // stamp of the change it is placed for. A block placed since that change (the HTML pass
+        // places a list's rows in order, each after the one it hooks to) stands where it belongs.
+        struct Work
+        {
+            UIWidgetPtr widget;
+            bool reported;
+            uint64_t since;
+        };
+        std::vector<Work> work;
+        for (const ChangedChild& entry : changed)
+            if (UIWidgetPtr widget = entry.widget.lock())
+                work.push_back({std::move(widget), true, entry.at});
         // A cycle of anchors would go round for ever; past this many placements the whole pass,
         // which places each child once, takes over.
         size_t budget = 4 * m_groups.size() + 16;
@@ -414,17 +425,29 @@ void UIAnchorLayout::placeChanged()
                 overflow = true;
                 break;
             }
-            const UIWidgetPtr widget = work[i].first;
+            const UIWidgetPtr widget = work[i].widget;
             if (widget->isDestroyed() || widget->getParent() != parentWidget)
                 continue;
             const auto entry = m_groupIndex.find(widget.get());
-            bool follow = work[i].second;
+            bool follow = work[i].reported;
+            // The stamp its hookers are placed against: its reported change, or its move here.
+            uint64_t changedAt = work[i].since;
             if (entry != m_groupIndex.end() && !entry->second->group->m_removed) {
-                const Rect before = widget->getRect();
-                entry->second->group->m_updated = false;
-                const UIWidgetPtr held = entry->second->widget;
-                updateWidget(held, entry->second->group);
-                follow = follow || widget->getRect() != before;
+                const UIAnchorGroupPtr group = entry->second->group;
+                // A block's place follows what it hooks to alone; an inline box's, its whole line.
+                if (group->m_placedAt > work[i].since && stacksAsBlock(*widget)) {
+                    if (!follow)
+                        continue;
+                } else {
+                    const Rect before = widget->getRect();
+                    group->m_updated = false;
+                    const UIWidgetPtr held = entry->second->widget;
+                    updateWidget(held, group);
+                    if (widget->getRect() != before) {
+                        follow = true;
+                        changedAt = group->m_placedAt;
+                    }
+                }
             }
             if (m_opaque) {
                 overflow = true;
@@ -435,7 +458,7 @@ void UIAnchorLayout::placeChanged()
             for (const UIWidget* hooker : hookersOf(*widget)) {
                 const auto found = m_groupIndex.find(hooker);
                 if (found != m_groupIndex.end())
-                    work.emplace_back(found->second->widget, false);
+                    work.push_back({found->second->widget, false, changedAt});
             }
         }
     }
@@ -621,6 +644,8 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
             const Rect placed = Rect::fromCoords(clampToInt(box.left), clampToInt(box.top), clampToInt(box.right),
                                                  clampToInt(box.bottom));
             changed = (*done.widget)->setRect(placed) || changed;
+            // After the rectangle: the change it reports comes before this placement.
+            done.group->m_placedAt = ++m_stamp;
             continue;
         }
 

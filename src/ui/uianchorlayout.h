@@ -65,6 +65,8 @@ private:
     bool m_placing = false;
     // Set once the group left the layout: a pass working from a snapshot skips it.
     bool m_removed = false;
+    // The layout's stamp when the widget was last placed from these anchors.
+    uint64_t m_placedAt = 0;
 };
 using UIAnchorGroupPtr = std::shared_ptr<UIAnchorGroup>;
 
@@ -163,7 +165,16 @@ private:
     // Set for good once an anchor the index cannot follow is filed.
     bool m_opaque = false;
     uint64_t m_wholePasses = 0;
-    std::vector<std::weak_ptr<UIWidget>> m_changed;
+    // Counts the placements and reported changes of the children, in the order they happen: a child
+    // placed after the last change of what it hooks to already stands where that puts it.
+    uint64_t m_stamp = 0;
+    struct ChangedChild
+    {
+        std::weak_ptr<UIWidget> widget;
+        // The stamp of its last reported change.
+        uint64_t at = 0;
+    };
+    std::vector<ChangedChild> m_changed;
     // Where each changed child stands in m_changed; an entry whose widget died names no one, and a
     // new widget at its address is listed anew.
     absl::flat_hash_map<const UIWidget*, size_t> m_changedAt;

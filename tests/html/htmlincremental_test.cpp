@@ -5,7 +5,7 @@
 // the same display and visibility changes made before its first pass).
 #include <gtest/gtest.h>
 
-#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,8 +109,16 @@ protected:
     }
 
     // Display and visibility given to elements by id, applied to the fresh build too.
-    std::map<std::string, DisplayType> m_displays;
-    std::map<std::string, bool> m_visible;
+    // In the order they were made: showing a box sets its visibility too, so the order counts.
+    struct Shown
+    {
+        std::string id;
+        std::optional<DisplayType> display;
+        bool visible = true;
+    };
+    std::vector<Shown> m_shown;
+    void shown(const std::string& id, DisplayType display) { m_shown.push_back({id, display, true}); }
+    void shown(const std::string& id, bool visible) { m_shown.push_back({id, std::nullopt, visible}); }
 
     void edit(PageWriter& writer)
     {
@@ -142,24 +150,24 @@ protected:
         case 3: htmldom::html(widget.get(), "new text " + std::to_string(writer.pick(1000))); break;
         case 4:
             widget->setDisplay(DisplayType::None);
-            m_displays[id] = DisplayType::None;
+            shown(id, DisplayType::None);
             break;
         case 5: {
             // Shown again: a table's part as the part it is, any other box as a block.
             const std::string& tag = nodeOf(widget)->tag;
-            const DisplayType shown = tag == "table"   ? DisplayType::Table
+            const DisplayType display = tag == "table"   ? DisplayType::Table
                                       : tag == "tbody" ? DisplayType::TableRowGroup
                                       : tag == "tr"    ? DisplayType::TableRow
                                       : tag == "td"    ? DisplayType::TableCell
                                                        : DisplayType::Block;
-            widget->setDisplay(shown);
-            m_displays[id] = shown;
+            widget->setDisplay(display);
+            shown(id, display);
             break;
         }
         case 6: {
             const bool visible = writer.pick(2) == 0;
             widget->setVisible(visible);
-            m_visible[id] = visible;
+            shown(id, visible);
             break;
         }
         case 7: {
@@ -194,12 +202,13 @@ protected:
     ::testing::AssertionResult matchesFresh()
     {
         return matchesFreshBuild(markup(), m_parent, 8, [this](const UIWidgetPtr& fresh) {
-            for (const auto& [element, display] : m_displays)
-                if (const UIWidgetPtr widget = byId(fresh, element))
-                    widget->setDisplay(display);
-            for (const auto& [element, visible] : m_visible)
-                if (const UIWidgetPtr widget = byId(fresh, element))
-                    widget->setVisible(visible);
+            for (const Shown& change : m_shown)
+                if (const UIWidgetPtr widget = byId(fresh, change.id)) {
+                    if (change.display)
+                        widget->setDisplay(*change.display);
+                    else
+                        widget->setVisible(change.visible);
+                }
         });
     }
 };
@@ -211,8 +220,7 @@ TEST_F(HtmlIncrementalTest, EditedPagesLayOutAsAForcedPassAndAFreshBuildDo)
         std::string body;
         for (int i = 0, n = 2 + writer.pick(3); i < n; ++i)
             body += writer.box(0);
-        m_displays.clear();
-        m_visible.clear();
+        m_shown.clear();
         const uint32_t page = loadText(std::string(kSheet) + "<html>" + body + "</html>");
         ASSERT_GT(page, 0u);
         ASSERT_TRUE(settle());
@@ -252,8 +260,7 @@ TEST_F(HtmlIncrementalTest, RowsHiddenInAListMoveWithoutAPassOverTheList)
         for (int i = 0; i < 40; ++i)
             body += "<div id='r" + std::to_string(i) + "' class='row'>row " + std::to_string(i) + "</div>";
         body += "</div><div>after</div></body>";
-        m_displays.clear();
-        m_visible.clear();
+        m_shown.clear();
         const uint32_t page = loadText(std::string(kSheet) + "<html>" + body + "</html>");
         ASSERT_GT(page, 0u);
         ASSERT_TRUE(settle());
@@ -266,10 +273,10 @@ TEST_F(HtmlIncrementalTest, RowsHiddenInAListMoveWithoutAPassOverTheList)
             const std::string id = "r" + std::to_string(i);
             if (i % 4 == 1) {
                 byId(m_parent, id)->setDisplay(DisplayType::None);
-                m_displays[id] = DisplayType::None;
+                shown(id, DisplayType::None);
             } else {
                 byId(m_parent, id)->setVisible(false);
-                m_visible[id] = false;
+                shown(id, false);
             }
         }
         ASSERT_TRUE(settle());

@@ -318,6 +318,7 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         // A child measured with its children has just taken its content height; the height read
         // before may be that of an earlier font or text, and would keep the box from shrinking.
         int heightNow = ch;
+        bool emptied = false;
         if (fillsThis ||
             !(hasWidth && hasHeight && !due(child->m_widthSpec) && !due(child->m_heightSpec) && !inlineOrTable)) {
             if (child->hasChildren()) {
@@ -368,6 +369,11 @@ void UIWidget::measureHtmlContent(int& width, int& height)
             } else if (!child->m_text.empty()) {
                 mw = child->m_textSize.width();
                 mh = child->m_textSize.height();
+            } else if (due(child->m_heightSpec)) {
+                // Emptied and still to be sized: its own pass leaves it its paddings alone, and the
+                // height its last content gave it counts no more.
+                emptied = true;
+                heightNow = child->m_paddingTop + child->m_paddingBottom;
             }
         }
         if (rowOfThis && ownPixels)
@@ -375,8 +381,9 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         const int64_t ew = fillsThis ? mw
                            : cw > 0 ? (mw > 0 ? std::max(cw, mw) : cw)
                                     : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);
-        const int64_t eh = heightNow > 0 ? (mh > 0 ? std::max(heightNow, mh) : heightNow)
-                                         : (child->m_heightSpec.resolved >= 0 ? child->m_heightSpec.resolved : mh);
+        const int64_t eh = emptied         ? heightNow
+                           : heightNow > 0 ? (mh > 0 ? std::max(heightNow, mh) : heightNow)
+                                           : (child->m_heightSpec.resolved >= 0 ? child->m_heightSpec.resolved : mh);
         const int64_t ow = std::max<int64_t>(0, int64_t(child->m_marginLeft) + child->m_marginRight + ew);
         const int64_t oh = std::max<int64_t>(0, int64_t(child->m_marginTop) + child->m_marginBottom + eh);
         const bool stacked = flex ? columnFlex : isStackedDisplay(child->m_display);

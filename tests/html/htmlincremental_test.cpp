@@ -287,3 +287,24 @@ TEST_F(HtmlIncrementalTest, RowsHiddenInAListMoveWithoutAPassOverTheList)
         UIWidget::discardHtmlUpdates();
     }
 }
+
+// A box emptied by the removal of its last child, inside a box sized by its content: the outer box
+// measures the emptied one at its paddings, not at the height its removed child gave it.
+TEST_F(HtmlIncrementalTest, ABoxEmptiedInsideAContentSizedBoxNoLongerCountsItsOldContent)
+{
+    const uint32_t page = loadText(std::string(kSheet) +
+                                   "<html><body><div id='outer'><div id='abs' class='abs'>abs</div><div id='inner'>"
+                                   "<div id='row' class='row'>row</div></div><span>inline</span></div>"
+                                   "<div>after</div></body></html>");
+    ASSERT_GT(page, 0u);
+    ASSERT_TRUE(settle());
+    const UIWidgetPtr inner = byId(m_parent, "inner");
+    ASSERT_TRUE(inner);
+    const int before = byId(m_parent, "outer")->getHeight();
+    htmldom::remove(inner.get(), "#row");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(byId(m_parent, "outer")->getHeight(), before - 12);
+    EXPECT_TRUE(matchesFresh()) << markup();
+    EXPECT_TRUE(matchesForcedPass());
+    g_html.destroy(page);
+}

@@ -211,6 +211,11 @@ void UIWidget::setVisible(bool visible)
 {
     if (hasFlag(FlagVisible) == visible)
         return;
+    // An HTML widget of display none stays hidden whatever its visibility, as in CSS: shown, it
+    // would be drawn where its last placement left it, over the boxes that took its place.
+    // Leaving none shows it.
+    if (visible && m_display == DisplayType::None && isOnHtml())
+        return;
     const UIWidgetPtr self = static_self_cast();
     setFlag(FlagVisible, visible);
     // A hidden widget gives the focus to the sibling before it.

@@ -83,6 +83,26 @@ TEST_F(HtmlDisplayTest, DisplayChangesShowHideAndMarkOnlyWhenTheValueChanges)
     EXPECT_FALSE(widget->hasFlag(UIWidget::FlagHtmlLayoutDirty));
 }
 
+// Display none wins over visibility, as in CSS: a script that shows such a widget (or a style that
+// makes it visible) leaves it hidden, and leaving none shows it. A widget outside HTML is shown.
+TEST_F(HtmlDisplayTest, AWidgetOfDisplayNoneStaysHiddenWhenShown)
+{
+    const auto widget = htmlWidget("a");
+    widget->setDisplay(DisplayType::None);
+    widget->setVisible(true);
+    EXPECT_FALSE(widget->isExplicitlyVisible());
+    setGlobal("w", widget);
+    run("w:show()");
+    EXPECT_FALSE(widget->isExplicitlyVisible());
+    widget->setDisplay(DisplayType::Block);
+    EXPECT_TRUE(widget->isExplicitlyVisible());
+
+    const UIWidgetPtr plain = makeWidget("plain");
+    plain->setDisplay(DisplayType::None);
+    plain->setVisible(true);
+    EXPECT_TRUE(plain->isExplicitlyVisible());
+}
+
 TEST_F(HtmlDisplayTest, OverflowWordsSetTheClipping)
 {
     struct Case

@@ -132,9 +132,10 @@ bool UIWidget::keepsItsLayout(const Size& naturalBefore)
     // A laid-out text run whose new text has the size of the old one, both whole and as laid out in
     // its rectangle, gives every measure above it what the old text gave: a price that changes in a
     // cell of a big table or a row of a long list lays out its own glyphs and nothing else.
-    if (!m_htmlNode || m_htmlNode->getHtmlNodeType() != kHtmlTextNode || !m_parent || !m_inHtmlLayout || !m_font || isDestroyed() || m_text.empty() ||
-        naturalBefore.width() <= 0 || naturalBefore != m_naturalTextSize || m_rect.width() <= 0 ||
-        hasFlag(FlagHtmlSizeDirty | FlagHtmlLayoutDirty))
+    const bool laidOutRun = m_htmlNode && m_htmlNode->getHtmlNodeType() == kHtmlTextNode && m_parent && m_inHtmlLayout &&
+                            m_font && !isDestroyed() && m_rect.width() > 0 &&
+                            !hasFlag(FlagHtmlSizeDirty | FlagHtmlLayoutDirty);
+    if (!laidOutRun || m_text.empty() || naturalBefore.width() <= 0 || naturalBefore != m_naturalTextSize)
         return false;
     const Size laidOutBefore = m_textSize;
     const Rect rectBefore = m_rect;

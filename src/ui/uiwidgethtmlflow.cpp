@@ -304,6 +304,32 @@ void UIWidget::noteChildrenEditedFrom(size_t position) const
         dropFlowWalk(walk);
 }
 
+void UIWidget::replaceBlockAfterLine()
+{
+    const UIWidgetPtr parent = m_parent;
+    // Only a box placed before: the first layout sizes the boxes of a line before it places them,
+    // and the block after the line is placed after them.
+    if (!parent || !parent->listsChild(*this) || !isInFlow(*this))
+        return;
+    const UIAnchorLayoutPtr layout = getAnchoredLayout();
+    if (!layout || !layout->getAnchorGroup(this))
+        return;
+    // The scan ends with the line: a box on a later line means the block hangs from another line.
+    const int top = m_rect.top();
+    const UIWidgetList& siblings = parent->children();
+    for (size_t i = parent->slotPosition(*this) + 1; i < siblings.size(); ++i) {
+        const UIWidgetPtr& sibling = siblings[i];
+        if (!sibling || !isInFlow(*sibling) || sibling->getFloatKind() != 0)
+            continue;
+        if (!isInlineLevel(sibling->m_display)) {
+            sibling->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+            return;
+        }
+        if (sibling->m_rect.top() > top)
+            return;
+    }
+}
+
 FlowContext UIWidget::collectFlowContext(int kind)
 {
     if (m_positionType == PositionType::Absolute || !m_parent || kind < 0 || kind > 2)

@@ -308,3 +308,33 @@ TEST_F(HtmlIncrementalTest, ABoxEmptiedInsideAContentSizedBoxNoLongerCountsItsOl
     EXPECT_TRUE(matchesForcedPass());
     g_html.destroy(page);
 }
+
+// A block below a line of inline boxes hangs from the line's tallest box: when another box of the
+// line grows past it (a row appended inside it) while the block itself changes, the block moves
+// below the grown box.
+TEST_F(HtmlIncrementalTest, ABlockBelowALineFollowsTheBoxOfTheLineThatGrows)
+{
+    for (const char* line : {"", "<div id='line'>"}) {
+        SCOPED_TRACE(*line ? "in a block" : "at the top of the page");
+        const std::string close = *line ? "</div>" : "";
+        const uint32_t page = loadText(std::string(kSheet) + "<html>" + line +
+                                       "<div class='fit'><span>a</span></div><div class='abs'>abs</div>"
+                                       "<div class='fit'><span id='grows'>b</span></div>"
+                                       "<div id='below'><div id='inside'>a few words</div></div>" +
+                                       close + "</html>");
+        ASSERT_GT(page, 0u);
+        ASSERT_TRUE(settle());
+        const UIWidgetPtr grows = m_parent->recursiveGetChildById("grows");
+        const UIWidgetPtr below = m_parent->recursiveGetChildById("below");
+        ASSERT_TRUE(grows && below);
+        const int top = below->getRect().top();
+        htmldom::append(m_parent->recursiveGetChildById("inside").get(), "<div class='row'>row</div>");
+        htmldom::append(grows.get(), "<div class='row'>row</div>");
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(below->getRect().top(), top + 12);
+        EXPECT_TRUE(matchesFresh()) << markup();
+        EXPECT_TRUE(matchesForcedPass());
+        g_html.destroy(page);
+        UIWidget::discardHtmlUpdates();
+    }
+}

@@ -790,8 +790,8 @@ private:
     // The children from the position (in the slots) on were inserted, moved or removed: the walk
     // and the kept measures over them lapse.
     void noteChildrenEditedFrom(size_t position) const;
-    // This placed inline box changed its height: the block after its line, which hangs from the
-    // line's tallest box as the line stood when it was placed, is placed again.
+    // After a change of height: when this is a placed inline box, the block after its line, which
+    // hangs from the line's tallest box as the line stood when it was placed, is placed again.
     void replaceBlockAfterLine();
     // Counts a child built from no HTML node in or out of m_plainChildren.
     void notePlainChild(const UIWidget& child, bool listed);

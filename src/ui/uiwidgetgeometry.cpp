@@ -115,9 +115,7 @@ bool UIWidget::setRect(const Rect& requested)
         reportHtmlResize(heightOnly, carried);
     else
         updateLayout();
-    const bool inlineLevel = m_display == DisplayType::Inline || m_display == DisplayType::InlineBlock ||
-                             m_display == DisplayType::InlineFlex || m_display == DisplayType::InlineGrid;
-    if (isOnHtml() && inlineLevel && rectHeight(rect) != rectHeight(previous))
+    if (isOnHtml() && rectHeight(rect) != rectHeight(previous))
         replaceBlockAfterLine();
 
     if (!hasFlag(FlagGeometryNotificationPending)) {

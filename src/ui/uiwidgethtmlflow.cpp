@@ -306,11 +306,11 @@ void UIWidget::noteChildrenEditedFrom(size_t position) const
 
 void UIWidget::replaceBlockAfterLine()
 {
+    if (!isInlineLevel(m_display) || !m_parent || !m_parent->listsChild(*this) || !isInFlow(*this))
+        return;
     const UIWidgetPtr parent = m_parent;
     // Only a box placed before: the first layout sizes the boxes of a line before it places them,
     // and the block after the line is placed after them.
-    if (!parent || !parent->listsChild(*this) || !isInFlow(*this))
-        return;
     const UIAnchorLayoutPtr layout = getAnchoredLayout();
     if (!layout || !layout->getAnchorGroup(this))
         return;

@@ -532,6 +532,8 @@ public:
     static size_t getHtmlUpdateQueueSize();
     static bool isHtmlUpdateScheduled();
     static bool isBlockLevelDisplay(DisplayType display);
+    // A table's row group, row, cell, column or caption.
+    static bool isTablePartDisplay(DisplayType display);
     // Re-applies the sizes of the outermost content-sized HTML ancestors per axis after a change
     // below them; with relayoutSiblings the parent's children are marked for placement too.
     void refreshAutoSizedAncestors(bool relayoutSiblings);

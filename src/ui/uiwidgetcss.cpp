@@ -100,8 +100,7 @@ void UIWidget::setDisplay(DisplayType display)
         scheduleHtmlUpdate(FlagHtmlSizeDirty);
     // A part of a table no longer: the sizes its table wrote are no measure of its content, which
     // is measured again as a fresh build of the same box does.
-    const auto tablePart = [](DisplayType d) { return d >= DisplayType::TableRowGroup && d <= DisplayType::TableCaption; };
-    if (tablePart(old) && !tablePart(display) && display != DisplayType::None && isOnHtml()) {
+    if (isTablePartDisplay(old) && !isTablePartDisplay(display) && display != DisplayType::None && isOnHtml()) {
         m_tableWidthMemo = {};
         m_tableHeightMemo = {};
         for (const Axis axis : {Axis::Width, Axis::Height}) {

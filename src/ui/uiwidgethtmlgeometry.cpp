@@ -35,11 +35,6 @@ int roundedPercent(int percent, int available)
 
 bool isFlexDisplay(DisplayType display) { return display == DisplayType::Flex || display == DisplayType::InlineFlex; }
 
-bool isTablePart(DisplayType display)
-{
-    return display >= DisplayType::TableRowGroup && display <= DisplayType::TableCaption;
-}
-
 // Every live part below a table (row groups, rows, cells, ...), down to the cells and not into them.
 template <typename Visit>
 void forEachTablePart(UIWidget& table, Visit visit)
@@ -50,7 +45,7 @@ void forEachTablePart(UIWidget& table, Visit visit)
         pending.pop_back();
         for (const UIWidgetPtr& child : widget->getChildren()) {
             const DisplayType display = child->getDisplay();
-            if (!isTablePart(display) || child->isDestroyed())
+            if (!UIWidget::isTablePartDisplay(display) || child->isDestroyed())
                 continue;
             visit(*child);
             if (display != DisplayType::TableCell)
@@ -307,7 +302,7 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         // (or, with margins, grow it on every pass).
         // So do a table's rows, row groups and cells, which its layout stretches across it; a cell
         // with a pixel width of its own counts that width.
-        const bool tableChild = (m_display == DisplayType::Table || isTablePart(m_display)) &&
+        const bool tableChild = (m_display == DisplayType::Table || isTablePartDisplay(m_display)) &&
                                 child->m_display >= DisplayType::TableRowGroup && child->m_display <= DisplayType::TableCell;
         const bool ownPixels = child->m_widthSpec.mode == SizeMode::Px && child->m_widthSpec.value >= 0;
         const bool rowOfThis =
@@ -641,7 +636,7 @@ void UIWidget::updateHtmlGeometry()
         }
         if (remeasured && !isDestroyed())
             queueUnresolvedTableParts();
-    } else if (isTablePart(m_display)) {
+    } else if (isTablePartDisplay(m_display)) {
         for (UIWidgetPtr ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
             if (ancestor->m_display == DisplayType::Table) {
                 // An edited table measures its parts anew in its own pass, which is still to come

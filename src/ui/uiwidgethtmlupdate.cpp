@@ -78,6 +78,11 @@ bool UIWidget::isBlockLevelDisplay(DisplayType display)
            display == DisplayType::ListItem;
 }
 
+bool UIWidget::isTablePartDisplay(DisplayType display)
+{
+    return display >= DisplayType::TableRowGroup && display <= DisplayType::TableCaption;
+}
+
 void UIWidget::queueHtmlUpdate(uint64_t mark)
 {
     if (!isOnHtml() || isDestroyed())

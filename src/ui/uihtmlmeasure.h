@@ -3,11 +3,13 @@
 // Kept measures: for each widget measured with its children, the figures its parent's measure read
 // off it, and the state they were read in. A widget's measure reads only its own subtree (its sizes,
 // specs, texts, displays, margins and paddings) and the parent's width mode. Every change of that
-// state reaches one of the places that forget: a mark for the HTML pass, a re-applied content size,
-// a resize of an HTML widget, and a layout request of one. Each forgets the widget's own measure and
-// that of every ancestor, since each of them holds the changed widget in its subtree. A measure is
-// used again only while the widget it was taken of is alive, its rectangle has the size it had,
-// and it is asked in the same way (at its own width or as wide as its content).
+// state reaches one of the places that forget: a mark for the HTML pass (but for the one that only
+// places a box again after a change beside it), a re-applied content size, a resize of an HTML
+// widget (not a move: no measure reads a place), and a layout request of one. Each forgets the
+// widget's own measure and that of every ancestor, since each of them holds the changed widget in
+// its subtree. A measure is used again only while the widget it was taken of is alive, its
+// rectangle has the size it had, and it is asked in the same way (at its own width or as wide as
+// its content).
 //
 // Content runs: for a flow box whose first children are stacked blocks (a list of rows), the totals
 // of its measure before each of those children, so that a measure after rows were appended resumes
@@ -39,6 +41,8 @@ void forgetHtmlContentRunFrom(const UIWidget& box, size_t position);
 void dropHtmlMeasures(const UIWidget& widget);
 // Whether any box keeps a content run (the walks that cut them are skipped while none does).
 bool hasHtmlContentRuns();
+// How many boxes have measured their content since start (a figure for tests and benchmarks).
+uint64_t htmlMeasuresTaken();
 
 // The totals of a box's measure before one of its children.
 struct HtmlRunPoint

@@ -521,8 +521,15 @@ public:
         if (!hasFlag(mark))
             queueHtmlUpdate(mark);
     }
-    // What scheduleHtmlUpdate does for a bit not yet set.
-    void queueHtmlUpdate(uint64_t mark);
+    // What scheduleHtmlUpdate does for a bit not yet set. A widget marked for being placed again
+    // alone (keepsMeasure: a sibling before it changed, nothing of its own) keeps its kept measure.
+    void queueHtmlUpdate(uint64_t mark, bool keepsMeasure = false);
+    // Marks a widget to be placed again after a change beside it, with its own state as it was.
+    void schedulePlacement()
+    {
+        if (!hasFlag(FlagHtmlLayoutDirty))
+            queueHtmlUpdate(FlagHtmlLayoutDirty, true);
+    }
     // The pass posted to g_dispatcher: at most 48 rounds and 2048 widgets per run, the rest posted
     // again in order.
     static void runHtmlUpdates();
@@ -780,6 +787,10 @@ private:
     void queueParentSizePass();
     // The anchors of updateHtmlAnchors for the widget's case, made while the layout holds still.
     void makeHtmlAnchors();
+    // makeHtmlAnchors with its anchors drafted first: a widget placed again from the anchors it
+    // already holds (a row below a hidden one hooks to the same neighbour) keeps them, and the
+    // layout's index of who hooks to whom, untouched; other anchors replace the ones it holds.
+    void remakeHtmlAnchors();
     // A change to this widget that the running sibling walk of the flow placement may hold.
     void noteFlowChange() const;
     // Drops the running sibling walk; the HTML pass calls it when a run ends.

@@ -405,7 +405,8 @@ void UIWidget::reportHtmlResize(bool heightOnly, bool carried)
     if (isDestroyed())
         return;
     noteFlowChange();
-    forgetHtmlMeasure(*this);
+    // A measure reads sizes, not places: setRect forgot the measures a new size outdates, and a box
+    // that only moved keeps its own and its ancestors'.
     if (const UILayoutPtr layout = m_layout) {
         if (!layout->isUIAnchorLayout())
             layout->invalidate();

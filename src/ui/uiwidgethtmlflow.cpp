@@ -322,7 +322,7 @@ void UIWidget::replaceBlockAfterLine()
         if (!sibling || !isInFlow(*sibling) || sibling->getFloatKind() != 0)
             continue;
         if (!isInlineLevel(sibling->m_display)) {
-            sibling->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+            sibling->schedulePlacement();
             return;
         }
         if (sibling->m_rect.top() > top)
@@ -492,10 +492,11 @@ void UIWidget::updateHtmlAnchors()
         return;
     // Placing the widget runs handlers that may drop its other owners.
     const UIWidgetPtr self = static_self_cast();
-    clearAnchors();
     const UIAnchorLayoutPtr layout = getAnchoredLayout();
-    if (m_display == DisplayType::None || !layout)
+    if (m_display == DisplayType::None || !layout) {
+        clearAnchors();
         return;
+    }
 
     // Each anchor would run the whole layout; the widget is placed once its anchors are all made,
     // and the layout owes one pass for the widgets that hook to it.
@@ -506,7 +507,7 @@ void UIWidget::updateHtmlAnchors()
             UILayout& layout;
             ~Held() { layout.enableUpdates(); }
         } held{*layout};
-        makeHtmlAnchors();
+        remakeHtmlAnchors();
     }
     layout->placeWidgetNow(self);
     // The walk holds siblings; outside the pass nothing would let them go.

@@ -113,6 +113,8 @@ struct KeptMeasure
     int heightNow = 0;
 };
 
+uint64_t g_htmlMeasuresTaken = 0;
+
 // Never destroyed: widgets destroyed by other static destructors at exit still reach it.
 absl::flat_hash_map<const UIWidget*, KeptMeasure>& keptMeasures()
 {
@@ -214,8 +216,11 @@ void UIWidget::applyPercentSizes(int availableWidth, int availableHeight)
             child->applyPercentSizes(contentWidth, contentHeight);
 }
 
+uint64_t htmlMeasuresTaken() { return g_htmlMeasuresTaken; }
+
 void UIWidget::measureHtmlContent(int& width, int& height)
 {
+    ++g_htmlMeasuresTaken;
     const int32_t generation = getHtmlLayoutGeneration();
     const bool flex = isFlexDisplay(m_display);
     const bool rowFlex = flex && (m_flex.direction == FlexDirection::Row || m_flex.direction == FlexDirection::RowReverse);

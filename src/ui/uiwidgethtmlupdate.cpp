@@ -83,7 +83,7 @@ bool UIWidget::isTablePartDisplay(DisplayType display)
     return display >= DisplayType::TableRowGroup && display <= DisplayType::TableCaption;
 }
 
-void UIWidget::queueHtmlUpdate(uint64_t mark)
+void UIWidget::queueHtmlUpdate(uint64_t mark, bool keepsMeasure)
 {
     if (!isOnHtml() || isDestroyed())
         return;
@@ -91,7 +91,8 @@ void UIWidget::queueHtmlUpdate(uint64_t mark)
         return;
     HtmlUpdateState& state = htmlUpdates();
     noteFlowChange();
-    forgetHtmlMeasure(*this);
+    if (!keepsMeasure)
+        forgetHtmlMeasure(*this);
     if (!hasFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty))
         state.queue.push_back(static_self_cast());
     setFlag(mark, true);
@@ -221,7 +222,7 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
     if (!tailMarked) {
         for (size_t i = std::max(position, markedEnd); i < parent->m_childSlots.size(); ++i)
             if (const UIWidgetPtr& child = parent->m_childSlots[i])
-                child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+                child->schedulePlacement();
         tail = MarkedTail{parent, fromSlot, parent->m_childSlots.size(), parent->m_childSlotBase, placementMarksCleared(),
                           childEdits()};
     }
@@ -282,6 +283,6 @@ void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
     const size_t from = static_cast<size_t>(std::max<int64_t>(0, m_markedChildrenEnd - m_childSlotBase));
     for (size_t i = from; i < m_childSlots.size(); ++i)
         if (const UIWidgetPtr& child = m_childSlots[i])
-            child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+            child->schedulePlacement();
     m_markedChildrenEnd = m_childSlotBase + static_cast<int64_t>(m_childSlots.size());
 }

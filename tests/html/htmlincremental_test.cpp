@@ -13,6 +13,7 @@
 #include "html/htmldom.h"
 #include "htmlfreshbuild.h"
 #include "ui/uianchorlayout.h"
+#include "ui/uihtmlmeasure.h"
 
 using namespace htmltest;
 
@@ -286,6 +287,59 @@ TEST_F(HtmlIncrementalTest, RowsHiddenInAListMoveWithoutAPassOverTheList)
         g_html.destroy(page);
         UIWidget::discardHtmlUpdates();
     }
+}
+
+// A row hidden near the top of a long list moves every row below it, and changes nothing else of
+// them: each keeps the anchors it holds (the row after the hidden one alone hooks to another), and
+// the list measures itself from what it read off its rows the last time, without measuring each
+// row's content again.
+TEST_F(HtmlIncrementalTest, RowsMovedUpByAHiddenRowKeepTheirAnchorsAndMeasures)
+{
+    std::string body = "<body><div id='list'>";
+    for (int i = 0; i < 40; ++i)
+        body += "<div id='r" + std::to_string(i) + "' class='row'>row " + std::to_string(i) + "</div>";
+    body += "</div><div>after</div></body>";
+    m_shown.clear();
+    const uint32_t page = loadText(std::string(kSheet) + "<html>" + body + "</html>");
+    ASSERT_GT(page, 0u);
+    ASSERT_TRUE(settle());
+    const UIWidgetPtr list = byId(m_parent, "list");
+    ASSERT_TRUE(list);
+    const auto layout = std::dynamic_pointer_cast<UIAnchorLayout>(list->getLayout());
+    ASSERT_TRUE(layout);
+    const auto anchorsOf = [&layout](const UIWidgetPtr& row) {
+        std::vector<const UIAnchor*> anchors;
+        if (const UIAnchorGroupPtr group = layout->getAnchorGroup(row.get()))
+            for (const UIAnchorPtr& anchor : group->getAnchors())
+                anchors.push_back(anchor.get());
+        return anchors;
+    };
+    // The first change after the build measures the rows, which their own passes laid out after
+    // the list had measured them.
+    byId(m_parent, "r0")->setDisplay(DisplayType::None);
+    shown("r0", DisplayType::None);
+    ASSERT_TRUE(settle());
+
+    const UIWidgetPtr next = byId(m_parent, "r3");
+    const UIWidgetPtr far = byId(m_parent, "r30");
+    const std::vector<const UIAnchor*> nextBefore = anchorsOf(next);
+    const std::vector<const UIAnchor*> farBefore = anchorsOf(far);
+    const int farTop = far->getRect().top();
+    ASSERT_FALSE(farBefore.empty());
+    const uint64_t measures = htmlMeasuresTaken();
+    byId(m_parent, "r2")->setDisplay(DisplayType::None);
+    shown("r2", DisplayType::None);
+    ASSERT_TRUE(settle());
+
+    EXPECT_LT(far->getRect().top(), farTop);
+    EXPECT_EQ(anchorsOf(far), farBefore);
+    EXPECT_NE(anchorsOf(next), nextBefore);
+    // The list and the boxes around it, not its rows.
+    EXPECT_LT(htmlMeasuresTaken() - measures, 10u);
+    EXPECT_TRUE(matchesFresh()) << markup();
+    EXPECT_TRUE(matchesForcedPass());
+    g_html.destroy(page);
+    UIWidget::discardHtmlUpdates();
 }
 
 // A box emptied by the removal of its last child, inside a box sized by its content: the outer box

@@ -121,6 +121,22 @@ protected:
     void shown(const std::string& id, DisplayType display) { m_shown.push_back({id, display, true}); }
     void shown(const std::string& id, bool visible) { m_shown.push_back({id, std::nullopt, visible}); }
 
+    // A page of forty rows r0..r39 in the list its opening tag gives, followed by a block, laid out;
+    // the list's anchor layout, or null when the page did not build.
+    std::shared_ptr<UIAnchorLayout> loadRows(const std::string& list, uint32_t& page)
+    {
+        std::string body = "<body>" + list;
+        for (int i = 0; i < 40; ++i)
+            body += "<div id='r" + std::to_string(i) + "' class='row'>row " + std::to_string(i) + "</div>";
+        body += "</div><div>after</div></body>";
+        m_shown.clear();
+        page = loadText(std::string(kSheet) + "<html>" + body + "</html>");
+        if (page == 0 || !settle())
+            return nullptr;
+        const UIWidgetPtr widget = byId(m_parent, "list");
+        return widget ? std::dynamic_pointer_cast<UIAnchorLayout>(widget->getLayout()) : nullptr;
+    }
+
     void edit(PageWriter& writer)
     {
         const std::string id = "e" + std::to_string(writer.pick(writer.idCount()));
@@ -257,17 +273,8 @@ TEST_F(HtmlIncrementalTest, RowsHiddenInAListMoveWithoutAPassOverTheList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string body = std::string("<body>") + c.list;
-        for (int i = 0; i < 40; ++i)
-            body += "<div id='r" + std::to_string(i) + "' class='row'>row " + std::to_string(i) + "</div>";
-        body += "</div><div>after</div></body>";
-        m_shown.clear();
-        const uint32_t page = loadText(std::string(kSheet) + "<html>" + body + "</html>");
-        ASSERT_GT(page, 0u);
-        ASSERT_TRUE(settle());
-        const UIWidgetPtr list = byId(m_parent, "list");
-        ASSERT_TRUE(list);
-        const auto layout = std::dynamic_pointer_cast<UIAnchorLayout>(list->getLayout());
+        uint32_t page = 0;
+        const auto layout = loadRows(c.list, page);
         ASSERT_TRUE(layout);
         const uint64_t passes = layout->getWholePasses();
         for (int i = 1; i < 40; i += 2) {
@@ -295,17 +302,8 @@ TEST_F(HtmlIncrementalTest, RowsHiddenInAListMoveWithoutAPassOverTheList)
 // row's content again.
 TEST_F(HtmlIncrementalTest, RowsMovedUpByAHiddenRowKeepTheirAnchorsAndMeasures)
 {
-    std::string body = "<body><div id='list'>";
-    for (int i = 0; i < 40; ++i)
-        body += "<div id='r" + std::to_string(i) + "' class='row'>row " + std::to_string(i) + "</div>";
-    body += "</div><div>after</div></body>";
-    m_shown.clear();
-    const uint32_t page = loadText(std::string(kSheet) + "<html>" + body + "</html>");
-    ASSERT_GT(page, 0u);
-    ASSERT_TRUE(settle());
-    const UIWidgetPtr list = byId(m_parent, "list");
-    ASSERT_TRUE(list);
-    const auto layout = std::dynamic_pointer_cast<UIAnchorLayout>(list->getLayout());
+    uint32_t page = 0;
+    const auto layout = loadRows("<div id='list'>", page);
     ASSERT_TRUE(layout);
     const auto anchorsOf = [&layout](const UIWidgetPtr& row) {
         std::vector<const UIAnchor*> anchors;

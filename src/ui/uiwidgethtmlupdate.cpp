@@ -220,9 +220,14 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
                             tail.count == parent->m_childSlots.size() && tail.base == parent->m_childSlotBase &&
                             tail.clears == placementMarksCleared() && tail.edits == childEdits();
     if (!tailMarked) {
+        // This widget changed; the siblings after it only move.
         for (size_t i = std::max(position, markedEnd); i < parent->m_childSlots.size(); ++i)
-            if (const UIWidgetPtr& child = parent->m_childSlots[i])
-                child->schedulePlacement();
+            if (const UIWidgetPtr& child = parent->m_childSlots[i]) {
+                if (i == position)
+                    child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+                else
+                    child->schedulePlacement();
+            }
         tail = MarkedTail{parent, fromSlot, parent->m_childSlots.size(), parent->m_childSlotBase, placementMarksCleared(),
                           childEdits()};
     }

@@ -541,6 +541,8 @@ public:
     static bool isBlockLevelDisplay(DisplayType display);
     // A table's row group, row, cell, column or caption.
     static bool isTablePartDisplay(DisplayType display);
+    // A box whose children the flow stacks as blocks and lines up inline: block, list item, inline-block.
+    static bool isFlowDisplay(DisplayType display);
     // Re-applies the sizes of the outermost content-sized HTML ancestors per axis after a change
     // below them; with relayoutSiblings the parent's children are marked for placement too.
     void refreshAutoSizedAncestors(bool relayoutSiblings);

@@ -446,8 +446,7 @@ void UIWidget::deferParentLayout()
     // In a flow of blocks the HTML pass anchors this child and the siblings after it anew, each
     // placed from the one before it: a pass over all the parent's children would place every row
     // of a long list once more for each handler that hides some.
-    const bool flow = parent->m_display == DisplayType::Block || parent->m_display == DisplayType::ListItem ||
-                      parent->m_display == DisplayType::InlineBlock;
+    const bool flow = isFlowDisplay(parent->m_display);
     if (const UILayoutPtr layout = parent->m_layout) {
         const bool placedByPass =
             flow && layout->isUIAnchorLayout() && std::static_pointer_cast<UIAnchorLayout>(layout)->hooksById();

@@ -261,9 +261,7 @@ void UIWidget::measureHtmlContent(int& width, int& height)
     // were appended resumes at the first new one. Only flow boxes, whose stacked children count
     // their outer heights and meet their neighbours' margins, and nothing else of this box.
     const UIWidgetList& slots = this->children();
-    const bool keepsRun = (m_display == DisplayType::Block || m_display == DisplayType::ListItem ||
-                           m_display == DisplayType::InlineBlock) &&
-                          !isDestroyed();
+    const bool keepsRun = isFlowDisplay(m_display) && !isDestroyed();
     std::optional<HtmlContentRunRecorder> run;
     if (keepsRun)
         run.emplace(static_self_cast(), m_widthSpec.mode == SizeMode::FitContent, slots.size());

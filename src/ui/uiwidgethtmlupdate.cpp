@@ -83,6 +83,11 @@ bool UIWidget::isTablePartDisplay(DisplayType display)
     return display >= DisplayType::TableRowGroup && display <= DisplayType::TableCaption;
 }
 
+bool UIWidget::isFlowDisplay(DisplayType display)
+{
+    return display == DisplayType::Block || display == DisplayType::ListItem || display == DisplayType::InlineBlock;
+}
+
 void UIWidget::queueHtmlUpdate(uint64_t mark, bool keepsMeasure)
 {
     if (!isOnHtml() || isDestroyed())

@@ -366,6 +366,17 @@ void UIAnchorLayout::childResized(const UIWidgetPtr& child)
     } else {
         m_changed[at->second].at = stamp;
     }
+    schedulePlaceChanged();
+}
+
+void UIAnchorLayout::updatesEnabled()
+{
+    if (!m_changed.empty())
+        schedulePlaceChanged();
+}
+
+void UIAnchorLayout::schedulePlaceChanged()
+{
     if (m_changedScheduled)
         return;
     m_changedScheduled = true;
@@ -381,16 +392,13 @@ void UIAnchorLayout::placeChanged()
     const UIWidgetPtr parentWidget = m_parentWidget.lock();
     if (!parentWidget || m_changed.empty())
         return;
+    // A script that disabled the updates may keep them so for many frames: the changes wait for
+    // the enable instead of posting the placement again every round meanwhile.
+    if (isUpdateDisabled())
+        return;
     // As the whole pass does: after the HTML pass that places these children and reports them.
-    if (UIWidget::isHtmlUpdateScheduled() || m_updating || m_inPass || isUpdateDisabled()) {
-        if (!m_changedScheduled) {
-            m_changedScheduled = true;
-            const auto self = std::static_pointer_cast<UIAnchorLayout>(shared_from_this());
-            g_dispatcher.deferEvent([self] {
-                self->m_changedScheduled = false;
-                self->placeChanged();
-            });
-        }
+    if (UIWidget::isHtmlUpdateScheduled() || m_updating || m_inPass) {
+        schedulePlaceChanged();
         return;
     }
     std::vector<ChangedChild> changed = std::exchange(m_changed, {});

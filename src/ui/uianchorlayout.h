@@ -118,6 +118,7 @@ protected:
     // place of the first anchor on its edge or is appended; then the layout updates.
     void addReadyAnchor(const UIWidgetPtr& anchoredWidget, UIAnchorPtr anchor);
     bool internalUpdate() override;
+    void updatesEnabled() override;
     // Places the widget and, first, every widget of this layout it hooks to that is not placed yet.
     virtual bool updateWidget(const UIWidgetPtr& widget, const UIAnchorGroupPtr& group);
 
@@ -183,4 +184,6 @@ private:
     // The children whose anchors hook to the widget now; prunes entries that no longer do.
     std::vector<const UIWidget*> hookersOf(const UIWidget& widget);
     void placeChanged();
+    // One deferred placeChanged, however often it is asked for before it runs.
+    void schedulePlaceChanged();
 };

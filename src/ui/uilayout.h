@@ -48,8 +48,8 @@ public:
     }
     void enableUpdates()
     {
-        if (m_updateDisabled > 0)
-            --m_updateDisabled;
+        if (m_updateDisabled > 0 && --m_updateDisabled == 0)
+            updatesEnabled();
     }
     bool isUpdateDisabled() const { return m_updateDisabled > 0; }
     bool isUpdating() const { return m_updating; }
@@ -69,6 +69,9 @@ public:
 
 protected:
     virtual bool coalescesUpdates() const { return false; }
+    // The counter is back at 0: work that was asked for before the disable and held while it
+    // lasted may go on.
+    virtual void updatesEnabled() {}
     // The placement pass; true when some child's rectangle changed.
     virtual bool internalUpdate() { return false; }
 

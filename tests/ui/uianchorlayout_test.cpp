@@ -9,6 +9,7 @@
 #include "markup/qxmlexception.h"
 #include "markup/qxmlnode.h"
 #include "support/logmark.h"
+#include "ui/uianchorlayout.h"
 #include "ui/uitest.h"
 
 namespace {
@@ -220,6 +221,30 @@ TEST_F(AnchorTest, TheDisableCounterHoldsUpdatesUntilItIsBackAtZero)
     for (int i = 0; i < 300; ++i)
         layout->disableUpdates();
     EXPECT_TRUE(layout->isUpdateDisabled());
+}
+
+TEST_F(AnchorTest, ADisabledLayoutHoldsAChangedChildUntilItIsEnabledAgain)
+{
+    const UIWidgetPtr a = child("a", Rect(0, 0, 10, 10));
+    const UIWidgetPtr b = child("b", Rect(0, 0, 10, 10));
+    a->addAnchor(Fw::AnchorLeft, "parent", Fw::AnchorLeft);
+    b->addAnchor(Fw::AnchorLeft, "a", Fw::AnchorRight);
+    const auto layout = std::static_pointer_cast<UIAnchorLayout>(parent->getLayout());
+    layout->update();
+    ASSERT_EQ(b->getX(), a->getRect().right());
+    // The change is reported, then a script disables the updates before the placement runs.
+    a->resize(30, 10);
+    layout->childResized(a);
+    layout->disableUpdates();
+    const LogMark mark;
+    for (int i = 0; i < 3; ++i)
+        poll();
+    EXPECT_FALSE(mark.has("still posting more"));
+    EXPECT_EQ(b->getX(), 9);
+    layout->enableUpdates();
+    poll();
+    EXPECT_EQ(b->getX(), a->getRect().right());
+    EXPECT_EQ(b->getX(), 29);
 }
 
 TEST_F(AnchorTest, OperationsWithoutAnAnchorLayoutLogOncePerCall)

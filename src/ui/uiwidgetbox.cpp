@@ -107,6 +107,7 @@ void UIWidget::setMargin(int margin)
     m_marginTop = m_marginRight = m_marginBottom = m_marginLeft = margin;
     m_marginTopAuto = m_marginRightAuto = m_marginBottomAuto = m_marginLeftAuto = false;
     updateParentLayout();
+    queueParentSizePass();
     noteTablePartRestyled(*this);
 }
 
@@ -115,6 +116,7 @@ void UIWidget::setMarginHorizontal(int margin)
     m_marginLeft = m_marginRight = margin;
     m_marginLeftAuto = m_marginRightAuto = false;
     updateParentLayout();
+    queueParentSizePass();
     noteTablePartRestyled(*this);
 }
 
@@ -123,28 +125,30 @@ void UIWidget::setMarginVertical(int margin)
     m_marginTop = m_marginBottom = margin;
     m_marginTopAuto = m_marginBottomAuto = false;
     updateParentLayout();
+    queueParentSizePass();
     noteTablePartRestyled(*this);
 }
 
+// Side by side, as the padding keys of a sheet are applied: each side carries its padding into a
+// size given in pixels or by the content.
 void UIWidget::setPadding(int padding)
 {
-    m_paddingTop = m_paddingRight = m_paddingBottom = m_paddingLeft = padding;
-    updateLayout();
-    noteTablePartRestyled(*this);
+    setPaddingTop(padding);
+    setPaddingRight(padding);
+    setPaddingBottom(padding);
+    setPaddingLeft(padding);
 }
 
 void UIWidget::setPaddingHorizontal(int padding)
 {
-    m_paddingLeft = m_paddingRight = padding;
-    updateLayout();
-    noteTablePartRestyled(*this);
+    setPaddingRight(padding);
+    setPaddingLeft(padding);
 }
 
 void UIWidget::setPaddingVertical(int padding)
 {
-    m_paddingTop = m_paddingBottom = padding;
-    updateLayout();
-    noteTablePartRestyled(*this);
+    setPaddingTop(padding);
+    setPaddingBottom(padding);
 }
 
 bool UIWidget::intersects(const Rect& rect) const

@@ -259,32 +259,53 @@ void UIWidget::setColor(const Color& color)
 void UIWidget::setBorderWidth(int width)
 {
     m_borderWidth = {width, width, width, width};
-    // The HTML layout counts the border in the box; one side alone only repaints.
+    // The flex layout counts an item's border in its size.
     updateLayout();
+    queueParentSizePass();
     repaint();
 }
 
 void UIWidget::setBorderWidthTop(int width)
 {
     m_borderWidth.top = width;
+    // A flex row counts an item's border in its size.
+    if (isOnHtml()) {
+        updateLayout();
+        queueParentSizePass();
+    }
     repaint();
 }
 
 void UIWidget::setBorderWidthRight(int width)
 {
     m_borderWidth.right = width;
+    // A flex row counts an item's border in its size.
+    if (isOnHtml()) {
+        updateLayout();
+        queueParentSizePass();
+    }
     repaint();
 }
 
 void UIWidget::setBorderWidthBottom(int width)
 {
     m_borderWidth.bottom = width;
+    // A flex row counts an item's border in its size.
+    if (isOnHtml()) {
+        updateLayout();
+        queueParentSizePass();
+    }
     repaint();
 }
 
 void UIWidget::setBorderWidthLeft(int width)
 {
     m_borderWidth.left = width;
+    // A flex row counts an item's border in its size.
+    if (isOnHtml()) {
+        updateLayout();
+        queueParentSizePass();
+    }
     repaint();
 }
 

@@ -602,6 +602,7 @@ void UIWidget::setMarginRight(int margin)
     m_marginRight = margin;
     m_marginRightAuto = false;
     updateParentLayout();
+    queueParentSizePass();
     noteTablePartRestyled(*this);
 }
 
@@ -619,6 +620,7 @@ void UIWidget::setMarginLeft(int margin)
     m_marginLeft = margin;
     m_marginLeftAuto = false;
     updateParentLayout();
+    queueParentSizePass();
     noteTablePartRestyled(*this);
 }
 
@@ -640,12 +642,14 @@ void UIWidget::setMarginLeftAuto()
 {
     m_marginLeftAuto = true;
     updateParentLayout();
+    queueParentSizePass();
 }
 
 void UIWidget::setMarginRightAuto()
 {
     m_marginRightAuto = true;
     updateParentLayout();
+    queueParentSizePass();
 }
 
 namespace {
@@ -671,6 +675,16 @@ void carryPadding(UIWidget& widget, UIWidget::Axis axis, int64_t oldPadding, int
     widget.applySizeMode(axis, sizeSpec.mode, sizeSpec.resolved);
 }
 
+// The children of an HTML box are as wide as the room inside its paddings, or wrap at it.
+void resizeChildrenToPadding(UIWidget& widget, int64_t oldPadding, int64_t newPadding)
+{
+    if (oldPadding == newPadding || !widget.isOnHtml())
+        return;
+    for (const UIWidgetPtr& child : widget.getChildren())
+        if (child)
+            child->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
+}
+
 } // namespace
 
 void UIWidget::setPaddingTop(int padding)
@@ -679,6 +693,7 @@ void UIWidget::setPaddingTop(int padding)
     m_paddingTop = padding;
     carryPadding(*this, Axis::Height, old, int64_t(m_paddingTop) + m_paddingBottom);
     updateLayout();
+    queueParentSizePass();
     noteTablePartRestyled(*this);
 }
 
@@ -687,7 +702,9 @@ void UIWidget::setPaddingRight(int padding)
     const int64_t old = int64_t(m_paddingLeft) + m_paddingRight;
     m_paddingRight = padding;
     carryPadding(*this, Axis::Width, old, int64_t(m_paddingLeft) + m_paddingRight);
+    resizeChildrenToPadding(*this, old, int64_t(m_paddingLeft) + m_paddingRight);
     updateLayout();
+    queueParentSizePass();
     noteTablePartRestyled(*this);
 }
 
@@ -697,6 +714,7 @@ void UIWidget::setPaddingBottom(int padding)
     m_paddingBottom = padding;
     carryPadding(*this, Axis::Height, old, int64_t(m_paddingTop) + m_paddingBottom);
     updateLayout();
+    queueParentSizePass();
     noteTablePartRestyled(*this);
 }
 
@@ -705,7 +723,9 @@ void UIWidget::setPaddingLeft(int padding)
     const int64_t old = int64_t(m_paddingLeft) + m_paddingRight;
     m_paddingLeft = padding;
     carryPadding(*this, Axis::Width, old, int64_t(m_paddingLeft) + m_paddingRight);
+    resizeChildrenToPadding(*this, old, int64_t(m_paddingLeft) + m_paddingRight);
     updateLayout();
+    queueParentSizePass();
     noteTablePartRestyled(*this);
 }
 

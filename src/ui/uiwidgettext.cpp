@@ -140,6 +140,9 @@ void UIWidget::setTextAlign(Fw::AlignmentFlag align)
         return;
     m_textAlign = align;
     updateText();
+    // An HTML box aligns its inline children by it, and measures a line it aligns without wrapping.
+    if (isOnHtml() && !children().empty())
+        refreshContentSizedFromHere(true);
 }
 
 void UIWidget::setTextOffset(const Point& offset)

@@ -26,7 +26,7 @@ const std::map<std::string, DisplayType> kDisplayOfTag = {
 };
 
 // A widget's sizes before the layout: the rectangle first, then the CSS lengths ("" is auto), then
-// the box edges, so a px length holds its own number only.
+// the box edges; a px length holds the padding given after it, as a sheet's width and padding do.
 struct Given
 {
     const char* id;
@@ -118,7 +118,8 @@ TEST_F(HtmlTableTest, GridSpansAndColumnWidths)
          {{"a", 100}, {"x", 34}, {"y", 34}, {"z", 34}, {"t", 102}}},
         {"extra pixels go to the free column, paddings off the table first",
          R"(<table id="t"><tr><td id="a"></td><td id="b"></td></tr></table>)",
-         {{"t", "320px", "", 0, 0, 10}, {"a", "100px"}, {"b", "", "", 50}},
+         // 300 px inside paddings of 10: a pixel width holds the padding given with it, as a sheet's does.
+         {{"t", "300px", "", 0, 0, 10}, {"a", "100px"}, {"b", "", "", 50}},
          {{"a", 100}, {"b", 200}, {"t", 320}}},
         {"with both columns fixed each gets half the extra",
          R"(<table id="t"><tr><td id="a"></td><td id="b"></td></tr><tr><td id="x"></td><td id="y"></td></tr></table>)",

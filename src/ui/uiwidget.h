@@ -347,6 +347,14 @@ private:
     void enableChildrenForLock(const UIWidgetPtr& lock);
 
     QXMLNodePtr m_stateStyle;
+    // An HTML widget's state rules come from a sheet: a key that only a state block sets takes back,
+    // when the block stops applying, the value it had before. One child per such key, holding the
+    // keys that give that value back; null while no state block set one.
+    QXMLNodePtr m_valuesBeforeState;
+    // For each key of the state block the widget's style does not hold, the values it has now, kept
+    // until the key is given back; and the keys that give back the value of `tag`, when kept.
+    void keepValuesBeforeState(const QXMLNode& stateBlock);
+    void giveBackValuesBeforeState(const std::string& tag, QXMLNode& into);
     PainterShaderProgramPtr m_shader;
     Timer m_clickTimer = stoppedTimer();
     static Timer stoppedTimer()

@@ -2,8 +2,10 @@
 // the child-position bits, and the state style merged from the style's "$" blocks.
 #include "ui/uiwidget.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "core/eventdispatcher.h"
 #include "core/stringutils.h"
@@ -241,23 +243,30 @@ void UIWidget::updateStyle()
 
     const QXMLNodePtr newStateStyle = QXMLNode::createWithTag({}, false);
 
-    // The keys a previous state block changed get their base values back.
+    std::vector<QXMLNodePtr> applying;
+    for (const QXMLNodePtr& node : m_style->allChildren())
+        if (node && node->tag().starts_with('$') && conditionHolds(std::string_view(node->tag()).substr(1), m_states))
+            applying.push_back(node);
+
+    // The keys a previous state block changed get their base values back, and an HTML widget's
+    // keys that no block sets any more the values they had before one did.
     if (m_stateStyle) {
         for (const QXMLNodePtr& node : m_stateStyle->allChildren()) {
             if (!node)
                 continue;
             if (const QXMLNodePtr base = m_style->get(node->tag()))
                 newStateStyle->addChild(base->clone());
+            else if (std::none_of(applying.begin(), applying.end(),
+                                  [&](const QXMLNodePtr& block) { return block->get(node->tag()) != nullptr; }))
+                giveBackValuesBeforeState(node->tag(), *newStateStyle);
         }
     }
 
-    for (const QXMLNodePtr& node : m_style->allChildren()) {
-        if (!node || !node->tag().starts_with('$'))
-            continue;
-        if (conditionHolds(std::string_view(node->tag()).substr(1), m_states))
-            newStateStyle->merge(node);
-    }
+    for (const QXMLNodePtr& node : applying)
+        newStateStyle->merge(node);
 
+    for (const QXMLNodePtr& block : applying)
+        keepValuesBeforeState(*block);
     applyStyle(newStateStyle);
     m_stateStyle = newStateStyle;
 }

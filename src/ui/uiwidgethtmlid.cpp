@@ -44,13 +44,20 @@ void UIWidget::ensureUniqueHtmlId()
     if (attribute.empty())
         return;
     bool duplicate = false;
-    if (m_parent)
+    if (m_parent) {
         if (const UIHtmlNodePtr parentNode = m_parent->m_htmlNode) {
             // Only another element holding the id makes a duplicate: the element of a fragment is not
             // in the parent's tree yet when its widget is made.
             const UIHtmlNodePtr holder = parentNode->findHtmlElementById(attribute);
             duplicate = holder && holder != node;
+        } else {
+            // Under a parent without HTML (a page without body under the root, opened twice; HTML put
+            // into a qxui window) the parent's children are the only scope: a sibling that holds the id
+            // already would share it, and the anchors that name it would hook the wrong one or their own.
+            const UIWidgetPtr holder = m_parent->getChildById(attribute);
+            duplicate = holder && holder.get() != this;
         }
+    }
     if (!duplicate) {
         setId(attribute);
         return;

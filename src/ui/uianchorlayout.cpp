@@ -286,6 +286,7 @@ void UIAnchorLayout::addReadyAnchor(const UIWidgetPtr& anchoredWidget, UIAnchorP
         return;
     indexAnchor(anchoredWidget, *anchor);
     ensureGroup(anchoredWidget)->putAnchor(std::move(anchor));
+    ++m_anchorRevision;
     update();
 }
 
@@ -507,6 +508,7 @@ void UIAnchorLayout::removeAnchors(const UIWidgetPtr& anchoredWidget)
     else
         m_groupsDropped = true;
     m_groupIndex.erase(it);
+    ++m_anchorRevision;
     update();
 }
 
@@ -683,9 +685,12 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
                 if (hookedGroup->m_placing) {
                     // Met again while its own placement is still open further down the stack: a cycle.
                     // The widget that hooks it is placed from its current rectangle.
-                    g_logger.error(fmt::format(
-                        "Child '{}' of parent widget '{}' is recursively anchored to itself, please fix this",
-                        hooked->getId(), parentWidget->getId()));
+                    if (hookedGroup->m_cycleReportedAt != m_anchorRevision) {
+                        hookedGroup->m_cycleReportedAt = m_anchorRevision;
+                        g_logger.error(fmt::format(
+                            "Child '{}' of parent widget '{}' is recursively anchored to itself, please fix this",
+                            hooked->getId(), parentWidget->getId()));
+                    }
                 } else {
                     stack.push_back(makeFrame(found->second->widget, hookedGroup));
                     continue;

@@ -67,6 +67,9 @@ private:
     bool m_removed = false;
     // The layout's stamp when the widget was last placed from these anchors.
     uint64_t m_placedAt = 0;
+    // The layout's anchor revision when a cycle through this widget was last reported: a cycle is
+    // written once, not once a pass, until some anchor of the layout changes.
+    uint64_t m_cycleReportedAt = 0;
 };
 using UIAnchorGroupPtr = std::shared_ptr<UIAnchorGroup>;
 
@@ -166,6 +169,8 @@ private:
     // Set for good once an anchor the index cannot follow is filed.
     bool m_opaque = false;
     uint64_t m_wholePasses = 0;
+    // Counts the anchors filed and the groups dropped; starts past every group's "never reported".
+    uint64_t m_anchorRevision = 1;
     // Counts the placements and reported changes of the children, in the order they happen: a child
     // placed after the last change of what it hooks to already stands where that puts it.
     uint64_t m_stamp = 0;

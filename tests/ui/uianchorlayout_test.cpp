@@ -167,6 +167,33 @@ TEST_F(AnchorTest, CyclesAreReportedOnceAndThePassGoesOn)
     parent->destroyChildren();
 }
 
+// A cycle a script makes stands until the script changes it, and every pass meets it again (the pass
+// moves the widgets, which asks for the next one): its line is written once, not once a pass, and once
+// more only when an anchor of the layout changed and the cycle still stands.
+TEST_F(AnchorTest, ACycleIsReportedOnceUntilTheAnchorsChange)
+{
+    const UIWidgetPtr a = child("A", Rect(0, 0, 10, 10));
+    const UIWidgetPtr b = child("B", Rect(50, 0, 10, 10));
+    const UIWidgetPtr c = child("C", Rect(0, 50, 10, 10));
+    const LogMark mark;
+    a->addAnchor(Fw::AnchorLeft, "B", Fw::AnchorRight);
+    b->addAnchor(Fw::AnchorLeft, "A", Fw::AnchorRight);
+    for (int pass = 0; pass < 50; ++pass) {
+        parent->getLayout()->update();
+        poll();
+    }
+    EXPECT_EQ(mark.count(Fw::LogError, kCycle), 1);
+    EXPECT_GT(a->getX(), 50) << "the passes went on placing the cycle";
+
+    c->addAnchor(Fw::AnchorTop, "parent", Fw::AnchorTop);
+    for (int pass = 0; pass < 50; ++pass) {
+        parent->getLayout()->update();
+        poll();
+    }
+    EXPECT_EQ(mark.count(Fw::LogError, kCycle), 2) << "the cycle still stands after the anchors changed";
+    parent->destroyChildren();
+}
+
 TEST_F(AnchorTest, NoneAnchorsAddNothingOrStayAsSkippedEntries)
 {
     const UIWidgetPtr a = child("a", Rect(5, 5, 10, 10));

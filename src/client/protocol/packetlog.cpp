@@ -16,7 +16,13 @@
 
 namespace {
 
-std::string errorText(int error) { return std::generic_category().message(error); }
+// Not an errno value: what LockedFile::open reports for a name that is no regular file.
+constexpr int kNotRegular = -1;
+
+std::string errorText(int error)
+{
+    return error == kNotRegular ? std::string("not a regular file") : std::generic_category().message(error);
+}
 
 // The folder's file open for appending and locked against the other clients of the folder; the lock
 // ends with the object.
@@ -24,20 +30,30 @@ class LockedFile
 {
 public:
     // The file the path names when the lock was taken: a file another client moved aside meanwhile is
-    // let go and the path opened again. Empty with errno set when the file cannot be opened.
+    // let go and the path opened again. Empty with errno set when the file cannot be opened, and with
+    // kNotRegular when the path names something other than a regular file.
     static std::optional<LockedFile> open(const std::filesystem::path& path)
     {
         for (int attempt = 0; attempt < 8; ++attempt) {
-            const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            // Without blocking: a FIFO or a device under the name would otherwise hold the logic thread
+            // in open or in a write for as long as no one reads it.
+            const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
             if (fd < 0)
                 return std::nullopt;
             LockedFile file(fd);
+            struct stat opened{};
+            if (fstat(fd, &opened) != 0)
+                return file.fail();
+            // Asked of what was opened, not of the name before: the name may change in between.
+            if (!S_ISREG(opened.st_mode)) {
+                errno = kNotRegular;
+                return file.fail();
+            }
             int locked = flock(fd, LOCK_EX);
             while (locked != 0 && errno == EINTR)
                 locked = flock(fd, LOCK_EX);
-            struct stat opened{};
             struct stat named{};
-            if (locked != 0 || fstat(fd, &opened) != 0)
+            if (locked != 0)
                 return file.fail();
             if (stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
                 return file;

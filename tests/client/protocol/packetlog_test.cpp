@@ -1,13 +1,18 @@
 // packet.log on its own: records whole, runs that append until the file reaches its bound, nothing
 // after the limit line, the full file kept as packet.log.1 by the next run, a bound that holds for two
-// clients of one folder, and a file that cannot be written.
+// clients of one folder, and a file that cannot be written or is no regular file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,7 +213,7 @@ TEST_F(PacketLogTest, AFileThatCannotBeWrittenGivesOneWarningAndTakesNoRecords)
     EXPECT_FALSE(std::filesystem::exists(dir / "packet.log.1"));
 }
 
-// A file that opens but takes no bytes (a device that is always full): the same, from the first write.
+// A device that is always full: the same, and refused before any write, as no regular file.
 TEST_F(PacketLogTest, AFileThatTakesNoBytesGivesOneWarningAndTakesNoRecords)
 {
     if (!std::filesystem::exists("/dev/full"))
@@ -221,6 +226,58 @@ TEST_F(PacketLogTest, AFileThatTakesNoBytesGivesOneWarningAndTakesNoRecords)
     EXPECT_FALSE(log.takesRecords());
     EXPECT_EQ(mark.count(Fw::LogWarning, "Unable to write packet.log: "), 1);
     EXPECT_EQ(mark.count(Fw::LogWarning, "has reached its limit"), 0);
+}
+
+// A name that is no regular file gets the warning of a file that cannot be written and no bytes: a FIFO
+// no one reads would otherwise hold the logic thread in a write for good once its buffer is full (here
+// 200 records are several times that buffer), and a FIFO or a device that swallows the records would
+// lose them without a word.
+TEST_F(PacketLogTest, ANameThatIsNoRegularFileGivesOneWarningAndTakesNoRecords)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::filesystem::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        {"a link to /dev/null", [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/null", at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir / "packet.log");
+        c.make(dir / "packet.log");
+        LogMark mark;
+        PacketLog log;
+        auto recording = std::async(std::launch::async, [&log] {
+            for (int i = 0; i < 200 && log.takesRecords(); ++i)
+                log.record(recordOf(1000, 'f'));
+        });
+        if (recording.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Frees the blocked writer so that the failure is reported rather than the run hanging.
+            const int reader = ::open((dir / "packet.log").c_str(), O_RDONLY | O_NONBLOCK);
+            char sink[65536];
+            while (recording.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                [[maybe_unused]] const ssize_t drained = ::read(reader, sink, sizeof sink);
+            ::close(reader);
+            FAIL() << "a write into packet.log blocked";
+        }
+        EXPECT_FALSE(log.takesRecords());
+        EXPECT_EQ(mark.count(Fw::LogWarning, "Unable to write packet.log: not a regular file"), 1);
+        EXPECT_EQ(mark.entries().size(), 1u);
+    }
+}
+
+// A link to a regular file is that file: the records land in it.
+TEST_F(PacketLogTest, ALinkToARegularFileTakesTheRecords)
+{
+    { std::ofstream(dir / "elsewhere.log"); }
+    std::filesystem::create_symlink(dir / "elsewhere.log", dir / "packet.log");
+    PacketLog log;
+    const std::string record = recordOf(300, 'l');
+    log.record(record);
+    EXPECT_TRUE(log.takesRecords());
+    EXPECT_EQ(contentsOf(dir / "elsewhere.log"), record);
 }
 
 // A record of any size up to the bound is written as it is, every byte of it.

@@ -13,7 +13,8 @@ void netbindings::registerProtocol()
     g_lua.registerScriptClass<Protocol>();
     g_lua.bindScriptStaticFunction<Protocol>("create", [] { return std::make_shared<Protocol>(); });
     // The host as a view: a resolver stops at a zero byte, so the name checked is the name used.
-    g_lua.bindScriptMethod<Protocol>("connect", [](Protocol* protocol, std::string_view host, uint16_t port) {
+    // The port read whole, so that one outside 0-65535 is refused rather than wrapped.
+    g_lua.bindScriptMethod<Protocol>("connect", [](Protocol* protocol, std::string_view host, int64_t port) {
         protocol->connect(std::string(host), port);
     });
     g_lua.bindScriptMethod<Protocol>("disconnect", &Protocol::disconnect);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <mutex>
+#include <optional>
 
 #include <fmt/format.h>
 #include <httplib.h>
@@ -20,9 +21,16 @@
 #include "http/jsondepth.h"
 #include "http/tlsverify.h"
 #include "http/transferwatch.h"
+#include "net/portnumber.h"
 #include "script/luainterface.h"
 
 namespace {
+
+// What the script hears for a server that cannot be reached, whatever the reason the log gives.
+std::string connectFailureText(std::string_view scheme)
+{
+    return fmt::format("Failed to connect to server ({}). Check the address and port.", scheme);
+}
 
 using json = nlohmann::json;
 
@@ -130,7 +138,7 @@ LoginHttp::HttpResponse post(Client& client, bool https, const std::string& path
     const char* scheme = https ? "HTTPS" : "HTTP";
     LoginHttp::HttpResponse outcome;
     if (!sent || error != httplib::Error::Success) {
-        result.errorMessage = fmt::format("Failed to connect to server ({}). Check the address and port.", scheme);
+        result.errorMessage = connectFailureText(scheme);
         std::string reason = httplib::to_string(error);
         if (tooLarge)
             reason = fmt::format("response body larger than {} bytes", LoginHttp::kMaxBodySize);
@@ -279,11 +287,24 @@ void LoginHttp::failureOf(const HttpResponse& response, Result& result, std::str
     }
 }
 
-void LoginHttp::httpLogin(const std::string& host, const std::string& path, uint16_t port, const std::string& email,
-                          std::string_view password, int32_t requestId, bool useHttp,
+void LoginHttp::httpLogin(const std::string& host, const std::string& path, int64_t portValue,
+                          const std::string& email, std::string_view password, int32_t requestId, bool useHttp,
                           std::string_view authenticatorToken)
 {
     m_errorMessage.clear();
+    const std::optional<uint16_t> valid = portNumber(portValue);
+    if (!valid) {
+        g_logger.error("Unable to log in at {}:{}: the port lies outside 0-65535", host, portValue);
+        auto self = std::static_pointer_cast<LoginHttp>(shared_from_this());
+        std::string message = connectFailureText(useHttp ? "HTTP" : "HTTPS");
+        // Answered later, as a failed connection is: the caller keeps its request id before it hears.
+        g_dispatcher.addEvent([self, requestId, message = std::move(message)] {
+            self->m_errorMessage = message;
+            g_lua.callGlobalField("EnterGame", "loginFailed", requestId, message, -1);
+        });
+        return;
+    }
+    const uint16_t port = *valid;
     if (useHttp)
         g_logger.warning("Login over plain HTTP to {}:{}: the password is sent unencrypted", host, port);
     auto self = std::static_pointer_cast<LoginHttp>(shared_from_this());

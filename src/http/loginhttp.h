@@ -41,7 +41,8 @@ public:
 
     // The password and token are views, so a caller need keep no copy of them; the task's own copies
     // are wiped once the POST is done.
-    void httpLogin(const std::string& host, const std::string& path, uint16_t port, const std::string& email,
+    // A port outside 0-65535 fails the login as an address that cannot be reached does, with one line.
+    void httpLogin(const std::string& host, const std::string& path, int64_t port, const std::string& email,
                    std::string_view password, int32_t requestId, bool useHttp, std::string_view authenticatorToken);
 
     const std::string& getSession() const { return m_session; }

@@ -2,8 +2,10 @@
 #include "net/connection.h"
 
 #include <cstring>
+#include <optional>
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
@@ -11,6 +13,7 @@
 #include "core/logger.h"
 #include "core/statstimer.h"
 #include "core/time.h"
+#include "net/portnumber.h"
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
@@ -97,14 +100,23 @@ void Connection::cancelTimer(asio::steady_timer& timer, uint64_t& generation)
     timer.cancel();
 }
 
-void Connection::connect(const std::string& host, uint16_t port, const ConnectCallback& connectCallback)
+void Connection::connect(const std::string& host, int64_t port, const ConnectCallback& connectCallback)
 {
     m_connected = false;
     m_connecting = true;
     m_error.clear();
     m_connectCallback = connectCallback;
 
-    m_resolver.async_resolve(host, std::to_string(port), tcp::resolver::address_configured,
+    const std::optional<uint16_t> valid = portNumber(port);
+    if (!valid) {
+        g_logger.error("Unable to connect to {}:{}: the port lies outside 0-65535", host, port);
+        asio::post(g_ioContext, [self = asConnection()] {
+            self->guarded("resolve", [&] { self->onResolve(asio::error::host_not_found, {}); });
+        });
+        return;
+    }
+
+    m_resolver.async_resolve(host, std::to_string(*valid), tcp::resolver::address_configured,
                              [self = asConnection()](const boost::system::error_code& error,
                                                      const tcp::resolver::results_type& endpoints) {
                                  self->guarded("resolve", [&] { self->onResolve(error, endpoints); });

@@ -57,7 +57,9 @@ public:
     static std::chrono::milliseconds getDefaultTimeout();
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
-    void connect(const std::string& host, uint16_t port, const ConnectCallback& connectCallback);
+    // A port outside 0-65535 is refused with one line and the error a name that does not resolve
+    // gives, reported from a later poll as that one is.
+    void connect(const std::string& host, int64_t port, const ConnectCallback& connectCallback);
     void close();
 
     // Only while connected: otherwise nothing happens and the callback is never called.

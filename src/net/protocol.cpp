@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/error.hpp>
@@ -14,6 +15,7 @@
 #include "core/exception.h"
 #include "core/logger.h"
 #include "core/sourcelocation.h"
+#include "net/portnumber.h"
 #include "net/clientversion.h"
 #include "net/packetplayer.h"
 #include "net/packetrecorder.h"
@@ -115,7 +117,7 @@ uint32_t Protocol::receiveHeaderLength() const
     return length;
 }
 
-void Protocol::connect(const std::string& host, uint16_t port)
+void Protocol::connect(const std::string& host, int64_t port)
 {
     // The previous route is left first: a session id left set would keep a direct connection on the
     // relay route, where nothing is sent or read, and an old connection could still report here.
@@ -126,13 +128,14 @@ void Protocol::connect(const std::string& host, uint16_t port)
 
     std::weak_ptr<Protocol> weakSelf = asProtocol();
     RelayRoute* route = RelayRoute::get();
-    const bool relayed =
-        route && (host == "proxy" || host == "0.0.0.0" || (host == "127.0.0.1" && route->hasProxies()));
+    const std::optional<uint16_t> relayPort = portNumber(port);
+    const bool relayed = relayPort && route &&
+                         (host == "proxy" || host == "0.0.0.0" || (host == "127.0.0.1" && route->hasProxies()));
 
     if (relayed) {
         m_disconnected = false;
         m_sessionId = route->openSession(
-            port,
+            *relayPort,
             [weakSelf, serial](const Packet& packet) {
                 if (const auto self = weakSelf.lock())
                     self->onProxyPacket(serial, packet);

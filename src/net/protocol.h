@@ -57,7 +57,8 @@ public:
     // ("Bad message").
     static const boost::system::error_code& badMessageError();
 
-    void connect(const std::string& host, uint16_t port);
+    // A port outside 0-65535 is never wrapped into range: the connection refuses it (onError).
+    void connect(const std::string& host, int64_t port);
     void disconnect();
 
     bool isConnected() const;

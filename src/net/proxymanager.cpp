@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 
 #include <sys/random.h>
 
@@ -16,6 +17,8 @@
 #include <boost/asio/write.hpp>
 #include <fmt/format.h>
 
+#include "core/logger.h"
+#include "net/portnumber.h"
 #include "net/relayframe.h"
 #include "net/relaysessionstate.h"
 
@@ -479,8 +482,14 @@ void ProxyManager::stopNetworkThread()
     m_sessionsById.clear();
 }
 
-void ProxyManager::addProxy(const std::string& host, uint16_t port, int priority)
+void ProxyManager::addProxy(const std::string& host, int64_t portValue, int priority)
 {
+    const std::optional<uint16_t> valid = portNumber(portValue);
+    if (!valid) {
+        g_logger.error("Unable to add the proxy {}:{}: the port lies outside 0-65535", host, portValue);
+        return;
+    }
+    const uint16_t port = *valid;
     RelayProxyPtr proxy;
     {
         const std::lock_guard lock(m_listMutex);
@@ -493,8 +502,12 @@ void ProxyManager::addProxy(const std::string& host, uint16_t port, int priority
     asio::post(m_io, [proxy] { proxy->start(); });
 }
 
-void ProxyManager::removeProxy(const std::string& host, uint16_t port)
+void ProxyManager::removeProxy(const std::string& host, int64_t portValue)
 {
+    const std::optional<uint16_t> valid = portNumber(portValue);
+    if (!valid)
+        return;
+    const uint16_t port = *valid;
     std::vector<RelayProxyPtr> removed;
     {
         const std::lock_guard lock(m_listMutex);

@@ -53,8 +53,9 @@ public:
     const RelayTimings& timings() const { return m_timings; }
 
     // Script operations.
-    void addProxy(const std::string& host, uint16_t port, int priority);
-    void removeProxy(const std::string& host, uint16_t port);
+    // A port outside 0-65535 names no proxy: adding one is refused with a line, removing one finds none.
+    void addProxy(const std::string& host, int64_t port, int priority);
+    void removeProxy(const std::string& host, int64_t port);
     void clear();
     void setMaxActiveProxies(int count) { m_maxActive = count <= 0 ? 1 : count; }
     int getMaxActiveProxies() const { return m_maxActive; }

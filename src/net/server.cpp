@@ -1,13 +1,15 @@
 // Server: an IPv4 acceptor on g_ioContext whose accepts are raised to scripts one by one.
 #include "net/server.h"
 
+#include "core/exception.h"
 #include "core/logger.h"
+#include "net/portnumber.h"
 #include "net/scriptevents.h"
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
-ServerPtr Server::create(int port)
+ServerPtr Server::create(int64_t port)
 {
     try {
         return std::make_shared<Server>(port);
@@ -17,11 +19,12 @@ ServerPtr Server::create(int port)
     }
 }
 
-Server::Server(int port) : m_acceptor(g_ioContext)
+Server::Server(int64_t port) : m_acceptor(g_ioContext)
 {
-    if (port < 0 || port > UINT16_MAX)
-        throw boost::system::system_error(asio::error::invalid_argument);
-    const tcp::endpoint endpoint(tcp::v4(), static_cast<uint16_t>(port));
+    const std::optional<uint16_t> valid = portNumber(port);
+    if (!valid)
+        throw stdext::exception("the port {} lies outside 0-65535", port);
+    const tcp::endpoint endpoint(tcp::v4(), *valid);
     m_acceptor.open(endpoint.protocol());
     m_acceptor.set_option(tcp::acceptor::reuse_address(true));
     m_acceptor.bind(endpoint);

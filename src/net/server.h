@@ -18,10 +18,10 @@ class Server : public LuaObject
 {
 public:
     // Listens on every IPv4 address at the port (0 picks a free one); nullptr, with
-    // "Failed to initialize server: {}" logged, when that fails.
-    static ServerPtr create(int port);
+    // "Failed to initialize server: {}" logged, when that fails, as for a port outside 0-65535.
+    static ServerPtr create(int64_t port);
 
-    explicit Server(int port);
+    explicit Server(int64_t port);
     ~Server() override;
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

@@ -52,12 +52,12 @@ protected:
     }
 
     // Logs in and returns the one result event.
-    Raised login(bool useHttp, const std::string& token = "", int port = 0, const std::string& host = "127.0.0.1")
+    Raised login(bool useHttp, const std::string& token = "", int64_t port = 0, const std::string& host = "127.0.0.1")
     {
         const size_t before = events().size();
         auto object = LoginHttp::create();
-        const int usedPort = port ? port : (useHttp ? plain.port() : secure.port());
-        object->httpLogin(host, "/login", static_cast<uint16_t>(usedPort), "me@example.org", "hunter2", 42, useHttp, token);
+        const int64_t usedPort = port ? port : (useHttp ? plain.port() : secure.port());
+        object->httpLogin(host, "/login", usedPort, "me@example.org", "hunter2", 42, useHttp, token);
         EXPECT_TRUE(pollUntil([&] { return events().size() > before; }, 15s));
         const auto all = events();
         return all.size() > before ? all[before] : Raised{};
@@ -184,6 +184,27 @@ TEST_F(LoginHttpTest, ConnectionAndTlsFailuresGiveTheConnectionText)
     });
     wrongName.start();
     EXPECT_EQ(login(false, "", wrongName.port()), https) << "a certificate for another host";
+}
+
+// A port outside 0-65535 is refused as an address that cannot be reached, with one line, and is not
+// wrapped to the port its low 16 bits name (where the test's own server listens).
+TEST_F(LoginHttpTest, APortOutsideSixteenBitsFailsAsAnUnreachableServer)
+{
+    for (const bool useHttp : {true, false}) {
+        const int64_t port = useHttp ? plain.port() : secure.port();
+        for (const int64_t bad : {port + 65536, port + (int64_t(1) << 32), int64_t(-1)}) {
+            SCOPED_TRACE(std::to_string(bad));
+            const LogMark mark;
+            const Raised expected{"loginFailed", "42",
+                                  std::string("Failed to connect to server (") + (useHttp ? "HTTP" : "HTTPS") +
+                                      "). Check the address and port.",
+                                  "-1"};
+            EXPECT_EQ(login(useHttp, "", bad), expected);
+            EXPECT_EQ(mark.count(Fw::LogError, "the port lies outside 0-65535"), 1);
+            EXPECT_EQ(mark.entries().size(), 1u);
+            EXPECT_EQ(body(), "") << "no request reached the server";
+        }
+    }
 }
 
 TEST_F(LoginHttpTest, ResultTextsAreKeptOnTheObjectByTheLogicThread)

@@ -13,6 +13,7 @@
 #include "net/relaysessionstate.h"
 #include "netpoll.h"
 #include "support/fakerelay.h"
+#include "support/logmark.h"
 #include "testprotocol.h"
 
 namespace {
@@ -216,6 +217,27 @@ TEST_F(ProxyManagerTest, ListsStatisticsAndDebugText)
     relay.kill();
     ASSERT_TRUE(waitUntil([&] { return manager.getPing() == 5000; })) << "a lost relay reads 5000 ms";
     manager.removeProxy("127.0.0.1", relay.port());
+    EXPECT_TRUE(manager.getProxies().empty());
+}
+
+// A proxy port outside 0-65535 names no proxy: adding one is refused with one line, not wrapped to
+// the relay that listens at its low 16 bits, and removing one leaves that relay listed.
+TEST_F(ProxyManagerTest, AProxyPortOutsideSixteenBitsNamesNoProxy)
+{
+    FakeRelay relay(hub);
+    const int64_t port = relay.port();
+    for (const int64_t bad : {port + 65536, port + (int64_t(1) << 32), int64_t(-1)}) {
+        SCOPED_TRACE(std::to_string(bad));
+        const LogMark mark;
+        manager.addProxy("127.0.0.1", bad, 0);
+        EXPECT_TRUE(manager.getProxies().empty());
+        EXPECT_EQ(mark.count(Fw::LogError, "the port lies outside 0-65535"), 1);
+        EXPECT_EQ(mark.entries().size(), 1u);
+    }
+    manager.addProxy("127.0.0.1", port, 0);
+    manager.removeProxy("127.0.0.1", port + 65536);
+    EXPECT_EQ(manager.getProxies().size(), 1u);
+    manager.removeProxy("127.0.0.1", port);
     EXPECT_TRUE(manager.getProxies().empty());
 }
 

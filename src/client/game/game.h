@@ -67,7 +67,7 @@ public:
     // ---- session ----
     // The texts are read, not kept: only the protocol holds the credentials, until its login packet.
     void loginWorld(std::string_view account, std::string_view password, std::string_view worldName,
-                    std::string_view worldHost, uint16_t worldPort, std::string_view characterName,
+                    std::string_view worldHost, int64_t worldPort, std::string_view characterName,
                     std::string_view authenticatorToken, std::string_view sessionKey, std::string_view recordTo);
     void playRecord(const std::string& file);
     void cancelLogin();

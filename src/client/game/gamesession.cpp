@@ -38,7 +38,7 @@ void Game::checkLoginAllowed() const
 }
 
 void Game::loginWorld(std::string_view account, std::string_view password, std::string_view worldName,
-                      std::string_view worldHost, uint16_t worldPort, std::string_view characterName,
+                      std::string_view worldHost, int64_t worldPort, std::string_view characterName,
                       std::string_view authenticatorToken, std::string_view sessionKey, std::string_view recordTo)
 {
     checkLoginAllowed();

@@ -131,7 +131,14 @@ TEST_F(ProxyBindingsTest, LimitsAndPortsAsTheyArrive)
         run(std::string("g_proxy.setMaxActiveProxies(") + value + ")");
         EXPECT_EQ(g_proxy.getMaxActiveProxies(), stored) << value;
     }
-    run("g_proxy.addProxy('127.0.0.1', 70000, 1)");
+    // A port past 16 bits is refused with one line, not wrapped to the one its low bits name (4464).
+    {
+        const LogMark mark;
+        run("g_proxy.addProxy('127.0.0.1', 70000, 1)");
+        EXPECT_TRUE(g_proxy.getProxies().empty());
+        EXPECT_EQ(mark.count(Fw::LogError, "Unable to add the proxy 127.0.0.1:70000: the port lies outside 0-65535"), 1);
+    }
+    run("g_proxy.addProxy('127.0.0.1', 4464, 1)");
     const auto proxies = g_proxy.getProxies();
     ASSERT_EQ(proxies.size(), 1u);
     EXPECT_NE(proxies.begin()->first.find("4464"), std::string::npos) << proxies.begin()->first;
@@ -139,6 +146,8 @@ TEST_F(ProxyBindingsTest, LimitsAndPortsAsTheyArrive)
                         "return n end)()"),
               1);
     run("g_proxy.removeProxy('127.0.0.1', 70000)");
+    EXPECT_EQ(g_proxy.getProxies().size(), 1u) << "a port past 16 bits names no proxy to remove";
+    run("g_proxy.removeProxy('127.0.0.1', 4464)");
     EXPECT_TRUE(g_proxy.getProxies().empty());
     EXPECT_EQ(eval<std::string>("type(g_proxy.getPing())"), "number");
     for (const char* statement : {"g_proxy.addProxy('h', 'port', 1)", "g_proxy.addProxy('h', 1, {})",

@@ -168,9 +168,19 @@ TEST_F(HttpBindingsTest, LoginObjectsPortAndNilGuard)
         EXPECT_EQ(eval<int>("#results"), 0);
     }
 
-    // The port is 16 bits wide: one above the range comes round to the server's own.
+    // A port above the range does not come round to the server's own: the login fails as one to an
+    // unreachable server, with one line, and no request is made.
+    {
+        LogCapture log;
+        run("login = LoginHttp.create() login:httpLogin('127.0.0.1', '/login', " + port +
+            " + 65536, 'me@example.org', 'hunter2', 8, true, 'token-value')");
+        EXPECT_TRUE(waitForResult("loginFailed 8"));
+        EXPECT_EQ(log.count(Fw::LogError, "the port lies outside 0-65535"), 1);
+        EXPECT_EQ(receivedCount(), 0u);
+    }
+
     LogCapture log;
-    run("login = LoginHttp.create() login:httpLogin('127.0.0.1', '/login', " + port + " + 65536, 'me@example.org', "
+    run("login = LoginHttp.create() login:httpLogin('127.0.0.1', '/login', " + port + ", 'me@example.org', "
         "'hunter2', 7, true, 'token-value')");
     const Received request = waitForRequest(1);
     EXPECT_EQ(request.path, "/login");

@@ -238,13 +238,13 @@ TEST_F(NetBindingsTest, XteaKeyWordsComeBackUnsignedInKeyOrder)
     EXPECT_EQ(eval<int>("#Protocol.getXteaKey(nil)"), 0);
 }
 
-TEST_F(NetBindingsTest, ProtocolsConnectToThePortsLowSixteenBitsAndTheHostBeforeAZeroByte)
+TEST_F(NetBindingsTest, ProtocolsConnectToTheHostBeforeAZeroByte)
 {
     FakeGameServer server;
     for (const std::string host : {"'127.0.0.1'", "'127.0.0.1\\0.example'"}) {
         SCOPED_TRACE(host);
         const int accepted = server.acceptedCount();
-        run("p = Protocol.create() p:connect(" + host + ", " + std::to_string(server.port() + 65536) + ")");
+        run("p = Protocol.create() p:connect(" + host + ", " + std::to_string(server.port()) + ")");
         EXPECT_TRUE(eval<bool>("p:isConnecting()"));
         ASSERT_TRUE(pollUntil([&] { return server.acceptedCount() == accepted + 1 && eval<bool>("p:isConnected()"); }));
         EXPECT_EQ(eval<double>("p:getConnection():getIp()"), eval<double>("stringtoip('127.0.0.1')"));
@@ -252,6 +252,41 @@ TEST_F(NetBindingsTest, ProtocolsConnectToThePortsLowSixteenBitsAndTheHostBefore
         EXPECT_FALSE(eval<bool>("p:isConnected()"));
         server.dropClient();
     }
+}
+
+// A port outside 0-65535 names no port: it is not wrapped to the one its low 16 bits name (where a
+// server listens here), but refused with one line and, from a later poll, the error of a name that
+// does not resolve. The relay hosts take the same road.
+TEST_F(NetBindingsTest, AProtocolRefusesAPortOutsideSixteenBitsAsABadAddress)
+{
+    if (!g_netScriptEvents.protocolError)
+        GTEST_SKIP() << "the protocol's script events are not filled in this build";
+    FakeGameServer server;
+    const std::string port = std::to_string(server.port());
+    const std::string ports[] = {port + " + 65536", port + " + 2^32", "-1", "-65536 + " + port, "2^63", "-2^63"};
+    for (const std::string& bad : ports) {
+        for (const char* host : {"'127.0.0.1'", "'proxy'"}) {
+            SCOPED_TRACE(bad + " at " + host);
+            LogMark mark;
+            run("errors = {} p = Protocol.create()"
+                " p.onError = function(self, text, code) errors[#errors + 1] = text .. '|' .. code end"
+                " p:connect(" + std::string(host) + ", " + bad + ")");
+            EXPECT_EQ(eval<int>("#errors"), 0) << "reported from a later poll, as a resolve failure is";
+            ASSERT_TRUE(pollUntil([&] { return eval<int>("#errors") > 0; }));
+            pollFor(20ms);
+            const boost::system::error_code badAddress = boost::asio::error::host_not_found;
+            EXPECT_EQ(eval<std::string>("table.concat(errors, ', ')"),
+                      badAddress.message() + "|" + std::to_string(badAddress.value()));
+            EXPECT_EQ(server.acceptedCount(), 0);
+            EXPECT_FALSE(eval<bool>("p:isConnected() or p:isConnecting()"));
+            EXPECT_EQ(mark.count(Fw::LogError, "the port lies outside 0-65535"), 1);
+            EXPECT_EQ(mark.entries().size(), 1u);
+        }
+    }
+    // A port within the range connects.
+    run("p = Protocol.create() p:connect('127.0.0.1', " + port + ")");
+    ASSERT_TRUE(pollUntil([&] { return server.acceptedCount() == 1; }));
+    run("p:disconnect()");
 }
 
 TEST_F(NetBindingsTest, SendFramesUnlessRawAndRefusesNil)
@@ -524,6 +559,19 @@ TEST_F(NetBindingsTest, AServerOnAPortInUseIsNilWithOneLine)
     EXPECT_EQ(log.count(Fw::LogError, "Failed to initialize server: "), 1);
     EXPECT_EQ(log.entries().size(), 1u);
     run("s:close()");
+}
+
+// A server port past 16 bits, or one of 32 bits that would wrap to a free port, opens nothing.
+TEST_F(NetBindingsTest, AServerOnAPortOutsideSixteenBitsIsNilWithOneLine)
+{
+    for (const char* port : {"65536", "-1", "2^32", "2^32 + 1", "2^40"}) {
+        SCOPED_TRACE(port);
+        LogCapture log;
+        EXPECT_TRUE(eval<bool>(std::string("Server.create(") + port + ") == nil"));
+        EXPECT_EQ(log.count(Fw::LogError, "Failed to initialize server: the port "), 1);
+        EXPECT_EQ(log.count(Fw::LogError, " lies outside 0-65535"), 1);
+        EXPECT_EQ(log.entries().size(), 1u);
+    }
 }
 
 TEST_F(NetBindingsTest, AnAcceptedConnectionReachesOnAccept)

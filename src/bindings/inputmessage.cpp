@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "bindings/scriptsize.h"
 #include "net/inputmessage.h"
 #include "script/luainterface.h"
 
@@ -16,9 +17,10 @@ void netbindings::registerInputMessage()
         message->setBuffer(bytes, InputMessage::kScriptRoom);
     });
     g_lua.bindScriptMethod<InputMessage>("getBuffer", &InputMessage::getBuffer);
-    // A 16-bit count, as the message's positions are; skipping past the end still raises.
-    g_lua.bindScriptMethod<InputMessage>("skipBytes",
-                                         [](InputMessage* message, uint16_t count) { message->skipBytes(count); });
+    // The count read whole: skipping past the end raises, however far past 16 bits it lies.
+    g_lua.bindScriptMethod<InputMessage>("skipBytes", [](InputMessage* message, int64_t count) {
+        message->skipBytes(scriptsize::unsigned32(count));
+    });
     g_lua.bindScriptMethod<InputMessage>("getU8", &InputMessage::getU8);
     g_lua.bindScriptMethod<InputMessage>("getU16", &InputMessage::getU16);
     g_lua.bindScriptMethod<InputMessage>("getU32", &InputMessage::getU32);
@@ -28,7 +30,9 @@ void netbindings::registerInputMessage()
     g_lua.bindScriptMethod<InputMessage>("peekU16", &InputMessage::peekU16);
     g_lua.bindScriptMethod<InputMessage>("peekU32", &InputMessage::peekU32);
     g_lua.bindScriptMethod<InputMessage>("peekU64", &InputMessage::peekU64);
-    g_lua.bindScriptMethod<InputMessage>("decryptRsa", &InputMessage::decryptRsa);
+    g_lua.bindScriptMethod<InputMessage>("decryptRsa", [](InputMessage* message, int64_t size) {
+        return message->decryptRsa(scriptsize::signed32(size));
+    });
     g_lua.bindScriptMethod<InputMessage>("getReadSize", &InputMessage::getReadSize);
     g_lua.bindScriptMethod<InputMessage>("getUnreadSize", &InputMessage::getUnreadSize);
     g_lua.bindScriptMethod<InputMessage>("getMessageSize", &InputMessage::getMessageSize);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "bindings/scriptsize.h"
+#include "core/exception.h"
 #include "net/outputmessage.h"
 #include "script/luainterface.h"
 
@@ -23,14 +25,20 @@ void netbindings::registerOutputMessage()
     g_lua.bindScriptMethod<OutputMessage>("addU64", &OutputMessage::addU64);
     g_lua.bindScriptMethod<OutputMessage>("addString", &OutputMessage::addString);
     g_lua.bindScriptMethod<OutputMessage>("addBytes", static_cast<AddText>(&OutputMessage::addBytes));
-    g_lua.bindScriptMethod<OutputMessage>("addPaddingBytes", &OutputMessage::addPaddingBytes);
+    g_lua.bindScriptMethod<OutputMessage>("addPaddingBytes", [](OutputMessage* message, int64_t count, uint8_t byte) {
+        message->addPaddingBytes(scriptsize::signed32(count), byte);
+    });
     g_lua.bindScriptMethod<OutputMessage>("encryptRsa", &OutputMessage::encryptRsa);
     g_lua.bindScriptMethod<OutputMessage>("getMessageSize", &OutputMessage::getMessageSize);
-    // 16-bit, as the message's positions are; a size or position the buffer cannot hold still raises.
-    g_lua.bindScriptMethod<OutputMessage>("setMessageSize",
-                                          [](OutputMessage* message, uint16_t size) { message->setMessageSize(size); });
+    // Read whole: a size or position the buffer cannot hold raises, however far past 16 bits it lies.
+    g_lua.bindScriptMethod<OutputMessage>("setMessageSize", [](OutputMessage* message, int64_t size) {
+        message->setMessageSize(scriptsize::unsigned32(size));
+    });
     g_lua.bindScriptMethod<OutputMessage>("getWritePos", &OutputMessage::getWritePos);
-    // The write position likewise: 16-bit, refused only by the writers.
-    g_lua.bindScriptMethod<OutputMessage>("setWritePos",
-                                          [](OutputMessage* message, uint16_t position) { message->setWritePos(position); });
+    // The write position likewise, named as the script gave it when refused.
+    g_lua.bindScriptMethod<OutputMessage>("setWritePos", [](OutputMessage* message, int64_t position) {
+        if (position < 0 || position > UINT32_MAX)
+            throw stdext::exception("OutputMessage write position {} out of range", position);
+        message->setWritePos(static_cast<uint32_t>(position));
+    });
 }

@@ -121,6 +121,42 @@ TEST_F(NetBindingsTest, PositionsFollowTheBufferAndRefuseWhatItCannotHold)
     EXPECT_EQ(eval<int>("m:getMessageSize()"), 5);
 }
 
+// A size, position or count past what the native call takes is refused as one too large for the
+// buffer is, never wrapped into range (65541 is no message size of 5).
+TEST_F(NetBindingsTest, SizesAndCountsPastTheirWidthAreRefusedNotWrapped)
+{
+    struct Case
+    {
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"o:setMessageSize(65536 + 5)", "OutputMessage max buffer size reached"},
+        {"o:setMessageSize(2^32 + 5)", "OutputMessage max buffer size reached"},
+        {"o:setMessageSize(-1)", "OutputMessage max buffer size reached"},
+        {"o:setWritePos(65536 + 20)", "OutputMessage write position 65556 out of range"},
+        {"o:setWritePos(2^32 + 20)", "OutputMessage write position 4294967316 out of range"},
+        {"o:setWritePos(-1)", "OutputMessage write position -1 out of range"},
+        {"o:addPaddingBytes(2^32 + 3)", "OutputMessage max buffer size reached"},
+        {"i:skipBytes(65536 + 1)", "InputMessage eof reached"},
+        {"i:skipBytes(2^32 + 1)", "InputMessage eof reached"},
+        {"i:skipBytes(-1)", "InputMessage eof reached"},
+        {"i:decryptRsa(2^32 + 2)", "InputMessage eof reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        run("o = OutputMessage.create() o:addU32(1) i = InputMessage.create() i:setBuffer('abcd')");
+        EXPECT_NE(errorOf(c.call).find(c.error), std::string::npos) << errorOf(c.call);
+        EXPECT_EQ(eval<int>("o:getMessageSize()"), 4) << "a refused call changes nothing";
+        EXPECT_EQ(eval<int>("o:getWritePos()"), OutputMessage::kMaxHeaderSizeOld + 4);
+        EXPECT_EQ(eval<int>("i:getUnreadSize()"), 4);
+    }
+    // Within the range the calls work as before.
+    run("o:setMessageSize(2) i:skipBytes(1) o:addPaddingBytes(-5)");
+    EXPECT_EQ(eval<int>("i:getU8()"), 'b');
+    EXPECT_EQ(eval<int>("o:getMessageSize()"), 2);
+}
+
 // ---- InputMessage ----
 
 TEST_F(NetBindingsTest, SetBufferKeepsEveryByteAndTheFirstReadReturnsTheFirst)

@@ -38,8 +38,10 @@ inline std::string describeRect(const Rect& rect, const Point& origin)
     return out.str();
 }
 
-// Compares the subtrees below two parents, at most `maxFaults` differences listed.
-inline ::testing::AssertionResult sameLayoutBelow(const UIWidgetPtr& edited, const UIWidgetPtr& fresh, size_t maxFaults = 8)
+// Compares the subtrees below two parents, at most `maxFaults` differences listed; with
+// `hiddenToo`, the rectangles of hidden widgets too, which a box shown again keeps.
+inline ::testing::AssertionResult sameLayoutBelow(const UIWidgetPtr& edited, const UIWidgetPtr& fresh, size_t maxFaults = 8,
+                                                  bool hiddenToo = false)
 {
     std::vector<std::string> faults;
     size_t compared = 0;
@@ -62,12 +64,13 @@ inline ::testing::AssertionResult sameLayoutBelow(const UIWidgetPtr& edited, con
                 continue;
             }
             // Nothing of a hidden subtree is drawn, and the flow leaves it where it was.
-            if (!step.a->isVisible())
+            if (!step.a->isVisible() && !hiddenToo)
                 continue;
             const std::string a = describeRect(step.a->getRect(), editedOrigin);
             const std::string b = describeRect(step.b->getRect(), freshOrigin);
             if (a != b)
-                faults.push_back(layoutPath(step.path) + ": edited " + a + ", fresh " + b);
+                faults.push_back(layoutPath(step.path) + (step.a->isVisible() ? "" : " (hidden)") + ": edited " + a +
+                                 ", fresh " + b);
         }
         const UIWidgetList& ca = step.a->getChildren();
         const UIWidgetList& cb = step.b->getChildren();
@@ -83,7 +86,7 @@ inline ::testing::AssertionResult sameLayoutBelow(const UIWidgetPtr& edited, con
             if (node && node->getHtmlNodeType() == 1)
                 name = "#text";
             else if (node)
-                name = node->tag;
+                name = node->tag + (node->getAttr("id").empty() ? "" : "#" + node->getAttr("id"));
             path.push_back(name + "[" + std::to_string(i) + "]");
             pending.push_back({ca[i], cb[i], std::move(path)});
         }

@@ -1,0 +1,42 @@
+// What the content measure keeps of a page is gone with the page: a list of rows keeps the totals
+// of its measure before each row while it lives, and nothing of it stays once its widgets are
+// destroyed (nor waits for a new widget at the same address to be found stale).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "htmlscriptdiff.h"
+#include "ui/uihtmlmeasure.h"
+
+using namespace htmltest;
+
+namespace {
+
+std::string rows(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "<div>row " + std::to_string(i) + "</div>";
+    return text;
+}
+
+} // namespace
+
+TEST_F(ShippedDiffTest, AListDestroyedLeavesNoContentRunKept)
+{
+    // The list taken out by a script, and the whole page destroyed.
+    for (const bool wholePage : {false, true}) {
+        SCOPED_TRACE(wholePage ? "the page destroyed" : "the list removed");
+        ASSERT_TRUE(loadEdited("<html><div id='pg'><div id='list'>" + rows(12) + "</div><p>after</p></div></html>"));
+        runOnEdited("W('list'):append('<div>one more row</div>')");
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(hasHtmlContentRuns()) << "the list keeps the totals before its rows";
+        if (wholePage)
+            discardPage(m_editedPage);
+        else
+            runOnEdited("W('pg'):remove('#list')");
+        ASSERT_TRUE(settled());
+        EXPECT_FALSE(hasHtmlContentRuns());
+        discardPage(m_editedPage);
+    }
+}

@@ -565,6 +565,9 @@ public:
     // Resolves auto and percent sizes against an available size (-1: none) and goes on into the
     // children of a widget that changed.
     void applyPercentSizes(int availableWidth, int availableHeight);
+    // This box's width changed: the children whose width follows it (blocks of auto width,
+    // percentages, text runs) and its own height by content are due for the geometry pass again.
+    void markWidthFollowersDue();
     // Measures the children (or the text); axes that wait for a content size are resized.
     void measureHtmlContent(int& width, int& height);
     // The parent, or for an absolute widget the nearest positioned ancestor; null when none.

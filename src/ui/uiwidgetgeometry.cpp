@@ -355,10 +355,13 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
         sizeSpec.value = size;
         sizeSpec.pending = false;
         (axis == Axis::Width ? m_widthSpec : m_heightSpec) = sizeSpec;
+        const int widthBefore = m_rect.width();
         if (axis == Axis::Width)
             setWidthPx(size);
         else
             setHeightPx(size);
+        if (isOnHtml() && m_rect.width() != widthBefore && !isDestroyed())
+            markWidthFollowersDue();
         appliedAtOnce = true;
         break;
     }

@@ -216,6 +216,40 @@ void UIWidget::applyPercentSizes(int availableWidth, int availableHeight)
             child->applyPercentSizes(contentWidth, contentHeight);
 }
 
+void UIWidget::markWidthFollowersDue()
+{
+    // A flex container and the parts of a table above the cells size their children themselves.
+    if (isDestroyed() || isFlexDisplay(m_display) || m_display == DisplayType::Table ||
+        (isTablePartDisplay(m_display) && m_display != DisplayType::TableCell && m_display != DisplayType::TableCaption))
+        return;
+    const auto due = [](SizeSpec& sizeSpec) {
+        sizeSpec.pending = true;
+        sizeSpec.generation = 0;
+    };
+    bool marked = false;
+    for (const UIWidgetPtr& child : children()) {
+        if (child->isDestroyed() || !child->m_inHtmlLayout || child->m_display == DisplayType::None ||
+            child->m_positionType == PositionType::Absolute)
+            continue;
+        const SizeMode mode = child->m_widthSpec.mode;
+        if (isTextNode(child->m_htmlNode)) {
+            child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+            marked = true;
+        } else if ((mode == SizeMode::Auto && isBlockLevelDisplay(child->m_display)) || mode == SizeMode::Percent) {
+            due(child->m_widthSpec);
+            child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+            marked = true;
+        }
+    }
+    // The lines of its content wrap at the new width; a flex item's height and a cell's are their
+    // container's to give.
+    const bool heightGiven = (m_parent && isFlexDisplay(m_parent->m_display)) || isTablePartDisplay(m_display);
+    if (marked && !heightGiven && contentSized(m_heightSpec.mode) && m_heightSpec.mode != SizeMode::Percent) {
+        due(m_heightSpec);
+        scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    }
+}
+
 uint64_t htmlMeasuresTaken() { return g_htmlMeasuresTaken; }
 
 void UIWidget::measureHtmlContent(int& width, int& height)
@@ -492,9 +526,14 @@ void UIWidget::updateHtmlGeometry()
                                            parent->m_flex.direction == FlexDirection::ColumnReverse);
     const bool parentFlexing = parent->m_inFlexLayout;
     const auto byContent = [](SizeMode mode) { return mode == SizeMode::Auto || mode == SizeMode::FitContent; };
+    // An item of a row whose height is to be measured again takes its width from its content
+    // first, as on its first layout: measured at the width the row gave its old content, new text
+    // would wrap there and leave the item that tall.
+    const bool heightDue = !columnChild && m_heightSpec.pending && contentSized(m_heightSpec.mode) &&
+                           m_heightSpec.generation != generation;
     const bool needWidth =
         (flexChild && parentFlexing && byContent(m_widthSpec.mode) &&
-         (m_widthSpec.pending || m_widthSpec.resolved < 0 || m_rect.width() <= 0)) ||
+         (m_widthSpec.pending || m_widthSpec.resolved < 0 || m_rect.width() <= 0 || heightDue)) ||
         (m_widthSpec.pending && (m_widthSpec.mode == SizeMode::Auto || m_widthSpec.mode == SizeMode::Percent) &&
          m_widthSpec.generation != generation);
     const bool needHeight =

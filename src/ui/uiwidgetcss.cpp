@@ -113,6 +113,20 @@ void UIWidget::setDisplay(DisplayType display)
     }
     // Hiding or showing did this already; any other change of display stacks or lines the box up
     // differently, which the content-sized boxes above it measure, as after an append.
+    // Into or out of a flex kind, the box lays its own children out anew (lined up by its flex
+    // layout, or stacked at its width), also where no box above it is sized by its content.
+    const auto flexKind = [](DisplayType kind) { return kind == DisplayType::Flex || kind == DisplayType::InlineFlex; };
+    if (display != DisplayType::None && old != DisplayType::None && flexKind(display) != flexKind(old) && isOnHtml() &&
+        !isDestroyed()) {
+        markWidthFollowersDue();
+        for (const Axis axis : {Axis::Width, Axis::Height}) {
+            const SizeSpec sizeSpec = axis == Axis::Width ? m_widthSpec : m_heightSpec;
+            if ((sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent) && !isDestroyed())
+                applySizeMode(axis, sizeSpec.mode, sizeSpec.value);
+        }
+        if (!isDestroyed())
+            scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    }
     if (((display != DisplayType::None && old != DisplayType::None) || (shownOrHidden && visibilityKept)) && !isDestroyed())
         refreshAutoSizedAncestors(true);
 }

@@ -284,13 +284,14 @@ void UIAnchorLayout::addReadyAnchor(const UIWidgetPtr& anchoredWidget, UIAnchorP
 {
     if (!anchoredWidget || !anchor)
         return;
-    indexAnchor(anchoredWidget, *anchor);
-    ensureGroup(anchoredWidget)->putAnchor(std::move(anchor));
+    const UIAnchorGroupPtr group = ensureGroup(anchoredWidget);
+    indexAnchor(anchoredWidget, *group, *anchor);
+    group->putAnchor(std::move(anchor));
     ++m_anchorRevision;
     update();
 }
 
-void UIAnchorLayout::indexAnchor(const UIWidgetPtr& anchoredWidget, const UIAnchor& anchor)
+void UIAnchorLayout::indexAnchor(const UIWidgetPtr& anchoredWidget, UIAnchorGroup& group, const UIAnchor& anchor)
 {
     if (m_opaque)
         return;
@@ -307,7 +308,33 @@ void UIAnchorLayout::indexAnchor(const UIWidgetPtr& anchoredWidget, const UIAnch
             m_parentEndHookers.insert(anchoredWidget.get());
         return;
     }
-    m_hookersById[id].insert(anchoredWidget.get());
+    if (m_hookersById[id].insert(anchoredWidget.get()).second &&
+        std::find(group.m_indexedIds.begin(), group.m_indexedIds.end(), id) == group.m_indexedIds.end())
+        group.m_indexedIds.push_back(id);
+}
+
+void UIAnchorLayout::unindexHooker(const UIWidget& anchoredWidget, UIAnchorGroup& group)
+{
+    m_parentEndHookers.erase(&anchoredWidget);
+    for (const std::string& id : group.m_indexedIds) {
+        const auto it = m_hookersById.find(id);
+        if (it == m_hookersById.end())
+            continue;
+        it->second.erase(&anchoredWidget);
+        if (it->second.empty())
+            m_hookersById.erase(it);
+    }
+    group.m_indexedIds.clear();
+}
+
+bool UIAnchorLayout::indexesHooker(const UIWidget* widget) const
+{
+    if (m_parentEndHookers.contains(widget))
+        return true;
+    for (const auto& [id, hookers] : m_hookersById)
+        if (hookers.contains(widget))
+            return true;
+    return false;
 }
 
 std::vector<const UIWidget*> UIAnchorLayout::hookersOf(const UIWidget& widget)
@@ -329,6 +356,8 @@ std::vector<const UIWidget*> UIAnchorLayout::hookersOf(const UIWidget& widget)
             it->second.erase(h++);
         }
     }
+    if (it->second.empty())
+        m_hookersById.erase(it);
     return hookers;
 }
 
@@ -502,6 +531,7 @@ void UIAnchorLayout::removeAnchors(const UIWidgetPtr& anchoredWidget)
     if (it == m_groupIndex.end())
         return;
     it->second->group->m_removed = true;
+    unindexHooker(*anchoredWidget, *it->second->group);
     // During a pass the entry stays (marked) until the pass ends: the pass points into the list.
     if (!m_inPass)
         m_groups.erase(it->second);

@@ -70,6 +70,9 @@ private:
     // The layout's anchor revision when a cycle through this widget was last reported: a cycle is
     // written once, not once a pass, until some anchor of the layout changes.
     uint64_t m_cycleReportedAt = 0;
+    // The ids the layout's index lists the widget under, which anchors cleared without the layout
+    // hearing of it no longer name: the widget's entries leave the index with it.
+    std::vector<std::string> m_indexedIds;
 };
 using UIAnchorGroupPtr = std::shared_ptr<UIAnchorGroup>;
 
@@ -92,6 +95,8 @@ public:
     // The widget's group, null when it has none.
     UIAnchorGroupPtr getAnchorGroup(const UIWidget* widget) const;
     size_t getGroupCount() const { return m_groupIndex.size(); }
+    // Whether the index of who hooks to whom lists the widget (a figure for tests).
+    bool indexesHooker(const UIWidget* widget) const;
 
     // Places one widget now from its anchors (and, first, the unplaced widgets it hooks to), then
     // owes the layout one deferred pass for the widgets that hook to it. Inside a pass it only asks
@@ -185,7 +190,8 @@ private:
     // new widget at its address is listed anew.
     absl::flat_hash_map<const UIWidget*, size_t> m_changedAt;
     bool m_changedScheduled = false;
-    void indexAnchor(const UIWidgetPtr& anchoredWidget, const UIAnchor& anchor);
+    void indexAnchor(const UIWidgetPtr& anchoredWidget, UIAnchorGroup& group, const UIAnchor& anchor);
+    void unindexHooker(const UIWidget& anchoredWidget, UIAnchorGroup& group);
     // The children whose anchors hook to the widget now; prunes entries that no longer do.
     std::vector<const UIWidget*> hookersOf(const UIWidget& widget);
     void placeChanged();

@@ -430,3 +430,46 @@ TEST_F(AnchorTest, AChainOfTenThousandPrevAnchorsIsPlacedWithoutDeepRecursion)
     EXPECT_EQ(chain[1]->getY(), 1);
     EXPECT_EQ(chain.back()->getY(), kChain - 1);
 }
+
+// The index of who hooks to whom lets a child go when it leaves its parent, under every id it was
+// listed under: also one its anchors no longer name (anchors cleared without the layout hearing of
+// it, then hooked elsewhere), which no look-up of that id would prune.
+TEST_F(AnchorTest, AChildThatLeavesIsListedInTheHookedIdIndexNoMore)
+{
+    struct Case
+    {
+        const char* name;
+        bool rehooked;
+        bool destroyed;
+    };
+    const Case cases[] = {
+        {"removed", false, false},
+        {"destroyed", false, true},
+        {"re-hooked, then removed", true, false},
+        {"re-hooked, then destroyed", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UIWidgetPtr a = child("a");
+        const UIWidgetPtr b = child("b");
+        const UIWidgetPtr hooker = child("hooker");
+        hooker->addAnchor(Fw::AnchorTop, "a", Fw::AnchorBottom);
+        hooker->addAnchor(Fw::AnchorBottom, "parent", Fw::AnchorBottom);
+        const auto layout = std::dynamic_pointer_cast<UIAnchorLayout>(parent->getLayout());
+        ASSERT_TRUE(layout);
+        ASSERT_TRUE(layout->indexesHooker(hooker.get()));
+        if (c.rehooked) {
+            hooker->clearAnchors();
+            hooker->addAnchor(Fw::AnchorTop, "b", Fw::AnchorBottom);
+        }
+        if (c.destroyed)
+            hooker->destroy();
+        else
+            parent->removeChild(hooker);
+        EXPECT_FALSE(layout->indexesHooker(hooker.get()));
+        // The others still place from the index.
+        EXPECT_TRUE(layout->hooksById());
+        a->destroy();
+        b->destroy();
+    }
+}

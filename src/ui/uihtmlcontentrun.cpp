@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "ui/uihtmltable.h"
 #include "ui/uiwidget.h"
 
 struct HtmlContentRunRecorder::Entry
@@ -73,6 +74,8 @@ void cutRuns(const UIWidget& box, size_t position, bool listEdited)
 
 bool hasHtmlContentRuns() { return !contentRuns().empty(); }
 
+bool keepsHtmlContentRunOf(const UIWidget& widget) { return contentRuns().contains(&widget); }
+
 void forgetHtmlContentRunAt(const UIWidget& child)
 {
     const UIWidget* box = child.m_parent.get();
@@ -91,6 +94,9 @@ void forgetHtmlContentRunFrom(const UIWidget& box, size_t position)
 
 void dropHtmlMeasures(const UIWidget& widget)
 {
+    dropKeptHtmlMeasure(widget);
+    forgetTableNotes(widget);
+    forgetMarkedTail(widget);
     auto& runs = contentRuns();
     const auto it = runs.find(&widget);
     if (it == runs.end())

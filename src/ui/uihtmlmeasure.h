@@ -33,12 +33,21 @@ class UIWidget;
 // Drops the kept measures of the widget and of all its ancestors, and cuts every content run on
 // the way up back to the child the change came through.
 void forgetHtmlMeasure(const UIWidget& widget);
+// Drops the widget's own kept measure alone, as it is destroyed: the weak reference an entry holds
+// would keep the memory of the whole widget.
+void dropKeptHtmlMeasure(const UIWidget& widget);
 // The widget changed as its parent's measure reads it: the parent's run keeps the children before it.
 void forgetHtmlContentRunAt(const UIWidget& child);
 // The children of the box from the position (in its slots) on are other than they were.
 void forgetHtmlContentRunFrom(const UIWidget& box, size_t position);
 // Everything kept of a widget that is being destroyed.
 void dropHtmlMeasures(const UIWidget& widget);
+// The pass's marked tail of the box's children (see uiwidgethtmlupdate.cpp), as the box is destroyed.
+void forgetMarkedTail(const UIWidget& box);
+// Whether a kept measure, a content run or a marked tail of the widget is kept (figures for tests).
+bool keepsHtmlMeasureOf(const UIWidget& widget);
+bool keepsHtmlContentRunOf(const UIWidget& widget);
+bool keepsMarkedTailOf(const UIWidget& box);
 // Whether any box keeps a content run (the walks that cut them are skipped while none does).
 bool hasHtmlContentRuns();
 // How many boxes have measured their content since start (a figure for tests and benchmarks).

@@ -88,5 +88,9 @@ bool tableIsEdited(const UIWidget& table);
 // When a pass has nothing left: every edited table that is laid out took its edit in it; what is
 // left belongs to tables destroyed or taken out of the layout meanwhile.
 void forgetTableEdits();
+// The edit and the layout stamp of a table being destroyed: a new table at its address is not it.
+void forgetTableNotes(const UIWidget& table);
+// Whether an edit or a layout stamp of the table is kept (a figure for tests).
+bool keepsTableNotesOf(const UIWidget& table);
 // How many table layouts have run since start (a figure for tests and benchmarks).
 uint64_t tableLayoutsRun();

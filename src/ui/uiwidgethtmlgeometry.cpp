@@ -152,6 +152,15 @@ void forgetHtmlMeasure(const UIWidget& widget)
     }
 }
 
+void dropKeptHtmlMeasure(const UIWidget& widget)
+{
+    auto& measures = keptMeasures();
+    if (!measures.empty())
+        measures.erase(&widget);
+}
+
+bool keepsHtmlMeasureOf(const UIWidget& widget) { return keptMeasures().contains(&widget); }
+
 UIWidgetPtr UIWidget::getContainingBlock() const
 {
     if (m_positionType != PositionType::Absolute)

@@ -162,6 +162,19 @@ bool tableIsEdited(const UIWidget& table) { return g_editedTables.contains(&tabl
 
 void forgetTableEdits() { g_editedTables.clear(); }
 
+void forgetTableNotes(const UIWidget& table)
+{
+    if (!g_editedTables.empty())
+        g_editedTables.erase(&table);
+    if (!g_tableStamps.byTable.empty())
+        g_tableStamps.byTable.erase(&table);
+}
+
+bool keepsTableNotesOf(const UIWidget& table)
+{
+    return g_editedTables.contains(&table) || g_tableStamps.byTable.contains(&table);
+}
+
 void noteTablePartRestyled(UIWidget& part)
 {
     if (part.getDisplay() < DisplayType::Table || part.getDisplay() > DisplayType::TableCaption || !part.isOnHtml())

@@ -241,6 +241,15 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
         parent->m_markedChildrenEnd = parent->m_childSlotBase + static_cast<int64_t>(parent->m_childSlots.size());
 }
 
+void forgetMarkedTail(const UIWidget& box)
+{
+    auto& tails = markedTails();
+    if (!tails.empty())
+        tails.erase(&box);
+}
+
+bool keepsMarkedTailOf(const UIWidget& box) { return markedTails().contains(&box); }
+
 void UIWidget::refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChildren)
 {
     ++childEdits();

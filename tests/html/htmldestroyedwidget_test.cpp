@@ -1,7 +1,7 @@
 // Nothing the layout keeps of a widget outlives it: once a row, a table or a whole page is
 // destroyed (by destroy(), by remove(), by html() replacing its parent's content, or with its
 // document), no store of the layout still lists it: kept measures, content runs, the pass's marked
-// tails, table notes, and the anchor layout's index of who hooks to whom. Every widget is held by
+// tails, table notes, the anchor layout's index of who hooks to whom, and the document's id index. Every widget is held by
 // the test, so that no other widget takes its address while the stores are asked.
 #include <gtest/gtest.h>
 
@@ -189,6 +189,10 @@ TEST_F(HtmlDestroyedWidgetTest, NoStoreKeepsAWidgetOnceItIsDestroyed)
             collectFrom(victim, gone);
         ASSERT_FALSE(gone.empty());
         EXPECT_TRUE(anyKept(gone, layout.get())) << "no store kept anything of these widgets to begin with";
+        std::vector<std::string> goneIds;
+        for (const UIWidgetPtr& widget : gone)
+            if (const HtmlNodePtr node = nodeOf(widget); node && node->hasAttr("id"))
+                goneIds.push_back(node->getAttr("id"));
 
         layout.reset();
         c.takeOut(id);
@@ -197,6 +201,9 @@ TEST_F(HtmlDestroyedWidgetTest, NoStoreKeepsAWidgetOnceItIsDestroyed)
         for (const UIWidgetPtr& widget : gone)
             EXPECT_TRUE(widget->isDestroyed()) << widget->getId();
         EXPECT_EQ(stillKept(gone, layout.get()), std::vector<std::string>{});
+        if (HtmlDocument* document = g_html.getDocument(id))
+            for (const std::string& goneId : goneIds)
+                EXPECT_FALSE(document->root->idIndex.contains(goneId)) << goneId;
         g_html.destroy(id);
         UIWidget::discardHtmlUpdates();
     }

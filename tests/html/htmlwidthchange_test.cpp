@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "html/htmlshippeddiff.h"
+#include "html/htmlwidthdiff.h"
 
 using namespace htmltest;
 

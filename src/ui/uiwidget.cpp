@@ -524,6 +524,10 @@ void UIWidget::destroyChildren()
     m_lockedChildren.clear();
     m_childrenById.clear();
     noteChildrenEditedFrom(0);
+    // The HTML layout hears of the emptied box once, as it would of each child removed alone: a
+    // box (a table cell) emptied by html('') would otherwise keep the size its content gave it.
+    // Told before the child is destroyed, which takes it out of the HTML tree.
+    bool htmlTold = false;
     while (!m_childSlots.empty()) {
         const UIWidgetPtr child = m_childSlots.front();
         notePlainChild(*child, false);
@@ -533,6 +537,10 @@ void UIWidget::destroyChildren()
         child->m_parent.reset();
         if (layout)
             layout->removeWidget(child);
+        if (!htmlTold && child->isOnHtml()) {
+            htmlTold = true;
+            refreshAfterChildEdit(child, true);
+        }
         child->destroy();
         child->m_childSlot = -1;
         withdrawChild(child);

@@ -381,6 +381,12 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                     mh = reused->height;
                     heightNow = reused->heightNow;
                 } else {
+                    // An edited table is measured anew here, as its own pass would (which then
+                    // finds the edit taken): read as its last layout left it, it would give this
+                    // box the height of its old content.
+                    const bool tableEdit = child->m_display == DisplayType::Table && takeTableEdit(*child);
+                    if (tableEdit)
+                        child->remeasureTableParts();
                     const SizeSpec kept = child->m_widthSpec;
                     if (!atOwnWidth)
                         child->m_widthSpec.mode = SizeMode::FitContent;
@@ -397,8 +403,22 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                                 run->scheduleHtmlUpdate(FlagHtmlSizeDirty);
                     if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
                         child->layoutFlex();
+                    // A table is as high as its layout makes its rows: the measure stacks them as
+                    // they stand, which a cell over several rows, or a row only such a cell
+                    // reaches, does not.
+                    const bool laidOutTable = child->m_display == DisplayType::Table && !child->isDestroyed() &&
+                                              !tableIsEdited(*child);
+                    if (laidOutTable && !tableLayoutIsCurrent(*child)) {
+                        child->layoutTable();
+                        if (!child->isDestroyed()) {
+                            computeAndApplyTableColumns(*child);
+                            stampTableLayout(*child);
+                        }
+                    }
+                    if (tableEdit && !child->isDestroyed())
+                        child->queueUnresolvedTableParts();
                     heightNow = child->m_rect.height();
-                    mh = std::max(mh, heightNow);
+                    mh = laidOutTable ? heightNow : std::max(mh, heightNow);
                     if (!fillsThis)
                         mw = std::max(mw, child->m_rect.width());
                     if (!child->isDestroyed() && !child->m_widthSpec.pending && !child->m_heightSpec.pending) {
@@ -419,9 +439,12 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         }
         if (rowOfThis && ownPixels)
             mw = std::max(mw, child->m_widthSpec.value);
-        const int64_t ew = fillsThis ? mw
-                           : cw > 0 ? (mw > 0 ? std::max(cw, mw) : cw)
-                                    : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);
+        // A child its measure just resized is as wide as it is now: the width read before may be
+        // that of its earlier content, and would keep the box from shrinking.
+        const int widthNow = child->isDestroyed() ? cw : child->m_rect.width();
+        const int64_t ew = fillsThis      ? mw
+                           : widthNow > 0 ? (mw > 0 ? std::max(widthNow, mw) : widthNow)
+                                          : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);
         const int64_t eh = emptied         ? heightNow
                            : heightNow > 0 ? (mh > 0 ? std::max(heightNow, mh) : heightNow)
                                            : (child->m_heightSpec.resolved >= 0 ? child->m_heightSpec.resolved : mh);
@@ -743,11 +766,21 @@ void UIWidget::remeasureTableParts()
     forEachTablePart(*this, [&remeasure](UIWidget& part) {
         part.m_tableWidthMemo = {};
         part.m_tableHeightMemo = {};
-        remeasure(part.m_widthSpec);
-        // A part left empty (its last row removed) has no content to measure, and no layout
-        // writes it a height: it keeps none, as when it is built empty.
-        if (remeasure(part.m_heightSpec) && !part.hasChildren() && part.m_text.empty() && part.m_rect.height() > 0)
-            part.setHeightPx(0);
+        // A part left empty (its last row removed, a cell emptied) has no content to measure: the
+        // table's layout would read the extents its last content gave it, and its own pass, after
+        // the table's, would take back what the columns gave it. It is left as its own pass
+        // leaves an empty box, as when it is built empty.
+        const bool empty = !part.hasChildren() && part.m_text.empty();
+        if (remeasure(part.m_widthSpec) && empty) {
+            part.m_widthSpec.pending = false;
+            if (part.m_rect.width() > 0)
+                part.setWidthPx(0);
+        }
+        if (remeasure(part.m_heightSpec) && empty && !part.isDestroyed()) {
+            part.m_heightSpec.pending = false;
+            if (part.m_rect.height() > 0)
+                part.setHeightPx(0);
+        }
     });
 }
 

@@ -347,6 +347,9 @@ void UIWidget::layoutTable()
                 entry.ownWidth = clampToInt(ownTableExtent(cell.m_tableWidthMemo, outerWidth(cell)));
                 entry.preferredWidth = clampToInt(int64_t(entry.ownWidth) + around);
             }
+            // A cell's rectangle holds its paddings (a pixel height is applied with them added), so
+            // its height is the row's as it stands: added again, they would make the row taller
+            // than the cell, and than the box its parent's measure gives the table.
             int64_t height = 0;
             if (cell.m_heightSpec.mode == SizeMode::Px && !neverGiven(cell.m_heightSpec)) {
                 height = cell.m_heightSpec.value;
@@ -354,7 +357,7 @@ void UIWidget::layoutTable()
                 entry.ownHeight = clampToInt(ownTableExtent(cell.m_tableHeightMemo, outerHeight(cell)));
                 height = entry.ownHeight;
             }
-            entry.height = clampToInt(std::max<int64_t>(0, height) + verticalPaddings(cell));
+            entry.height = clampToInt(std::max<int64_t>(0, height));
         }
 
     std::vector<int64_t> widths(columns, 0);
@@ -416,11 +419,12 @@ void UIWidget::layoutTable()
             UIWidget& widget = *cell.widget;
             const int64_t inner = std::max<int64_t>(
                 0, std::max<int64_t>(0, cellWidth - horizontalMargins(widget)) - horizontalPaddings(widget));
-            if (flexibleWidth(widget.m_widthSpec) && cellWidth > 0) {
+            if (flexibleWidth(widget.m_widthSpec) && cellWidth > 0)
                 commitWidth(widget, inner);
-                if (cell.ownWidth >= 0)
-                    rememberTableExtent(widget.m_tableWidthMemo, cell.ownWidth, outerWidth(widget));
-            }
+            // Also for a cell of an empty column, which this layout leaves as it is: the column pass
+            // still gives it a width, which a later layout would read as its content's.
+            if (flexibleWidth(widget.m_widthSpec) && cell.ownWidth >= 0 && !widget.isDestroyed())
+                rememberTableExtent(widget.m_tableWidthMemo, cell.ownWidth, outerWidth(widget));
             int64_t height = cell.height;
             if (cell.rowspan > 1)
                 height = (height + int64_t(cell.rowspan) - 1) / int64_t(cell.rowspan);
@@ -435,7 +439,7 @@ void UIWidget::layoutTable()
             continue;
         for (const TableCell& cell : cellsOfRow[r])
             if (automatic(cell.widget->m_heightSpec)) {
-                commitHeight(*cell.widget, std::max<int64_t>(0, rowHeights[r] - verticalPaddings(*cell.widget)));
+                commitHeight(*cell.widget, rowHeights[r]);
                 if (cell.ownHeight >= 0)
                     rememberTableExtent(cell.widget->m_tableHeightMemo, cell.ownHeight, outerHeight(*cell.widget));
             }

@@ -36,20 +36,25 @@ int roundedPercent(int percent, int available)
 bool isFlexDisplay(DisplayType display) { return display == DisplayType::Flex || display == DisplayType::InlineFlex; }
 
 // Every live part below a table (row groups, rows, cells, ...), down to the cells and not into them.
+// A visit may resize a part, whose handlers may destroy parts or edit the children lists: the walk
+// holds the parts it has still to visit and reads a copy of each list.
 template <typename Visit>
 void forEachTablePart(UIWidget& table, Visit visit)
 {
-    std::vector<UIWidget*> pending{&table};
+    std::vector<UIWidgetPtr> pending{table.static_self_cast()};
     while (!pending.empty()) {
-        UIWidget* widget = pending.back();
+        const UIWidgetPtr widget = std::move(pending.back());
         pending.pop_back();
-        for (const UIWidgetPtr& child : widget->getChildren()) {
+        if (widget->isDestroyed())
+            continue;
+        const UIWidgetList children = widget->getChildren();
+        for (const UIWidgetPtr& child : children) {
             const DisplayType display = child->getDisplay();
             if (!UIWidget::isTablePartDisplay(display) || child->isDestroyed())
                 continue;
             visit(*child);
             if (display != DisplayType::TableCell)
-                pending.push_back(child.get());
+                pending.push_back(child);
         }
     }
 }
@@ -289,8 +294,10 @@ void UIWidget::measureHtmlContent(int& width, int& height)
     // the flow starts the next line.
     int64_t flowLineWidth = 0, lastOnLine = 0;
     // The block just measured, while nothing stood after it: the anchor layout lets the margins of
-    // two such neighbours meet, and the height measured here is the one it places.
-    const UIWidget* previousBlock = nullptr;
+    // two such neighbours meet, and the height measured here is the one it places. Held: the
+    // measures of the children after it reach handlers that may destroy it, and a resumed run
+    // takes it from the live list, not from the copy below.
+    UIWidgetPtr previousBlock;
     const auto closeLine = [&] {
         if (lineWidth > 0 || lineHeight > 0) {
             maxWidth = std::max(maxWidth, lineWidth);
@@ -316,7 +323,7 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         stackedHeight = point.stackedHeight;
         counted = point.counted;
         previousSlot = point.previousBlock;
-        previousBlock = previousSlot >= 0 ? slots[static_cast<size_t>(previousSlot)].get() : nullptr;
+        previousBlock = previousSlot >= 0 ? slots[static_cast<size_t>(previousSlot)] : nullptr;
     }
     const auto runPoint = [&] { return HtmlRunPoint{maxWidth, stackedHeight, counted, previousSlot}; };
     // A copy of the children still to read: handlers reached by the measures below may edit the list.
@@ -457,11 +464,11 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                 stackedHeight += gap;
             maxWidth = std::max(maxWidth, ow);
             stackedHeight += oh;
-            if (!flex && previousBlock) {
+            if (!flex && previousBlock && !previousBlock->isDestroyed()) {
                 const int64_t apart = int64_t(previousBlock->m_marginBottom) + child->m_marginTop;
                 stackedHeight -= apart - collapsedMargins(child->m_marginTop, previousBlock->m_marginBottom);
             }
-            previousBlock = !flex && stacksAsBlock(child->m_display) ? child.get() : nullptr;
+            previousBlock = !flex && stacksAsBlock(child->m_display) ? child : nullptr;
             previousSlot = previousBlock ? static_cast<int32_t>(start + index) : -1;
         } else {
             previousBlock = nullptr;

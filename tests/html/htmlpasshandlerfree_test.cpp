@@ -21,10 +21,9 @@ class HtmlPassHandlerFreeTest : public ShippedDiffTest
 
 } // namespace
 
-// A list of blocks keeps the totals of its measure before each row; a row appended to it resumes the
-// measure after the last old row, whose bottom margin meets the new row's top margin. The new row's
-// handler destroys that old row while the list's measure resizes the new one.
-TEST_F(HtmlPassHandlerFreeTest, AMeasureResumedAfterARowThatAHandlerDestroysSurvivesIt)
+// A row appended to a list of blocks is measured after the last old row, whose bottom margin meets
+// its top margin. The new row's handler destroys that old row while the pass resizes the new one.
+TEST_F(HtmlPassHandlerFreeTest, AMeasureAfterARowThatAHandlerDestroysSurvivesIt)
 {
     const std::string sheet = "<style>.row { margin: 4px 0; }</style>";
     const auto page = [&sheet](const std::string& rows) {

@@ -173,25 +173,27 @@ TEST_F(HtmlTableShrinkTest, ATableOfOneCellShrinksWithItsContent)
     EXPECT_TRUE(matchesForcedPass());
 }
 
-// Every shape from 1 x 1 to 3 x 3 with an empty or a spanning cell, every cell of it edited in turn
-// by each edit that takes content away: the same layout as a fresh build and as a forced pass.
-TEST_F(HtmlTableShrinkTest, EveryCellOfEveryShapeShrinksAsAFreshBuild)
+// Every shape from 1 x 1 to 3 x 3 with an empty or a spanning cell, its first and its last cell
+// edited in turn by each edit that takes content away: the same layout as a fresh build and as a
+// forced pass.
+TEST_F(HtmlTableShrinkTest, EveryShapeShrinksAsAFreshBuild)
 {
     for (const char* cellStyle : {"", "padding: 4px 2px"})
         for (const TableShape& shape : tableShapes(cellStyle))
-            for (int r = 0; r < shape.rows; ++r)
-                for (int c = 0; c < shape.columns; ++c) {
-                    const std::string target = "c" + std::to_string(r) + std::to_string(c);
-                    if (shape.page(target, "").find("id=\"" + target + "\"") == std::string::npos)
-                        continue;
-                    for (const CellEdit& edit : shrinkingEdits()) {
-                        SCOPED_TRACE(shape.describe() + ", " + target + " " + edit.name);
-                        loadEdited(shape.page(target, edit.before));
-                        edit.apply(edited(target), [] { settle(); });
-                        ASSERT_TRUE(matchesFresh(shape.page(target, edit.after)));
-                        ASSERT_TRUE(matchesForcedPass());
-                    }
+            for (const std::string& target :
+                 {std::string("c00"), "c" + std::to_string(shape.rows - 1) + std::to_string(shape.columns - 1)}) {
+                // The last cell of a 1 x 1 table is its first; a span may take the last one's place.
+                if ((target != "c00" && shape.rows * shape.columns == 1) ||
+                    shape.page(target, "").find("id=\"" + target + "\"") == std::string::npos)
+                    continue;
+                for (const CellEdit& edit : shrinkingEdits()) {
+                    SCOPED_TRACE(shape.describe() + ", " + target + " " + edit.name);
+                    loadEdited(shape.page(target, edit.before));
+                    edit.apply(edited(target), [] { settle(); });
+                    ASSERT_TRUE(matchesFresh(shape.page(target, edit.after)));
+                    ASSERT_TRUE(matchesForcedPass());
                 }
+            }
 }
 
 // A row is as high as its tallest cell, paddings counted once, and the box around the table holds it

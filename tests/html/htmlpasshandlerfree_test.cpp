@@ -9,13 +9,13 @@
 #include <string>
 
 #include "html/htmldom.h"
-#include "htmlshippeddiff.h"
+#include "htmltablediff.h"
 
 using namespace htmltest;
 
 namespace {
 
-class HtmlPassHandlerFreeTest : public ShippedDiffTest
+class HtmlPassHandlerFreeTest : public TableDiffTest
 {
 };
 

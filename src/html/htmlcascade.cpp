@@ -525,12 +525,23 @@ void seedFragmentChild(const HtmlNodePtr& child, const UIWidgetPtr& parentWidget
         return;
     const std::shared_ptr<HtmlNode> parentNode =
         parentWidget ? std::dynamic_pointer_cast<HtmlNode>(parentWidget->getHtmlNode()) : nullptr;
-    child->inheritedStyles = parentNode ? parentNode->inheritedStyles : decltype(child->inheritedStyles){};
+    const auto inherited = parentNode ? parentNode->inheritedStyles : decltype(child->inheritedStyles){};
     const std::string htmlId = parentWidget ? parentWidget->getHtmlId() : std::string();
-    for (const auto& [key, values] : child->inheritedStyles) {
-        std::map<std::string, HtmlStyleValue>& styles = child->styles[key];
-        for (const auto& [property, value] : values)
-            styles[property] = {value, htmlId, false};
+    // Nothing edits the fragment during the walk.
+    std::vector<HtmlNode*> pending{child.get()};
+    while (!pending.empty()) {
+        HtmlNode* node = pending.back();
+        pending.pop_back();
+        if (node == child.get() || node->isElement())
+            node->inheritedStyles = inherited;
+        for (const auto& [key, values] : inherited) {
+            std::map<std::string, HtmlStyleValue>& styles = node->styles[key];
+            for (const auto& [property, value] : values)
+                styles[property] = {value, htmlId, false};
+        }
+        for (const HtmlNodePtr& below : node->children)
+            if (below)
+                pending.push_back(below.get());
     }
 }
 

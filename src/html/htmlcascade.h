@@ -110,8 +110,9 @@ InheritedSources inheritedSources(const MergedStyle& merged);
 // Raises "__onHtmlProcessFinished" on the widget with the inherited sources of merged.
 void raiseInheritedSources(const UIWidgetPtr& widget, const MergedStyle& merged);
 
-// Seeds a top-level element of a fragment with the inherited values of the parent widget's node,
-// before the element's widget is made; the values are not passed further down.
+// Seeds a top-level element of a fragment, and every node below it, with the inherited values of
+// the parent widget's node, before their widgets are made: a fresh build's sheets pass them down
+// the whole subtree, text runs included.
 void seedFragmentChild(const HtmlNodePtr& child, const UIWidgetPtr& parentWidget);
 
 } // namespace htmlcascade

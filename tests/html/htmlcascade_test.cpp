@@ -281,7 +281,7 @@ TEST_F(HtmlCascadeTest, InheritedSourcesReachTheScriptHandler)
     EXPECT_EQ(eval<std::string>("seen.e"), "[color<-" + p + ",font-size<-" + p + "]");
 }
 
-TEST_F(HtmlCascadeTest, FragmentSeedingCopiesTheParentsInheritedValuesOneLevel)
+TEST_F(HtmlCascadeTest, FragmentSeedingCopiesTheParentsInheritedValuesDownTheFragment)
 {
     const std::vector<RecordingWidgetPtr> host = page("<div id=host><span id=old></span></div>");
     cascade(host, "#host { color: #ff0000 !important } #host:hover { font-size: 9px }");
@@ -297,7 +297,12 @@ TEST_F(HtmlCascadeTest, FragmentSeedingCopiesTheParentsInheritedValuesOneLevel)
     EXPECT_EQ(color.sourceId, host[0]->getHtmlId());
     EXPECT_FALSE(color.important);
     EXPECT_EQ(top->styles["$hover"]["font-size"].value, "9px");
-    EXPECT_TRUE(top->children[0]->styles.empty()) << "seeded values are not passed further down";
+    // As a sheet's inherited value reaches every node below the element it matched.
+    const HtmlNodePtr& inner = top->children[0];
+    EXPECT_EQ(inner->inheritedStyles, nodeOf(host[0])->inheritedStyles);
+    EXPECT_EQ(inner->styles["styles"]["color"].value, "#ff0000");
+    EXPECT_EQ(inner->styles["styles"]["color"].sourceId, host[0]->getHtmlId());
+    EXPECT_EQ(inner->styles["$hover"]["font-size"].value, "9px");
 }
 
 TEST_F(HtmlCascadeTest, FragmentUnderAPlainWidgetIsSeededWithNothing)

@@ -321,6 +321,8 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
     }
     if (fragment && isLive(lastWidget))
         lastWidget->refreshAutoSizedAncestors(insertMode);
+    if (fragment && isLive(parent))
+        parent->refitTextRuns();
     return lastWidget;
 }
 

@@ -350,6 +350,8 @@ void UIWidget::removeChild(UIWidgetPtr child)
     if (m_layout)
         m_layout->removeWidget(child);
     refreshAfterChildEdit(child, true);
+    if (m_htmlNode && child->m_htmlNode)
+        refitTextRuns();
     withdrawChild(child);
     if (!child->isDestroyed())
         child->updateStates();

@@ -574,6 +574,9 @@ public:
     UIWidgetPtr getContainingBlock() const;
     // Another text run or inline box of the parent's flow stands beside this one on its line.
     bool sharesLineWithSiblings() const;
+    // Inline content came into or left this box's children: the text runs that stood alone in its
+    // flow, or stand alone now, take the width their line gives them again (uiwidgethtmltext.cpp).
+    void refitTextRuns();
     // Sizes and places the children of a flex or inline-flex widget in lines (uiflexlayout.cpp);
     // its callers check the display. Nothing while this widget's own run is active.
     void layoutFlex();
@@ -819,6 +822,9 @@ private:
     // After a change of height: when this is a placed inline box, the block after its line, which
     // hangs from the line's tallest box as the line stood when it was placed, is placed again.
     void replaceBlockAfterLine();
+    // After a change of width of this placed text run: the boxes after it on its line, and the
+    // block after the line, were placed from the width it had and are placed again.
+    void replaceAfterResizedRun();
     // Counts a child built from no HTML node in or out of m_plainChildren.
     void notePlainChild(const UIWidget& child, bool listed);
     // The walk of refreshAutoSizedAncestors from this widget up, this widget included.

@@ -330,6 +330,27 @@ void UIWidget::replaceBlockAfterLine()
     }
 }
 
+void UIWidget::replaceAfterResizedRun()
+{
+    if (!m_parent || !m_parent->listsChild(*this) || !isInFlow(*this))
+        return;
+    const UIAnchorLayoutPtr layout = getAnchoredLayout();
+    if (!layout || !layout->getAnchorGroup(this))
+        return;
+    // The walk over the siblings counted this run at its old width.
+    noteFlowChange();
+    const UIWidgetPtr parent = m_parent;
+    const UIWidgetList& siblings = parent->children();
+    for (size_t i = parent->slotPosition(*this) + 1; i < siblings.size(); ++i) {
+        const UIWidgetPtr& sibling = siblings[i];
+        if (!sibling || !isInFlow(*sibling) || sibling->getFloatKind() != 0)
+            continue;
+        sibling->schedulePlacement();
+        if (!isInlineLevel(sibling->m_display))
+            return;
+    }
+}
+
 FlowContext UIWidget::collectFlowContext(int kind)
 {
     if (m_positionType == PositionType::Absolute || !m_parent || kind < 0 || kind > 2)
@@ -409,9 +430,19 @@ void UIWidget::anchorFloat(const FlowContext& context, int kind, bool cleared)
 
 void UIWidget::anchorInline(const FlowContext& context, bool cleared)
 {
+    // A box sized by its content grows to hold its line, as its measure lays the line out: its
+    // width of the moment, taken before this box came, breaks nothing.
+    const UIWidget& box = *m_parent;
+    const UIWidget* row = box.m_parent.get();
+    const bool flexItemByContent = row && box.m_positionType != PositionType::Absolute &&
+                                   (row->m_display == DisplayType::Flex || row->m_display == DisplayType::InlineFlex) &&
+                                   (row->m_flex.direction == FlexDirection::Row ||
+                                    row->m_flex.direction == FlexDirection::RowReverse) &&
+                                   box.m_widthSpec.mode == SizeMode::Auto;
+    const bool followsContent = box.m_widthSpec.mode == SizeMode::FitContent || flexItemByContent;
     const int64_t available =
         std::max<int64_t>(0, int64_t(m_parent->getWidth()) - m_parent->m_paddingLeft - m_parent->m_paddingRight);
-    if (available > 0 && context.lineWidth + outerWidth(*this) > available) {
+    if (!followsContent && available > 0 && context.lineWidth + outerWidth(*this) > available) {
         addAnchor(Fw::AnchorLeft, kParent, Fw::AnchorLeft);
         if (!cleared) {
             if (context.previous)

@@ -373,6 +373,14 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                 // A block that already has the width this box gives it is measured at that width:
                 // measured at the width of its content, its text would not wrap, and the height it
                 // took on the way would be kept although its lines wrap once it is laid out.
+                const bool widthFinal = !rowOfThis && m_widthSpec.mode != SizeMode::FitContent && !m_widthSpec.pending &&
+                                        m_rect.width() > 0;
+                // A block still to take that width takes it first: measured as wide as its text, it
+                // would keep the height of one line once its own turn wraps the text in that width.
+                if (fillsThis && widthFinal && child->m_widthSpec.pending && child->m_widthSpec.mode == SizeMode::Auto &&
+                    child->m_rect.width() <= 0)
+                    child->applyPercentSizes(
+                        clampToInt(std::max<int64_t>(0, int64_t(m_rect.width()) - m_paddingLeft - m_paddingRight)), -1);
                 const bool atOwnWidth = fillsThis && !rowOfThis && m_widthSpec.mode != SizeMode::FitContent &&
                                         !child->m_widthSpec.pending && child->m_rect.width() > 0;
                 const MeasureKey key{child->m_rect.width(), child->m_rect.height(), atOwnWidth, fillsThis,
@@ -550,9 +558,15 @@ void UIWidget::updateHtmlGeometry()
         // Text wraps only inside a rectangle: a run laid out for the first time has no height yet,
         // and measured unwrapped it would leave its block one line high.
         const int height = std::max(1, m_rect.height());
-        if (target != m_rect.width() || height != m_rect.height())
+        const bool widthChanged = target != m_rect.width();
+        if (widthChanged || height != m_rect.height())
             setRect(Rect(m_rect.left(), m_rect.top(), target, height));
         updateText();
+        if (!isTextNode(m_htmlNode) || isDestroyed())
+            return;
+        // Where the line breaks after the run follows from its width.
+        if (widthChanged)
+            replaceAfterResizedRun();
         return;
     }
 

@@ -331,6 +331,7 @@ void UIWidget::removeChild(UIWidgetPtr child)
     }
 
     const bool wasFocused = child == m_focusedChild;
+    const int childIndex = child->getChildIndex();
     if (wasFocused)
         focusChild(nullptr, Fw::ActiveFocusReason);
     if (isChildLocked(child))
@@ -350,8 +351,12 @@ void UIWidget::removeChild(UIWidgetPtr child)
     if (m_layout)
         m_layout->removeWidget(child);
     refreshAfterChildEdit(child, true);
-    if (m_htmlNode && child->m_htmlNode)
+    if (m_htmlNode && child->m_htmlNode) {
+        // The child after it now follows the one before it.
+        if (const UIWidgetPtr after = childIndex > 0 ? getChildByIndex(childIndex) : nullptr)
+            after->dropBlankAfterRun();
         refitTextRuns();
+    }
     withdrawChild(child);
     if (!child->isDestroyed())
         child->updateStates();
@@ -530,8 +535,11 @@ void UIWidget::destroyChildren()
     // box (a table cell) emptied by html('') would otherwise keep the size its content gave it.
     // Told before the child is destroyed, which takes it out of the HTML tree.
     bool htmlTold = false;
+    // The sizes the children gave this widget and its content-sized ancestors are measured again.
+    bool htmlChildren = false;
     while (!m_childSlots.empty()) {
         const UIWidgetPtr child = m_childSlots.front();
+        htmlChildren = htmlChildren || child->isOnHtml();
         notePlainChild(*child, false);
         m_childSlots.pop_front();
         ++m_childSlotBase;
@@ -549,6 +557,8 @@ void UIWidget::destroyChildren()
     }
     if (layout)
         layout->enableUpdates();
+    if (htmlChildren && isOnHtml() && !isDestroyed())
+        refreshContentSizedFromHere(false);
 }
 
 void UIWidget::removeChildren()

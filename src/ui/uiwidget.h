@@ -577,6 +577,9 @@ public:
     // Inline content came into or left this box's children: the text runs that stood alone in its
     // flow, or stand alone now, take the width their line gives them again (uiwidgethtmltext.cpp).
     void refitTextRuns();
+    // A text run that an edit put right after a run ending in a blank drops its own leading one:
+    // collapsed, the two blanks are one.
+    void dropBlankAfterRun();
     // Sizes and places the children of a flex or inline-flex widget in lines (uiflexlayout.cpp);
     // its callers check the display. Nothing while this widget's own run is active.
     void layoutFlex();

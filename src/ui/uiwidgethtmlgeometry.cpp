@@ -703,11 +703,11 @@ void UIWidget::updateHtmlGeometry()
         return sizeSpec.pending && sizeSpec.mode == SizeMode::FitContent && sizeSpec.generation != generation;
     };
     if (!hasChildren() && m_text.empty()) {
-        // Emptied (its last child removed, its text cleared), a box sized by its content holds its
-        // paddings alone, as when it is built empty.
-        if (fitDue(m_widthSpec) && m_rect.width() > int64_t(m_paddingLeft) + m_paddingRight)
+        // Emptied (its last child removed, its text cleared) or built empty, a box sized by its
+        // content holds its paddings alone.
+        if (fitDue(m_widthSpec) && m_rect.width() != int64_t(m_paddingLeft) + m_paddingRight)
             setWidthPx(clampToInt(std::max<int64_t>(0, int64_t(m_paddingLeft) + m_paddingRight)));
-        if (fitDue(m_heightSpec) && m_rect.height() > int64_t(m_paddingTop) + m_paddingBottom)
+        if (fitDue(m_heightSpec) && m_rect.height() != int64_t(m_paddingTop) + m_paddingBottom)
             setHeightPx(clampToInt(std::max<int64_t>(0, int64_t(m_paddingTop) + m_paddingBottom)));
         m_widthSpec.pending = false;
         m_heightSpec.pending = false;

@@ -60,6 +60,19 @@ bool hasInlineNeighbour(const UIWidget& widget, int step)
                                   display == DisplayType::InlineFlex || display == DisplayType::InlineGrid);
 }
 
+// The sibling just before the widget is a text run whose last blank already parts the words.
+bool followsBlank(const UIWidget& widget)
+{
+    const UIWidgetPtr parent = widget.getParent();
+    const int index = widget.getChildIndex();
+    if (!parent || index < 2)
+        return false;
+    const UIWidget& sibling = *parent->getChildren()[static_cast<size_t>(index - 2)];
+    const UIHtmlNodePtr& node = sibling.getHtmlNode();
+    const std::string& text = sibling.getText();
+    return node && node->getHtmlNodeType() == kHtmlTextNode && !text.empty() && isCollapsibleBlank(text.back());
+}
+
 const WhiteSpaceMode& whiteSpaceMode(std::string_view name)
 {
     for (const WhiteSpaceMode& mode : kWhiteSpaceModes)
@@ -99,7 +112,8 @@ void UIWidget::applyHtmlText()
     case WhiteSpaceTreatment::Collapse: {
         // White space at the ends of a run that meets an inline box there is the one blank that
         // parts their words, as it is inside the run.
-        const bool blankBefore = !m_text.empty() && isCollapsibleBlank(m_text.front()) && hasInlineNeighbour(*this, -1);
+        const bool blankBefore = !m_text.empty() && isCollapsibleBlank(m_text.front()) && hasInlineNeighbour(*this, -1) &&
+                                 !followsBlank(*this);
         const bool blankAfter = !m_text.empty() && isCollapsibleBlank(m_text.back()) && hasInlineNeighbour(*this, 1);
         stdext::collapseWhiteSpace(m_text, false);
         if (!m_text.empty()) {
@@ -141,6 +155,20 @@ bool UIWidget::keepsItsLayout(const Size& naturalBefore)
     const Rect rectBefore = m_rect;
     updateText();
     return m_textSize == laidOutBefore && m_rect == rectBefore;
+}
+
+void UIWidget::dropBlankAfterRun()
+{
+    if (!m_htmlNode || m_htmlNode->getHtmlNodeType() != kHtmlTextNode || isDestroyed() || m_text.empty() ||
+        !isCollapsibleBlank(m_text.front()) || !followsBlank(*this))
+        return;
+    if (whiteSpaceMode(m_htmlNode->getStyle("white-space")).treatment != WhiteSpaceTreatment::Collapse)
+        return;
+    m_text.erase(0, 1);
+    updateNaturalTextSize();
+    if (!m_parent || !m_inHtmlLayout || m_text.empty())
+        updateText();
+    markHtmlTextChanged();
 }
 
 void UIWidget::refitTextRuns()

@@ -1,6 +1,7 @@
 // Inline content edited by script, with the shipped fonts and sheet: content appended beside a text
 // run shares its line, wrapped text keeps its wrap when its list grows, a fragment takes the font its
-// element passes down, and a run left beside another by a removal keeps one blank between them.
+// element passes down, a run left beside another by a removal keeps one blank between them, and an
+// inline-block emptied or built empty holds its paddings.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,4 +106,61 @@ TEST_F(HtmlInlineEditTest, ATextRunInTheFragmentIsDrawnInTheInheritedFont)
     EXPECT_EQ(ab->getFont(), x->getFont());
     EXPECT_EQ(ab->getY(), x->getY());
     EXPECT_EQ(ab->getX(), x->getRect().right() + 1);
+}
+
+TEST_F(HtmlInlineEditTest, AnEmptiedInlineBlockHoldsItsPaddings)
+{
+    const EditCase cases[] = {
+        {"emptied", ".ib{display:inline-block;padding:1px}", "<div id=pg><span id=s class=ib>x</span></div>",
+         "W('s'):html('')"},
+        {"its child removed", ".ib{display:inline-block;padding:1px}",
+         "<div id=pg><span id=s class=ib><b id=b>x</b></span></div>", "W('s'):remove('#b')"},
+        {"beside text", ".ib{display:inline-block;padding:3px 2px}", "<div id=pg>a <span id=s class=ib>x</span> b</div>",
+         "W('s'):html('')"},
+    };
+    for (const EditCase& c : cases)
+        expectAlike(c);
+    // Built empty, it holds them too.
+    loadEdited("<div id=pg><span id=s class=ib></span></div>", ".ib{display:inline-block;padding:1px}");
+    EXPECT_EQ(byId("s")->getWidth(), 2);
+    EXPECT_EQ(byId("s")->getHeight(), 2);
+}
+
+// Two runs that a removal leaves side by side keep one blank between their words, as the one run
+// of the markup they serialise to does; the comment keeps the fresh build's runs apart.
+TEST_F(HtmlInlineEditTest, RunsMetByARemovalKeepOneBlankBetweenThem)
+{
+    struct Case
+    {
+        const char* markup;
+        const char* edit;
+        const char* apart;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"<div id=pg><p id=p>aa <b id=b>bb</b> cc</p></div>", "W('p'):remove('#b')",
+         "<div id=pg><p id=p>aa <!----> cc</p></div>", "<div id=pg><p id=p>aa cc</p></div>"},
+        {"<div id=pg><span id=p>aa <b id=b>bb</b> cc</span></div>", "W('p'):remove('#b')",
+         "<div id=pg><span id=p>aa <!----> cc</span></div>", "<div id=pg><span id=p>aa cc</span></div>"},
+        {"<div id=pg><p id=p>aa <i id=b>bb</i> cc <b>dd</b></p></div>", "W('p'):remove('#b')",
+         "<div id=pg><p id=p>aa <!----> cc <b>dd</b></p></div>", "<div id=pg><p id=p>aa cc <b>dd</b></p></div>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        loadEdited(c.markup);
+        run(c.edit);
+        settle();
+        EXPECT_TRUE(matchesFresh(c.apart));
+        EXPECT_TRUE(matchesForced());
+        const UIWidgetPtr last = childOf(byId("p"), 1);
+        const int end = last->getX() + last->getNaturalTextSize().width();
+        g_html.destroy(m_editedPage);
+        m_edited->destroy();
+        loadEdited(c.joined);
+        const UIWidgetPtr joined = childOf(byId("p"), 0);
+        EXPECT_EQ(end, joined->getX() + joined->getNaturalTextSize().width());
+        g_html.destroy(m_editedPage);
+        m_edited->destroy();
+        settle();
+    }
 }

@@ -164,3 +164,33 @@ TEST_F(HtmlInlineEditTest, RunsMetByARemovalKeepOneBlankBetweenThem)
         settle();
     }
 }
+
+// Plain text appended beside a run makes a second run on the same line; the comment keeps the
+// fresh build's runs apart as the edit left them.
+TEST_F(HtmlInlineEditTest, PlainTextAppendedBesideARunSharesItsLine)
+{
+    struct Case
+    {
+        const char* markup;
+        const char* edit;
+        const char* apart;
+    };
+    const Case cases[] = {
+        {"<div id=pg><p id=d>text</p></div>", "W('d'):append('more')", "<div id=pg><p id=d>text<!---->more</p></div>"},
+        {"<div id=pg><span id=d>text</span></div>", "W('d'):append('more')",
+         "<div id=pg><span id=d>text<!---->more</span></div>"},
+        {"<div id=pg><div id=d>some text</div></div>", "W('d'):append('more <b>ab</b>')",
+         "<div id=pg><div id=d>some text<!---->more <b>ab</b></div></div>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        loadEdited(c.markup);
+        run(c.edit);
+        settle();
+        EXPECT_TRUE(matchesFresh(c.apart));
+        EXPECT_TRUE(matchesForced());
+        g_html.destroy(m_editedPage);
+        m_edited->destroy();
+        settle();
+    }
+}

@@ -102,7 +102,7 @@ InlineRun inlinePrePass(const UIWidgetPtr& widget, const UIWidgetPtr& parent)
         return run;
     const UIWidgetPtr before = parent->getChildBefore(widget);
     const bool startsLine = !before || before->getDisplay() == DisplayType::Block;
-    const bool centredRun = (parent->getTextAlign() == Fw::AlignCenter || parent->getJustifyItems() == 1) &&
+    const bool centredRun = (Fw::alignsHorizontalCenter(parent->getTextAlign()) || parent->getJustifyItems() == 1) &&
                             (!before || !isInlineBox(*before));
     if (!startsLine && !centredRun)
         return run;
@@ -186,11 +186,13 @@ int64_t htmlEdgeTerm(Fw::AnchorEdge edge, const UIWidget& w, const UIWidget& hoo
         return m + (hookedEdge != edge ? 1 : 0);
     case Fw::AnchorRight:
         m = w.getMarginRight();
+        if (!hooksParent && isInlineBox(hooked))
+            m += hooked.getMarginLeft();
         if (absolute && w.isOffsetSet(Fw::AnchorRight))
             m += int64_t(w.getOffsetPixels(Fw::AnchorRight)) - hooked.getPaddingRight();
         else if (relative && !w.isOffsetSet(Fw::AnchorLeft))
             m += w.getOffsetPixels(Fw::AnchorRight);
-        return m;
+        return m + (hookedEdge != edge ? 1 : 0);
     default: return 0;
     }
 }

@@ -200,6 +200,18 @@ enum class FlowAlign
 
 constexpr const char* kParent = "parent";
 
+// The alignment of a line by its box's text alignment: the horizontal part alone, since a sheet's
+// left and right arrive vertically centred and a script may give either form. Left is the flow's
+// own start.
+FlowAlign lineAlignOf(Fw::AlignmentFlag textAlign)
+{
+    if (Fw::alignsRight(textAlign))
+        return FlowAlign::End;
+    if (Fw::alignsHorizontalCenter(textAlign))
+        return FlowAlign::Center;
+    return FlowAlign::None;
+}
+
 } // namespace
 
 // ---- Small readers ----
@@ -599,17 +611,25 @@ void UIWidget::makeHtmlAnchors()
         const bool followInline = selfInline && previous && isInlineLevel(previous->getDisplay());
         FlowAlign align = FlowAlign::None;
         if (selfInline) {
-            const uint32_t textAlign = parent->m_textAlign;
-            align = textAlign == Fw::AlignCenter ? FlowAlign::Center
-                    : textAlign == Fw::AlignLeft ? FlowAlign::Start
-                    : textAlign == Fw::AlignRight ? FlowAlign::End
-                                                  : FlowAlign::None;
+            align = lineAlignOf(parent->m_textAlign);
         } else {
             align = parent->m_justifyItems == 1   ? FlowAlign::Center
                     : parent->m_justifyItems == 2 ? FlowAlign::Start
                     : parent->m_justifyItems == 3 ? FlowAlign::End
                                                   : FlowAlign::None;
         }
+        // A line aligned to its end is hooked from there: its last box to the box's end, each box
+        // before to the one after it, so the line ends at the content edge whatever its widths.
+        const auto nextOnLine = [this, &parent]() -> UIWidgetPtr {
+            const UIWidgetList& siblings = parent->children();
+            for (size_t i = parent->slotPosition(*this) + 1; i < siblings.size(); ++i) {
+                const UIWidgetPtr& sibling = siblings[i];
+                if (!sibling || !isInFlow(*sibling) || sibling->getFloatKind() != 0)
+                    continue;
+                return isInlineLevel(sibling->m_display) ? sibling : nullptr;
+            }
+            return nullptr;
+        };
         bool horizontal = true;
         switch (align) {
         case FlowAlign::Center:
@@ -625,8 +645,8 @@ void UIWidget::makeHtmlAnchors()
                 addAnchor(Fw::AnchorLeft, kParent, Fw::AnchorLeft);
             break;
         case FlowAlign::End:
-            if (followInline)
-                addAnchor(Fw::AnchorRight, "next", Fw::AnchorLeft);
+            if (const UIWidgetPtr after = selfInline ? nextOnLine() : nullptr)
+                addAnchor(Fw::AnchorRight, after->getId(), Fw::AnchorLeft);
             else
                 addAnchor(Fw::AnchorRight, kParent, Fw::AnchorRight);
             break;

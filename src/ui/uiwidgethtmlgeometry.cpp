@@ -281,8 +281,7 @@ void UIWidget::measureHtmlContent(int& width, int& height)
     // the same places: one line of them all would leave every later line outside the box. A box
     // sized by its content is being measured for the width of one line and wraps nothing.
     const bool alignsInline = (m_display == DisplayType::Block || m_display == DisplayType::InlineBlock) &&
-                              (m_textAlign == Fw::AlignCenter || m_textAlign == Fw::AlignLeft ||
-                               m_textAlign == Fw::AlignRight ||
+                              (Fw::alignsHorizontalCenter(m_textAlign) || Fw::alignsRight(m_textAlign) ||
                                (m_htmlNode && (m_display == DisplayType::InlineBlock
                                                    ? m_htmlNode->getStyle("vertical-align") == "middle"
                                                    : m_htmlNode->getStyle("align-items") == "center")));

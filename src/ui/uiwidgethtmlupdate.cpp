@@ -192,12 +192,13 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
     const UIWidgetPtr parent = m_parent;
     // In a flow of blocks and inline runs a box is placed from the boxes before it and its parent's
     // width alone. While that width cannot follow the change (no box up the chain is as wide as its
-    // content) and nothing is aligned to the end of a line (which hooks a box to the one after it),
+    // content) and no line is centred or aligned to its end (which places a box by the ones after it),
     // the siblings before this one keep their anchors, and only this one and those after it are
     // placed again: a row appended at the end of a long list re-places itself alone.
     bool holdsBefore = relayoutSiblings && parent->listsChild(*this) &&
                        (parent->m_display == DisplayType::Block || parent->m_display == DisplayType::ListItem) &&
-                       parent->m_textAlign != Fw::AlignRight && parent->m_justifyItems != 3;
+                       !Fw::alignsRight(parent->m_textAlign) &&
+                       !Fw::alignsHorizontalCenter(parent->m_textAlign) && parent->m_justifyItems != 3;
     for (const UIWidget* up = parent.get(); holdsBefore && up && up->isOnHtml(); up = up->m_parent.get())
         holdsBefore = up->m_widthSpec.mode != SizeMode::FitContent;
     if (!holdsBefore) {

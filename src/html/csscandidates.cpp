@@ -30,6 +30,51 @@ void takeIndexed(const HtmlIndexList& list, std::vector<HtmlNodePtr>& out)
     takeIndexed(list, scope, out);
 }
 
+bool equalsLowered(std::string_view text, std::string_view lowered)
+{
+    if (text.size() != lowered.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lowered[i])
+            return false;
+    }
+    return true;
+}
+
+// What takeIndexed(list, out) gives for a query on node, found in node's subtree when that holds no
+// more nodes than the list has entries: a row of a long list holds a handful, where reading the list
+// costs every row's entry. False, with nothing taken, when the subtree is the larger or node is not
+// the query's scope, or when root's lists may hold elements that left its tree. An element stands in
+// the list when it is listed on root and listed(element) says the list is one of its own; the stamps
+// order them as their entries stand.
+template<typename Listed>
+bool takeListedBelow(const HtmlNodePtr& node, const HtmlNode& root, const HtmlIndexList& list, Listed&& listed,
+                     std::vector<HtmlNodePtr>& out)
+{
+    if (queryScope != node.get() || !root.listsHoldOnlyTheirTree())
+        return false;
+    std::vector<std::pair<uint64_t, HtmlNode*>> found;
+    std::vector<HtmlNode*> pending{node.get()};
+    size_t walked = 0;
+    while (!pending.empty()) {
+        if (++walked > list.size())
+            return false;
+        HtmlNode* at = pending.back();
+        pending.pop_back();
+        if (at->isElement() && listed(*at)) {
+            if (const uint64_t stamp = at->listedStamp(root))
+                found.emplace_back(stamp, at);
+        }
+        for (const HtmlNodePtr& child : at->children)
+            pending.push_back(child.get());
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [stamp, at] : found)
+        out.push_back(at->shared_from_this());
+    return true;
+}
+
 } // namespace
 
 bool ScopeTest::inside(const HtmlNode* node)
@@ -104,7 +149,12 @@ void collectCandidates(const HtmlNodePtr& node, const ParsedSelector& steps, std
     if (!subject.classes.empty()) {
         if (const auto it = root->classIndex.find(subject.classes.front()); it != root->classIndex.end()) {
             const size_t first = out.size();
-            takeIndexed(it->second, out);
+            const std::string& name = it->first;
+            const auto hasClass = [&name](const HtmlNode& element) {
+                return std::find(element.classes.begin(), element.classes.end(), name) != element.classes.end();
+            };
+            if (!takeListedBelow(node, *root, it->second, hasClass, out))
+                takeIndexed(it->second, out);
             if (out.size() > first) {
                 if (typed) {
                     const auto kept = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
@@ -118,7 +168,10 @@ void collectCandidates(const HtmlNodePtr& node, const ParsedSelector& steps, std
     if (typed) {
         if (const auto it = root->tagIndex.find(htmlLowered(subject.tag)); it != root->tagIndex.end()) {
             const size_t first = out.size();
-            takeIndexed(it->second, out);
+            const std::string& tag = it->first;
+            const auto hasTag = [&tag](const HtmlNode& element) { return equalsLowered(element.tag, tag); };
+            if (!takeListedBelow(node, *root, it->second, hasTag, out))
+                takeIndexed(it->second, out);
             if (out.size() > first)
                 return;
         }

@@ -131,6 +131,17 @@ public:
     // a parsed document and a new node, false for a subtree taken out of a tree or left by its parent,
     // whose elements were listed on the old top.
     bool indexesWholeTree() const { return m_indexesWholeTree && parent.expired(); }
+    // When this element entered the lists of top's indexes, zero when it stands in none of them: the
+    // live entries of one list come in the order of their elements' stamps, so a query on a small
+    // subtree can order what it finds below it as the list would without reading the list.
+    uint64_t listedStamp(const HtmlNode& top) const
+    {
+        return m_listedIn != 0 && m_listedIn == top.m_listsId ? m_listedStamp : 0;
+    }
+    // Whether every live entry of this top's lists belongs to an element of its own tree or to one
+    // given up: a node moved to another tree, or released, leaves its entries behind, and should it
+    // come back its first entry is the old one, which no stamp tells.
+    bool listsHoldOnlyTheirTree() const { return !m_listsHoldLeavers; }
 
     bool hovered = false;
     bool focused = false;
@@ -198,6 +209,12 @@ private:
     uint64_t m_childrenStamp = 0;
     uint64_t m_positionsStamp = 0;
     size_t m_indexEntries = 0;
+    // On a top, which lists its indexes hold, renewed whenever they are forgotten; on an element, the
+    // lists it stands in and since when (its first entry, which the lists keep over later repeats).
+    uint64_t m_listsId = 0;
+    uint64_t m_listedIn = 0;
+    uint64_t m_listedStamp = 0;
+    bool m_listsHoldLeavers = false;
     bool m_indexesWholeTree = true;
 };
 

@@ -10,6 +10,7 @@ namespace {
 
 thread_local uint64_t t_indexed = 0;
 thread_local uint64_t t_childrenChanges = 0;
+thread_local uint64_t t_listsIds = 0;
 
 // Appends a reference, first dropping expired entries and repeats (keeping the first live entry of
 // each node) whenever the list is full, so that moving nodes back and forth cannot grow it without
@@ -61,6 +62,12 @@ void HtmlNode::indexElement(const HtmlNodePtr& element)
         if (it != m_givenUp->elements.end() && it->second.lock() == element)
             pruneGivenUp();
     }
+    if (m_listsId == 0)
+        m_listsId = ++t_listsIds;
+    if (element->m_listedIn != m_listsId) {
+        element->m_listedIn = m_listsId;
+        element->m_listedStamp = t_indexed;
+    }
     const auto append = [this, &element](HtmlIndexList& list) {
         m_indexEntries = m_indexEntries + 1 - appendIndexRef(list, element);
     };
@@ -107,6 +114,8 @@ void HtmlNode::forgetIndexes()
     tagIndex.clear();
     m_givenUp.reset();
     m_indexEntries = 0;
+    m_listsId = 0;
+    m_listsHoldLeavers = false;
     m_indexesWholeTree = false;
 }
 
@@ -158,6 +167,8 @@ void HtmlNode::insertChild(const HtmlNodePtr& given, size_t index)
     const HtmlNodePtr root = getRoot();
 
     if (const HtmlNodePtr oldParent = child->parent.lock()) {
+        if (const HtmlNodePtr oldRoot = oldParent->getRoot(); oldRoot != root)
+            oldRoot->m_listsHoldLeavers = true;
         const auto it = std::find(oldParent->children.begin(), oldParent->children.end(), child);
         if (it != oldParent->children.end())
             oldParent->unlinkChildAt(static_cast<size_t>(it - oldParent->children.begin()));
@@ -241,6 +252,8 @@ void HtmlNode::clear()
 
 std::vector<HtmlNodePtr> HtmlNode::releaseChildren()
 {
+    if (!children.empty())
+        getRoot()->m_listsHoldLeavers = true;
     std::vector<HtmlNodePtr> released = std::move(children);
     children.clear();
     for (const HtmlNodePtr& child : released) {
@@ -278,6 +291,7 @@ void HtmlNode::unindexSubtrees(const std::vector<HtmlNodePtr>& tops)
     const auto collect = [&root, &givenUp](HtmlNode& element) {
         if (!element.isElement())
             return;
+        element.m_listedIn = 0;
         const std::string lowerTag = htmlLowered(element.tag);
         const bool tagged = !lowerTag.empty() && lowerTag != "root";
         if (tagged)

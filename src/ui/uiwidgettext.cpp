@@ -75,6 +75,11 @@ void UIWidget::setText(std::string text, bool dontFireLuaCall)
 
 void UIWidget::updateText() { updateTextLayout(); }
 
+bool UIWidget::awaitsFirstHtmlLayout() const
+{
+    return m_htmlNode && !isTextEdit() && m_parent && m_inHtmlLayout && !m_rect.isValid();
+}
+
 void UIWidget::updateTextLayout()
 {
     if (hasEventListener(EventTextClick | EventTextHover) && m_textEvents.empty())
@@ -200,7 +205,8 @@ void UIWidget::setFont(const std::string& fontName)
     // The font event may drop the script's last reference to the widget.
     const UIWidgetPtr self = m_htmlNode ? static_self_cast() : nullptr;
     updateNaturalTextSize();
-    updateText();
+    if (!awaitsFirstHtmlLayout())
+        updateText();
     onFontChange(fontName);
     markHtmlTextChanged();
 }
@@ -278,7 +284,8 @@ void UIWidget::setTTFFont(const std::string& file, int size, int strokeWidth, co
     m_font = g_fonts.getFont(loaded);
     const UIWidgetPtr self = m_htmlNode ? static_self_cast() : nullptr;
     updateNaturalTextSize();
-    updateText();
+    if (!awaitsFirstHtmlLayout())
+        updateText();
     onFontChange(file);
     markHtmlTextChanged();
 }

@@ -4,7 +4,7 @@
 //   list and in a table (aim: 4,000 rows at most 2x 500);
 // - rows appended one at a time to a list whose sheet gives li a font, the pass running between them,
 //   against the same rows under no font rule (aims: 4,000 at most 2x 500, and at most 2x the rows
-//   without the rule).
+//   without the rule); the rows without the rule on both sizes, for what an append costs anyway.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -225,5 +225,6 @@ int main(int argc, char** argv)
         {"BM_TableRowQueryAll/4000", "BM_TableRowQueryAll/500"},
         {"BM_ListAppendUnderFontRule/4000/iterations:2", "BM_ListAppendUnderFontRule/500/iterations:2"},
         {"BM_ListAppendUnderFontRule/4000/iterations:2", "BM_ListAppend/4000/iterations:2"},
+        {"BM_ListAppend/4000/iterations:2", "BM_ListAppend/500/iterations:2"},
     });
 }

@@ -369,6 +369,13 @@ void UIWidget::measureHtmlContent(int& width, int& height)
         if (fillsThis ||
             !(hasWidth && hasHeight && !due(child->m_widthSpec) && !due(child->m_heightSpec) && !inlineOrTable)) {
             if (child->hasChildren()) {
+                // A block still to take its width from this box (one just appended) takes it first,
+                // as its own turn would give it: measured as wide as its content, its text would be
+                // one line, and the height it took on the way is resolved for this run of the pass.
+                if (fillsThis && !rowOfThis && m_widthSpec.mode != SizeMode::FitContent && !m_widthSpec.pending &&
+                    due(child->m_widthSpec) && child->m_widthSpec.mode == SizeMode::Auto)
+                    child->applyPercentSizes(
+                        clampToInt(std::max<int64_t>(0, int64_t(m_rect.width()) - m_paddingLeft - m_paddingRight)), -1);
                 // A block that already has the width this box gives it is measured at that width:
                 // measured at the width of its content, its text would not wrap, and the height it
                 // took on the way would be kept although its lines wrap once it is laid out.

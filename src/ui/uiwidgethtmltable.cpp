@@ -419,10 +419,12 @@ void UIWidget::layoutTable()
             UIWidget& widget = *cell.widget;
             const int64_t inner = std::max<int64_t>(
                 0, std::max<int64_t>(0, cellWidth - horizontalMargins(widget)) - horizontalPaddings(widget));
-            if (flexibleWidth(widget.m_widthSpec) && cellWidth > 0)
+            // A cell of a column no content widens is committed too: left waiting, its own pass
+            // would size it anew after the column pass gave it its share.
+            if (flexibleWidth(widget.m_widthSpec))
                 commitWidth(widget, inner);
-            // Also for a cell of an empty column, which this layout leaves as it is: the column pass
-            // still gives it a width, which a later layout would read as its content's.
+            // Its width memo too, in an empty column as in any: the column pass gives the cell a
+            // share, which a later layout would otherwise read as its content's width.
             if (flexibleWidth(widget.m_widthSpec) && cell.ownWidth >= 0 && !widget.isDestroyed())
                 rememberTableExtent(widget.m_tableWidthMemo, cell.ownWidth, outerWidth(widget));
             int64_t height = cell.height;

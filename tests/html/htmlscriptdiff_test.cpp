@@ -341,6 +341,9 @@ protected:
             }
             if (std::string faults = compare(c.calls); !faults.empty())
                 return {c, faults};
+            // The comparison settled the page before the next sequence: a replay that did not
+            // would run another pass than the one that failed, and the reduction would lose it.
+            c.calls.back().settles = true;
         }
         return {c, ""};
     }

@@ -21,6 +21,21 @@
 // lives. A change made to an earlier child while the measure is under way cuts the run back to it,
 // and the measure stops adding to the run.
 //
+// The places that forget, and the change each stands for (a change usually reaches several):
+// - kept measures of the widget and its ancestors (forgetHtmlMeasure):
+//   queueHtmlUpdate (any mark for the pass but a placement after a change beside it),
+//   refreshContentSizedFromHere (a content size re-applied after a child edit), setRect (a new size
+//   of an HTML widget), updateLayout and updateParentLayout (a layout request of one),
+//   deferParentLayout (the same, deferred);
+// - the parent's content run at the child (forgetHtmlContentRunAt): forgetHtmlMeasure on each
+//   ancestor, applySizeMode (a size mode or value), noteFlowChange (a change the flow placement may
+//   hold), updateTextLayout (a text of another size);
+// - the box's content run from a slot on (forgetHtmlContentRunFrom): noteChildrenEditedFrom (an
+//   insert, move or removal in the children list);
+// - everything kept of the widget (dropHtmlMeasures): internalDestroy.
+// A measure also checks on its own that the widget it was taken of lives and has the size it had,
+// so an entry that outlived a change of size or a widget is never read.
+//
 // Thread ownership: logic thread only, like the widget tree.
 #pragma once
 

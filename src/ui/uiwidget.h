@@ -1137,7 +1137,7 @@ private:
     void applyHtmlText();
     void markHtmlTextChanged();
     // After a text run took a new text: true when it laid its glyphs out and nothing else needs to.
-    bool keepsItsLayout(const Size& naturalBefore);
+    bool layOutOwnTextIfSameSize(const Size& naturalBefore);
     // An HTML widget the layout pass has not placed yet, which lays its text out when it sizes it: a
     // font its sheet gives it before then would size it at the parent's corner first, and a widget
     // that comes onto the pointer there asks the whole page what lies under the pointer.

@@ -132,7 +132,7 @@ void UIWidget::applyHtmlText()
     }
     const Size naturalBefore = m_naturalTextSize;
     updateNaturalTextSize();
-    if (keepsItsLayout(naturalBefore))
+    if (layOutOwnTextIfSameSize(naturalBefore))
         return;
     // The layout pass lays the text out once it has sized the widget, but it never visits a widget
     // without a parent, and lays out no text once there is none: the old lines would stay drawn.
@@ -141,7 +141,7 @@ void UIWidget::applyHtmlText()
     markHtmlTextChanged();
 }
 
-bool UIWidget::keepsItsLayout(const Size& naturalBefore)
+bool UIWidget::layOutOwnTextIfSameSize(const Size& naturalBefore)
 {
     // A laid-out text run whose new text has the size of the old one, both whole and as laid out in
     // its rectangle, gives every measure above it what the old text gave: a price that changes in a

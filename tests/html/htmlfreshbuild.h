@@ -99,6 +99,28 @@ inline ::testing::AssertionResult sameLayoutBelow(const UIWidgetPtr& edited, con
     return result;
 }
 
+// A widget as a pass left it, for comparing with what a later pass makes of it.
+struct PlacedWidget
+{
+    UIWidgetPtr widget;
+    Rect rect;
+    bool visible = false;
+};
+
+// Every widget below `parent`, each before its children, where it stands now.
+inline std::vector<PlacedWidget> placedBelow(const UIWidgetPtr& parent)
+{
+    std::vector<PlacedWidget> placed;
+    const std::function<void(const UIWidgetPtr&)> walk = [&](const UIWidgetPtr& widget) {
+        for (const UIWidgetPtr& child : widget->getChildren()) {
+            placed.push_back({child, child->getRect(), child->isVisible()});
+            walk(child);
+        }
+    };
+    walk(parent);
+    return placed;
+}
+
 class HtmlFreshBuildTest : public HtmlPassTest
 {
 protected:
@@ -145,27 +167,22 @@ protected:
     // each visible widget must keep the rectangle it had, as a pass over the whole page gives it.
     ::testing::AssertionResult matchesForcedPass()
     {
-        std::vector<UIWidgetPtr> before;
-        collect(m_parent, before);
-        std::vector<Rect> rects;
-        std::vector<bool> visible;
-        for (const UIWidgetPtr& widget : before) {
-            rects.push_back(widget->getRect());
-            visible.push_back(widget->isVisible());
-        }
-        forcePass(before);
+        const std::vector<PlacedWidget> before = placedBelow(m_parent);
+        std::vector<UIWidgetPtr> widgets;
+        for (const PlacedWidget& placed : before)
+            widgets.push_back(placed.widget);
+        forcePass(widgets);
         if (!settle())
             return ::testing::AssertionFailure() << "the forced pass did not settle";
-        std::vector<UIWidgetPtr> after;
-        collect(m_parent, after);
+        const std::vector<PlacedWidget> after = placedBelow(m_parent);
         if (before.size() != after.size())
             return ::testing::AssertionFailure() << "tree changed";
         for (size_t i = 0; i < before.size(); ++i)
-            if (visible[i] && rects[i] != after[i]->getRect())
+            if (before[i].visible && before[i].rect != after[i].rect)
                 return ::testing::AssertionFailure()
-                       << "widget " << i << " in tree order (" << describeNode(before[i])
-                       << "): " << describeRect(rects[i], Point())
-                       << ", after a forced pass " << describeRect(after[i]->getRect(), Point());
+                       << "widget " << i << " in tree order (" << describeNode(before[i].widget)
+                       << "): " << describeRect(before[i].rect, Point())
+                       << ", after a forced pass " << describeRect(after[i].rect, Point());
         return ::testing::AssertionSuccess();
     }
 };

@@ -28,13 +28,12 @@ protected:
     void expectAlike(const EditCase& c)
     {
         SCOPED_TRACE(c.what);
-        loadEdited(c.markup, c.sheet);
+        ASSERT_TRUE(loadEdited(c.markup, c.sheet));
         run(c.edit);
         settle();
         EXPECT_TRUE(matchesFresh());
         EXPECT_TRUE(matchesForced());
-        g_html.destroy(m_editedPage);
-        m_edited->destroy();
+        destroyEdited();
         settle();
     }
 };
@@ -97,7 +96,7 @@ TEST_F(HtmlInlineEditTest, AFragmentTakesTheFontItsElementPassesDown)
 
 TEST_F(HtmlInlineEditTest, ATextRunInTheFragmentIsDrawnInTheInheritedFont)
 {
-    loadEdited("<div id=pg><b id=b><span>x</span></b></div>");
+    ASSERT_TRUE(loadEdited("<div id=pg><b id=b><span>x</span></b></div>"));
     run("W('b'):append('<span id=s>ab</span>')");
     settle();
     const UIWidgetPtr x = childOf(childOf(byId("b"), 0), 0);
@@ -121,7 +120,7 @@ TEST_F(HtmlInlineEditTest, AnEmptiedInlineBlockHoldsItsPaddings)
     for (const EditCase& c : cases)
         expectAlike(c);
     // Built empty, it holds them too.
-    loadEdited("<div id=pg><span id=s class=ib></span></div>", ".ib{display:inline-block;padding:1px}");
+    ASSERT_TRUE(loadEdited("<div id=pg><span id=s class=ib></span></div>", ".ib{display:inline-block;padding:1px}"));
     EXPECT_EQ(byId("s")->getWidth(), 2);
     EXPECT_EQ(byId("s")->getHeight(), 2);
 }
@@ -147,20 +146,18 @@ TEST_F(HtmlInlineEditTest, RunsMetByARemovalKeepOneBlankBetweenThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markup);
-        loadEdited(c.markup);
+        ASSERT_TRUE(loadEdited(c.markup));
         run(c.edit);
         settle();
         EXPECT_TRUE(matchesFresh(c.apart));
         EXPECT_TRUE(matchesForced());
         const UIWidgetPtr last = childOf(byId("p"), 1);
         const int end = last->getX() + last->getNaturalTextSize().width();
-        g_html.destroy(m_editedPage);
-        m_edited->destroy();
-        loadEdited(c.joined);
+        destroyEdited();
+        ASSERT_TRUE(loadEdited(c.joined));
         const UIWidgetPtr joined = childOf(byId("p"), 0);
         EXPECT_EQ(end, joined->getX() + joined->getNaturalTextSize().width());
-        g_html.destroy(m_editedPage);
-        m_edited->destroy();
+        destroyEdited();
         settle();
     }
 }
@@ -184,13 +181,12 @@ TEST_F(HtmlInlineEditTest, PlainTextAppendedBesideARunSharesItsLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markup);
-        loadEdited(c.markup);
+        ASSERT_TRUE(loadEdited(c.markup));
         run(c.edit);
         settle();
         EXPECT_TRUE(matchesFresh(c.apart));
         EXPECT_TRUE(matchesForced());
-        g_html.destroy(m_editedPage);
-        m_edited->destroy();
+        destroyEdited();
         settle();
     }
 }

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "htmlscriptdiff.h"
+#include "html/htmlshippeddiff.h"
+#include "support/luarun.h"
 #include "ui/uihtmlmeasure.h"
 
 using namespace htmltest;
@@ -20,23 +21,27 @@ std::string rows(int count)
     return text;
 }
 
+class HtmlKeptMeasureTest : public HtmlShippedDiffTest
+{
+};
+
 } // namespace
 
-TEST_F(ShippedDiffTest, AListDestroyedLeavesNoContentRunKept)
+TEST_F(HtmlKeptMeasureTest, AListDestroyedLeavesNoContentRunKept)
 {
     // The list taken out by a script, and the whole page destroyed.
     for (const bool wholePage : {false, true}) {
         SCOPED_TRACE(wholePage ? "the page destroyed" : "the list removed");
-        ASSERT_TRUE(loadEdited("<html><div id='pg'><div id='list'>" + rows(12) + "</div><p>after</p></div></html>"));
-        runOnEdited("W('list'):append('<div>one more row</div>')");
+        ASSERT_TRUE(loadEdited("<div id='pg'><div id='list'>" + rows(12) + "</div><p>after</p></div>"));
+        testlua::run("W('list'):append('<div>one more row</div>')");
         ASSERT_TRUE(settled());
         ASSERT_TRUE(hasHtmlContentRuns()) << "the list keeps the totals before its rows";
         if (wholePage)
-            discardPage(m_editedPage);
+            destroyEdited();
         else
-            runOnEdited("W('pg'):remove('#list')");
+            testlua::run("W('pg'):remove('#list')");
         ASSERT_TRUE(settled());
         EXPECT_FALSE(hasHtmlContentRuns());
-        discardPage(m_editedPage);
+        destroyEdited();
     }
 }

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "html/htmldom.h"
-#include "htmltablediff.h"
+#include "html/htmlshippeddiff.h"
 
 using namespace htmltest;
 
 namespace {
 
-class HtmlPassHandlerFreeTest : public TableDiffTest
+class HtmlPassHandlerFreeTest : public HtmlShippedDiffTest
 {
 };
 
@@ -32,9 +32,9 @@ TEST_F(HtmlPassHandlerFreeTest, AMeasureAfterARowThatAHandlerDestroysSurvivesIt)
     const std::string r0 = "<div class=\"row\" id=\"r0\">row zero</div>";
     const std::string r1 = "<div class=\"row\" id=\"r1\">row one</div>";
     const std::string r2 = "<div class=\"row\" id=\"r2\"><span>row two</span></div>";
-    loadEdited(page(r0 + r1));
-    std::weak_ptr<UIWidget> previous = edited("r1");
-    const UIWidgetPtr added = htmldom::append(edited("list").get(), r2);
+    ASSERT_TRUE(loadEdited(page(r0 + r1)));
+    std::weak_ptr<UIWidget> previous = W("r1");
+    const UIWidgetPtr added = htmldom::append(W("list").get(), r2);
     ASSERT_TRUE(added);
     setGlobal("added", added);
     run(R"(
@@ -51,7 +51,7 @@ TEST_F(HtmlPassHandlerFreeTest, AMeasureAfterARowThatAHandlerDestroysSurvivesIt)
     EXPECT_TRUE(previous.expired()) << "the handler ran and freed the row";
     run("added.onLayoutUpdate = nil");
     EXPECT_TRUE(matchesFresh(page(r0 + r2)));
-    EXPECT_TRUE(matchesForcedPass());
+    EXPECT_TRUE(matchesForced());
 }
 
 // A cell's edit lays its table out again: the row's width is committed, which runs the row's own
@@ -88,12 +88,12 @@ TEST_F(HtmlPassHandlerFreeTest, ATableWhoseRowAHandlerDestroysDuringItsLayoutSur
                              "<tr id=\"r1\"><td rowspan=\"2\">c d</td><td></td></tr><tr id=\"r2\"><td>e</td></tr>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        loadEdited(page(rows));
-        const std::weak_ptr<UIWidget> row = edited("r0");
-        setGlobal("watched", edited(c.onCell ? "c" : "r0"));
+        ASSERT_TRUE(loadEdited(page(rows)));
+        const std::weak_ptr<UIWidget> row = W("r0");
+        setGlobal("watched", W(c.onCell ? "c" : "r0"));
         run(std::string("watched.onLayoutUpdate = function(self) self.onLayoutUpdate = nil ") + c.handler +
             " collectgarbage() end\nwatched = nil\ncollectgarbage()");
-        htmldom::html(edited("c").get(), "a few words");
+        htmldom::html(W("c").get(), "a few words");
         settle();
         // The handler's own argument is the script's until it is collected.
         run("collectgarbage()");
@@ -101,6 +101,6 @@ TEST_F(HtmlPassHandlerFreeTest, ATableWhoseRowAHandlerDestroysDuringItsLayoutSur
             EXPECT_TRUE(row.expired()) << "the handler ran and freed its row";
         }
         EXPECT_TRUE(matchesFresh(page(c.left)));
-        EXPECT_TRUE(matchesForcedPass());
+        EXPECT_TRUE(matchesForced());
     }
 }

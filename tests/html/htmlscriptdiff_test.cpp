@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "html/htmldom.h"
-#include "htmlscriptdiff.h"
+#include "html/htmlshippeddiff.h"
+#include "support/luarun.h"
 
 using namespace htmltest;
 
@@ -29,8 +30,8 @@ constexpr uint32_t kFirstSeed = 1;
 constexpr uint32_t kLastSeed = 100;
 constexpr int kSequences = 3;
 
-constexpr const char* kSheet = "<style>.flex { display: flex; } .fit { display: inline-block; padding: 1px; }"
-                               " .pad { padding: 4px 2px; } .narrow { width: 40px; }</style>";
+constexpr const char* kSheet = ".flex { display: flex; } .fit { display: inline-block; padding: 1px; }"
+                               " .pad { padding: 4px 2px; } .narrow { width: 40px; }";
 
 const char* const kTexts[] = {"a", "ab", "x", "few words", "a few words", "wider text here",
                               "some words that run past the end of a narrow line and wrap"};
@@ -206,12 +207,17 @@ struct Case
     std::vector<Call> calls;
 };
 
-std::string pageOf(const std::vector<std::string>& boxes)
+std::string markupOf(const std::vector<std::string>& boxes)
 {
     std::string body;
     for (const std::string& box : boxes)
         body += box;
-    return std::string(kSheet) + "<html><div id='pg'>" + body + "</div></html>";
+    return "<div id='pg'>" + body + "</div>";
+}
+
+std::string pageOf(const std::vector<std::string>& boxes)
+{
+    return std::string("<style>") + kSheet + "</style><html>" + markupOf(boxes) + "</html>";
 }
 
 std::string describe(const Case& c)
@@ -238,7 +244,7 @@ std::pair<uint32_t, uint32_t> seedRange()
 
 } // namespace
 
-class HtmlScriptDiffTest : public ShippedDiffTest
+class HtmlScriptDiffTest : public HtmlShippedDiffTest
 {
 protected:
     // The ids of the elements of the edited page, in tree order.
@@ -257,7 +263,7 @@ protected:
     void make(const Call& call)
     {
         if (call.runText.empty()) {
-            runOnEdited(call.script());
+            testlua::run(call.script());
             return;
         }
         UIWidgetPtr element;
@@ -293,21 +299,20 @@ protected:
     {
         if (const ::testing::AssertionResult done = settled(); !done)
             return std::string("the edited page: ") + done.message();
-        const std::string html = editedMarkup(kSheet);
+        const std::string script = replayed(calls);
+        const Calls replay = script.empty() ? Calls() : [&script] { testlua::run(script); };
         std::string faults;
-        if (const ::testing::AssertionResult fresh = freshCompare(html, replayed(calls)); !fresh)
+        if (const ::testing::AssertionResult fresh = matchesFresh({}, replay); !fresh)
             faults += std::string("against a fresh build:\n") + fresh.message();
-        if (const ::testing::AssertionResult forced = forcedCompare(); !forced)
+        if (const ::testing::AssertionResult forced = matchesForced(); !forced)
             faults += std::string("against a forced pass:\n") + forced.message();
-        if (!faults.empty())
-            faults += "markup at the end: " + html + "\n";
         return faults;
     }
 
     // Builds the case's page, makes its calls and compares; what differs, or empty.
     std::string replay(const Case& c)
     {
-        if (const ::testing::AssertionResult loaded = loadEdited(pageOf(c.boxes)); !loaded)
+        if (const ::testing::AssertionResult loaded = loadEdited(markupOf(c.boxes), kSheet); !loaded)
             return loaded.message();
         for (const Call& call : c.calls) {
             make(call);
@@ -325,7 +330,7 @@ protected:
         Case c;
         for (int i = 0, n = 1 + writer.pick(3); i < n; ++i)
             c.boxes.push_back(writer.box(0));
-        if (const ::testing::AssertionResult loaded = loadEdited(pageOf(c.boxes)); !loaded)
+        if (const ::testing::AssertionResult loaded = loadEdited(markupOf(c.boxes), kSheet); !loaded)
             return {c, loaded.message()};
         if (std::string faults = compare({}); !faults.empty())
             return {c, "as built: " + faults};

@@ -5,18 +5,19 @@
 
 #include <string>
 
-#include "htmlscriptdiff.h"
+#include "html/htmlshippeddiff.h"
+#include "support/luarun.h"
 
 using namespace htmltest;
 
 namespace {
 
-const std::string kSheet = "<style>.flex { display: flex; } .fit { display: inline-block; padding: 1px; }"
-                           " .pad { padding: 4px 2px; }</style>";
+const std::string kSheet = ".flex { display: flex; } .fit { display: inline-block; padding: 1px; }"
+                           " .pad { padding: 4px 2px; }";
 
 const std::string kLongText = "some words that run past the end of a narrow line and wrap";
 
-std::string pageOf(const std::string& body) { return kSheet + "<html><div id='pg'>" + body + "</div></html>"; }
+std::string markupOf(const std::string& body) { return "<div id='pg'>" + body + "</div>"; }
 
 struct EditCase
 {
@@ -27,21 +28,28 @@ struct EditCase
     std::string replayed;
 };
 
-class HtmlShippedEditTest : public ShippedDiffTest
+class HtmlShippedEditTest : public HtmlShippedDiffTest
 {
 protected:
     ::testing::AssertionResult editedAsFresh(const EditCase& c)
     {
-        if (::testing::AssertionResult loaded = loadEdited(pageOf(c.body)); !loaded)
+        if (::testing::AssertionResult loaded = loadEdited(markupOf(c.body), kSheet); !loaded)
             return loaded;
-        runOnEdited(c.calls);
+        testlua::run(c.calls);
         if (::testing::AssertionResult done = settled(); !done)
             return done;
-        if (::testing::AssertionResult fresh = freshCompare(editedMarkup(kSheet), c.replayed); !fresh)
+        if (::testing::AssertionResult fresh = matchesFresh({}, replayed(c)); !fresh)
             return ::testing::AssertionFailure() << "against a fresh build: " << fresh.message();
-        if (::testing::AssertionResult forced = forcedCompare(); !forced)
+        if (::testing::AssertionResult forced = matchesForced(); !forced)
             return ::testing::AssertionFailure() << "against a forced pass: " << forced.message();
         return ::testing::AssertionSuccess();
+    }
+
+    static Calls replayed(const EditCase& c)
+    {
+        if (c.replayed.empty())
+            return {};
+        return [&c] { testlua::run(c.replayed); };
     }
 
     UIWidgetPtr element(const std::string& id)
@@ -83,12 +91,12 @@ TEST_F(HtmlShippedEditTest, AnEmptyCellTakesItsColumnsShareBuiltAndForced)
 
 TEST_F(HtmlShippedEditTest, ATableOfOneEmptyCellIsAsWideAsItsTextCell)
 {
-    ASSERT_TRUE(loadEdited(pageOf("<table id=t><tr><td></td><td id=a>few words</td></tr></table>")));
+    ASSERT_TRUE(loadEdited(markupOf("<table id=t><tr><td></td><td id=a>few words</td></tr></table>"), kSheet));
     const UIWidgetPtr text = element("a")->getFirstChild();
     ASSERT_TRUE(text);
     EXPECT_EQ(element("t")->getRect().width(), text->getTextSize().width());
-    EXPECT_TRUE(forcedCompare());
-    EXPECT_TRUE(forcedCompare()) << "a second forced pass";
+    EXPECT_TRUE(matchesForced());
+    EXPECT_TRUE(matchesForced()) << "a second forced pass";
 }
 
 // A box emptied by html('') holds nothing, as the same box built empty: a box sized by its content

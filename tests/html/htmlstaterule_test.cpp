@@ -55,7 +55,7 @@ TEST_F(HtmlStateRuleTest, AKeyOnlyAStateRuleSetsTakesBackItsValueWhenTheStateEnd
     for (const State& state : kStates) {
         for (const std::string& declaration : declarations) {
             SCOPED_TRACE(std::string(":") + state.pseudoClass + " { " + declaration + " }");
-            loadEdited(kList, std::string("li:") + state.pseudoClass + "{" + declaration + "}");
+            ASSERT_TRUE(loadEdited(kList, std::string("li:") + state.pseudoClass + "{" + declaration + "}"));
             const UIWidgetPtr b = byId("b");
             ASSERT_TRUE(b);
             const std::string before = shown(*b);
@@ -73,8 +73,7 @@ TEST_F(HtmlStateRuleTest, AKeyOnlyAStateRuleSetsTakesBackItsValueWhenTheStateEnd
             state.set(*b, false);
             settle();
             EXPECT_EQ(shown(*b), before);
-            g_html.destroy(m_editedPage);
-            m_edited->destroy();
+            destroyEdited();
             settle();
         }
     }
@@ -82,7 +81,7 @@ TEST_F(HtmlStateRuleTest, AKeyOnlyAStateRuleSetsTakesBackItsValueWhenTheStateEnd
 
 TEST_F(HtmlStateRuleTest, TheRowsThePointerCrossedKeepNoStateValue)
 {
-    loadEdited(kList, "li:hover{background-color:#ff0000}");
+    ASSERT_TRUE(loadEdited(kList, "li:hover{background-color:#ff0000}"));
     const UIWidgetPtr a = byId("a");
     const std::string before = shown(*a);
     for (const char* id : {"a", "b", "c"}) {
@@ -95,7 +94,7 @@ TEST_F(HtmlStateRuleTest, TheRowsThePointerCrossedKeepNoStateValue)
 
 TEST_F(HtmlStateRuleTest, AKeyTheElementsOwnRuleSetsReturnsToThatRulesValue)
 {
-    loadEdited(kList, "li{background-color:#0000ff;margin-left:3px} li:hover{background-color:#ff0000;margin-left:9px}");
+    ASSERT_TRUE(loadEdited(kList, "li{background-color:#0000ff;margin-left:3px} li:hover{background-color:#ff0000;margin-left:9px}"));
     const UIWidgetPtr b = byId("b");
     const std::string before = shown(*b);
     b->updateState(Fw::HoverState, true);
@@ -109,7 +108,7 @@ TEST_F(HtmlStateRuleTest, AKeyTheElementsOwnRuleSetsReturnsToThatRulesValue)
 
 TEST_F(HtmlStateRuleTest, AValueAScriptGaveBeforeTheStateComesBackWhenItEnds)
 {
-    loadEdited(kList, "li:hover{background-color:#ff0000}");
+    ASSERT_TRUE(loadEdited(kList, "li:hover{background-color:#ff0000}"));
     const UIWidgetPtr b = byId("b");
     run("W('b'):setBackgroundColor('#00ff00')");
     const Color given = b->getBackgroundColor();
@@ -121,7 +120,7 @@ TEST_F(HtmlStateRuleTest, AValueAScriptGaveBeforeTheStateComesBackWhenItEnds)
 
 TEST_F(HtmlStateRuleTest, TwoStatesThatSetOneKeyGiveItBackWhenTheLastOneEnds)
 {
-    loadEdited(kList, "li:hover{background-color:#ff0000} li:checked{background-color:#00ff00}");
+    ASSERT_TRUE(loadEdited(kList, "li:hover{background-color:#ff0000} li:checked{background-color:#00ff00}"));
     const UIWidgetPtr b = byId("b");
     const Color before = b->getBackgroundColor();
     b->updateState(Fw::HoverState, true);

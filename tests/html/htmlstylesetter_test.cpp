@@ -79,13 +79,12 @@ TEST_F(HtmlStyleSetterTest, AMarginPaddingOrBorderSetByScriptLaysOutAsTheSameSty
             if (std::string(place.name) == "flex item" && std::string(change.script) == "W('s'):setPadding(3)")
                 continue;
             SCOPED_TRACE(std::string(place.name) + ": " + change.script);
-            loadEdited(withStyle(place.markup, ""), kSheet);
+            ASSERT_TRUE(loadEdited(withStyle(place.markup, ""), kSheet));
             run(change.script);
             settle();
             EXPECT_TRUE(matchesFresh(withStyle(place.markup, change.style)));
             EXPECT_TRUE(matchesForced());
-            g_html.destroy(m_editedPage);
-            m_edited->destroy();
+            destroyEdited();
             settle();
         }
     }
@@ -95,7 +94,7 @@ TEST_F(HtmlStyleSetterTest, AMarginSetAgainAfterAnotherPassLaysOutAsItsLastValue
 {
     // The first value is laid out before the second is set: the second forgets what the first kept.
     const std::string markup = "<div id=pg><div class=ib><span id=s{S}>ab cd</span> ef</div></div>";
-    loadEdited(withStyle(markup, ""), kSheet);
+    ASSERT_TRUE(loadEdited(withStyle(markup, ""), kSheet));
     run("W('s'):setMarginLeft(20)");
     settle();
     run("W('s'):setMarginLeft(3)");
@@ -120,7 +119,7 @@ TEST_F(HtmlStyleSetterTest, ATextAlignmentSetByScriptPlacesTheLinesAsTheSameStyl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.markup) + ": " + c.script);
-        loadEdited(withStyle(c.markup, ""), kSheet);
+        ASSERT_TRUE(loadEdited(withStyle(c.markup, ""), kSheet));
         run(c.script);
         settle();
         EXPECT_TRUE(matchesFresh(withStyle(c.markup, c.style)));
@@ -129,8 +128,7 @@ TEST_F(HtmlStyleSetterTest, ATextAlignmentSetByScriptPlacesTheLinesAsTheSameStyl
         run("W('s'):setTextAlign(5)");
         settle();
         EXPECT_TRUE(matchesFresh(withStyle(c.markup, "text-align:left")));
-        g_html.destroy(m_editedPage);
-        m_edited->destroy();
+        destroyEdited();
         settle();
     }
 }

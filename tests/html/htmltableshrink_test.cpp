@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "html/htmldom.h"
-#include "htmltablediff.h"
+#include "html/htmlshippeddiff.h"
 
 using namespace htmltest;
 
@@ -145,7 +145,7 @@ const std::vector<CellEdit>& shrinkingEdits()
     return edits;
 }
 
-class HtmlTableShrinkTest : public TableDiffTest
+class HtmlTableShrinkTest : public HtmlShippedDiffTest
 {
 };
 
@@ -155,22 +155,22 @@ class HtmlTableShrinkTest : public TableDiffTest
 TEST_F(HtmlTableShrinkTest, ATableOfOneCellShrinksWithItsContent)
 {
     const TableShape one{1, 1, "", ""};
-    loadEdited(one.page("c00", "x"));
-    const int narrow = edited("t")->getWidth();
-    htmldom::html(edited("c00").get(), "a few longer words here");
+    ASSERT_TRUE(loadEdited(one.page("c00", "x")));
+    const int narrow = W("t")->getWidth();
+    htmldom::html(W("c00").get(), "a few longer words here");
     settle();
-    EXPECT_GT(edited("t")->getWidth(), narrow);
-    htmldom::html(edited("c00").get(), "x");
+    EXPECT_GT(W("t")->getWidth(), narrow);
+    htmldom::html(W("c00").get(), "x");
     settle();
-    EXPECT_EQ(edited("t")->getWidth(), narrow) << "the table keeps the width of the long text";
+    EXPECT_EQ(W("t")->getWidth(), narrow) << "the table keeps the width of the long text";
     EXPECT_TRUE(matchesFresh(one.page("c00", "x")));
 
-    htmldom::html(edited("c00").get(), "");
+    htmldom::html(W("c00").get(), "");
     settle();
-    EXPECT_EQ(edited("c00")->getWidth(), 0);
-    EXPECT_EQ(edited("c00")->getHeight(), 0);
+    EXPECT_EQ(W("c00")->getWidth(), 0);
+    EXPECT_EQ(W("c00")->getHeight(), 0);
     EXPECT_TRUE(matchesFresh(one.page("c00", "")));
-    EXPECT_TRUE(matchesForcedPass());
+    EXPECT_TRUE(matchesForced());
 }
 
 // Every shape from 1 x 1 to 3 x 3 with an empty or a spanning cell, its first and its last cell
@@ -188,10 +188,10 @@ TEST_F(HtmlTableShrinkTest, EveryShapeShrinksAsAFreshBuild)
                     continue;
                 for (const CellEdit& edit : shrinkingEdits()) {
                     SCOPED_TRACE(shape.describe() + ", " + target + " " + edit.name);
-                    loadEdited(shape.page(target, edit.before));
-                    edit.apply(edited(target), [] { settle(); });
+                    ASSERT_TRUE(loadEdited(shape.page(target, edit.before)));
+                    edit.apply(W(target), [] { settle(); });
                     ASSERT_TRUE(matchesFresh(shape.page(target, edit.after)));
-                    ASSERT_TRUE(matchesForcedPass());
+                    ASSERT_TRUE(matchesForced());
                 }
             }
 }
@@ -202,8 +202,8 @@ TEST_F(HtmlTableShrinkTest, ABoxSizedByItsContentHoldsATableOfPaddedCells)
 {
     const auto holdsTable = [this](const std::string& when) {
         SCOPED_TRACE(when);
-        const UIWidgetPtr table = edited("t");
-        const UIWidgetPtr box = edited("box");
+        const UIWidgetPtr table = W("t");
+        const UIWidgetPtr box = W("box");
         int rows = 0;
         for (const UIWidgetPtr& row : htmldom::querySelectorAll(table.get(), "tr")) {
             int tallest = 0;
@@ -218,23 +218,23 @@ TEST_F(HtmlTableShrinkTest, ABoxSizedByItsContentHoldsATableOfPaddedCells)
         }
         EXPECT_EQ(table->getHeight(), rows);
         EXPECT_EQ(box->getHeight(), table->getHeight() + table->getMarginTop() + table->getMarginBottom());
-        EXPECT_GE(edited("after")->getRect().top(), table->getRect().bottom() + 1);
+        EXPECT_GE(W("after")->getRect().top(), table->getRect().bottom() + 1);
     };
     for (const char* cellStyle : {"padding: 10px 0", "padding: 3px 1px 9px 1px", "padding-top: 7px"})
         for (const TableShape& shape : tableShapes(cellStyle)) {
             SCOPED_TRACE(shape.describe());
             const std::string target = "c00";
-            loadEdited(shape.page(target, "x"));
+            ASSERT_TRUE(loadEdited(shape.page(target, "x")));
             holdsTable("built");
-            htmldom::html(edited(target).get(), "<div>a few</div><div>longer words</div>");
+            htmldom::html(W(target).get(), "<div>a few</div><div>longer words</div>");
             settle();
             holdsTable("grown");
             EXPECT_TRUE(matchesFresh(shape.page(target, "<div>a few</div><div>longer words</div>")));
-            htmldom::html(edited(target).get(), "");
+            htmldom::html(W(target).get(), "");
             settle();
             holdsTable("emptied");
             EXPECT_TRUE(matchesFresh(shape.page(target, "")));
-            EXPECT_TRUE(matchesForcedPass());
+            EXPECT_TRUE(matchesForced());
             if (HasFailure())
                 return;
         }

@@ -90,8 +90,7 @@ class HtmlTextAlignTest : public HtmlShippedDiffTest
 protected:
     void drop()
     {
-        g_html.destroy(m_editedPage);
-        m_edited->destroy();
+        destroyEdited();
         settle();
     }
 };
@@ -101,7 +100,7 @@ TEST_F(HtmlTextAlignTest, AnAlignedLineOfSeveralBoxesStandsWhereCssPutsIt)
     for (const Place& place : kPlaces) {
         for (const Setting& setting : kSettings) {
             SCOPED_TRACE(std::string(place.name) + ": " + setting.style);
-            loadEdited(withStyle(place.markup, setting.style), kSheet);
+            ASSERT_TRUE(loadEdited(withStyle(place.markup, setting.style), kSheet));
             const UIWidgetPtr box = m_edited->recursiveGetChildById("s");
             ASSERT_TRUE(box);
             EXPECT_TRUE(linePlacedAsCss(box, setting.align));
@@ -116,7 +115,7 @@ TEST_F(HtmlTextAlignTest, ATextAlignmentSetByScriptLaysOutAsTheSameStyleInTheMar
     for (const Place& place : kPlaces) {
         for (const Setting& setting : kSettings) {
             SCOPED_TRACE(std::string(place.name) + ": " + setting.script);
-            loadEdited(withStyle(place.markup, ""), kSheet);
+            ASSERT_TRUE(loadEdited(withStyle(place.markup, ""), kSheet));
             run(setting.script);
             settle();
             EXPECT_TRUE(linePlacedAsCss(m_edited->recursiveGetChildById("s"), setting.align));
@@ -151,7 +150,7 @@ TEST_F(HtmlTextAlignTest, AnAlignedLineFollowsTheBoxesAddedToItAndTheirNewWidths
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.markup) + ": " + c.script);
-        loadEdited(c.markup, kSheet);
+        ASSERT_TRUE(loadEdited(c.markup, kSheet));
         run(c.script);
         settle();
         EXPECT_TRUE(linePlacedAsCss(m_edited->recursiveGetChildById("s"), c.align));

@@ -568,6 +568,9 @@ public:
     // This box's width changed: the children whose width follows it (blocks of auto width,
     // percentages, text runs) and its own height by content are due for the geometry pass again.
     void markWidthFollowersDue();
+    // Marks the followers of this box when a block of auto width in it was laid out at another
+    // width than the box's content width gives it now; true when it marked them.
+    bool markFollowersOfAnOldWidth();
     // Measures the children (or the text); axes that wait for a content size are resized.
     void measureHtmlContent(int& width, int& height);
     // The parent, or for an absolute widget the nearest positioned ancestor; null when none.

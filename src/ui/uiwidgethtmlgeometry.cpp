@@ -59,6 +59,35 @@ void forEachTablePart(UIWidget& table, Visit visit)
     }
 }
 
+// The table's layout and its column pass, one after the other. The layout writes widths into the
+// cells that the column pass then replaces, and a cell's own turn measures it at the width of its
+// content, on every pass: what tells a cell whose column another cell widened or narrowed is a
+// block in it still laid out at another width than the one the cell now has inside. Marked on
+// every write, a page would never settle.
+void layOutTableAndColumns(UIWidget& table)
+{
+    table.layoutTable();
+    if (table.isDestroyed())
+        return;
+    computeAndApplyTableColumns(table);
+    stampTableLayout(table);
+    std::vector<UIWidgetPtr> cells;
+    forEachTablePart(table, [&cells](UIWidget& part) {
+        if (part.getDisplay() == DisplayType::TableCell)
+            cells.push_back(part.static_self_cast());
+    });
+    std::vector<UIWidgetPtr> outdated;
+    for (const UIWidgetPtr& cell : cells)
+        if (cell->markFollowersOfAnOldWidth()) {
+            // The rows are as high as the content the cell lays out at its new width: the cell's
+            // turn, after its content's, finds the table edited and queues it again.
+            cell->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
+            outdated.push_back(cell);
+        }
+    if (!outdated.empty() && !table.isDestroyed())
+        noteTableEdited(table);
+}
+
 bool isStackedDisplay(DisplayType display)
 {
     switch (display) {
@@ -228,6 +257,29 @@ void UIWidget::applyPercentSizes(int availableWidth, int availableHeight)
         if (child->m_widthSpec.mode == SizeMode::Auto || child->m_widthSpec.mode == SizeMode::Percent ||
             child->m_heightSpec.mode == SizeMode::Percent)
             child->applyPercentSizes(contentWidth, contentHeight);
+}
+
+bool UIWidget::markFollowersOfAnOldWidth()
+{
+    if (isDestroyed())
+        return false;
+    const int inside = clampToInt(std::max<int64_t>(0, int64_t(m_rect.width()) - m_paddingLeft - m_paddingRight));
+    // Text runs are not asked: the table's measure of its cells lays them out at the width of their
+    // text, on every layout, and their own turn at the width of their box. The blocks below the
+    // first ones follow them down when they take the new width; one still waiting for its width
+    // takes it in its own turn, and marked again on each layout it would keep the page from settling.
+    for (const UIWidgetPtr& child : children()) {
+        const bool outdated = !child->isDestroyed() && child->m_inHtmlLayout && child->m_floatType == 0 &&
+                              child->m_positionType != PositionType::Absolute &&
+                              (child->m_display == DisplayType::Block || child->m_display == DisplayType::ListItem) &&
+                              child->m_widthSpec.mode == SizeMode::Auto && !child->m_widthSpec.pending &&
+                              child->m_rect.width() > 0 && child->m_rect.width() != inside;
+        if (outdated) {
+            markWidthFollowersDue();
+            return true;
+        }
+    }
+    return false;
 }
 
 void UIWidget::markWidthFollowersDue()
@@ -422,6 +474,18 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                         for (const UIWidgetPtr& run : child->children())
                             if (isTextNode(run->m_htmlNode) && run->hasFlag(FlagTextHorizontalAutoResize))
                                 run->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+                    // So did a block that takes its width from this box, where that width is not its
+                    // content's (a cell's block once the columns are spread): the runs alone on
+                    // their lines are laid out again at the block's width.
+                    if (!atOwnWidth && kept.mode == SizeMode::Auto && isBlockLevelDisplay(child->m_display) &&
+                        !child->isDestroyed()) {
+                        const int64_t inside =
+                            std::max<int64_t>(0, int64_t(child->m_rect.width()) - child->m_paddingLeft - child->m_paddingRight);
+                        for (const UIWidgetPtr& run : child->children())
+                            if (isTextNode(run->m_htmlNode) && run->hasFlag(FlagTextHorizontalAutoResize) &&
+                                run->m_rect.width() != inside && !run->sharesLineWithSiblings())
+                                run->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+                    }
                     if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
                         child->layoutFlex();
                     // A table is as high as its layout makes its rows: the measure stacks them as
@@ -429,13 +493,8 @@ void UIWidget::measureHtmlContent(int& width, int& height)
                     // reaches, does not.
                     const bool laidOutTable = child->m_display == DisplayType::Table && !child->isDestroyed() &&
                                               !tableIsEdited(*child);
-                    if (laidOutTable && !tableLayoutIsCurrent(*child)) {
-                        child->layoutTable();
-                        if (!child->isDestroyed()) {
-                            computeAndApplyTableColumns(*child);
-                            stampTableLayout(*child);
-                        }
-                    }
+                    if (laidOutTable && !tableLayoutIsCurrent(*child))
+                        layOutTableAndColumns(*child);
                     if (tableEdit && !child->isDestroyed())
                         child->queueUnresolvedTableParts();
                     heightNow = child->m_rect.height();
@@ -730,11 +789,7 @@ void UIWidget::updateHtmlGeometry()
         return;
     }
     if (m_display == DisplayType::Table) {
-        layoutTable();
-        if (!isDestroyed()) {
-            computeAndApplyTableColumns(*this);
-            stampTableLayout(*this);
-        }
+        layOutTableAndColumns(*this);
         if (remeasured && !isDestroyed())
             queueUnresolvedTableParts();
     } else if (isTablePartDisplay(m_display)) {
@@ -755,11 +810,7 @@ void UIWidget::updateHtmlGeometry()
                 // reached by each of them; it is laid out again only when something it reads changed.
                 if (tableLayoutIsCurrent(*ancestor))
                     break;
-                ancestor->layoutTable();
-                if (!ancestor->isDestroyed()) {
-                    computeAndApplyTableColumns(*ancestor);
-                    stampTableLayout(*ancestor);
-                }
+                layOutTableAndColumns(*ancestor);
                 break;
             }
     }

@@ -551,6 +551,12 @@ public:
     static bool isTablePartDisplay(DisplayType display);
     // A box whose children the flow stacks as blocks and lines up inline: block, list item, inline-block.
     static bool isFlowDisplay(DisplayType display);
+    // The mode of a content-sized axis as the style asked for it: auto, where the display made it a
+    // size the content gives.
+    SizeMode askedSizeMode(Axis axis) const;
+    // After a display change of a box laid out as `old`: the text runs beside it and, out of a flex
+    // kind, its children are laid out again in the flow they now stand in.
+    void forgetPlacesOfDisplay(DisplayType old);
     // Re-applies the sizes of the outermost content-sized HTML ancestors per axis after a change
     // below them; with relayoutSiblings the parent's children are marked for placement too.
     void refreshAutoSizedAncestors(bool relayoutSiblings);

@@ -4,6 +4,7 @@
 #include "ui/uiwidget.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -74,6 +75,51 @@ bool wholeNumber(std::string_view text, float& out)
 
 // ---- Display, flow and offsets ----
 
+// An auto size the display turned into one its content gives reads as auto again, for the display
+// the box is given next.
+SizeMode UIWidget::askedSizeMode(Axis axis) const
+{
+    const SizeSpec& sizeSpec = axis == Axis::Width ? m_widthSpec : m_heightSpec;
+    if (sizeSpec.mode == SizeMode::FitContent && m_htmlNode &&
+        trimmedLower(m_htmlNode->getStyle(axis == Axis::Width ? "width" : "height")) == "auto")
+        return SizeMode::Auto;
+    return sizeSpec.mode;
+}
+
+void UIWidget::forgetPlacesOfDisplay(DisplayType old)
+{
+    // The runs on each side start or end a line where the box stands as a block, and drop the blank
+    // at that edge; beside an inline box they keep it.
+    if (m_parent) {
+        const UIWidgetList siblings = m_parent->children();
+        const auto at =
+            std::find_if(siblings.begin(), siblings.end(), [this](const UIWidgetPtr& w) { return w.get() == this; });
+        if (at != siblings.end())
+            for (const auto beside : {at == siblings.begin() ? siblings.end() : at - 1, at + 1})
+                if (beside != siblings.end() && *beside && !(*beside)->isDestroyed() && (*beside)->m_htmlNode &&
+                    (*beside)->m_htmlNode->getHtmlNodeType() == 1 && !(*beside)->isTextEdit()) {
+                    // Its blanks were collapsed against the old neighbour: taken again from its node.
+                    UIWidget& run = **beside;
+                    std::string text = run.m_htmlNode->getTextContent();
+                    if (run.hasFlag(FlagTextUpperCase))
+                        std::transform(text.begin(), text.end(), text.begin(),
+                                       [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+                    run.m_text = std::move(text);
+                    run.applyHtmlText();
+                    if (!run.isDestroyed())
+                        run.scheduleHtmlUpdate(FlagHtmlSizeDirty);
+                }
+    }
+    // Out of a flex kind, the places its flex layout gave the children are no places in the flow.
+    const auto flexKind = [](DisplayType kind) { return kind == DisplayType::Flex || kind == DisplayType::InlineFlex; };
+    if (flexKind(old) && !flexKind(m_display) && !isDestroyed()) {
+        const UIWidgetList children = this->children();
+        for (const UIWidgetPtr& child : children)
+            if (child && !child->isDestroyed() && child->m_inHtmlLayout)
+                child->scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+    }
+}
+
 void UIWidget::setDisplay(DisplayType display)
 {
     // Scripts pass any 8-bit number; the display classes know the named values only.
@@ -111,22 +157,36 @@ void UIWidget::setDisplay(DisplayType display)
         if (isDestroyed())
             return;
     }
-    // Hiding or showing did this already; any other change of display stacks or lines the box up
-    // differently, which the content-sized boxes above it measure, as after an append.
-    // Into or out of a flex kind, the box lays its own children out anew (lined up by its flex
-    // layout, or stacked at its width), also where no box above it is sized by its content.
-    const auto flexKind = [](DisplayType kind) { return kind == DisplayType::Flex || kind == DisplayType::InlineFlex; };
-    if (display != DisplayType::None && old != DisplayType::None && flexKind(display) != flexKind(old) && isOnHtml() &&
-        !isDestroyed()) {
-        markWidthFollowersDue();
+    // A box laid out with the old display holds sizes and places that display gave; one not laid
+    // out yet is measured with the display it has at its first pass, and only the mode of an auto
+    // size turns to the one its new display gives.
+    // A flex container's layout sizes it without resolving its size record; a box being built
+    // leaves the kind every widget starts with, never a flex one.
+    const bool laidOut = m_widthSpec.resolved >= 0 || m_heightSpec.resolved >= 0 ||
+                         ((old == DisplayType::Flex || old == DisplayType::InlineFlex) && !m_rect.isEmpty());
+    if (laidOut && isOnHtml() && !isDestroyed())
+        forgetPlacesOfDisplay(old);
+    if (display != DisplayType::None && isOnHtml() && !isDestroyed()) {
+        // Shown as another kind, the box is sized as one built with it: an auto width fills the
+        // line of a block kind and fits the content of any other, and its children are laid out
+        // anew (lined up by a flex layout, or stacked and wrapped at its width), also where no box
+        // above it is sized by its content.
+        if (laidOut)
+            markWidthFollowersDue();
         for (const Axis axis : {Axis::Width, Axis::Height}) {
             const SizeSpec sizeSpec = axis == Axis::Width ? m_widthSpec : m_heightSpec;
-            if ((sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent) && !isDestroyed())
-                applySizeMode(axis, sizeSpec.mode, sizeSpec.value);
+            const SizeMode asked = askedSizeMode(axis);
+            const bool fills = asked == SizeMode::Auto && axis == Axis::Width && isBlockLevelDisplay(display);
+            const bool modeTurns = asked == SizeMode::Auto && sizeSpec.mode != (fills ? SizeMode::Auto : SizeMode::FitContent);
+            if ((sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent) && (laidOut || modeTurns) &&
+                !isDestroyed())
+                applySizeMode(axis, asked, sizeSpec.value);
         }
-        if (!isDestroyed())
+        if (laidOut && !isDestroyed())
             scheduleHtmlUpdate(FlagHtmlSizeDirty);
     }
+    // Hiding or showing did this already; any other change of display stacks or lines the box up
+    // differently, which the content-sized boxes above it measure, as after an append.
     if (((display != DisplayType::None && old != DisplayType::None) || (shownOrHidden && visibilityKept)) && !isDestroyed())
         refreshAutoSizedAncestors(true);
 }

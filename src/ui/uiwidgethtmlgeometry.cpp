@@ -226,6 +226,7 @@ void UIWidget::applyPercentSizes(int availableWidth, int availableHeight)
     const int32_t generation = getHtmlLayoutGeneration();
     const bool parentIsFlex = m_parent && isFlexDisplay(m_parent->m_display) && m_positionType != PositionType::Absolute;
     bool changed = false;
+    const int widthBefore = m_rect.width();
 
     const bool widthFresh = m_widthSpec.generation != generation;
     const bool percentDue = m_widthSpec.pending && m_widthSpec.mode == SizeMode::Percent && widthFresh;
@@ -253,10 +254,15 @@ void UIWidget::applyPercentSizes(int availableWidth, int availableHeight)
     const int contentWidth = clampToInt(std::max<int64_t>(0, int64_t(m_rect.width()) - m_paddingLeft - m_paddingRight));
     const int contentHeight = clampToInt(std::max<int64_t>(0, int64_t(m_rect.height()) - m_paddingTop - m_paddingBottom));
     const UIWidgetList children = this->children();
-    for (const UIWidgetPtr& child : children)
+    for (const UIWidgetPtr& child : children) {
         if (child->m_widthSpec.mode == SizeMode::Auto || child->m_widthSpec.mode == SizeMode::Percent ||
             child->m_heightSpec.mode == SizeMode::Percent)
             child->applyPercentSizes(contentWidth, contentHeight);
+        // A run laid out at the width this box had (or at its content's, when a box sized by its
+        // content measured it) fills or wraps in the width it has now.
+        else if (widthBefore != m_rect.width() && isTextNode(child->m_htmlNode) && !child->isDestroyed())
+            child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    }
 }
 
 bool UIWidget::markFollowersOfAnOldWidth()

@@ -159,30 +159,42 @@ void UIWidget::setDisplay(DisplayType display)
     }
     // A box laid out with the old display holds sizes and places that display gave; one not laid
     // out yet is measured with the display it has at its first pass, and only the mode of an auto
-    // size turns to the one its new display gives.
-    // A flex container's layout sizes it without resolving its size record; a box being built
-    // leaves the kind every widget starts with, never a flex one.
-    const bool laidOut = m_widthSpec.resolved >= 0 || m_heightSpec.resolved >= 0 ||
-                         ((old == DisplayType::Flex || old == DisplayType::InlineFlex) && !m_rect.isEmpty());
+    // size turns to the one its new display gives. A flex container's layout sizes it without
+    // resolving its size record; a box being built leaves the kind every widget starts with, never
+    // a flex one. The grid kinds, and the table kinds of a page's top element, are marked as only
+    // the flex kinds were: measured again as here, they lay out unlike a fresh build.
+    const auto flexKind = [](DisplayType kind) { return kind == DisplayType::Flex || kind == DisplayType::InlineFlex; };
+    // The top element of a page lays no table part out as one: no table of the page holds it.
+    const bool topElement = !m_parent || !m_parent->isOnHtml();
+    const auto flowKind = [topElement](DisplayType kind) {
+        const bool tableKind = kind >= DisplayType::Table && kind <= DisplayType::TableCaption;
+        return kind != DisplayType::Grid && kind != DisplayType::InlineGrid && !(topElement && tableKind);
+    };
+    const bool betweenFlowKinds = flowKind(old) && flowKind(display);
+    const bool laidOut = betweenFlowKinds && (m_widthSpec.resolved >= 0 || m_heightSpec.resolved >= 0 ||
+                                              (flexKind(old) && !m_rect.isEmpty()));
     if (laidOut && isOnHtml() && !isDestroyed())
         forgetPlacesOfDisplay(old);
-    if (display != DisplayType::None && isOnHtml() && !isDestroyed()) {
+    // Into or out of a flex kind from any other shown kind, the box lays its children out anew.
+    const bool flexChange = display != DisplayType::None && old != DisplayType::None && flexKind(display) != flexKind(old);
+    if (display != DisplayType::None && (betweenFlowKinds || flexChange) && isOnHtml() && !isDestroyed()) {
         // Shown as another kind, the box is sized as one built with it: an auto width fills the
         // line of a block kind and fits the content of any other, and its children are laid out
         // anew (lined up by a flex layout, or stacked and wrapped at its width), also where no box
         // above it is sized by its content.
-        if (laidOut)
+        const bool relaid = laidOut || !betweenFlowKinds;
+        if (relaid)
             markWidthFollowersDue();
         for (const Axis axis : {Axis::Width, Axis::Height}) {
             const SizeSpec sizeSpec = axis == Axis::Width ? m_widthSpec : m_heightSpec;
-            const SizeMode asked = askedSizeMode(axis);
+            const SizeMode asked = betweenFlowKinds ? askedSizeMode(axis) : sizeSpec.mode;
             const bool fills = asked == SizeMode::Auto && axis == Axis::Width && isBlockLevelDisplay(display);
             const bool modeTurns = asked == SizeMode::Auto && sizeSpec.mode != (fills ? SizeMode::Auto : SizeMode::FitContent);
-            if ((sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent) && (laidOut || modeTurns) &&
+            if ((sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent) && (relaid || modeTurns) &&
                 !isDestroyed())
                 applySizeMode(axis, asked, sizeSpec.value);
         }
-        if (laidOut && !isDestroyed())
+        if (relaid && !isDestroyed())
             scheduleHtmlUpdate(FlagHtmlSizeDirty);
     }
     // Hiding or showing did this already; any other change of display stacks or lines the box up

@@ -26,6 +26,8 @@ const Kind kFlex{"flex", DisplayType::Flex};
 const Kind kInlineFlex{"inline-flex", DisplayType::InlineFlex};
 const Kind kListItem{"list-item", DisplayType::ListItem};
 const Kind kNone{"none", DisplayType::None};
+const Kind kTableCell{"table-cell", DisplayType::TableCell};
+const Kind kTable{"table", DisplayType::Table};
 
 // The box r on a page of some shape, and the kinds it is changed between there.
 struct Shape
@@ -46,6 +48,8 @@ const Shape kShapes[] = {
     {"sharing a line with the runs and the span beside it",
      "<div id=pg>before <span>x</span><div id=r style='display: %s'>a few words</div> after<div>next</div></div>",
      {kBlock, kInline, kInlineBlock, kInlineFlex, kListItem, kNone}},
+    {"a table kind outside a table", "<div id=pg><div id=r style='display: %s'>a few words</div><div>after</div></div>",
+     {kBlock, kInline, kInlineBlock, kListItem, kTableCell, kTable}},
 };
 
 std::string shaped(const char* shape, const char* display)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "html/htmlwidthdiff.h"
+#include "html/htmlshippeddiff.h"
 
 using namespace htmltest;
 
@@ -61,7 +61,7 @@ std::string shaped(const char* shape, const char* display)
 
 } // namespace
 
-TEST_F(HtmlWidthDiffTest, EveryDisplayChangeLaysOutAsTheNewDisplayInTheMarkup)
+TEST_F(HtmlShippedDiffTest, EveryDisplayChangeLaysOutAsTheNewDisplayInTheMarkup)
 {
     for (const Shape& shape : kShapes)
         for (const Kind& from : shape.kinds)
@@ -72,14 +72,14 @@ TEST_F(HtmlWidthDiffTest, EveryDisplayChangeLaysOutAsTheNewDisplayInTheMarkup)
                 SCOPED_TRACE(std::string(shape.what) + ": " + markup + " to display " + to.css);
                 ASSERT_TRUE(loadEdited(markup));
                 W("r")->setDisplay(to.display);
-                EXPECT_TRUE(matchesFresh({}, {}, shaped(shape.markup, to.css)));
+                EXPECT_TRUE(matchesFresh(shaped(shape.markup, to.css)));
                 EXPECT_TRUE(matchesForced());
             }
 }
 
 // Two changes in a row, each settled, the second back to where the box started or on to a third
 // kind: the page forgets the kind in between.
-TEST_F(HtmlWidthDiffTest, ADisplayChangedTwiceLaysOutAsItsLastDisplay)
+TEST_F(HtmlShippedDiffTest, ADisplayChangedTwiceLaysOutAsItsLastDisplay)
 {
     for (const Shape* shape : {&kShapes[0], &kShapes[1]})
         for (const Kind& between : shape->kinds)
@@ -91,14 +91,14 @@ TEST_F(HtmlWidthDiffTest, ADisplayChangedTwiceLaysOutAsItsLastDisplay)
                 W("r")->setDisplay(between.display);
                 settle();
                 W("r")->setDisplay(last.display);
-                EXPECT_TRUE(matchesFresh({}, {}, shaped(shape->markup, last.css)));
+                EXPECT_TRUE(matchesFresh(shaped(shape->markup, last.css)));
                 EXPECT_TRUE(matchesForced());
             }
 }
 
 // The smallest case of a block turned inline: its text joins the line before it and is as wide as
 // its words, not as its old block.
-TEST_F(HtmlWidthDiffTest, ABlockTurnedInlineIsAsWideAsItsText)
+TEST_F(HtmlShippedDiffTest, ABlockTurnedInlineIsAsWideAsItsText)
 {
     ASSERT_TRUE(loadEdited("<html><div id=pg><span id=s>x</span><div id=r>few words</div></div></html>"));
     ASSERT_EQ(W("r")->getWidth(), kRootSize);

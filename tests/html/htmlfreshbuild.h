@@ -39,7 +39,7 @@ inline std::string describeRect(const Rect& rect, const Point& origin)
 }
 
 // Compares the subtrees below two parents, at most `maxFaults` differences listed; with
-// `hiddenToo`, the rectangles of hidden widgets too, which a box shown again keeps.
+// `hiddenToo`, the rectangles of widgets hidden by their visibility too, which keep their place.
 inline ::testing::AssertionResult sameLayoutBelow(const UIWidgetPtr& edited, const UIWidgetPtr& fresh, size_t maxFaults = 8,
                                                   bool hiddenToo = false)
 {
@@ -66,6 +66,15 @@ inline ::testing::AssertionResult sameLayoutBelow(const UIWidgetPtr& edited, con
             // Nothing of a hidden subtree is drawn, and the flow leaves it where it was.
             if (!step.a->isVisible() && !hiddenToo)
                 continue;
+            // A box of display none has no box to compare: what its subtree held when it was last
+            // laid out stays until it is shown, which lays it out anew. A box hidden by its
+            // visibility keeps its place, and is compared as any other.
+            if (hiddenToo && (step.a->getDisplay() == DisplayType::None || step.b->getDisplay() == DisplayType::None)) {
+                if (step.a->getDisplay() != step.b->getDisplay())
+                    faults.push_back(layoutPath(step.path) + ": display " + std::to_string(int(step.a->getDisplay())) +
+                                     ", fresh " + std::to_string(int(step.b->getDisplay())));
+                continue;
+            }
             const std::string a = describeRect(step.a->getRect(), editedOrigin);
             const std::string b = describeRect(step.b->getRect(), freshOrigin);
             if (a != b)

@@ -33,16 +33,7 @@ protected:
         settle();
         EXPECT_TRUE(matchesFresh());
         EXPECT_TRUE(matchesForced());
-        drop();
-    }
-
-    UIWidgetPtr W(const std::string& id) const { return m_edited->recursiveGetChildById(id); }
-
-    void drop()
-    {
-        g_html.destroy(m_editedPage);
-        m_edited->destroy();
-        settle();
+        destroyEdited();
     }
 };
 

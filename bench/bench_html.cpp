@@ -11,16 +11,10 @@
 // of milliseconds for all twenty, not seconds).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "bindings/frameworkbindings.h"
-#include "bindings/uibindings.h"
 #include "core/eventdispatcher.h"
 #include "html/cssparser.h"
 #include "html/cssselector.h"
@@ -28,10 +22,9 @@
 #include "html/htmldom.h"
 #include "html/htmlmanager.h"
 #include "html/htmlparser.h"
+#include "htmlwidgets.h"
 #include "markup/qxmldocument.h"
 #include "ratioreporter.h"
-#include "resources/resourcemanager.h"
-#include "script/luainterface.h"
 #include "ui/uimanager.h"
 #include "ui/uiwidget.h"
 
@@ -169,15 +162,10 @@ const std::string kCountingRule = "li:nth-child(2n+1) { background-color: #20202
 // Close to the deepest a build goes (1,000 levels).
 constexpr int kNestedBoxes = 990;
 
-struct ListStage
+struct ListStage : benchhtml::HtmlStage
 {
-    ListStage()
+    ListStage() : HtmlStage("bench_html")
     {
-        char folder[] = "/tmp/bench_html_XXXXXX";
-        if (!mkdtemp(folder))
-            std::abort();
-        dir = folder;
-        std::filesystem::create_directories(dir / "modules/bench");
         std::string page = std::string("<style>") + kListSheet + "</style><html><ul id='list'>";
         for (int i = 0; i < kListRows; ++i)
             page += row(i);
@@ -190,32 +178,9 @@ struct ListStage
         for (int i = 0; i < kNestedBoxes; ++i)
             nested += "</div>";
         std::ofstream(dir / "modules/bench/nested.html") << nested + "</html>";
-        g_resources.init("bench_html");
-        g_resources.addSearchPath(dir.string());
-        g_lua.init();
-        g_dispatcher.init(1);
-        frameworkbindings::registerEvent();
-        uibindings::registerUIManager();
-        uibindings::registerHtml();
-        uibindings::registerWidgets();
-        g_ui.init();
         g_ui.importDocumentStyles(QXMLDocument::parseText("UIHTML < UIWidget\n", "/bench/styles.qxui"));
     }
 
-    ~ListStage()
-    {
-        g_html.destroyDocuments();
-        UIWidget::discardHtmlUpdates();
-        g_ui.clearStyles();
-        g_ui.terminate();
-        g_dispatcher.poll();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
-        g_resources.terminate();
-        std::filesystem::remove_all(dir);
-    }
-
-    std::filesystem::path dir;
 };
 
 ListStage& listStage()

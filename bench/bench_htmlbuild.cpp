@@ -12,28 +12,17 @@
 // in a vertical box (aim: 8,000 rows at most 5x the time of 2,000, and at most 8x the qxui rows).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "bindings/frameworkbindings.h"
-#include "bindings/graphicsbindings.h"
-#include "bindings/uibindings.h"
 #include "core/eventdispatcher.h"
 #include "html/htmlmanager.h"
 #include "htmlbuildpaths.h"
+#include "htmlwidgets.h"
 #include "markup/qxmldocument.h"
 #include "ratioreporter.h"
-#include "resources/modulemanager.h"
-#include "resources/resourcemanager.h"
-#include "script/luainterface.h"
-#include "text/fontmanager.h"
-#include "text/ttfloader.h"
 #include "ui/uiboxlayout.h"
 #include "ui/uimanager.h"
 #include "ui/uiwidget.h"
@@ -75,26 +64,12 @@ std::string fragment()
     return text + "</div>";
 }
 
-struct Stage
+struct Stage : benchhtml::HtmlStage
 {
-    Stage()
+    Stage() : HtmlStage("bench_htmlbuild")
     {
-        char folder[] = "/tmp/bench_htmlbuild_XXXXXX";
-        if (!mkdtemp(folder))
-            std::abort();
-        dir = folder;
-        std::filesystem::create_directories(dir / "modules/bench");
         std::ofstream(dir / "modules/bench/page.html")
             << "<style>" << sheet() << "</style><html><div id='host'></div><ul id='list'></ul></html>";
-        g_resources.init("bench_htmlbuild");
-        g_resources.addSearchPath(dir.string());
-        g_lua.init();
-        g_dispatcher.init(1);
-        frameworkbindings::registerEvent();
-        uibindings::registerUIManager();
-        uibindings::registerHtml();
-        uibindings::registerWidgets();
-        g_ui.init();
         g_ui.importDocumentStyles(QXMLDocument::parseText(styles() + "UIHTML < UIWidget\n", "/bench/styles.qxui"));
         id = g_html.load("bench", "page.html", g_ui.getRootWidget());
         host = g_ui.getRootWidget()->recursiveGetChildById("host");
@@ -103,54 +78,17 @@ struct Stage
 
     ~Stage()
     {
-        if (shipped) {
-            g_modules.unloadModules();
-            g_html.clearGlobalStyles();
-        }
         host.reset();
         list.reset();
-        g_html.destroyDocuments();
-        UIWidget::discardHtmlUpdates();
-        g_ui.clearStyles();
-        g_ui.terminate();
-        g_dispatcher.poll();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
-        if (shipped) {
-            g_fonts.clearFonts();
-            TTFLoader::terminate();
-        }
-        g_resources.terminate();
-        std::filesystem::remove_all(dir);
     }
 
     // The html module as a module writer's page gets it. From then on its default sheet reaches every
     // build and its UIHTML style replaces the one above.
-    void loadShippedHtml()
-    {
-        if (shipped)
-            return;
-        shipped = true;
-        frameworkbindings::registerResources();
-        frameworkbindings::registerModules();
-        frameworkbindings::registerModule();
-        frameworkbindings::registerLogger();
-        graphicsbindings::registerFonts();
-        g_resources.addSearchPath(VESKAR_DATA_DIR);
-        g_resources.addSearchPath(std::string(VESKAR_DATA_DIR) + "/modules");
-        TTFLoader::init();
-        g_modules.discoverModules();
-        g_modules.ensureModuleLoaded("html");
-        g_ui.importDocumentStyles(QXMLDocument::parseText(
-            "QxRow < UIWidget\n  font: DejaVuSans_14\n  text-align: top-left\n  height: 17\n", "/bench/rows.qxui"));
-        g_ui.getRootWidget()->setRect(Rect(0, 0, 800, 600));
-    }
+    void loadShippedHtml() { HtmlStage::loadShippedHtml(VESKAR_DATA_DIR, benchhtml::qxuiRowStyle("QxRow")); }
 
-    std::filesystem::path dir;
     uint32_t id = 0;
     UIWidgetPtr host;
     UIWidgetPtr list;
-    bool shipped = false;
 };
 
 Stage& stage()
@@ -322,13 +260,7 @@ void BM_LoadSheetRules(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSheetRules)->Arg(12'500)->Arg(25'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
-// Until the HTML pass has no run posted: what a page owes before it is drawn as built.
-void settleHtml()
-{
-    do
-        g_dispatcher.poll();
-    while (UIWidget::isHtmlUpdateScheduled());
-}
+using benchhtml::settleHtml;
 
 // Loads the page under the root, as a module's g_html.load without parent does, and lays it out.
 void loadShippedPage(benchmark::State& state, const std::string& page)

@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -19,21 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "bindings/frameworkbindings.h"
-#include "bindings/graphicsbindings.h"
-#include "bindings/uibindings.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "html/htmldom.h"
 #include "html/htmlmanager.h"
 #include "htmlbuildpaths.h"
-#include "markup/qxmldocument.h"
+#include "htmlwidgets.h"
 #include "ratioreporter.h"
-#include "resources/modulemanager.h"
-#include "resources/resourcemanager.h"
-#include "script/luainterface.h"
-#include "text/fontmanager.h"
-#include "text/ttfloader.h"
 #include "ui/uiboxlayout.h"
 #include "ui/uimanager.h"
 #include "ui/uiwidget.h"
@@ -44,71 +34,13 @@ constexpr int kRows = 200;
 constexpr int kSettlingLines = 8'000;
 constexpr int kMeasuredLines = 10'000;
 
-struct Stage
+benchhtml::HtmlStage& stage()
 {
-    Stage()
-    {
-        char folder[] = "/tmp/bench_htmlchurn_XXXXXX";
-        if (!mkdtemp(folder))
-            std::abort();
-        dir = folder;
-        std::filesystem::create_directories(dir / "modules/bench");
-        g_resources.init("bench_htmlchurn");
-        g_resources.addSearchPath(dir.string());
-        g_lua.init();
-        g_dispatcher.init(1);
-        frameworkbindings::registerEvent();
-        frameworkbindings::registerResources();
-        frameworkbindings::registerModules();
-        frameworkbindings::registerModule();
-        frameworkbindings::registerLogger();
-        graphicsbindings::registerFonts();
-        uibindings::registerUIManager();
-        uibindings::registerHtml();
-        uibindings::registerWidgets();
-        g_ui.init();
-        g_resources.addSearchPath(VESKAR_DATA_DIR);
-        g_resources.addSearchPath(std::string(VESKAR_DATA_DIR) + "/modules");
-        TTFLoader::init();
-        g_modules.discoverModules();
-        g_modules.ensureModuleLoaded("html");
-        g_ui.importDocumentStyles(QXMLDocument::parseText(
-            "ChatLine < UIWidget\n  font: DejaVuSans_14\n  text-align: top-left\n  height: 17\n", "/bench/chat.qxui"));
-        g_ui.getRootWidget()->setRect(Rect(0, 0, 800, 600));
-    }
-
-    ~Stage()
-    {
-        g_modules.unloadModules();
-        g_html.clearGlobalStyles();
-        g_html.destroyDocuments();
-        UIWidget::discardHtmlUpdates();
-        g_ui.clearStyles();
-        g_ui.terminate();
-        g_dispatcher.poll();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
-        g_fonts.clearFonts();
-        TTFLoader::terminate();
-        g_resources.terminate();
-        std::filesystem::remove_all(dir);
-    }
-
-    std::filesystem::path dir;
-};
-
-Stage& stage()
-{
-    static Stage instance;
+    static benchhtml::HtmlStage instance("bench_htmlchurn", VESKAR_DATA_DIR, benchhtml::qxuiRowStyle("ChatLine"));
     return instance;
 }
 
-void settleHtml()
-{
-    do
-        g_dispatcher.poll();
-    while (UIWidget::isHtmlUpdateScheduled());
-}
+using benchhtml::settleHtml;
 
 // Resident memory in MB, after the allocator gave back what it holds free: what stays is held.
 double residentMb()
@@ -156,7 +88,7 @@ std::string chatLine(int n)
 
 void BM_HtmlChatChurn(benchmark::State& state)
 {
-    Stage& s = stage();
+    benchhtml::HtmlStage& s = stage();
     std::string body = "<html><body><div id='chat'>";
     for (int i = 0; i < kRows; ++i)
         body += chatLine(i);

@@ -8,30 +8,16 @@
 // - the text of one cell changed in a table of 50 x 50 and of 200 x 200 cells (aim: at most 2x).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "bindings/frameworkbindings.h"
-#include "bindings/graphicsbindings.h"
-#include "bindings/uibindings.h"
 #include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "html/htmldom.h"
-#include "html/htmlmanager.h"
 #include "htmlbuildpaths.h"
-#include "markup/qxmldocument.h"
+#include "htmlwidgets.h"
 #include "ratioreporter.h"
-#include "resources/modulemanager.h"
-#include "resources/resourcemanager.h"
-#include "script/luainterface.h"
-#include "text/fontmanager.h"
-#include "text/ttfloader.h"
 #include "ui/uiboxlayout.h"
 #include "ui/uihtmltable.h"
 #include "ui/uimanager.h"
@@ -41,97 +27,17 @@ namespace {
 
 constexpr int kAppends = 200;
 
-struct Stage
+benchhtml::HtmlStage& stage()
 {
-    Stage()
-    {
-        char folder[] = "/tmp/bench_htmlincremental_XXXXXX";
-        if (!mkdtemp(folder))
-            std::abort();
-        dir = folder;
-        std::filesystem::create_directories(dir / "modules/bench");
-        g_resources.init("bench_htmlincremental");
-        g_resources.addSearchPath(dir.string());
-        g_lua.init();
-        g_dispatcher.init(1);
-        frameworkbindings::registerEvent();
-        frameworkbindings::registerResources();
-        frameworkbindings::registerModules();
-        frameworkbindings::registerModule();
-        frameworkbindings::registerLogger();
-        graphicsbindings::registerFonts();
-        uibindings::registerUIManager();
-        uibindings::registerHtml();
-        uibindings::registerWidgets();
-        g_ui.init();
-        g_resources.addSearchPath(VESKAR_DATA_DIR);
-        g_resources.addSearchPath(std::string(VESKAR_DATA_DIR) + "/modules");
-        TTFLoader::init();
-        g_modules.discoverModules();
-        g_modules.ensureModuleLoaded("html");
-        g_ui.importDocumentStyles(QXMLDocument::parseText(
-            "QxRow < UIWidget\n  font: DejaVuSans_14\n  text-align: top-left\n  height: 17\n", "/bench/rows.qxui"));
-        g_ui.getRootWidget()->setRect(Rect(0, 0, 800, 600));
-    }
-
-    ~Stage()
-    {
-        g_modules.unloadModules();
-        g_html.clearGlobalStyles();
-        g_html.destroyDocuments();
-        UIWidget::discardHtmlUpdates();
-        g_ui.clearStyles();
-        g_ui.terminate();
-        g_dispatcher.poll();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
-        g_fonts.clearFonts();
-        TTFLoader::terminate();
-        g_resources.terminate();
-        std::filesystem::remove_all(dir);
-    }
-
-    std::filesystem::path dir;
-};
-
-Stage& stage()
-{
-    static Stage instance;
+    static benchhtml::HtmlStage instance("bench_htmlincremental", VESKAR_DATA_DIR, benchhtml::qxuiRowStyle("QxRow"));
     return instance;
 }
 
-// Until the HTML pass has no run posted: what a change owes before it is drawn.
-void settleHtml()
-{
-    do
-        g_dispatcher.poll();
-    while (UIWidget::isHtmlUpdateScheduled());
-}
+using benchhtml::Page;
+using benchhtml::settleHtml;
 
-// A page under the root, laid out to the end; the page's element with id 'list' holds the rows.
-struct Page
-{
-    explicit Page(const std::string& body)
-    {
-        Stage& s = stage();
-        std::ofstream(s.dir / "modules/bench/page.html") << "<html><body>" << body << "</body></html>";
-        id = g_html.load("bench", "page.html", nullptr);
-        settleHtml();
-        list = g_ui.getRootWidget()->recursiveGetChildById("list");
-        if (!list)
-            std::abort();
-    }
-
-    ~Page()
-    {
-        list.reset();
-        g_html.destroy(id);
-        settleHtml();
-    }
-
-    uint32_t id = 0;
-    UIWidgetPtr list;
-};
+// A page whose element with id 'list' holds the rows.
+std::string document(const std::string& body) { return "<html><body>" + body + "</body></html>"; }
 
 std::string rows(int64_t count)
 {
@@ -147,13 +53,13 @@ void BM_HtmlAppendsWithPass(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            const Page page(rows(state.range(0)));
+            const Page page(stage(), document(rows(state.range(0))), "list");
             state.ResumeTiming();
             for (int i = 0; i < kAppends; ++i) {
-                htmldom::append(page.list.get(), "<div>new row " + std::to_string(i) + "</div>");
+                htmldom::append(page.element.get(), "<div>new row " + std::to_string(i) + "</div>");
                 settleHtml();
             }
-            benchmark::DoNotOptimize(page.list->getLastChild()->getRect());
+            benchmark::DoNotOptimize(page.element->getLastChild()->getRect());
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -211,13 +117,13 @@ void BM_HtmlHideHalf(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            const Page page(rows(state.range(0)));
-            const UIWidgetList children = page.list->getChildren();
+            const Page page(stage(), document(rows(state.range(0))), "list");
+            const UIWidgetList children = page.element->getChildren();
             state.ResumeTiming();
             for (size_t i = 1; i < children.size(); i += 2)
                 children[i]->setDisplay(DisplayType::None);
             settleHtml();
-            benchmark::DoNotOptimize(page.list->getRect());
+            benchmark::DoNotOptimize(page.element->getRect());
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -272,8 +178,8 @@ UIWidgetPtr middleCellText(const UIWidgetPtr& table, int64_t size)
 void editCell(benchmark::State& state, bool keepsSize)
 {
     stage();
-    const Page page(table(state.range(0)));
-    const UIWidgetPtr text = middleCellText(page.list, state.range(0));
+    const Page page(stage(), document(table(state.range(0))), "list");
+    const UIWidgetPtr text = middleCellText(page.element, state.range(0));
     if (!text) {
         state.SkipWithError("no cell text");
         return;
@@ -294,7 +200,7 @@ void editCell(benchmark::State& state, bool keepsSize)
     // How many runs of the HTML pass one edit took.
     state.counters["runs_per_edit"] =
         n > 0 ? static_cast<double>(UIWidget::getHtmlLayoutGeneration() - generationBefore) / n : 0.0;
-    benchmark::DoNotOptimize(page.list->getRect());
+    benchmark::DoNotOptimize(page.element->getRect());
 }
 
 void BM_HtmlTableCellEdit(benchmark::State& state) { editCell(state, false); }

@@ -7,126 +7,35 @@
 //   without the rule); the rows without the rule on both sizes, for what an append costs anyway.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "bindings/frameworkbindings.h"
-#include "bindings/graphicsbindings.h"
-#include "bindings/uibindings.h"
-#include "core/eventdispatcher.h"
 #include "core/logger.h"
 #include "html/htmldom.h"
-#include "html/htmlmanager.h"
 #include "htmlbuildpaths.h"
+#include "htmlwidgets.h"
 #include "ratioreporter.h"
-#include "resources/modulemanager.h"
-#include "resources/resourcemanager.h"
-#include "script/luainterface.h"
-#include "text/fontmanager.h"
-#include "text/ttfloader.h"
-#include "ui/uimanager.h"
 #include "ui/uiwidget.h"
 
 namespace {
 
 constexpr int kAppends = 200;
 
-struct Stage
+benchhtml::HtmlStage& stage()
 {
-    Stage()
-    {
-        char folder[] = "/tmp/bench_htmlrows_XXXXXX";
-        if (!mkdtemp(folder))
-            std::abort();
-        dir = folder;
-        std::filesystem::create_directories(dir / "modules/bench");
-        g_resources.init("bench_htmlrows");
-        g_resources.addSearchPath(dir.string());
-        g_lua.init();
-        g_dispatcher.init(1);
-        frameworkbindings::registerEvent();
-        frameworkbindings::registerResources();
-        frameworkbindings::registerModules();
-        frameworkbindings::registerModule();
-        frameworkbindings::registerLogger();
-        graphicsbindings::registerFonts();
-        uibindings::registerUIManager();
-        uibindings::registerHtml();
-        uibindings::registerWidgets();
-        g_ui.init();
-        g_resources.addSearchPath(VESKAR_DATA_DIR);
-        g_resources.addSearchPath(std::string(VESKAR_DATA_DIR) + "/modules");
-        TTFLoader::init();
-        g_modules.discoverModules();
-        g_modules.ensureModuleLoaded("html");
-        g_ui.getRootWidget()->setRect(Rect(0, 0, 800, 600));
-    }
-
-    ~Stage()
-    {
-        g_modules.unloadModules();
-        g_html.clearGlobalStyles();
-        g_html.destroyDocuments();
-        UIWidget::discardHtmlUpdates();
-        g_ui.clearStyles();
-        g_ui.terminate();
-        g_dispatcher.poll();
-        g_dispatcher.shutdown();
-        g_lua.terminate();
-        g_fonts.clearFonts();
-        TTFLoader::terminate();
-        g_resources.terminate();
-        std::filesystem::remove_all(dir);
-    }
-
-    std::filesystem::path dir;
-};
-
-Stage& stage()
-{
-    static Stage instance;
+    static benchhtml::HtmlStage instance("bench_htmlrows", VESKAR_DATA_DIR);
     return instance;
 }
 
-// Until the HTML pass has no run posted: what a change owes before it is drawn.
-void settleHtml()
+using benchhtml::Page;
+using benchhtml::settleHtml;
+
+// A page whose element with id 'list' holds the rows.
+std::string document(const std::string& head, const std::string& body)
 {
-    do
-        g_dispatcher.poll();
-    while (UIWidget::isHtmlUpdateScheduled());
+    return "<html><head>" + head + "</head><body>" + body + "</body></html>";
 }
-
-// A page under the root, laid out to the end; the page's element with id 'list' holds the rows.
-struct Page
-{
-    explicit Page(const std::string& head, const std::string& body)
-    {
-        Stage& s = stage();
-        std::ofstream(s.dir / "modules/bench/page.html") << "<html><head>" << head << "</head><body>" << body
-                                                         << "</body></html>";
-        id = g_html.load("bench", "page.html", nullptr);
-        settleHtml();
-        list = g_ui.getRootWidget()->recursiveGetChildById("list");
-        if (!list)
-            std::abort();
-    }
-
-    ~Page()
-    {
-        list.reset();
-        g_html.destroy(id);
-        settleHtml();
-    }
-
-    uint32_t id = 0;
-    UIWidgetPtr list;
-};
 
 // A market row of four children, as list items of spans or as table rows of cells.
 std::string row(bool table, int64_t i)
@@ -155,8 +64,8 @@ std::string rows(bool table, int64_t count)
 void queryRow(benchmark::State& state, bool table, const std::string& selector, bool all)
 {
     stage();
-    const Page page("", rows(table, state.range(0)));
-    const std::vector<UIWidgetPtr> rowWidgets = htmldom::querySelectorAll(page.list.get(), table ? "tr" : "li");
+    const Page page(stage(), document("", rows(table, state.range(0))), "list");
+    const std::vector<UIWidgetPtr> rowWidgets = htmldom::querySelectorAll(page.element.get(), table ? "tr" : "li");
     if (rowWidgets.empty()) {
         state.SkipWithError("no rows");
         return;
@@ -194,13 +103,13 @@ void appendRows(benchmark::State& state, bool fontRule)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            const Page page(head, rows(false, state.range(0)));
+            const Page page(stage(), document(head, rows(false, state.range(0))), "list");
             state.ResumeTiming();
             for (int i = 0; i < kAppends; ++i) {
-                htmldom::append(page.list.get(), row(false, state.range(0) + i));
+                htmldom::append(page.element.get(), row(false, state.range(0) + i));
                 settleHtml();
             }
-            benchmark::DoNotOptimize(page.list->getLastChild()->getRect());
+            benchmark::DoNotOptimize(page.element->getLastChild()->getRect());
             state.PauseTiming();
         }
         state.ResumeTiming();

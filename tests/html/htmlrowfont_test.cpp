@@ -34,22 +34,6 @@ const FontCase kFontCases[] = {
 
 class HtmlRowFontTest : public htmltest::ShippedHtmlTest
 {
-protected:
-    UIWidgetPtr parentAt(const std::string& id)
-    {
-        const UIWidgetPtr parent = makeWidget(id);
-        g_ui.getRootWidget()->addChild(parent);
-        parent->setRect(Rect(0, 0, kRootSize, kRootSize));
-        return parent;
-    }
-
-    uint32_t loadInto(const std::string& file, const std::string& html, const UIWidgetPtr& parent)
-    {
-        m_tmp.write("modules/page/" + file, html);
-        const uint32_t id = g_html.load("page", file, parent);
-        settle();
-        return id;
-    }
 };
 
 TEST_F(HtmlRowFontTest, RowsAddedUnderAFontRuleTakeItAndLayOutAsTheirMarkupLoadedFresh)

@@ -73,7 +73,7 @@ end)");
     {
         destroyEdited();
         m_sheet = sheet;
-        m_edited = makeParent("editedParent");
+        m_edited = parentAt("editedParent", kPageHeight);
         m_editedPage = loadUnder("edited", page(markup), m_edited);
         reach(m_edited);
         if (m_editedPage == 0 || !m_edited->hasChildren())
@@ -113,7 +113,7 @@ end)");
         if (const ::testing::AssertionResult done = settled(); !done)
             return ::testing::AssertionFailure() << "the edited page: " << done.message();
         const std::string given = markup.empty() ? markupNow() : page(markup);
-        const UIWidgetPtr fresh = makeParent("freshParent");
+        const UIWidgetPtr fresh = parentAt("freshParent", kPageHeight);
         fresh->setRect(m_edited->getRect());
         const uint32_t id = loadUnder("fresh", given, fresh);
         ::testing::AssertionResult result = ::testing::AssertionSuccess();
@@ -205,14 +205,6 @@ private:
     {
         const std::string style = m_sheet.empty() ? std::string() : "<style>" + m_sheet + "</style>";
         return style + (markup.starts_with("<html") ? markup : "<html>" + markup + "</html>");
-    }
-
-    UIWidgetPtr makeParent(const std::string& id)
-    {
-        const UIWidgetPtr parent = makeWidget(id);
-        g_ui.getRootWidget()->addChild(parent);
-        parent->setRect(Rect(0, 0, kRootSize, kPageHeight));
-        return parent;
     }
 
     uint32_t loadUnder(const std::string& module, const std::string& html, const UIWidgetPtr& parent)

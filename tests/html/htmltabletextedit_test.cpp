@@ -119,22 +119,6 @@ private:
 class HtmlTableTextEditTest : public ShippedHtmlTest
 {
 protected:
-    UIWidgetPtr parentAt(const std::string& id)
-    {
-        const UIWidgetPtr parent = makeWidget(id);
-        g_ui.getRootWidget()->addChild(parent);
-        parent->setRect(Rect(0, 0, kRootSize, kRootSize));
-        return parent;
-    }
-
-    uint32_t loadInto(const std::string& file, const std::string& html, const UIWidgetPtr& parent)
-    {
-        m_tmp.write("modules/page/" + file, html);
-        const uint32_t id = g_html.load("page", file, parent);
-        settle();
-        return id;
-    }
-
     // Loads the table under `edited`, gives it three edits and after each compares its layout with a
     // fresh page of the markup it then has, under `fresh`. False once a comparison failed.
     bool editsLayOutAsFreshPages(TextTable& table, const UIWidgetPtr& edited, const UIWidgetPtr& fresh)

@@ -71,6 +71,25 @@ protected:
         settle();
     }
 
+    // A widget of that id under the root, as wide as it and by default as tall, for a page of its
+    // own, so that two pages can be built side by side and compared.
+    UIWidgetPtr parentAt(const std::string& id, int height = kRootSize)
+    {
+        const UIWidgetPtr parent = makeWidget(id);
+        g_ui.getRootWidget()->addChild(parent);
+        parent->setRect(Rect(0, 0, kRootSize, height));
+        return parent;
+    }
+
+    // The page `file` of the module "page", built under `parent` and settled; its document's id.
+    uint32_t loadInto(const std::string& file, const std::string& html, const UIWidgetPtr& parent)
+    {
+        m_tmp.write("modules/page/" + file, html);
+        const uint32_t id = g_html.load("page", file, parent);
+        settle();
+        return id;
+    }
+
     // Until the HTML pass has no run posted and the layouts it owes have run; bounded.
     static void settle()
     {

@@ -63,8 +63,9 @@ TEST_F(HtmlRowFontTest, RowsAddedUnderAFontRuleTakeItAndLayOutAsTheirMarkupLoade
 
         const UIWidgetPtr added = childOf(childOf(list, 0), 0);
         ASSERT_TRUE(added);
-        if (*c.font)
+        if (*c.font) {
             EXPECT_EQ(childOf(added, 0)->getFont(), c.font);
+        }
         const uint32_t freshId = loadInto("fresh.html", page(rows), fresh);
         ASSERT_GT(freshId, 0u);
         EXPECT_TRUE(htmltest::sameLayoutBelow(edited, fresh)) << page(rows);

@@ -153,7 +153,7 @@ public:
     // A call on the element of that tag (and of the part of a table it is).
     Call call(const std::string& target, const std::string& tag)
     {
-        Call c{target, "", false, pick(3) == 0};
+        Call c{target, "", false, pick(3) == 0, {}};
         const auto replayed = [&c](std::string call) {
             c.call = std::move(call);
             c.replayed = true;

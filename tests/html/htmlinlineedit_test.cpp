@@ -10,37 +10,11 @@
 
 using namespace htmltest;
 
-namespace {
-
-struct EditCase
-{
-    const char* what;
-    const char* sheet;
-    const char* markup;
-    const char* edit;
-};
-
-} // namespace
-
-class HtmlInlineEditTest : public HtmlShippedDiffTest
-{
-protected:
-    void expectAlike(const EditCase& c)
-    {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(loadEdited(c.markup, c.sheet));
-        run(c.edit);
-        settle();
-        EXPECT_TRUE(matchesFresh());
-        EXPECT_TRUE(matchesForced());
-        destroyEdited();
-        settle();
-    }
-};
+using HtmlInlineEditTest = HtmlShippedDiffTest;
 
 TEST_F(HtmlInlineEditTest, InlineContentAppendedBesideATextRunSharesItsLine)
 {
-    const EditCase cases[] = {
+    const ScriptEdit cases[] = {
         {"into a paragraph", "", "<div id=pg><p id=d>text</p></div>", "W('d'):append('<b>ab</b>')"},
         {"into a list item", "", "<ul id=pg><li id=d>text</li></ul>", "W('d'):append('<b>ab</b>')"},
         {"into a span", "", "<div id=pg><span id=d>text</span></div>", "W('d'):append('<b>ab</b>')"},
@@ -56,13 +30,13 @@ TEST_F(HtmlInlineEditTest, InlineContentAppendedBesideATextRunSharesItsLine)
         {"a run removed beside the box", "", "<div id=pg><p id=d>text <b id=b>ab</b></p></div>",
          "W('d'):remove('#b')"},
     };
-    for (const EditCase& c : cases)
-        expectAlike(c);
+    for (const ScriptEdit& c : cases)
+        expectEditAlike(c);
 }
 
 TEST_F(HtmlInlineEditTest, WrappedTextKeepsItsWrapWhenItsListGrows)
 {
-    const EditCase cases[] = {
+    const ScriptEdit cases[] = {
         {"a block appended", "#list{width:40px}", "<div id=list><div>aa bb cc dd</div></div>",
          "W('list'):append('<div>ee ff gg</div>')"},
         {"a block inserted before", "#list{width:40px}", "<div id=list><div>aa bb cc dd</div></div>",
@@ -74,13 +48,13 @@ TEST_F(HtmlInlineEditTest, WrappedTextKeepsItsWrapWhenItsListGrows)
         {"in a list item", "#list{width:40px}", "<ul id=list><li>aa bb cc dd</li></ul>",
          "W('list'):append('<li>ee ff gg</li>')"},
     };
-    for (const EditCase& c : cases)
-        expectAlike(c);
+    for (const ScriptEdit& c : cases)
+        expectEditAlike(c);
 }
 
 TEST_F(HtmlInlineEditTest, AFragmentTakesTheFontItsElementPassesDown)
 {
-    const EditCase cases[] = {
+    const ScriptEdit cases[] = {
         {"under b", "", "<div id=pg><b id=b><span>x</span></b></div>", "W('b'):append('<span>ab</span>')"},
         {"under em", "", "<div id=pg><em id=b><span>x</span></em></div>", "W('b'):append('<span>ab</span>')"},
         {"two levels down", "", "<div id=pg><b id=b><span>x</span></b></div>",
@@ -90,8 +64,8 @@ TEST_F(HtmlInlineEditTest, AFragmentTakesTheFontItsElementPassesDown)
         {"plain text", "", "<div id=pg><b id=b><span>x</span></b></div>", "W('b'):append('<span>ab cd</span>')"},
         {"into a fresh element", "", "<div id=pg><h3 id=b>x</h3></div>", "W('b'):html('<span>ab</span> cd')"},
     };
-    for (const EditCase& c : cases)
-        expectAlike(c);
+    for (const ScriptEdit& c : cases)
+        expectEditAlike(c);
 }
 
 TEST_F(HtmlInlineEditTest, ATextRunInTheFragmentIsDrawnInTheInheritedFont)
@@ -109,7 +83,7 @@ TEST_F(HtmlInlineEditTest, ATextRunInTheFragmentIsDrawnInTheInheritedFont)
 
 TEST_F(HtmlInlineEditTest, AnEmptiedInlineBlockHoldsItsPaddings)
 {
-    const EditCase cases[] = {
+    const ScriptEdit cases[] = {
         {"emptied", ".ib{display:inline-block;padding:1px}", "<div id=pg><span id=s class=ib>x</span></div>",
          "W('s'):html('')"},
         {"its child removed", ".ib{display:inline-block;padding:1px}",
@@ -117,8 +91,8 @@ TEST_F(HtmlInlineEditTest, AnEmptiedInlineBlockHoldsItsPaddings)
         {"beside text", ".ib{display:inline-block;padding:3px 2px}", "<div id=pg>a <span id=s class=ib>x</span> b</div>",
          "W('s'):html('')"},
     };
-    for (const EditCase& c : cases)
-        expectAlike(c);
+    for (const ScriptEdit& c : cases)
+        expectEditAlike(c);
     // Built empty, it holds them too.
     ASSERT_TRUE(loadEdited("<div id=pg><span id=s class=ib></span></div>", ".ib{display:inline-block;padding:1px}"));
     EXPECT_EQ(byId("s")->getWidth(), 2);

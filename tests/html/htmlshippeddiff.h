@@ -43,6 +43,30 @@ protected:
     // What a fresh build is given that its markup does not hold.
     using Calls = std::function<void()>;
 
+    // One script edit of a page: the case's name, the sheet and markup it starts from, the Lua
+    // that edits it.
+    struct ScriptEdit
+    {
+        const char* what;
+        const char* sheet;
+        const char* markup;
+        const char* edit;
+    };
+
+    // The page edited by the case's script lays out as a fresh build of its markup and as a
+    // forced pass; the page is gone again afterwards.
+    void expectEditAlike(const ScriptEdit& c)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(loadEdited(c.markup, c.sheet));
+        run(c.edit);
+        settle();
+        EXPECT_TRUE(matchesFresh());
+        EXPECT_TRUE(matchesForced());
+        destroyEdited();
+        settle();
+    }
+
     void SetUp() override
     {
         ShippedHtmlTest::SetUp();

@@ -10,38 +10,13 @@
 
 using namespace htmltest;
 
-namespace {
-
-struct EditCase
-{
-    const char* what;
-    const char* sheet;
-    const char* markup;
-    const char* edit;
-};
-
-} // namespace
-
-class HtmlWidthFollowTest : public HtmlShippedDiffTest
-{
-protected:
-    void expectAlike(const EditCase& c)
-    {
-        SCOPED_TRACE(c.what);
-        loadEdited(c.markup, c.sheet);
-        run(c.edit);
-        settle();
-        EXPECT_TRUE(matchesFresh());
-        EXPECT_TRUE(matchesForced());
-        destroyEdited();
-    }
-};
+using HtmlWidthFollowTest = HtmlShippedDiffTest;
 
 // A cell's blocks follow the width its column ends with, whichever cell of the column or of the row
 // made the table wider.
 TEST_F(HtmlWidthFollowTest, ABlockInACellFollowsAColumnWidenedByAnotherCell)
 {
-    const EditCase cases[] = {
+    const ScriptEdit cases[] = {
         {"beside the cell", "", "<table><tr><td><div id=d>ab</div></td><td id=b>x</td></tr></table>",
          "W('b'):html('a few words')"},
         {"below the cell", "",
@@ -53,8 +28,8 @@ TEST_F(HtmlWidthFollowTest, ABlockInACellFollowsAColumnWidenedByAnotherCell)
          "<table><tr><td><div id=d>ab cd</div></td><td id=b>x</td></tr><tr><td id=c>y</td><td>z</td></tr></table>",
          "W('c'):html('a few more words here')"},
     };
-    for (const EditCase& c : cases)
-        expectAlike(c);
+    for (const ScriptEdit& c : cases)
+        expectEditAlike(c);
 }
 
 TEST_F(HtmlWidthFollowTest, TheSmallestWidenedColumnWithItsFigures)

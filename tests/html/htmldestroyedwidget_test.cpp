@@ -19,14 +19,7 @@ using namespace htmltest;
 
 namespace {
 
-constexpr const char* kSheet = R"(<style>
-div { display: block; width: auto; height: auto; }
-span { display: inline; }
-table { display: table; width: auto; height: auto; }
-tbody { display: table-row-group; width: auto; height: auto; }
-tr { display: table-row; width: auto; height: auto; }
-td { display: table-cell; width: auto; height: auto; }
-.fit { display: inline-block; }
+const std::string kSheet = std::string("<style>\n") + kDisplayRules + R"(.fit { display: inline-block; }
 </style>)";
 
 constexpr int kRows = 12;
@@ -201,9 +194,10 @@ TEST_F(HtmlDestroyedWidgetTest, NoStoreKeepsAWidgetOnceItIsDestroyed)
         for (const UIWidgetPtr& widget : gone)
             EXPECT_TRUE(widget->isDestroyed()) << widget->getId();
         EXPECT_EQ(stillKept(gone, layout.get()), std::vector<std::string>{});
-        if (HtmlDocument* document = g_html.getDocument(id))
+        if (HtmlDocument* document = g_html.getDocument(id)) {
             for (const std::string& goneId : goneIds)
                 EXPECT_FALSE(document->root->idIndex.contains(goneId)) << goneId;
+        }
         g_html.destroy(id);
         UIWidget::discardHtmlUpdates();
     }

@@ -19,14 +19,7 @@ using namespace htmltest;
 
 namespace {
 
-constexpr const char* kSheet = R"(<style>
-div { display: block; width: auto; height: auto; }
-span { display: inline; }
-table { display: table; width: auto; height: auto; }
-tbody { display: table-row-group; width: auto; height: auto; }
-tr { display: table-row; width: auto; height: auto; }
-td { display: table-cell; width: auto; height: auto; }
-.flex { display: flex; }
+const std::string kSheet = std::string("<style>\n") + kDisplayRules + R"(.flex { display: flex; }
 .row { height: 12px; }
 .abs { position: absolute; left: 10px; top: 6px; width: 30px; height: 10px; }
 .fit { display: inline-block; width: auto; height: auto; padding: 1px; }

@@ -11,6 +11,16 @@
 
 namespace htmltest {
 
+// The pages of these tests load no default sheet: the rules that show each tag of theirs as its kind
+// of box, for a sheet of the test's own to start with.
+constexpr const char* kDisplayRules = R"(div { display: block; width: auto; height: auto; }
+span { display: inline; }
+table { display: table; width: auto; height: auto; }
+tbody { display: table-row-group; width: auto; height: auto; }
+tr { display: table-row; width: auto; height: auto; }
+td { display: table-cell; width: auto; height: auto; }
+)";
+
 class HtmlPassTest : public HtmlBuildTest
 {
 protected:

@@ -535,11 +535,8 @@ void UIWidget::destroyChildren()
     // box (a table cell) emptied by html('') would otherwise keep the size its content gave it.
     // Told before the child is destroyed, which takes it out of the HTML tree.
     bool htmlTold = false;
-    // The sizes the children gave this widget and its content-sized ancestors are measured again.
-    bool htmlChildren = false;
     while (!m_childSlots.empty()) {
         const UIWidgetPtr child = m_childSlots.front();
-        htmlChildren = htmlChildren || child->isOnHtml();
         notePlainChild(*child, false);
         m_childSlots.pop_front();
         ++m_childSlotBase;
@@ -557,8 +554,6 @@ void UIWidget::destroyChildren()
     }
     if (layout)
         layout->enableUpdates();
-    if (htmlChildren && isOnHtml() && !isDestroyed())
-        refreshContentSizedFromHere(false);
 }
 
 void UIWidget::removeChildren()

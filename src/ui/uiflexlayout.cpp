@@ -38,8 +38,6 @@ int clampToInt(int64_t value)
         std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-bool isFlexDisplay(DisplayType display) { return display == DisplayType::Flex || display == DisplayType::InlineFlex; }
-
 bool isColumn(FlexDirection direction)
 {
     return direction == FlexDirection::Column || direction == FlexDirection::ColumnReverse;

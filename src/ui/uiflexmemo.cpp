@@ -101,11 +101,6 @@ static void visitSubtree(UIWidget& container, Visit&& visit)
     }
 }
 
-static bool isFlexDisplay(DisplayType display)
-{
-    return display == DisplayType::Flex || display == DisplayType::InlineFlex;
-}
-
 // What a run reads. Of the container itself only the rectangle and the size modes: the rest of
 // its size records is the caller's business (pinned, marked for measuring) and not read by the
 // run. Of the ancestors only what the run reads: the parent's kind, and the chain's widths only
@@ -118,7 +113,7 @@ static uint64_t fingerprintOf(UIWidget& container)
     print.add(uint64_t(uint8_t(container.getWidthSpec().mode)) << 8 | uint8_t(container.getHeightSpec().mode));
     const UIWidgetPtr& parent = container.getParent();
     const bool nested = parent && container.getPositionType() != PositionType::Absolute &&
-                        isFlexDisplay(parent->getDisplay());
+                        UIWidget::isFlexDisplay(parent->getDisplay());
     if (parent) {
         print.add(reinterpret_cast<uintptr_t>(parent.get()));
         print.add(uint64_t(uint8_t(parent->getDisplay())) << 16 | uint64_t(uint8_t(parent->getFlexDirection())) << 8 |

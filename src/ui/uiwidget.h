@@ -551,6 +551,8 @@ public:
     static bool isTablePartDisplay(DisplayType display);
     // A box whose children the flow stacks as blocks and lines up inline: block, list item, inline-block.
     static bool isFlowDisplay(DisplayType display);
+    // A flex container of either kind: flex or inline-flex.
+    static bool isFlexDisplay(DisplayType display);
     // The mode of a content-sized axis as the style asked for it: auto, where the display made it a
     // size the content gives.
     SizeMode askedSizeMode(Axis axis) const;

@@ -111,8 +111,7 @@ void UIWidget::forgetPlacesOfDisplay(DisplayType old)
                 }
     }
     // Out of a flex kind, the places its flex layout gave the children are no places in the flow.
-    const auto flexKind = [](DisplayType kind) { return kind == DisplayType::Flex || kind == DisplayType::InlineFlex; };
-    if (flexKind(old) && !flexKind(m_display) && !isDestroyed()) {
+    if (isFlexDisplay(old) && !isFlexDisplay(m_display) && !isDestroyed()) {
         const UIWidgetList children = this->children();
         for (const UIWidgetPtr& child : children)
             if (child && !child->isDestroyed() && child->m_inHtmlLayout)
@@ -163,7 +162,6 @@ void UIWidget::setDisplay(DisplayType display)
     // resolving its size record; a box being built leaves the kind every widget starts with, never
     // a flex one. The grid kinds, and the table kinds of a page's top element, are marked as only
     // the flex kinds were: measured again as here, they lay out unlike a fresh build.
-    const auto flexKind = [](DisplayType kind) { return kind == DisplayType::Flex || kind == DisplayType::InlineFlex; };
     // The top element of a page lays no table part out as one: no table of the page holds it.
     const bool topElement = !m_parent || !m_parent->isOnHtml();
     const auto flowKind = [topElement](DisplayType kind) {
@@ -172,11 +170,11 @@ void UIWidget::setDisplay(DisplayType display)
     };
     const bool betweenFlowKinds = flowKind(old) && flowKind(display);
     const bool laidOut = betweenFlowKinds && (m_widthSpec.resolved >= 0 || m_heightSpec.resolved >= 0 ||
-                                              (flexKind(old) && !m_rect.isEmpty()));
+                                              (isFlexDisplay(old) && !m_rect.isEmpty()));
     if (laidOut && isOnHtml() && !isDestroyed())
         forgetPlacesOfDisplay(old);
     // Into or out of a flex kind from any other shown kind, the box lays its children out anew.
-    const bool flexChange = display != DisplayType::None && old != DisplayType::None && flexKind(display) != flexKind(old);
+    const bool flexChange = display != DisplayType::None && old != DisplayType::None && isFlexDisplay(display) != isFlexDisplay(old);
     if (display != DisplayType::None && (betweenFlowKinds || flexChange) && isOnHtml() && !isDestroyed()) {
         // Shown as another kind, the box is sized as one built with it: an auto width fills the
         // line of a block kind and fits the content of any other, and its children are laid out

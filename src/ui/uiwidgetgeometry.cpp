@@ -92,7 +92,7 @@ bool UIWidget::setRect(const Rect& requested)
 
     // A flex run places the children itself; outside one, a plain move of a laid-out container
     // carries its subtree along.
-    const bool flexContainer = m_display == DisplayType::Flex || m_display == DisplayType::InlineFlex;
+    const bool flexContainer = isFlexDisplay(m_display);
     const bool sameSize = rectWidth(rect) == rectWidth(previous) && rectHeight(rect) == rectHeight(previous);
     const Point offset(clampToInt(int64_t(rect.left()) - previous.left()), clampToInt(int64_t(rect.top()) - previous.top()));
     if (isOnHtml() && flexContainer && !m_inFlexLayout && (!m_parent || !m_parent->m_inFlexLayout) && sameSize)
@@ -372,7 +372,7 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
 
     if (!isOnHtml() || isDestroyed())
         return;
-    const bool flexContainer = m_display == DisplayType::Flex || m_display == DisplayType::InlineFlex;
+    const bool flexContainer = isFlexDisplay(m_display);
     if (sizeSpec.pending || (appliedAtOnce && flexContainer))
         scheduleHtmlUpdate(FlagHtmlSizeDirty);
     refreshAutoSizedAncestors(true);

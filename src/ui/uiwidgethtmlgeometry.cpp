@@ -33,8 +33,6 @@ int roundedPercent(int percent, int available)
     return static_cast<int>(std::clamp(size, 0.0, double(std::numeric_limits<int>::max())));
 }
 
-bool isFlexDisplay(DisplayType display) { return display == DisplayType::Flex || display == DisplayType::InlineFlex; }
-
 // Every live part below a table (row groups, rows, cells, ...), down to the cells and not into them.
 // A visit may resize a part, whose handlers may destroy parts or edit the children lists: the walk
 // holds the parts it has still to visit and reads a copy of each list.

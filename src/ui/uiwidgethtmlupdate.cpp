@@ -83,6 +83,11 @@ bool UIWidget::isTablePartDisplay(DisplayType display)
     return display >= DisplayType::TableRowGroup && display <= DisplayType::TableCaption;
 }
 
+bool UIWidget::isFlexDisplay(DisplayType display)
+{
+    return display == DisplayType::Flex || display == DisplayType::InlineFlex;
+}
+
 bool UIWidget::isFlowDisplay(DisplayType display)
 {
     return display == DisplayType::Block || display == DisplayType::ListItem || display == DisplayType::InlineBlock;

@@ -4,51 +4,18 @@
 // Thread ownership: logic thread only.
 #include "ui/uihtmlmeasure.h"
 
-#include <absl/container/node_hash_map.h>
-
 #include <vector>
 
-#include "ui/uihtmltable.h"
+#include "ui/uihtmllayoutstate.h"
 #include "ui/uiwidget.h"
-
-struct HtmlContentRunRecorder::Entry
-{
-    struct Run
-    {
-        // points[i]: the totals before the child in slot i; points.size() - 1 children are covered.
-        std::vector<HtmlRunPoint> points;
-        bool measuring = false;
-        size_t current = 0;
-        // A change reached a child already read, or the children list, while the measure ran.
-        bool broken = false;
-    };
-    std::weak_ptr<UIWidget> box;
-    // At the box's width, and as wide as its content.
-    Run runs[2];
-
-    bool measuring() const { return runs[0].measuring || runs[1].measuring; }
-    bool holdsNothing() const { return runs[0].points.size() <= 1 && runs[1].points.size() <= 1; }
-};
 
 namespace {
 
 using Entry = HtmlContentRunRecorder::Entry;
 
-// Node-based: a recorder keeps its entry's address while measures of other boxes add entries.
-// Never destroyed: widgets destroyed by other static destructors at exit still reach it.
-absl::node_hash_map<const UIWidget*, Entry>& contentRuns()
-{
-    static auto* runs = new absl::node_hash_map<const UIWidget*, Entry>();
-    return *runs;
-}
+absl::node_hash_map<const UIWidget*, Entry>& contentRuns() { return htmlLayoutState().contentRuns; }
 
-// Edits of any children list so far: a run made in the middle of a measure is made only while none
-// happened since the measure began, since no entry was there to hear of them.
-uint64_t& listEdits()
-{
-    static uint64_t count = 0;
-    return count;
-}
+uint64_t& listEdits() { return htmlLayoutState().listEdits; }
 
 void cutRun(Entry::Run& run, size_t position, bool listEdited)
 {
@@ -92,11 +59,8 @@ void forgetHtmlContentRunFrom(const UIWidget& box, size_t position)
         cutRuns(box, position, true);
 }
 
-void dropHtmlMeasures(const UIWidget& widget)
+void dropHtmlContentRun(const UIWidget& widget)
 {
-    dropKeptHtmlMeasure(widget);
-    forgetTableNotes(widget);
-    forgetMarkedTail(widget);
     auto& runs = contentRuns();
     const auto it = runs.find(&widget);
     if (it == runs.end())

@@ -32,7 +32,7 @@
 //   hold), updateTextLayout (a text of another size);
 // - the box's content run from a slot on (forgetHtmlContentRunFrom): noteChildrenEditedFrom (an
 //   insert, move or removal in the children list);
-// - everything kept of the widget (dropHtmlMeasures): internalDestroy.
+// - everything kept of the widget (HtmlLayoutState::forgetDestroyedWidget): internalDestroy.
 // A measure also checks on its own that the widget it was taken of lives and has the size it had,
 // so an entry that outlived a change of size or a widget is never read.
 //
@@ -55,10 +55,12 @@ void dropKeptHtmlMeasure(const UIWidget& widget);
 void forgetHtmlContentRunAt(const UIWidget& child);
 // The children of the box from the position (in its slots) on are other than they were.
 void forgetHtmlContentRunFrom(const UIWidget& box, size_t position);
-// Everything kept of a widget that is being destroyed.
-void dropHtmlMeasures(const UIWidget& widget);
+// The content run of a box that is being destroyed.
+void dropHtmlContentRun(const UIWidget& widget);
 // The pass's marked tail of the box's children (see uiwidgethtmlupdate.cpp), as the box is destroyed.
 void forgetMarkedTail(const UIWidget& box);
+// The flow walks over the widget's children or holding it, as it is destroyed.
+void forgetFlowWalksHolding(const UIWidget& widget);
 // Whether a kept measure, a content run or a marked tail of the widget is kept (figures for tests).
 bool keepsHtmlMeasureOf(const UIWidget& widget);
 bool keepsHtmlContentRunOf(const UIWidget& widget);

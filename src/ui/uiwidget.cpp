@@ -14,6 +14,7 @@
 #include "resources/scriptloader.h"
 #include "script/luainterface.h"
 #include "ui/uianchorlayout.h"
+#include "ui/uihtmllayoutstate.h"
 #include "ui/uihtmlmeasure.h"
 #include "ui/uimanager.h"
 
@@ -478,8 +479,7 @@ void UIWidget::internalDestroy()
 {
     const UIWidgetPtr self = static_self_cast();
     setFlag(FlagDestroyed, true);
-    dropHtmlMeasures(*this);
-    forgetFlowWalkHolding(*this);
+    htmlLayoutState().forgetDestroyedWidget(*this);
     setFlag(FlagVisible | FlagEnabled, false);
     m_focusedChild.reset();
     if (m_layout) {

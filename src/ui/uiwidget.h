@@ -828,8 +828,6 @@ private:
     // The pass calls it when a run ends: a walk over blocks alone holds nothing a change made
     // between runs could outdate unseen, and the next row appended continues it.
     static void endFlowWalkRun();
-    // The walk lets the widget go (it is being destroyed).
-    static void forgetFlowWalkHolding(const UIWidget& widget);
     // The children from the position (in the slots) on were inserted, moved or removed: the walk
     // and the kept measures over them lapse.
     void noteChildrenEditedFrom(size_t position) const;

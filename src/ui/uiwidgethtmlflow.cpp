@@ -2,8 +2,8 @@
 // content, absolute box, or normal flow with inline runs, blocks, floats and clear) becomes anchors
 // in its parent's anchor layout.
 //
-// Thread ownership: logic thread only, inside the deferred HTML pass. The running walk of the
-// siblings below is process-wide and unlocked, like the pass's queue.
+// Thread ownership: logic thread only, inside the deferred HTML pass. The running walks of the
+// siblings below are kept in the layout state (uihtmllayoutstate.h), like the pass's queue.
 #include "ui/uiwidget.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/uianchorlayout.h"
+#include "ui/uihtmllayoutstate.h"
 #include "ui/uihtmlmeasure.h"
 
 namespace {
@@ -49,80 +50,9 @@ int64_t outerHeight(const UIWidget& widget)
            widget.getMarginBottom();
 }
 
-// The walk over one parent's children, kept between the widgets of a pass: marking a parent's
-// children together re-anchors them in order, and each one continues the walk where the one before
-// it stopped instead of walking every sibling again. Any change to a walked sibling drops it, and
-// so does an edit of the children list before its end. A walk that ends on blocks is kept into the
-// next runs of the pass (it reads no rectangle then), so a row appended to a long list continues it.
-struct FlowWalk
-{
-    const UIWidget* parent = nullptr;
-    std::weak_ptr<UIWidget> parentRef;
-    size_t childCount = 0;
-    // The children before this position are walked.
-    size_t next = 0;
-    const UIWidget* lastWalked = nullptr;
-    FlowContext context;
-    UIWidgetPtr lastOfKind[3];
-    bool hasLineTop = false;
-    int lineTop = 0;
-    int64_t lineWidth = 0;
-    int64_t tallestHeight = -1;
+using FlowWalk = HtmlLayoutState::FlowWalk;
 
-    void step(const UIWidgetPtr& child, int32_t position)
-    {
-        if (!isInFlow(*child))
-            return;
-        const int kind = child->getFloatKind();
-        if (kind == 1) {
-            context.leftFloat = child;
-            context.leftFloatIndex = position;
-        } else if (kind == 2) {
-            context.rightFloat = child;
-            context.rightFloatIndex = position;
-        } else {
-            context.previous = child;
-            context.previousIndex = position;
-        }
-        lastOfKind[kind] = child;
-        if (kind != 0)
-            return;
-        if (isInlineLevel(child->getDisplay())) {
-            const int top = child->getRect().top();
-            if (!hasLineTop) {
-                hasLineTop = true;
-                lineTop = top;
-            } else if (top > lineTop) {
-                lineWidth = 0;
-                lineTop = top;
-                context.tallest.reset();
-                tallestHeight = -1;
-            }
-            lineWidth += outerWidth(*child);
-            const int64_t height = outerHeight(*child);
-            if (height > tallestHeight) {
-                context.tallest = child;
-                tallestHeight = height;
-            }
-        } else {
-            lineWidth = 0;
-            hasLineTop = false;
-            context.tallest.reset();
-            tallestHeight = -1;
-        }
-    }
-};
-
-// The walks over the last few parents placed, the latest last: a pass places a row, then the
-// row's own children, and the next row continues the walk over the list where it stopped.
-constexpr size_t kKeptWalks = 8;
-
-// Never destroyed: widgets destroyed by other static destructors at exit still reach it.
-std::vector<FlowWalk>& flowWalks()
-{
-    static auto* walks = new std::vector<FlowWalk>();
-    return *walks;
-}
+std::vector<FlowWalk>& flowWalks() { return htmlLayoutState().flowWalks; }
 
 FlowWalk* findFlowWalk(const UIWidget* parent)
 {
@@ -146,7 +76,7 @@ FlowWalk& takeFlowWalk(const UIWidget* parent)
         std::rotate(walk, walk + 1, walks.data() + walks.size());
         return walks.back();
     }
-    if (walks.size() >= kKeptWalks)
+    if (walks.size() >= HtmlLayoutState::kKeptWalks)
         walks.erase(walks.begin());
     walks.emplace_back();
     return walks.back();
@@ -213,6 +143,51 @@ FlowAlign lineAlignOf(Fw::AlignmentFlag textAlign)
 }
 
 } // namespace
+
+// ---- The sibling walk ----
+
+void HtmlLayoutState::FlowWalk::step(const UIWidgetPtr& child, int32_t position)
+{
+    if (!isInFlow(*child))
+        return;
+    const int kind = child->getFloatKind();
+    if (kind == 1) {
+        context.leftFloat = child;
+        context.leftFloatIndex = position;
+    } else if (kind == 2) {
+        context.rightFloat = child;
+        context.rightFloatIndex = position;
+    } else {
+        context.previous = child;
+        context.previousIndex = position;
+    }
+    lastOfKind[kind] = child;
+    if (kind != 0)
+        return;
+    if (isInlineLevel(child->getDisplay())) {
+        const int top = child->getRect().top();
+        if (!hasLineTop) {
+            hasLineTop = true;
+            lineTop = top;
+        } else if (top > lineTop) {
+            lineWidth = 0;
+            lineTop = top;
+            context.tallest.reset();
+            tallestHeight = -1;
+        }
+        lineWidth += outerWidth(*child);
+        const int64_t height = outerHeight(*child);
+        if (height > tallestHeight) {
+            context.tallest = child;
+            tallestHeight = height;
+        }
+    } else {
+        lineWidth = 0;
+        hasLineTop = false;
+        context.tallest.reset();
+        tallestHeight = -1;
+    }
+}
 
 // ---- Small readers ----
 
@@ -299,7 +274,7 @@ void UIWidget::endFlowWalkRun()
     std::erase_if(flowWalks(), [](const FlowWalk& walk) { return walk.hasLineTop; });
 }
 
-void UIWidget::forgetFlowWalkHolding(const UIWidget& widget)
+void forgetFlowWalksHolding(const UIWidget& widget)
 {
     const auto holds = [&widget](const UIWidgetPtr& held) { return held.get() == &widget; };
     std::erase_if(flowWalks(), [&](const FlowWalk& walk) {

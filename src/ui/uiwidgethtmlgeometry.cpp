@@ -16,6 +16,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "ui/uiboxlayout.h"
+#include "ui/uihtmllayoutstate.h"
 #include "ui/uihtmlmeasure.h"
 #include "ui/uihtmltable.h"
 
@@ -122,37 +123,10 @@ int64_t collapsedMargins(int64_t own, int64_t other)
 
 bool isTextNode(const UIHtmlNodePtr& node) { return node && node->getHtmlNodeType() == 1; }
 
-// The state a measure of a child with children was taken in, and what it gave.
-struct MeasureKey
-{
-    int width = 0;
-    int height = 0;
-    bool atOwnWidth = false;
-    bool fillsThis = false;
-    SizeMode widthMode = SizeMode::Px;
-    SizeMode heightMode = SizeMode::Px;
-    DisplayType display = DisplayType::None;
+using MeasureKey = HtmlLayoutState::MeasureKey;
+using KeptMeasure = HtmlLayoutState::KeptMeasure;
 
-    bool operator==(const MeasureKey&) const = default;
-};
-
-struct KeptMeasure
-{
-    std::weak_ptr<UIWidget> widget;
-    MeasureKey key;
-    int width = 0;
-    int height = 0;
-    int heightNow = 0;
-};
-
-uint64_t g_htmlMeasuresTaken = 0;
-
-// Never destroyed: widgets destroyed by other static destructors at exit still reach it.
-absl::flat_hash_map<const UIWidget*, KeptMeasure>& keptMeasures()
-{
-    static auto* measures = new absl::flat_hash_map<const UIWidget*, KeptMeasure>();
-    return *measures;
-}
+absl::flat_hash_map<const UIWidget*, KeptMeasure>& keptMeasures() { return htmlLayoutState().keptMeasures; }
 
 // A kept measure of a widget that died says nothing of a new one at the same address.
 const KeptMeasure* findKeptMeasure(const UIWidgetPtr& widget, const MeasureKey& key)
@@ -320,11 +294,11 @@ void UIWidget::markWidthFollowersDue()
     }
 }
 
-uint64_t htmlMeasuresTaken() { return g_htmlMeasuresTaken; }
+uint64_t htmlMeasuresTaken() { return htmlLayoutState().measuresTaken; }
 
 void UIWidget::measureHtmlContent(int& width, int& height)
 {
-    ++g_htmlMeasuresTaken;
+    ++htmlLayoutState().measuresTaken;
     const int32_t generation = getHtmlLayoutGeneration();
     const bool flex = isFlexDisplay(m_display);
     const bool rowFlex = flex && (m_flex.direction == FlexDirection::Row || m_flex.direction == FlexDirection::RowReverse);

@@ -1,36 +1,24 @@
 // Generated HTML ids of widgets built from HTML and the widget ids their elements' id attributes give.
 //
-// Thread ownership: logic thread only; the counter and the document lookup are process-wide.
+// Thread ownership: logic thread only; the counter and the document lookup are kept in the layout
+// state (uihtmllayoutstate.h).
 #include "ui/uiwidget.h"
 
 #include <string>
 #include <utility>
 
 #include "core/logger.h"
+#include "ui/uihtmllayoutstate.h"
 
-namespace {
-
-struct HtmlIdState
+void UIWidget::setHtmlDocumentModuleLookup(HtmlDocumentModuleLookup lookup)
 {
-    // Only grows: ids are never reused within a run. 64 bits, so the count cannot wrap.
-    int64_t counter = 0;
-    UIWidget::HtmlDocumentModuleLookup moduleOf;
-};
-
-HtmlIdState& htmlIds()
-{
-    static HtmlIdState state;
-    return state;
+    htmlLayoutState().moduleOfDocument = std::move(lookup);
 }
-
-} // namespace
-
-void UIWidget::setHtmlDocumentModuleLookup(HtmlDocumentModuleLookup lookup) { htmlIds().moduleOf = std::move(lookup); }
 
 std::optional<std::string> UIWidget::lookupHtmlDocumentModule(uint32_t documentId)
 {
-    const HtmlIdState& state = htmlIds();
-    return state.moduleOf ? state.moduleOf(documentId) : std::nullopt;
+    const HtmlLayoutState& state = htmlLayoutState();
+    return state.moduleOfDocument ? state.moduleOfDocument(documentId) : std::nullopt;
 }
 
 void UIWidget::ensureUniqueHtmlId()
@@ -38,8 +26,8 @@ void UIWidget::ensureUniqueHtmlId()
     const UIHtmlNodePtr node = m_htmlNode;
     if (!node)
         return;
-    HtmlIdState& state = htmlIds();
-    m_htmlId = "html_" + std::to_string(++state.counter);
+    HtmlLayoutState& state = htmlLayoutState();
+    m_htmlId = "html_" + std::to_string(++state.idCounter);
     const std::string attribute = node->getAttr("id");
     if (attribute.empty())
         return;
@@ -64,8 +52,8 @@ void UIWidget::ensureUniqueHtmlId()
     }
     const std::string generated = m_htmlId;
     setId(generated);
-    if (!state.moduleOf)
+    if (!state.moduleOfDocument)
         return;
-    if (const std::optional<std::string> module = state.moduleOf(m_htmlDocumentId))
+    if (const std::optional<std::string> module = state.moduleOfDocument(m_htmlDocumentId))
         g_logger.warning("[{}] Duplicate id '{}' detected. Widget id reassigned to '{}'.", *module, attribute, generated);
 }

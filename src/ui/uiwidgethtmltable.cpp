@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/stringutils.h"
+#include "ui/uihtmllayoutstate.h"
 #include "ui/uihtmltable.h"
 
 namespace {
@@ -81,45 +82,27 @@ int64_t percentOf(int64_t available, int64_t percent)
 
 namespace {
 
-struct TableStamp
+// The stamps of an earlier generation say nothing about this one.
+std::unordered_map<const UIWidget*, HtmlLayoutState::TableStamp>& currentTableStamps()
 {
-    // Extent changes of the table and its parts counted so far, and the count its last layout left.
-    uint64_t changes = 0;
-    uint64_t laidOutAt = 0;
-    bool laidOut = false;
-};
-
-struct TableStamps
-{
-    int32_t generation = 0;
-    std::unordered_map<const UIWidget*, TableStamp> byTable;
-
-    // The stamps of an earlier generation say nothing about this one.
-    std::unordered_map<const UIWidget*, TableStamp>& current()
-    {
-        const int32_t now = UIWidget::getHtmlLayoutGeneration();
-        if (generation != now) {
-            byTable.clear();
-            generation = now;
-        }
-        return byTable;
+    HtmlLayoutState& state = htmlLayoutState();
+    const int32_t now = UIWidget::getHtmlLayoutGeneration();
+    if (state.tableStampGeneration != now) {
+        state.tableStamps.clear();
+        state.tableStampGeneration = now;
     }
-};
+    return state.tableStamps;
+}
 
-TableStamps g_tableStamps;
-uint64_t g_tableLayoutsRun = 0;
-// Tables edited since their last geometry pass. An address whose table is gone may be taken by a
-// new one, which then measures its parts once more than it needs to.
-//
-// What keeps one layout per edit sound: an entry here lasts from the edit to the table's own geometry
-// pass, which takes it, resets the parts and lays them out; until then no part's pass lays the table
-// out (it would read the sizes the edit outdated), and a table that is marked and not queued is
-// queued again. A pass that runs dry or is discarded drops what is left. The layout stamps are not
-// kept across runs of the pass: each run is a generation of its own, since scripts between runs may
-// change spans, paddings or styles that no extent shows; every edit that can change a part's size
-// (a part added, removed or moved, a size, display, text, padding or margin) marks the table here
-// and so outdates what its last layout wrote.
-std::unordered_set<const UIWidget*> g_editedTables;
+// What keeps one layout per edit sound: an edited table's entry lasts from the edit to the table's
+// own geometry pass, which takes it, resets the parts and lays them out; until then no part's pass
+// lays the table out (it would read the sizes the edit outdated), and a table that is marked and not
+// queued is queued again. A pass that runs dry or is discarded drops what is left. The layout stamps
+// are not kept across runs of the pass: each run is a generation of its own, since scripts between
+// runs may change spans, paddings or styles that no extent shows; every edit that can change a
+// part's size (a part added, removed or moved, a size, display, text, padding or margin) marks the
+// table edited and so outdates what its last layout wrote.
+std::unordered_set<const UIWidget*>& editedTables() { return htmlLayoutState().editedTables; }
 
 // The table whose layout reads this part: itself for a table, else its nearest table ancestor.
 const UIWidget* tableOf(const UIWidget& part)
@@ -137,42 +120,42 @@ void noteTablePartResized(const UIWidget& part)
     if (part.getDisplay() < DisplayType::Table || part.getDisplay() > DisplayType::TableCaption)
         return;
     if (const UIWidget* table = tableOf(part))
-        ++g_tableStamps.current()[table].changes;
+        ++currentTableStamps()[table].changes;
 }
 
 bool tableLayoutIsCurrent(const UIWidget& table)
 {
-    auto& stamps = g_tableStamps.current();
+    auto& stamps = currentTableStamps();
     const auto it = stamps.find(&table);
     return it != stamps.end() && it->second.laidOut && it->second.laidOutAt == it->second.changes;
 }
 
 void stampTableLayout(const UIWidget& table)
 {
-    TableStamp& stamp = g_tableStamps.current()[&table];
+    HtmlLayoutState::TableStamp& stamp = currentTableStamps()[&table];
     stamp.laidOut = true;
     stamp.laidOutAt = stamp.changes;
 }
 
-void noteTableEdited(const UIWidget& table) { g_editedTables.insert(&table); }
+void noteTableEdited(const UIWidget& table) { editedTables().insert(&table); }
 
-bool takeTableEdit(const UIWidget& table) { return g_editedTables.erase(&table) > 0; }
+bool takeTableEdit(const UIWidget& table) { return editedTables().erase(&table) > 0; }
 
-bool tableIsEdited(const UIWidget& table) { return g_editedTables.contains(&table); }
+bool tableIsEdited(const UIWidget& table) { return editedTables().contains(&table); }
 
-void forgetTableEdits() { g_editedTables.clear(); }
+void forgetTableEdits() { editedTables().clear(); }
 
 void forgetTableNotes(const UIWidget& table)
 {
-    if (!g_editedTables.empty())
-        g_editedTables.erase(&table);
-    if (!g_tableStamps.byTable.empty())
-        g_tableStamps.byTable.erase(&table);
+    if (!editedTables().empty())
+        editedTables().erase(&table);
+    if (!htmlLayoutState().tableStamps.empty())
+        htmlLayoutState().tableStamps.erase(&table);
 }
 
 bool keepsTableNotesOf(const UIWidget& table)
 {
-    return g_editedTables.contains(&table) || g_tableStamps.byTable.contains(&table);
+    return editedTables().contains(&table) || htmlLayoutState().tableStamps.contains(&table);
 }
 
 void noteTablePartRestyled(UIWidget& part)
@@ -189,7 +172,7 @@ void noteTablePartRestyled(UIWidget& part)
     table->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
 }
 
-uint64_t tableLayoutsRun() { return g_tableLayoutsRun; }
+uint64_t tableLayoutsRun() { return htmlLayoutState().tableLayoutsRun; }
 
 uint64_t readSpanAttribute(uint64_t limit, const UIWidget& widget, std::string_view name, std::string_view fallback)
 {
@@ -294,7 +277,7 @@ void UIWidget::layoutTable()
 {
     if (m_display != DisplayType::Table || isDestroyed())
         return;
-    ++g_tableLayoutsRun;
+    ++htmlLayoutState().tableLayoutsRun;
     // Resize handlers reached from a commit may drop this widget's last other owner.
     const UIWidgetPtr self = static_self_cast();
     const int32_t generation = getHtmlLayoutGeneration();

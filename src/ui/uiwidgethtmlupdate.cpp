@@ -2,17 +2,16 @@
 // dispatcher event works through it in bounded runs; content-sized ancestors are re-applied after a
 // change below them.
 //
-// Thread ownership: logic thread only. The queue, its posted flag and the generation are process-wide
-// and unlocked.
+// Thread ownership: logic thread only. The queue, its posted flag, the generation and the marked tails
+// are kept in the layout state (uihtmllayoutstate.h).
 #include "ui/uiwidget.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
-
 #include "core/eventdispatcher.h"
+#include "ui/uihtmllayoutstate.h"
 #include "ui/uihtmlmeasure.h"
 #include "ui/uihtmltable.h"
 #include "ui/uimanager.h"
@@ -22,53 +21,7 @@ namespace {
 constexpr int kMaxCycles = 48;
 constexpr size_t kMaxWidgetsPerRun = 2048;
 
-struct HtmlUpdateState
-{
-    // Strong references: a handler of the pass may drop the last other owner of a queued widget.
-    std::vector<UIWidgetPtr> queue;
-    bool scheduled = false;
-    // Starts at 1 so that a size made pending (generation 0) never counts as resolved.
-    int32_t generation = 1;
-};
-
-HtmlUpdateState& htmlUpdates()
-{
-    static HtmlUpdateState state;
-    return state;
-}
-
-// The children of one box marked for placement from some child to the last, by a change of a child
-// that re-places itself and those after it. Many such changes in one handler (every other row
-// hidden) then mark the tail once instead of once each. It holds while no placement mark was cleared
-// (the pass clears them as it goes) and the box's children were not edited since.
-struct MarkedTail
-{
-    std::weak_ptr<UIWidget> parent;
-    int64_t fromSlot = 0;
-    size_t count = 0;
-    int64_t base = 0;
-    uint64_t clears = 0;
-    uint64_t edits = 0;
-};
-
-// One per box: re-applying a content size on the way up marks the tails of the boxes above too.
-absl::flat_hash_map<const UIWidget*, MarkedTail>& markedTails()
-{
-    static absl::flat_hash_map<const UIWidget*, MarkedTail> tails;
-    return tails;
-}
-
-uint64_t& placementMarksCleared()
-{
-    static uint64_t count = 0;
-    return count;
-}
-
-uint64_t& childEdits()
-{
-    static uint64_t count = 0;
-    return count;
-}
+using MarkedTail = HtmlLayoutState::MarkedTail;
 
 } // namespace
 
@@ -99,7 +52,7 @@ void UIWidget::queueHtmlUpdate(uint64_t mark, bool keepsMeasure)
         return;
     if (mark != FlagHtmlLayoutDirty && mark != FlagHtmlSizeDirty)
         return;
-    HtmlUpdateState& state = htmlUpdates();
+    HtmlLayoutState& state = htmlLayoutState();
     noteFlowChange();
     if (!keepsMeasure)
         forgetHtmlMeasure(*this);
@@ -114,7 +67,7 @@ void UIWidget::queueHtmlUpdate(uint64_t mark, bool keepsMeasure)
 
 void UIWidget::runHtmlUpdates()
 {
-    HtmlUpdateState& state = htmlUpdates();
+    HtmlLayoutState& state = htmlLayoutState();
     int cycles = 0;
     size_t processed = 0;
     bool cut = false;
@@ -164,13 +117,13 @@ void UIWidget::runHtmlUpdates()
 
 void UIWidget::discardHtmlUpdates()
 {
-    HtmlUpdateState& state = htmlUpdates();
+    HtmlLayoutState& state = htmlLayoutState();
     for (const UIWidgetPtr& widget : state.queue)
         if (widget)
             widget->clearHtmlMarks(FlagHtmlLayoutDirty | FlagHtmlSizeDirty);
     state.queue.clear();
     state.scheduled = false;
-    ++placementMarksCleared();
+    ++htmlLayoutState().placementMarksCleared;
     forgetFlowWalk();
     forgetTableEdits();
 }
@@ -179,16 +132,16 @@ void UIWidget::clearHtmlMarks(uint64_t marks)
 {
     if ((marks & FlagHtmlLayoutDirty) && hasFlag(FlagHtmlLayoutDirty)) {
         noteChildMarkLost();
-        ++placementMarksCleared();
+        ++htmlLayoutState().placementMarksCleared;
     }
     setFlag(marks, false);
 }
 
-int32_t UIWidget::getHtmlLayoutGeneration() { return htmlUpdates().generation; }
+int32_t UIWidget::getHtmlLayoutGeneration() { return htmlLayoutState().generation; }
 
-size_t UIWidget::getHtmlUpdateQueueSize() { return htmlUpdates().queue.size(); }
+size_t UIWidget::getHtmlUpdateQueueSize() { return htmlLayoutState().queue.size(); }
 
-bool UIWidget::isHtmlUpdateScheduled() { return htmlUpdates().scheduled; }
+bool UIWidget::isHtmlUpdateScheduled() { return htmlLayoutState().scheduled; }
 
 void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
 {
@@ -221,15 +174,16 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
     const size_t position = parent->slotPosition(*this);
     const size_t markedEnd = static_cast<size_t>(std::max<int64_t>(0, parent->m_markedChildrenEnd - parent->m_childSlotBase));
     const int64_t fromSlot = parent->m_childSlotBase + static_cast<int64_t>(position);
-    auto& tails = markedTails();
+    HtmlLayoutState& state = htmlLayoutState();
+    auto& tails = state.markedTails;
     // Every kept tail lapses together; a handler's worth of boxes is all the map holds.
-    if (!tails.empty() && (tails.begin()->second.clears != placementMarksCleared() ||
-                           tails.begin()->second.edits != childEdits()))
+    if (!tails.empty() && (tails.begin()->second.clears != state.placementMarksCleared ||
+                           tails.begin()->second.edits != state.childEdits))
         tails.clear();
     MarkedTail& tail = tails[parent.get()];
     const bool tailMarked = tail.parent.lock() == parent && tail.fromSlot <= fromSlot &&
                             tail.count == parent->m_childSlots.size() && tail.base == parent->m_childSlotBase &&
-                            tail.clears == placementMarksCleared() && tail.edits == childEdits();
+                            tail.clears == state.placementMarksCleared && tail.edits == state.childEdits;
     if (!tailMarked) {
         // This widget changed; the siblings after it only move.
         for (size_t i = std::max(position, markedEnd); i < parent->m_childSlots.size(); ++i)
@@ -239,8 +193,8 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
                 else
                     child->schedulePlacement();
             }
-        tail = MarkedTail{parent, fromSlot, parent->m_childSlots.size(), parent->m_childSlotBase, placementMarksCleared(),
-                          childEdits()};
+        tail = MarkedTail{parent, fromSlot, parent->m_childSlots.size(), parent->m_childSlotBase,
+                          state.placementMarksCleared, state.childEdits};
     }
     // The marked run from the start reaches the end only when it reached this widget.
     if (position <= markedEnd)
@@ -249,16 +203,16 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
 
 void forgetMarkedTail(const UIWidget& box)
 {
-    auto& tails = markedTails();
+    auto& tails = htmlLayoutState().markedTails;
     if (!tails.empty())
         tails.erase(&box);
 }
 
-bool keepsMarkedTailOf(const UIWidget& box) { return markedTails().contains(&box); }
+bool keepsMarkedTailOf(const UIWidget& box) { return htmlLayoutState().markedTails.contains(&box); }
 
 void UIWidget::refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChildren)
 {
-    ++childEdits();
+    ++htmlLayoutState().childEdits;
     // Widgets built from markup or by scripts beside an HTML tree take no part in its layout.
     if (isOnHtml() && child && child->isOnHtml() && !isDestroyed())
         refreshContentSizedFromHere(relayoutChildren);
@@ -271,7 +225,7 @@ void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
     // change and the outermost one would otherwise keep its old size while the outer one grows
     // around it. Re-applying a size walks up again from there; the walk in progress already covers
     // those ancestors, so a nested one only re-places children, and each box is re-applied once.
-    static bool walking = false;
+    bool& walking = htmlLayoutState().walkingContentSized;
     if (!walking) {
         std::vector<std::pair<UIWidgetPtr, Axis>> contentSized;
         for (UIWidgetPtr ancestor = static_self_cast(); ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
@@ -287,8 +241,9 @@ void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
         walking = true;
         struct EndWalk
         {
+            bool& walking;
             ~EndWalk() { walking = false; }
-        } endWalk;
+        } endWalk{walking};
         // Outermost first: its measure reaches the inner boxes while they wait and sizes them on
         // the way, so each one's own turn finds its size resolved and the pass measures the chain
         // once instead of once per box.

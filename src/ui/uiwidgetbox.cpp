@@ -7,6 +7,7 @@
 #include "core/logger.h"
 #include "core/stringutils.h"
 #include "text/alignment.h"
+#include "ui/uihtmlmeasure.h"
 #include "ui/uihtmltable.h"
 #include "ui/uiwidget.h"
 
@@ -67,6 +68,9 @@ void UIWidget::setPlacement(std::string_view placement)
             break;
         }
     m_placement = value;
+    // The measures above wrap no line before a placed box, and a mark already set would forget nothing.
+    if (isOnHtml())
+        forgetHtmlMeasure(*this);
     scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }
 

@@ -15,6 +15,7 @@
 #include "core/stringutils.h"
 #include "ui/uidefinitions.h"
 #include "script/luainterface.h"
+#include "ui/uihtmlmeasure.h"
 #include "ui/uimanager.h"
 
 namespace {
@@ -205,6 +206,9 @@ void UIWidget::setFloat(uint8_t floatType)
 {
     m_floatType = floatType;
     noteFlowChange();
+    // The measures above count the boxes in the flow, and a mark already set would forget nothing.
+    if (isOnHtml())
+        forgetHtmlMeasure(*this);
     scheduleHtmlUpdate(FlagHtmlLayoutDirty);
 }
 

@@ -45,3 +45,32 @@ TEST_F(HtmlKeptMeasureTest, AListDestroyedLeavesNoContentRunKept)
         destroyEdited();
     }
 }
+
+TEST_F(HtmlKeptMeasureTest, AChangeMadeWhileTheRowIsMarkedForgetsTheMeasuresAboveIt)
+{
+    // The row is marked for placement (a clear) when a measure of the page keeps the list's
+    // figures, which count the row in its flow; the change then finds the mark set already.
+    struct Change
+    {
+        const char* what;
+        void (*apply)(UIWidget& row);
+    };
+    const Change changes[] = {
+        {"a float", [](UIWidget& row) { row.setFloat(1); }},
+        {"a placement keyword", [](UIWidget& row) { row.setPlacement("top-left"); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        ASSERT_TRUE(loadEdited("<div id='pg'><div id='list'><div id='a'>row a</div><div>row b</div></div></div>"));
+        const UIWidgetPtr row = W("a");
+        row->setClear(1);
+        ASSERT_TRUE(row->hasFlag(UIWidget::FlagHtmlLayoutDirty));
+        int width = 0, height = 0;
+        W("pg")->measureHtmlContent(width, height);
+        ASSERT_TRUE(keepsHtmlMeasureOf(*W("list")));
+        change.apply(*row);
+        EXPECT_FALSE(keepsHtmlMeasureOf(*W("list")));
+        EXPECT_FALSE(keepsHtmlMeasureOf(*row));
+        destroyEdited();
+    }
+}

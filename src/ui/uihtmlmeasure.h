@@ -1,40 +1,72 @@
-// What the content measure of HTML widgets keeps between measures.
+// What the content measure of HTML widgets keeps between measures, and the rule that makes reading
+// it again safe. The stores themselves live in HtmlLayoutState (uihtmllayoutstate.h).
 //
-// Kept measures: for each widget measured with its children, the figures its parent's measure read
-// off it, and the state they were read in. A widget's measure reads only its own subtree (its sizes,
-// specs, texts, displays, margins and paddings) and the parent's width mode. Every change of that
-// state reaches one of the places that forget: a mark for the HTML pass (but for the one that only
-// places a box again after a change beside it), a re-applied content size, a resize of an HTML
-// widget (not a move: no measure reads a place), and a layout request of one. Each forgets the
-// widget's own measure and that of every ancestor, since each of them holds the changed widget in
-// its subtree. A measure is used again only while the widget it was taken of is alive, its
-// rectangle has the size it had, and it is asked in the same way (at its own width or as wide as
-// its content).
+// Kept measures: for each flow box measured with its children, the figures its parent's measure
+// read off it, and the state they were read in. Content runs: for a flow box whose first children
+// are stacked blocks (a list of rows), the totals of its measure before each of those children, so
+// that a measure after rows were appended resumes at the first new row instead of reading every row
+// again; one run per way of asking (at the box's width or as wide as its content).
 //
-// Content runs: for a flow box whose first children are stacked blocks (a list of rows), the totals
-// of its measure before each of those children, so that a measure after rows were appended resumes
-// at the first new row instead of reading every row again. A child that changes as its parent's
-// measure reads it (its size and how it is sized, display, float, position, margins, paddings or text, or
-// anything in its subtree) cuts the run of its parent back to the children before it, and so does
-// any edit of the children list at or before a listed child (insert, move, removal). The run is
-// kept per way of asking (at the box's width or as wide as its content) and only while the box
-// lives. A change made to an earlier child while the measure is under way cuts the run back to it,
-// and the measure stops adding to the run.
+// What a measure of a widget reads: of each widget in its subtree the size of its rectangle, its
+// width and height records (mode, value, whether pending, the resolved size), its display, float,
+// placement keyword, position type and whether it takes part in the HTML layout, its margins and
+// paddings, its laid-out text size and whether it has text, its text alignment and, for a flex
+// box, its direction and gaps; the vertical-align and align-items of its element, which only a build sets; an edited
+// table's note; and of its parent only how it is asked (at its own width or as wide as its
+// content), which is part of the key an entry is read by.
 //
-// The places that forget, and the change each stands for (a change usually reaches several):
-// - kept measures of the widget and its ancestors (forgetHtmlMeasure):
-//   queueHtmlUpdate (any mark for the pass but a placement after a change beside it),
-//   refreshContentSizedFromHere (a content size re-applied after a child edit), setRect (a new size
-//   of an HTML widget), updateLayout and updateParentLayout (a layout request of one),
-//   deferParentLayout (the same, deferred);
-// - the parent's content run at the child (forgetHtmlContentRunAt): forgetHtmlMeasure on each
-//   ancestor, applySizeMode (a size mode or value), noteFlowChange (a change the flow placement may
-//   hold), updateTextLayout (a text of another size);
-// - the box's content run from a slot on (forgetHtmlContentRunFrom): noteChildrenEditedFrom (an
-//   insert, move or removal in the children list);
-// - everything kept of the widget (HtmlLayoutState::forgetDestroyedWidget): internalDestroy.
-// A measure also checks on its own that the widget it was taken of lives and has the size it had,
-// so an entry that outlived a change of size or a widget is never read.
+// The rule:
+// - Complete: every change of what a measure reads reaches one of the places that forget below,
+//   and each kept-measure place forgets the widget's own measure and that of every ancestor (each
+//   of them holds the changed widget in its subtree), cutting the content run of each box on the
+//   way up back to the child the change came through.
+// - Safe: an entry is read again only while the widget it was taken of is alive (a weak
+//   reference; a new widget at the same address is not it), its rectangle has the size it had,
+//   it is asked in the same way, and neither of its sizes waits for the pass. So an entry that
+//   outlived a change of size or a widget is never read, whether or not a place forgot it.
+// - True: an entry is written after the measure it records, from the state the measure left
+//   (never from the state before it), and a run is extended only over a stacked flow block the
+//   measure left settled, right after the last child it covers. A change that reaches a child
+//   already read, or the children list, while the measure runs breaks the run (it is extended no
+//   further), and a run begun in the middle of a measure is begun only while no children list was
+//   edited since the measure started, since no entry was there to hear of it.
+// A mark for the pass that is already set forgets nothing again (scheduleHtmlUpdate returns at
+// once), and a measure of an ancestor may be kept while the mark waits (a handler of the pass, a
+// run cut at its bound): a change that the measure reads and that would only mark the widget (a
+// float, a placement keyword) forgets the measures itself as well.
+//
+// The places that forget, and the changes that reach each:
+// - the kept measures of the widget and its ancestors (forgetHtmlMeasure):
+//   1. queueHtmlUpdate: a mark for the pass newly set (a display, a clear, a pending size, a text
+//      or font, a padding that resizes the children), but for schedulePlacement, which only places a
+//      box again after a change beside it;
+//   2. refreshContentSizedFromHere: a content size re-applied after a child edit (append, insert,
+//      html(), removal), a size mode or value, a display or position type, a text, a text alignment
+//      of a box with children;
+//   3. setRect: a new size of an HTML widget (not a move: no measure reads a place);
+//   4. updateLayout: a padding, a position offset, a flex container's direction, wrap, alignment or
+//      gaps, any layout request of the widget;
+//   5. updateParentLayout: a margin (auto or not), a widget shown or hidden outside the pass;
+//   6. deferParentLayout: a widget shown or hidden, its parent's layout deferred;
+//   7. setFloat and setPlacement: a float or placement keyword, even while the widget is marked;
+// - the parent's content run at the child (forgetHtmlContentRunAt):
+//   8. forgetHtmlMeasure, for each widget on the way up (so every place above);
+//   9. applySizeMode: a size mode or value, before anything else of it is applied;
+//   10. noteFlowChange: a change the flow placement may hold (display, float, position type, a
+//       reported resize, a text run resized on its line), and places 1, 4, 5 and 6;
+//   11. updateTextLayout: a laid-out text of another size;
+// - the box's content run from a slot on (forgetHtmlContentRunFrom):
+//   12. noteChildrenEditedFrom: an insert, move or removal in the children list, the children all
+//       destroyed, and a child that loses its layout mark or gains its element (the marked end
+//       below is lowered to it);
+// - everything kept of the widget: 13. HtmlLayoutState::forgetDestroyedWidget, from internalDestroy.
+//
+// Marks: a box's marked end (m_markedChildrenEnd) says every listed child before it carries the
+// layout mark, so marking all children again starts there. It is true because it is lowered to a
+// child's slot whenever that child loses the mark (clearHtmlMarks), gains an element (setHtmlNode)
+// or is renumbered. A marked tail (HtmlLayoutState::MarkedTail) says the children from a slot on
+// are marked; it is read only while no placement mark was cleared and no children list was edited
+// since it was made (two counts it holds), and goes as its box is destroyed.
 //
 // Thread ownership: logic thread only, like the widget tree.
 #pragma once

@@ -46,8 +46,8 @@
 //   3. setRect: a new size of an HTML widget (not a move: no measure reads a place);
 //   4. updateLayout: a padding, a position offset, a flex container's direction, wrap, alignment or
 //      gaps, any layout request of the widget;
-//   5. updateParentLayout: a margin (auto or not), a widget shown or hidden outside the pass;
-//   6. deferParentLayout: a widget shown or hidden, its parent's layout deferred;
+//   5. updateParentLayout: a margin (auto or not), a widget shown or hidden outside an HTML box;
+//   6. noteShownOrHidden: a widget shown or hidden in an HTML box;
 //   7. setFloat and setPlacement: a float or placement keyword, even while the widget is marked;
 // - the parent's content run at the child (forgetHtmlContentRunAt):
 //   8. forgetHtmlMeasure, for each widget on the way up (so every place above);

@@ -390,11 +390,11 @@ public:
     void setMaxSize(const Size& size);
     void bindRectToParent();
     void updateParentLayout();
-    // As updateParentLayout, but the parent's pass waits for the dispatcher: a change of an HTML
-    // child that the HTML pass places again itself, so that many such changes in one handler cost
-    // one pass of the parent's layout instead of one each, and none for a flow of blocks, whose
-    // children the HTML pass places one by one.
-    void deferParentLayout();
+    // This HTML widget, a child of an HTML box, was shown or hidden. As updateParentLayout, but
+    // the parent's pass waits for the dispatcher: the HTML pass places the child again itself, so
+    // many such changes in one handler cost one pass of the parent's layout instead of one each,
+    // and none for a flow of blocks, whose children the HTML pass places one by one.
+    void noteShownOrHidden();
     // What a changed rectangle of an HTML widget asks of the layouts: its own one's pass (none for a
     // box that only grew downwards while no child is tied to its bottom), and of its parent's
     // anchor layout a pass over this child and those hooked to it. A box whose children were carried

@@ -226,7 +226,7 @@ void UIWidget::setVisible(bool visible)
     // An HTML child is placed again by the HTML pass (marked below), which runs the parent's
     // layout once for every change made before it.
     if (isOnHtml() && m_parent && m_parent->isOnHtml()) {
-        deferParentLayout();
+        noteShownOrHidden();
         scheduleHtmlUpdate(FlagHtmlLayoutDirty);
     } else {
         updateParentLayout();

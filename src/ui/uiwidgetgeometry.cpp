@@ -436,7 +436,7 @@ void UIWidget::updateParentLayout()
         updateLayout();
 }
 
-void UIWidget::deferParentLayout()
+void UIWidget::noteShownOrHidden()
 {
     if (isDestroyed())
         return;

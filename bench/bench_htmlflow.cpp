@@ -62,7 +62,7 @@ struct BlockColumn : benchhtml::NodeHolder
     void toggleFirst(bool grow) const
     {
         blocks.front()->resize(100, grow ? 11 : 10);
-        blocks.front()->refreshAutoSizedAncestors(true);
+        blocks.front()->noteMeasuredChange(true);
     }
 };
 

@@ -320,7 +320,7 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
                              HtmlMarkupArgument{node.get()});
     }
     if (fragment && isLive(lastWidget))
-        lastWidget->refreshAutoSizedAncestors(insertMode);
+        lastWidget->noteMeasuredChange(insertMode);
     if (fragment && isLive(parent))
         parent->refitTextRuns();
     return lastWidget;

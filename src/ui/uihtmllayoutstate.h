@@ -81,7 +81,7 @@ public:
         uint64_t edits = 0;
     };
     // One per box (re-applying a content size on the way up marks the tails of the boxes above
-    // too). Filled by refreshAutoSizedAncestors; all of them lapse together once a placement mark
+    // too). Filled by noteMeasuredChange; all of them lapse together once a placement mark
     // is cleared or a children list is edited, and a box's own goes as it is destroyed.
     absl::flat_hash_map<const UIWidget*, MarkedTail> markedTails;
     // Placement marks cleared (by the pass as it goes, or a discarded queue) since start.

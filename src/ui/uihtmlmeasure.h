@@ -40,9 +40,9 @@
 //   1. queueHtmlUpdate: a mark for the pass newly set (a display, a clear, a pending size, a text
 //      or font, a padding that resizes the children), but for schedulePlacement, which only places a
 //      box again after a change beside it;
-//   2. refreshContentSizedFromHere: a content size re-applied after a child edit (append, insert,
-//      html(), removal), a size mode or value, a display or position type, a text, a text alignment
-//      of a box with children;
+//   2. noteChangeBelow (through noteChildEdit and noteMeasuredChange): a child edit (append,
+//      insert, html(), removal), a size mode or value, a display or position type, a text, a
+//      text alignment of a box with children;
 //   3. setRect: a new size of an HTML widget (not a move: no measure reads a place);
 //   4. updateLayout: a padding, a position offset, a flex container's direction, wrap, alignment or
 //      gaps, any layout request of the widget;

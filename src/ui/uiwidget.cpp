@@ -267,7 +267,7 @@ void UIWidget::addChild(UIWidgetPtr child)
 
     ensureLayout();
     m_layout->addWidget(child);
-    refreshAfterChildEdit(child, false);
+    noteChildEdit(child, false);
 
     child->updateStates();
     publishChild(child);
@@ -302,7 +302,7 @@ void UIWidget::insertChild(int index, UIWidgetPtr child)
 
     ensureLayout();
     m_layout->addWidget(child);
-    refreshAfterChildEdit(child, true);
+    noteChildEdit(child, true);
 
     child->updateStates();
     updateChildrenIndexStates();
@@ -351,7 +351,7 @@ void UIWidget::removeChild(UIWidgetPtr child)
 
     if (m_layout)
         m_layout->removeWidget(child);
-    refreshAfterChildEdit(child, true);
+    noteChildEdit(child, true);
     if (m_htmlNode && child->m_htmlNode) {
         // The child after it now follows the one before it.
         if (const UIWidgetPtr after = childIndex > 0 ? getChildByIndex(childIndex) : nullptr)
@@ -546,7 +546,7 @@ void UIWidget::destroyChildren()
             layout->removeWidget(child);
         if (!htmlTold && child->isOnHtml()) {
             htmlTold = true;
-            refreshAfterChildEdit(child, true);
+            noteChildEdit(child, true);
         }
         child->destroy();
         child->m_childSlot = -1;

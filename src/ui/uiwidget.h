@@ -559,13 +559,15 @@ public:
     // After a display change of a box laid out as `old`: the text runs beside it and, out of a flex
     // kind, its children are laid out again in the flow they now stand in.
     void forgetPlacesOfDisplay(DisplayType old);
-    // Re-applies the sizes of the outermost content-sized HTML ancestors per axis after a change
-    // below them; with relayoutSiblings the parent's children are marked for placement too.
-    void refreshAutoSizedAncestors(bool relayoutSiblings);
-    // The same after this widget's children changed, when both it and the child are HTML widgets:
-    // the walk starts at this widget, whose own content changed, and relayoutChildren marks its
+    // This HTML widget changed as its parent's content measure reads it (a size, a display, a text,
+    // shown or hidden, in or out of the flow): the content-sized ancestors are sized again (the
+    // parent's noteChangeBelow); with relayoutSiblings this widget and the siblings it may move are
+    // marked for placement too.
+    void noteMeasuredChange(bool relayoutSiblings);
+    // This widget's children list changed (the child appended, inserted, moved or removed): when
+    // both it and the child are HTML widgets, its noteChangeBelow, and relayoutChildren marks its
     // children (a removed child's former siblings) for placement.
-    void refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChildren);
+    void noteChildEdit(const UIWidgetPtr& child, bool relayoutChildren);
     // The handlers of the two marks: the geometry pass (uiwidgethtmlgeometry.cpp) and the flow
     // placement, which the flow layer fills.
     virtual void updateHtmlGeometry();
@@ -839,8 +841,10 @@ private:
     void replaceAfterResizedRun();
     // Counts a child built from no HTML node in or out of m_plainChildren.
     void notePlainChild(const UIWidget& child, bool listed);
-    // The walk of refreshAutoSizedAncestors from this widget up, this widget included.
-    void refreshContentSizedFromHere(bool relayoutChildren);
+    // Something in this box's subtree changed as its content measure reads it: the measures kept
+    // of it and its ancestors are forgotten, every content-sized box from here up is sized again
+    // (outermost first), and with relayoutChildren its children are marked for placement.
+    void noteChangeBelow(bool relayoutChildren);
     // Clears HTML marks after their handler ran (or the queue was dropped).
     void clearHtmlMarks(uint64_t marks);
     // This widget, a child of its parent, may lack the layout mark from here on.

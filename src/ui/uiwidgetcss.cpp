@@ -199,7 +199,7 @@ void UIWidget::setDisplay(DisplayType display)
     // Hiding or showing did this already; any other change of display stacks or lines the box up
     // differently, which the content-sized boxes above it measure, as after an append.
     if (((display != DisplayType::None && old != DisplayType::None) || (shownOrHidden && visibilityKept)) && !isDestroyed())
-        refreshAutoSizedAncestors(true);
+        noteMeasuredChange(true);
 }
 
 void UIWidget::setFloat(uint8_t floatType)
@@ -628,5 +628,5 @@ void UIWidget::queueParentSizePass()
     if (m_parent->m_display == DisplayType::Flex || m_parent->m_display == DisplayType::InlineFlex)
         m_parent->scheduleHtmlUpdate(FlagHtmlSizeDirty);
     else if (isOnHtml() && m_parent->isOnHtml() && m_display != DisplayType::None && m_floatType == 0)
-        refreshAutoSizedAncestors(false);
+        noteMeasuredChange(false);
 }

@@ -236,7 +236,7 @@ void UIWidget::setVisible(bool visible)
     g_ui.updateHoverForWidget(self);
     repaint();
     // A shown or hidden child changes the content size of its parent and the places of its siblings.
-    refreshAutoSizedAncestors(true);
+    noteMeasuredChange(true);
 }
 
 void UIWidget::setFocusable(bool focusable)

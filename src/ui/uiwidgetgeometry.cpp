@@ -375,7 +375,7 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
     const bool flexContainer = isFlexDisplay(m_display);
     if (sizeSpec.pending || (appliedAtOnce && flexContainer))
         scheduleHtmlUpdate(FlagHtmlSizeDirty);
-    refreshAutoSizedAncestors(true);
+    noteMeasuredChange(true);
 }
 
 // ---- Layout ----
@@ -768,5 +768,5 @@ void UIWidget::setPositionType(PositionType type)
         reapply(Axis::Height, m_heightSpec);
     }
     // Leaving or joining the flow changes what the content-sized ancestors measure.
-    refreshAutoSizedAncestors(false);
+    noteMeasuredChange(false);
 }

@@ -207,5 +207,5 @@ void UIWidget::markHtmlTextChanged()
     if (!m_htmlNode || isDestroyed())
         return;
     scheduleHtmlUpdate(FlagHtmlSizeDirty);
-    refreshAutoSizedAncestors(true);
+    noteMeasuredChange(true);
 }

@@ -143,7 +143,7 @@ size_t UIWidget::getHtmlUpdateQueueSize() { return htmlLayoutState().queue.size(
 
 bool UIWidget::isHtmlUpdateScheduled() { return htmlLayoutState().scheduled; }
 
-void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
+void UIWidget::noteMeasuredChange(bool relayoutSiblings)
 {
     if (!isOnHtml() || !m_parent || isDestroyed())
         return;
@@ -160,15 +160,15 @@ void UIWidget::refreshAutoSizedAncestors(bool relayoutSiblings)
     for (const UIWidget* up = parent.get(); holdsBefore && up && up->isOnHtml(); up = up->m_parent.get())
         holdsBefore = up->m_widthSpec.mode != SizeMode::FitContent;
     if (!holdsBefore) {
-        parent->refreshContentSizedFromHere(relayoutSiblings);
+        parent->noteChangeBelow(relayoutSiblings);
         return;
     }
-    parent->refreshContentSizedFromHere(false);
+    parent->noteChangeBelow(false);
     if (parent->isDestroyed() || parent.get() == g_ui.getRootWidget().get())
         return;
     // Asked after the sizes: their handlers may have moved or taken this widget.
     if (m_parent != parent || !parent->listsChild(*this)) {
-        parent->refreshContentSizedFromHere(true);
+        parent->noteChangeBelow(true);
         return;
     }
     const size_t position = parent->slotPosition(*this);
@@ -210,15 +210,15 @@ void forgetMarkedTail(const UIWidget& box)
 
 bool keepsMarkedTailOf(const UIWidget& box) { return htmlLayoutState().markedTails.contains(&box); }
 
-void UIWidget::refreshAfterChildEdit(const UIWidgetPtr& child, bool relayoutChildren)
+void UIWidget::noteChildEdit(const UIWidgetPtr& child, bool relayoutChildren)
 {
     ++htmlLayoutState().childEdits;
     // Widgets built from markup or by scripts beside an HTML tree take no part in its layout.
     if (isOnHtml() && child && child->isOnHtml() && !isDestroyed())
-        refreshContentSizedFromHere(relayoutChildren);
+        noteChangeBelow(relayoutChildren);
 }
 
-void UIWidget::refreshContentSizedFromHere(bool relayoutChildren)
+void UIWidget::noteChangeBelow(bool relayoutChildren)
 {
     forgetHtmlMeasure(*this);
     // Every content-sized box on the way up measures what changed below it: a box between the

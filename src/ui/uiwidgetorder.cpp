@@ -23,7 +23,7 @@ void UIWidget::lowerChild(const UIWidgetPtr& child)
     m_childSlots.erase(it);
     m_childSlots.push_front(child);
     renumberChildren(0);
-    refreshAfterChildEdit(child, true);
+    noteChildEdit(child, true);
     updateChildrenIndexStates();
     placeChildHtmlNode(child);
 }
@@ -42,7 +42,7 @@ void UIWidget::raiseChild(const UIWidgetPtr& child)
     m_childSlots.erase(it);
     m_childSlots.push_back(child);
     renumberChildren(position);
-    refreshAfterChildEdit(child, true);
+    noteChildEdit(child, true);
     updateChildrenIndexStates();
     placeChildHtmlNode(child);
 }
@@ -82,7 +82,7 @@ void UIWidget::moveChildToIndex(const UIWidgetPtr& child, int index)
     m_childSlots.erase(it);
     m_childSlots.insert(m_childSlots.begin() + static_cast<std::ptrdiff_t>(newPosition), child);
     renumberChildren(std::min(oldPosition, newPosition));
-    refreshAfterChildEdit(child, true);
+    noteChildEdit(child, true);
     updateChildrenIndexStates();
     placeChildHtmlNode(child);
     updateLayout();
@@ -110,7 +110,7 @@ void UIWidget::reorderChildren(const std::vector<UIWidgetPtr>& children)
     renumberChildren(0);
     // A new order of the same children re-sizes the content-sized ancestors but moves no anchor.
     if (!m_childSlots.empty())
-        refreshAfterChildEdit(m_childSlots.front(), false);
+        noteChildEdit(m_childSlots.front(), false);
     updateChildrenIndexStates();
     // Each node moved to the end in widget order: the nodes that have no widget (comments, elements
     // handed to scripts) stay in the tree, ahead of them, instead of being cleared away.

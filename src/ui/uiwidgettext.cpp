@@ -147,7 +147,7 @@ void UIWidget::setTextAlign(Fw::AlignmentFlag align)
     updateText();
     // An HTML box aligns its inline children by it, and measures a line it aligns without wrapping.
     if (isOnHtml() && !children().empty())
-        refreshContentSizedFromHere(true);
+        noteChangeBelow(true);
 }
 
 void UIWidget::setTextOffset(const Point& offset)

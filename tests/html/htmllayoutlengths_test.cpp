@@ -150,7 +150,7 @@ TEST_F(HtmlLayoutTest, EveryContentSizedAncestorPerAxisIsReapplied)
     inner->setHeight("fit-content");
     UIWidget::discardHtmlUpdates();
 
-    leaf->refreshAutoSizedAncestors(false);
+    leaf->noteMeasuredChange(false);
     EXPECT_TRUE(outer->hasFlag(UIWidget::FlagHtmlSizeDirty)) << "the outermost fit-content width";
     EXPECT_TRUE(mid->hasFlag(UIWidget::FlagHtmlSizeDirty)) << "an inner fit-content width below the outer one";
     EXPECT_TRUE(mid->getWidthSpec().pending);
@@ -159,7 +159,7 @@ TEST_F(HtmlLayoutTest, EveryContentSizedAncestorPerAxisIsReapplied)
     EXPECT_FALSE(leaf->hasFlag(UIWidget::FlagHtmlLayoutDirty)) << "siblings were not asked for";
 
     UIWidget::discardHtmlUpdates();
-    leaf->refreshAutoSizedAncestors(true);
+    leaf->noteMeasuredChange(true);
     EXPECT_TRUE(leaf->hasFlag(UIWidget::FlagHtmlLayoutDirty));
     EXPECT_TRUE(sib->hasFlag(UIWidget::FlagHtmlLayoutDirty));
     poll();
@@ -172,7 +172,7 @@ TEST_F(HtmlLayoutTest, ChildrenOfTheUiRootAreNotMarkedForPlacement)
     g_ui.init();
     const auto widgets = build(R"(<div id="a"></div><div id="b"></div>)", g_ui.getRootWidget());
     UIWidget::discardHtmlUpdates();
-    widgets[0]->refreshAutoSizedAncestors(true);
+    widgets[0]->noteMeasuredChange(true);
     EXPECT_FALSE(widgets[0]->hasFlag(UIWidget::FlagHtmlLayoutDirty));
     EXPECT_FALSE(widgets[1]->hasFlag(UIWidget::FlagHtmlLayoutDirty));
     g_ui.terminate();

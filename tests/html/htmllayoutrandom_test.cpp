@@ -46,7 +46,7 @@ TEST_F(HtmlLayoutTest, RandomChangesLeaveTheLayoutSettled)
                     target->addChild(w);
                 break;
             }
-            default: w->refreshAutoSizedAncestors(true); break;
+            default: w->noteMeasuredChange(true); break;
             }
         }
         poll();

@@ -813,10 +813,11 @@ private:
     void withdrawChild(const UIWidgetPtr& child);
     bool hasScriptField(const std::string& key);
     void ensureLayout();
-    // A vertical margin changes the size of a parent sized by its content: a flex parent is queued
-    // for the HTML size pass, and the content sizes above a block are applied again, unless this
-    // widget stands out of the flow.
-    void queueParentSizePass();
+    // A margin or border of this widget changed: its rectangle keeps its size, but a parent sized
+    // by its content counts them. A flex parent is queued for the HTML size pass, and the content
+    // sizes above a block are applied again (noteMeasuredChange), unless this widget stands out of
+    // the flow.
+    void noteMarginOrBorderChange();
     // The anchors of updateHtmlAnchors for the widget's case, made while the layout holds still.
     void makeHtmlAnchors();
     // makeHtmlAnchors with its anchors drafted first: a widget placed again from the anchors it

@@ -111,7 +111,7 @@ void UIWidget::setMargin(int margin)
     m_marginTop = m_marginRight = m_marginBottom = m_marginLeft = margin;
     m_marginTopAuto = m_marginRightAuto = m_marginBottomAuto = m_marginLeftAuto = false;
     updateParentLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     noteTablePartRestyled(*this);
 }
 
@@ -120,7 +120,7 @@ void UIWidget::setMarginHorizontal(int margin)
     m_marginLeft = m_marginRight = margin;
     m_marginLeftAuto = m_marginRightAuto = false;
     updateParentLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     noteTablePartRestyled(*this);
 }
 
@@ -129,7 +129,7 @@ void UIWidget::setMarginVertical(int margin)
     m_marginTop = m_marginBottom = margin;
     m_marginTopAuto = m_marginBottomAuto = false;
     updateParentLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     noteTablePartRestyled(*this);
 }
 

@@ -621,7 +621,7 @@ void UIWidget::setIconSize(const Size& size)
     repaint();
 }
 
-void UIWidget::queueParentSizePass()
+void UIWidget::noteMarginOrBorderChange()
 {
     if (m_positionType == PositionType::Absolute || !m_parent)
         return;

@@ -261,7 +261,7 @@ void UIWidget::setBorderWidth(int width)
     m_borderWidth = {width, width, width, width};
     // The flex layout counts an item's border in its size.
     updateLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     repaint();
 }
 
@@ -271,7 +271,7 @@ void UIWidget::setBorderWidthTop(int width)
     // A flex row counts an item's border in its size.
     if (isOnHtml()) {
         updateLayout();
-        queueParentSizePass();
+        noteMarginOrBorderChange();
     }
     repaint();
 }
@@ -282,7 +282,7 @@ void UIWidget::setBorderWidthRight(int width)
     // A flex row counts an item's border in its size.
     if (isOnHtml()) {
         updateLayout();
-        queueParentSizePass();
+        noteMarginOrBorderChange();
     }
     repaint();
 }
@@ -293,7 +293,7 @@ void UIWidget::setBorderWidthBottom(int width)
     // A flex row counts an item's border in its size.
     if (isOnHtml()) {
         updateLayout();
-        queueParentSizePass();
+        noteMarginOrBorderChange();
     }
     repaint();
 }
@@ -304,7 +304,7 @@ void UIWidget::setBorderWidthLeft(int width)
     // A flex row counts an item's border in its size.
     if (isOnHtml()) {
         updateLayout();
-        queueParentSizePass();
+        noteMarginOrBorderChange();
     }
     repaint();
 }

@@ -596,7 +596,7 @@ void UIWidget::setMarginTop(int margin)
     m_marginTop = margin;
     m_marginTopAuto = false;
     updateParentLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     noteTablePartRestyled(*this);
 }
 
@@ -605,7 +605,7 @@ void UIWidget::setMarginRight(int margin)
     m_marginRight = margin;
     m_marginRightAuto = false;
     updateParentLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     noteTablePartRestyled(*this);
 }
 
@@ -614,7 +614,7 @@ void UIWidget::setMarginBottom(int margin)
     m_marginBottom = margin;
     m_marginBottomAuto = false;
     updateParentLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     noteTablePartRestyled(*this);
 }
 
@@ -623,7 +623,7 @@ void UIWidget::setMarginLeft(int margin)
     m_marginLeft = margin;
     m_marginLeftAuto = false;
     updateParentLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     noteTablePartRestyled(*this);
 }
 
@@ -631,28 +631,28 @@ void UIWidget::setMarginTopAuto()
 {
     m_marginTopAuto = true;
     updateParentLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
 }
 
 void UIWidget::setMarginBottomAuto()
 {
     m_marginBottomAuto = true;
     updateParentLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
 }
 
 void UIWidget::setMarginLeftAuto()
 {
     m_marginLeftAuto = true;
     updateParentLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
 }
 
 void UIWidget::setMarginRightAuto()
 {
     m_marginRightAuto = true;
     updateParentLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
 }
 
 namespace {
@@ -696,7 +696,7 @@ void UIWidget::setPaddingTop(int padding)
     m_paddingTop = padding;
     carryPadding(*this, Axis::Height, old, int64_t(m_paddingTop) + m_paddingBottom);
     updateLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     noteTablePartRestyled(*this);
 }
 
@@ -707,7 +707,7 @@ void UIWidget::setPaddingRight(int padding)
     carryPadding(*this, Axis::Width, old, int64_t(m_paddingLeft) + m_paddingRight);
     resizeChildrenToPadding(*this, old, int64_t(m_paddingLeft) + m_paddingRight);
     updateLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     noteTablePartRestyled(*this);
 }
 
@@ -717,7 +717,7 @@ void UIWidget::setPaddingBottom(int padding)
     m_paddingBottom = padding;
     carryPadding(*this, Axis::Height, old, int64_t(m_paddingTop) + m_paddingBottom);
     updateLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     noteTablePartRestyled(*this);
 }
 
@@ -728,7 +728,7 @@ void UIWidget::setPaddingLeft(int padding)
     carryPadding(*this, Axis::Width, old, int64_t(m_paddingLeft) + m_paddingRight);
     resizeChildrenToPadding(*this, old, int64_t(m_paddingLeft) + m_paddingRight);
     updateLayout();
-    queueParentSizePass();
+    noteMarginOrBorderChange();
     noteTablePartRestyled(*this);
 }
 

@@ -774,6 +774,8 @@ protected:
 private:
     friend class FlexLayoutScope;
     friend class FlexRunMemo;
+    // The content measure of an HTML box (uiwidgethtmlgeometry.cpp), one step per method.
+    friend class HtmlContentMeasure;
     // The kept measures of the HTML layout (uihtmlmeasure.h) follow the children's slots.
     friend void forgetHtmlMeasure(const UIWidget& widget);
     friend void forgetHtmlContentRunAt(const UIWidget& child);

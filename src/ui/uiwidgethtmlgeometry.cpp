@@ -296,284 +296,418 @@ void UIWidget::markWidthFollowersDue()
 
 uint64_t htmlMeasuresTaken() { return htmlLayoutState().measuresTaken; }
 
-void UIWidget::measureHtmlContent(int& width, int& height)
+// One content measure of a box: the shape the box's children are read in, the running totals, and
+// one step per method. The box's own measure and the measures of its children that it starts run
+// handlers that may destroy the box or edit its children: every step reads the box's state anew.
+class HtmlContentMeasure
 {
-    ++htmlLayoutState().measuresTaken;
-    const int32_t generation = getHtmlLayoutGeneration();
-    const bool flex = isFlexDisplay(m_display);
-    const bool rowFlex = flex && (m_flex.direction == FlexDirection::Row || m_flex.direction == FlexDirection::RowReverse);
-    const bool columnFlex = flex && !rowFlex;
-    const int64_t gap = rowFlex ? std::max(0, m_flex.columnGap) : columnFlex ? std::max(0, m_flex.rowGap) : 0;
+public:
+    explicit HtmlContentMeasure(UIWidget& box);
+    // Adds the measured extents of the children to width and height, and gives each axis of the
+    // box that waits for a content size the one measured.
+    void take(int& width, int& height);
 
-    int64_t maxWidth = 0, stackedHeight = 0, lineWidth = 0, lineHeight = 0;
-    int counted = 0;
-    // Where the flow wraps inline children at this box's content width, the measure wraps them at
-    // the same places: one line of them all would leave every later line outside the box. A box
-    // sized by its content is being measured for the width of one line and wraps nothing.
-    const bool alignsInline = (m_display == DisplayType::Block || m_display == DisplayType::InlineBlock) &&
-                              (Fw::alignsHorizontalCenter(m_textAlign) || Fw::alignsRight(m_textAlign) ||
-                               (m_htmlNode && (m_display == DisplayType::InlineBlock
-                                                   ? m_htmlNode->getStyle("vertical-align") == "middle"
-                                                   : m_htmlNode->getStyle("align-items") == "center")));
-    const bool wrapsLines = !flex && m_widthSpec.mode != SizeMode::FitContent && !alignsInline &&
-                            m_display != DisplayType::Grid && m_display != DisplayType::InlineGrid &&
-                            !(m_display >= DisplayType::Table && m_display <= DisplayType::TableCaption);
-    const int64_t lineRoom = wrapsLines ? std::max<int64_t>(0, int64_t(m_rect.width()) - m_paddingLeft - m_paddingRight) : 0;
-    // The flow's own figure of the line, and the outer height of the line's last box, below which
-    // the flow starts the next line.
-    int64_t flowLineWidth = 0, lastOnLine = 0;
-    // The block just measured, while nothing stood after it: the anchor layout lets the margins of
-    // two such neighbours meet, and the height measured here is the one it places. Held: the
-    // measures of the children after it reach handlers that may destroy it, and a resumed run
-    // takes it from the live list, not from the copy below.
-    UIWidgetPtr previousBlock;
-    const auto closeLine = [&] {
-        if (lineWidth > 0 || lineHeight > 0) {
-            maxWidth = std::max(maxWidth, lineWidth);
-            stackedHeight += lineHeight;
-            lineWidth = lineHeight = 0;
-        }
-        flowLineWidth = lastOnLine = 0;
+private:
+    // The totals so far, as a content run keeps them before a child.
+    struct Totals
+    {
+        int64_t maxWidth = 0;
+        int64_t stackedHeight = 0;
+        // The line of inline boxes being filled.
+        int64_t lineWidth = 0;
+        int64_t lineHeight = 0;
+        int counted = 0;
+        // The flow's own figure of the line, and the outer height of the line's last box, below
+        // which the flow starts the next line.
+        int64_t flowLineWidth = 0;
+        int64_t lastOnLine = 0;
+        // The block just measured, while nothing stood after it: the anchor layout lets the margins
+        // of two such neighbours meet, and the height measured here is the one it places. Held: the
+        // measures of the children after it reach handlers that may destroy it, and a resumed run
+        // takes it from the live list, not from the copy the measure reads.
+        UIWidgetPtr previousBlock;
+        int32_t previousSlot = -1;
+
+        void closeLine();
+        HtmlRunPoint point() const { return HtmlRunPoint{maxWidth, stackedHeight, counted, previousSlot}; }
+    };
+    // How this box's flow holds a child.
+    struct ChildRole
+    {
+        // A table's row, row group or cell, which its layout stretches across it.
+        bool rowOfThis = false;
+        // A width in pixels of the child's own, which a row of a table counts.
+        bool ownPixels = false;
+        // The child's width is this box's (a row of a table, a block of auto width in a flow):
+        // that width is no measure of its content, and reading it back would keep a box sized by
+        // its content from ever shrinking (or, with margins, grow it on every pass).
+        bool fillsThis = false;
+    };
+    // What the measure of one child gave: its content extents, and its height as it stands after
+    // the measure (the one read before may be that of an earlier font or text).
+    struct ChildExtent
+    {
+        int width = 0;
+        int height = 0;
+        int heightNow = 0;
+        // Emptied and still to be sized: its own pass leaves it its paddings alone.
+        bool emptied = false;
     };
 
+    bool due(const SizeSpec& sizeSpec) const
+    {
+        return sizeSpec.pending && contentSized(sizeSpec.mode) && sizeSpec.generation != m_generation;
+    }
+    int innerWidth() const
+    {
+        const int64_t inside = int64_t(m_box.m_rect.width()) - m_box.m_paddingLeft - m_box.m_paddingRight;
+        return clampToInt(std::max<int64_t>(0, inside));
+    }
+    // The box's width is final for this pass: its children of auto width take it.
+    bool widthGiven() const { return m_box.m_widthSpec.mode != SizeMode::FitContent && !m_box.m_widthSpec.pending; }
+
+    void resume(const HtmlRunPoint& point, const UIWidgetList& slots);
+    void addChild(const UIWidgetPtr& child, size_t slot, HtmlContentRunRecorder* recorder);
+    ChildRole roleOf(const UIWidget& child) const;
+    ChildExtent measureChild(const UIWidgetPtr& child, const ChildRole& role);
+    ChildExtent measureBoxChild(const UIWidgetPtr& child, const ChildRole& role);
+    void giveWidthFirst(UIWidget& child, const ChildRole& role);
+    ChildExtent measureBoxChildAnew(const UIWidgetPtr& child, const ChildRole& role, bool atOwnWidth);
+    static void relayOutRunsOfMeasured(UIWidget& child, const SizeSpec& kept, bool atOwnWidth);
+    void addStacked(const UIWidgetPtr& child, int64_t outerWidth, int64_t outerHeight, size_t slot);
+    void addInline(const UIWidget& child, int64_t outerWidth, int64_t outerHeight);
+    void resolveOwnSizes();
+
+    UIWidget& m_box;
+    const int32_t m_generation;
+    const bool m_flex;
+    const bool m_rowFlex;
+    const bool m_columnFlex;
+    const int64_t m_gap;
+    // Where the flow wraps inline children at this box's content width, the measure wraps them at
+    // the same places (0: nowhere).
+    int64_t m_lineRoom = 0;
+    Totals m_totals;
+};
+
+void HtmlContentMeasure::Totals::closeLine()
+{
+    if (lineWidth > 0 || lineHeight > 0) {
+        maxWidth = std::max(maxWidth, lineWidth);
+        stackedHeight += lineHeight;
+        lineWidth = lineHeight = 0;
+    }
+    flowLineWidth = lastOnLine = 0;
+}
+
+HtmlContentMeasure::HtmlContentMeasure(UIWidget& box)
+    : m_box(box), m_generation(UIWidget::getHtmlLayoutGeneration()), m_flex(UIWidget::isFlexDisplay(box.m_display)),
+      m_rowFlex(m_flex &&
+                (box.m_flex.direction == FlexDirection::Row || box.m_flex.direction == FlexDirection::RowReverse)),
+      m_columnFlex(m_flex && !m_rowFlex),
+      m_gap(m_rowFlex ? std::max(0, box.m_flex.columnGap) : m_columnFlex ? std::max(0, box.m_flex.rowGap) : 0)
+{
+    // One line of them all would leave every later line outside the box. A box sized by its
+    // content is being measured for the width of one line and wraps nothing, and neither does a
+    // line the box aligns.
+    const DisplayType display = box.m_display;
+    const bool alignsInline = (display == DisplayType::Block || display == DisplayType::InlineBlock) &&
+                              (Fw::alignsHorizontalCenter(box.m_textAlign) || Fw::alignsRight(box.m_textAlign) ||
+                               (box.m_htmlNode && (display == DisplayType::InlineBlock
+                                                       ? box.m_htmlNode->getStyle("vertical-align") == "middle"
+                                                       : box.m_htmlNode->getStyle("align-items") == "center")));
+    const bool wrapsLines = !m_flex && box.m_widthSpec.mode != SizeMode::FitContent && !alignsInline &&
+                            display != DisplayType::Grid && display != DisplayType::InlineGrid &&
+                            !(display >= DisplayType::Table && display <= DisplayType::TableCaption);
+    if (wrapsLines)
+        m_lineRoom = std::max<int64_t>(0, int64_t(box.m_rect.width()) - box.m_paddingLeft - box.m_paddingRight);
+}
+
+void HtmlContentMeasure::take(int& width, int& height)
+{
+    ++htmlLayoutState().measuresTaken;
     // A list of rows keeps the totals before each of its first stacked rows: a measure after rows
     // were appended resumes at the first new one. Only flow boxes, whose stacked children count
     // their outer heights and meet their neighbours' margins, and nothing else of this box.
-    const UIWidgetList& slots = this->children();
-    const bool keepsRun = isFlowDisplay(m_display) && !isDestroyed();
-    std::optional<HtmlContentRunRecorder> run;
-    if (keepsRun)
-        run.emplace(static_self_cast(), m_widthSpec.mode == SizeMode::FitContent, slots.size());
-    const size_t start = run ? run->resumeAt() : 0;
-    int32_t previousSlot = -1;
-    if (start > 0) {
-        const HtmlRunPoint& point = run->resumePoint();
-        maxWidth = point.maxWidth;
-        stackedHeight = point.stackedHeight;
-        counted = point.counted;
-        previousSlot = point.previousBlock;
-        previousBlock = previousSlot >= 0 ? slots[static_cast<size_t>(previousSlot)] : nullptr;
-    }
-    const auto runPoint = [&] { return HtmlRunPoint{maxWidth, stackedHeight, counted, previousSlot}; };
+    const UIWidgetList& slots = m_box.children();
+    std::optional<HtmlContentRunRecorder> recorder;
+    if (UIWidget::isFlowDisplay(m_box.m_display) && !m_box.isDestroyed())
+        recorder.emplace(m_box.static_self_cast(), m_box.m_widthSpec.mode == SizeMode::FitContent, slots.size());
+    const size_t start = recorder ? recorder->resumeAt() : 0;
+    if (start > 0)
+        resume(recorder->resumePoint(), slots);
     // A copy of the children still to read: handlers reached by the measures below may edit the list.
     const std::vector<UIWidgetPtr> children(slots.begin() + static_cast<ptrdiff_t>(start), slots.end());
-    for (size_t index = 0; index < children.size(); ++index) {
-        const UIWidgetPtr& child = children[index];
-        if (run)
-            run->visit(start + index);
-        // The flow places neither a hidden box nor one outside the HTML layout; counted here, a
-        // hidden row would keep its place in the height of a list whose rows move up past it.
-        if (child->m_floatType != 0 || child->m_positionType == PositionType::Absolute ||
-            child->m_display == DisplayType::None || !child->m_inHtmlLayout) {
-            if (run)
-                run->extend(runPoint());
-            continue;
-        }
-        if (isTextNode(child->m_htmlNode))
-            child->updateHtmlGeometry();
-        const int cw = child->m_rect.width();
-        const int ch = child->m_rect.height();
-        const bool hasWidth = cw > 0 || child->m_widthSpec.resolved >= 0;
-        const bool hasHeight = ch > 0 || child->m_heightSpec.resolved >= 0;
-        const auto due = [generation](const SizeSpec& sizeSpec) {
-            return sizeSpec.pending && contentSized(sizeSpec.mode) && sizeSpec.generation != generation;
-        };
-        const bool inlineOrTable = child->m_display >= DisplayType::Inline && child->m_display <= DisplayType::TableCaption;
-        // A block of auto width took its width from this box: that width is no measure of its
-        // content, and reading it back would keep a box sized by its content from ever shrinking
-        // (or, with margins, grow it on every pass).
-        // So do a table's rows, row groups and cells, which its layout stretches across it; a cell
-        // with a pixel width of its own counts that width.
-        const bool tableChild = (m_display == DisplayType::Table || isTablePartDisplay(m_display)) &&
-                                child->m_display >= DisplayType::TableRowGroup && child->m_display <= DisplayType::TableCell;
-        const bool ownPixels = child->m_widthSpec.mode == SizeMode::Px && child->m_widthSpec.value >= 0;
-        const bool rowOfThis =
-            tableChild && (contentSized(child->m_widthSpec.mode) || child->m_widthSpec.mode == SizeMode::Px);
-        const bool fillsThis =
-            rowOfThis || (!flex && child->m_widthSpec.mode == SizeMode::Auto && isBlockLevelDisplay(child->m_display));
-        int mw = 0, mh = 0;
-        // A child measured with its children has just taken its content height; the height read
-        // before may be that of an earlier font or text, and would keep the box from shrinking.
-        int heightNow = ch;
-        bool emptied = false;
-        if (fillsThis ||
-            !(hasWidth && hasHeight && !due(child->m_widthSpec) && !due(child->m_heightSpec) && !inlineOrTable)) {
-            if (child->hasChildren()) {
-                // A block still to take its width from this box (one just appended) takes it first,
-                // as its own turn would give it: measured as wide as its content, its text would be
-                // one line, and the height it took on the way is resolved for this run of the pass.
-                if (fillsThis && !rowOfThis && m_widthSpec.mode != SizeMode::FitContent && !m_widthSpec.pending &&
-                    due(child->m_widthSpec) && child->m_widthSpec.mode == SizeMode::Auto)
-                    child->applyPercentSizes(
-                        clampToInt(std::max<int64_t>(0, int64_t(m_rect.width()) - m_paddingLeft - m_paddingRight)), -1);
-                // A block that already has the width this box gives it is measured at that width:
-                // measured at the width of its content, its text would not wrap, and the height it
-                // took on the way would be kept although its lines wrap once it is laid out.
-                const bool widthFinal = !rowOfThis && m_widthSpec.mode != SizeMode::FitContent && !m_widthSpec.pending &&
-                                        m_rect.width() > 0;
-                // A block still to take that width takes it first: measured as wide as its text, it
-                // would keep the height of one line once its own turn wraps the text in that width.
-                if (fillsThis && widthFinal && child->m_widthSpec.pending && child->m_widthSpec.mode == SizeMode::Auto &&
-                    child->m_rect.width() <= 0)
-                    child->applyPercentSizes(
-                        clampToInt(std::max<int64_t>(0, int64_t(m_rect.width()) - m_paddingLeft - m_paddingRight)), -1);
-                const bool atOwnWidth = fillsThis && !rowOfThis && m_widthSpec.mode != SizeMode::FitContent &&
-                                        !child->m_widthSpec.pending && child->m_rect.width() > 0;
-                const MeasureKey key{child->m_rect.width(), child->m_rect.height(), atOwnWidth, fillsThis,
-                                     child->m_widthSpec.mode, child->m_heightSpec.mode, child->m_display};
-                const KeptMeasure* reused = nullptr;
-                // Flex boxes and tables lay their children out on the way; only flow boxes reuse.
-                const bool flowBox = child->m_display == DisplayType::Block || child->m_display == DisplayType::ListItem ||
-                                     child->m_display == DisplayType::InlineBlock || child->m_display == DisplayType::Inline;
-                if (flowBox && !child->m_widthSpec.pending && !child->m_heightSpec.pending)
-                    reused = findKeptMeasure(child, key);
-                if (reused) {
-                    mw = reused->width;
-                    mh = reused->height;
-                    heightNow = reused->heightNow;
-                } else {
-                    // An edited table is measured anew here, as its own pass would (which then
-                    // finds the edit taken): read as its last layout left it, it would give this
-                    // box the height of its old content.
-                    const bool tableEdit = child->m_display == DisplayType::Table && takeTableEdit(*child);
-                    if (tableEdit)
-                        child->remeasureTableParts();
-                    const SizeSpec kept = child->m_widthSpec;
-                    if (!atOwnWidth)
-                        child->m_widthSpec.mode = SizeMode::FitContent;
-                    child->measureHtmlContent(mw, mh);
-                    // A child sized by its content keeps the width its own measure just resolved, so
-                    // its turn in the pass need not measure its subtree again.
-                    if (kept.mode != SizeMode::FitContent)
-                        child->m_widthSpec = kept;
-                    // Measured as wide as its content, a box of its own width laid its text runs
-                    // out unwrapped; their own turn, after its width is final, wraps them in it.
-                    if (!atOwnWidth && ((kept.mode == SizeMode::Px && kept.value >= 0) || kept.mode == SizeMode::Percent))
-                        for (const UIWidgetPtr& run : child->children())
-                            if (isTextNode(run->m_htmlNode) && run->hasFlag(FlagTextHorizontalAutoResize))
-                                run->scheduleHtmlUpdate(FlagHtmlSizeDirty);
-                    // So did a block that takes its width from this box, where that width is not its
-                    // content's (a cell's block once the columns are spread): the runs alone on
-                    // their lines are laid out again at the block's width.
-                    if (!atOwnWidth && kept.mode == SizeMode::Auto && isBlockLevelDisplay(child->m_display) &&
-                        !child->isDestroyed()) {
-                        const int64_t inside =
-                            std::max<int64_t>(0, int64_t(child->m_rect.width()) - child->m_paddingLeft - child->m_paddingRight);
-                        for (const UIWidgetPtr& run : child->children())
-                            if (isTextNode(run->m_htmlNode) && run->hasFlag(FlagTextHorizontalAutoResize) &&
-                                run->m_rect.width() != inside && !run->sharesLineWithSiblings())
-                                run->scheduleHtmlUpdate(FlagHtmlSizeDirty);
-                    }
-                    if (isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
-                        child->layoutFlex();
-                    // A table is as high as its layout makes its rows: the measure stacks them as
-                    // they stand, which a cell over several rows, or a row only such a cell
-                    // reaches, does not.
-                    const bool laidOutTable = child->m_display == DisplayType::Table && !child->isDestroyed() &&
-                                              !tableIsEdited(*child);
-                    if (laidOutTable && !tableLayoutIsCurrent(*child))
-                        layOutTableAndColumns(*child);
-                    if (tableEdit && !child->isDestroyed())
-                        child->queueUnresolvedTableParts();
-                    heightNow = child->m_rect.height();
-                    mh = laidOutTable ? heightNow : std::max(mh, heightNow);
-                    if (!fillsThis)
-                        mw = std::max(mw, child->m_rect.width());
-                    if (!child->isDestroyed() && !child->m_widthSpec.pending && !child->m_heightSpec.pending) {
-                        const MeasureKey after{child->m_rect.width(), child->m_rect.height(), atOwnWidth, fillsThis,
-                                               child->m_widthSpec.mode, child->m_heightSpec.mode, child->m_display};
-                        keptMeasures()[child.get()] = KeptMeasure{child, after, mw, mh, heightNow};
-                    }
-                }
-            } else if (!child->m_text.empty()) {
-                mw = child->m_textSize.width();
-                mh = child->m_textSize.height();
-            } else if (due(child->m_heightSpec)) {
-                // Emptied and still to be sized: its own pass leaves it its paddings alone, and the
-                // height its last content gave it counts no more.
-                emptied = true;
-                heightNow = child->m_paddingTop + child->m_paddingBottom;
-            }
-        }
-        if (rowOfThis && ownPixels)
-            mw = std::max(mw, child->m_widthSpec.value);
-        // A child its measure just resized is as wide as it is now: the width read before may be
-        // that of its earlier content, and would keep the box from shrinking.
-        const int widthNow = child->isDestroyed() ? cw : child->m_rect.width();
-        const int64_t ew = fillsThis      ? mw
-                           : widthNow > 0 ? (mw > 0 ? std::max(widthNow, mw) : widthNow)
-                                          : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);
-        const int64_t eh = emptied         ? heightNow
-                           : heightNow > 0 ? (mh > 0 ? std::max(heightNow, mh) : heightNow)
-                                           : (child->m_heightSpec.resolved >= 0 ? child->m_heightSpec.resolved : mh);
-        const int64_t ow = std::max<int64_t>(0, int64_t(child->m_marginLeft) + child->m_marginRight + ew);
-        const int64_t oh = std::max<int64_t>(0, int64_t(child->m_marginTop) + child->m_marginBottom + eh);
-        const bool stacked = flex ? columnFlex : isStackedDisplay(child->m_display);
-        if (stacked) {
-            closeLine();
-            if (columnFlex && counted > 0)
-                stackedHeight += gap;
-            maxWidth = std::max(maxWidth, ow);
-            stackedHeight += oh;
-            if (!flex && previousBlock && !previousBlock->isDestroyed()) {
-                const int64_t apart = int64_t(previousBlock->m_marginBottom) + child->m_marginTop;
-                stackedHeight -= apart - collapsedMargins(child->m_marginTop, previousBlock->m_marginBottom);
-            }
-            previousBlock = !flex && stacksAsBlock(child->m_display) ? child : nullptr;
-            previousSlot = previousBlock ? static_cast<int32_t>(start + index) : -1;
-        } else {
-            previousBlock = nullptr;
-            previousSlot = -1;
-            const int64_t flowWidth = ow + child->m_paddingLeft + child->m_paddingRight;
-            const bool inlineLevel = child->m_display == DisplayType::Inline || child->m_display == DisplayType::InlineBlock ||
-                                     child->m_display == DisplayType::InlineFlex || child->m_display == DisplayType::InlineGrid;
-            if (lineRoom > 0 && inlineLevel && child->m_placement == 0 && (lineWidth > 0 || lineHeight > 0) &&
-                flowLineWidth + flowWidth > lineRoom) {
-                // The flow puts the box below the last one of the line, which need not be the tallest.
-                maxWidth = std::max(maxWidth, lineWidth);
-                stackedHeight += lastOnLine;
-                lineWidth = lineHeight = 0;
-                flowLineWidth = 0;
-            }
-            if (rowFlex && counted > 0)
-                lineWidth += gap;
-            lineWidth += ow;
-            lineHeight = std::max(lineHeight, oh);
-            flowLineWidth += flowWidth;
-            lastOnLine = oh;
-        }
-        ++counted;
-        if (run) {
-            // A row the run can stand for: a flow block its measure left settled. Flex boxes and
-            // tables lay their children out when measured, so a run stops at them.
-            const bool settled = stacked && !child->isDestroyed() && !child->m_widthSpec.pending &&
-                                 !child->m_heightSpec.pending &&
-                                 (child->m_display == DisplayType::Block || child->m_display == DisplayType::ListItem);
-            if (settled)
-                run->extend(runPoint());
-            else
-                run->stop();
-        }
-    }
-    closeLine();
-    width = clampToInt(std::max<int64_t>(width, maxWidth));
-    height = clampToInt(int64_t(height) + stackedHeight);
-    if (isDestroyed())
-        return;
+    for (size_t index = 0; index < children.size(); ++index)
+        addChild(children[index], start + index, recorder ? &*recorder : nullptr);
+    m_totals.closeLine();
+    width = clampToInt(std::max<int64_t>(width, m_totals.maxWidth));
+    height = clampToInt(int64_t(height) + m_totals.stackedHeight);
+    if (!m_box.isDestroyed())
+        resolveOwnSizes();
+}
 
-    if (m_widthSpec.pending && contentSized(m_widthSpec.mode) && m_widthSpec.generation != generation) {
-        setWidthPx(clampToInt(std::max<int64_t>(0, int64_t(m_paddingLeft) + m_paddingRight + maxWidth)));
-        m_widthSpec.resolved = m_rect.width();
-        m_widthSpec.generation = generation;
-        m_widthSpec.pending = false;
+void HtmlContentMeasure::resume(const HtmlRunPoint& point, const UIWidgetList& slots)
+{
+    m_totals.maxWidth = point.maxWidth;
+    m_totals.stackedHeight = point.stackedHeight;
+    m_totals.counted = point.counted;
+    m_totals.previousSlot = point.previousBlock;
+    m_totals.previousBlock = point.previousBlock >= 0 ? slots[static_cast<size_t>(point.previousBlock)] : nullptr;
+}
+
+void HtmlContentMeasure::addChild(const UIWidgetPtr& child, size_t slot, HtmlContentRunRecorder* recorder)
+{
+    if (recorder)
+        recorder->visit(slot);
+    // The flow places neither a hidden box nor one outside the HTML layout; counted here, a hidden
+    // row would keep its place in the height of a list whose rows move up past it.
+    if (child->m_floatType != 0 || child->m_positionType == PositionType::Absolute ||
+        child->m_display == DisplayType::None || !child->m_inHtmlLayout) {
+        if (recorder)
+            recorder->extend(m_totals.point());
+        return;
     }
-    if (m_heightSpec.pending && contentSized(m_heightSpec.mode) && m_heightSpec.generation != generation) {
-        setHeightPx(clampToInt(std::max<int64_t>(0, int64_t(m_paddingTop) + m_paddingBottom + stackedHeight)));
-        m_heightSpec.resolved = m_rect.height();
-        m_heightSpec.generation = generation;
-        m_heightSpec.pending = false;
+    if (isTextNode(child->m_htmlNode))
+        child->updateHtmlGeometry();
+    const int widthBefore = child->m_rect.width();
+    const ChildRole role = roleOf(*child);
+    const ChildExtent extent = measureChild(child, role);
+    // A child its measure just resized is as wide as it is now: the width read before may be that
+    // of its earlier content, and would keep the box from shrinking.
+    const int widthNow = child->isDestroyed() ? widthBefore : child->m_rect.width();
+    const int mw = extent.width, mh = extent.height, heightNow = extent.heightNow;
+    const int64_t ew = role.fillsThis ? mw
+                       : widthNow > 0 ? (mw > 0 ? std::max(widthNow, mw) : widthNow)
+                                      : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);
+    const int64_t eh = extent.emptied  ? heightNow
+                       : heightNow > 0 ? (mh > 0 ? std::max(heightNow, mh) : heightNow)
+                                       : (child->m_heightSpec.resolved >= 0 ? child->m_heightSpec.resolved : mh);
+    const int64_t ow = std::max<int64_t>(0, int64_t(child->m_marginLeft) + child->m_marginRight + ew);
+    const int64_t oh = std::max<int64_t>(0, int64_t(child->m_marginTop) + child->m_marginBottom + eh);
+    const bool stacked = m_flex ? m_columnFlex : isStackedDisplay(child->m_display);
+    if (stacked)
+        addStacked(child, ow, oh, slot);
+    else
+        addInline(*child, ow, oh);
+    ++m_totals.counted;
+    if (!recorder)
+        return;
+    // A row the run can stand for: a flow block its measure left settled. Flex boxes and tables lay
+    // their children out when measured, so a run stops at them.
+    const bool settled = stacked && !child->isDestroyed() && !child->m_widthSpec.pending &&
+                         !child->m_heightSpec.pending &&
+                         (child->m_display == DisplayType::Block || child->m_display == DisplayType::ListItem);
+    if (settled)
+        recorder->extend(m_totals.point());
+    else
+        recorder->stop();
+}
+
+HtmlContentMeasure::ChildRole HtmlContentMeasure::roleOf(const UIWidget& child) const
+{
+    ChildRole role;
+    // A table's rows, row groups and cells take their width from it; a cell with a pixel width of
+    // its own counts that width.
+    const bool tableChild = (m_box.m_display == DisplayType::Table || UIWidget::isTablePartDisplay(m_box.m_display)) &&
+                            child.m_display >= DisplayType::TableRowGroup && child.m_display <= DisplayType::TableCell;
+    role.ownPixels = child.m_widthSpec.mode == SizeMode::Px && child.m_widthSpec.value >= 0;
+    role.rowOfThis = tableChild && (contentSized(child.m_widthSpec.mode) || child.m_widthSpec.mode == SizeMode::Px);
+    const bool blockOfAutoWidth =
+        !m_flex && child.m_widthSpec.mode == SizeMode::Auto && UIWidget::isBlockLevelDisplay(child.m_display);
+    role.fillsThis = role.rowOfThis || blockOfAutoWidth;
+    return role;
+}
+
+HtmlContentMeasure::ChildExtent HtmlContentMeasure::measureChild(const UIWidgetPtr& child, const ChildRole& role)
+{
+    const int cw = child->m_rect.width();
+    const int ch = child->m_rect.height();
+    ChildExtent extent;
+    extent.heightNow = ch;
+    // A child that has both sizes, none of them due, and is neither inline nor a table part is
+    // read as it stands.
+    const bool hasWidth = cw > 0 || child->m_widthSpec.resolved >= 0;
+    const bool hasHeight = ch > 0 || child->m_heightSpec.resolved >= 0;
+    const bool inlineOrTable = child->m_display >= DisplayType::Inline && child->m_display <= DisplayType::TableCaption;
+    const bool readAsItStands =
+        hasWidth && hasHeight && !due(child->m_widthSpec) && !due(child->m_heightSpec) && !inlineOrTable;
+    if (role.fillsThis || !readAsItStands) {
+        if (child->hasChildren()) {
+            extent = measureBoxChild(child, role);
+        } else if (!child->m_text.empty()) {
+            extent.width = child->m_textSize.width();
+            extent.height = child->m_textSize.height();
+        } else if (due(child->m_heightSpec)) {
+            // The height its last content gave it counts no more.
+            extent.emptied = true;
+            extent.heightNow = child->m_paddingTop + child->m_paddingBottom;
+        }
+    }
+    if (role.rowOfThis && role.ownPixels)
+        extent.width = std::max(extent.width, child->m_widthSpec.value);
+    return extent;
+}
+
+HtmlContentMeasure::ChildExtent HtmlContentMeasure::measureBoxChild(const UIWidgetPtr& child, const ChildRole& role)
+{
+    giveWidthFirst(*child, role);
+    // A block that already has the width this box gives it is measured at that width: measured at
+    // the width of its content, its text would not wrap, and the height it took on the way would be
+    // kept although its lines wrap once it is laid out.
+    const bool atOwnWidth = role.fillsThis && !role.rowOfThis && m_box.m_widthSpec.mode != SizeMode::FitContent &&
+                            !child->m_widthSpec.pending && child->m_rect.width() > 0;
+    const MeasureKey key{child->m_rect.width(), child->m_rect.height(), atOwnWidth, role.fillsThis,
+                         child->m_widthSpec.mode, child->m_heightSpec.mode, child->m_display};
+    // Flex boxes and tables lay their children out on the way; only flow boxes reuse.
+    const DisplayType display = child->m_display;
+    const bool flowBox = display == DisplayType::Block || display == DisplayType::ListItem ||
+                         display == DisplayType::InlineBlock || display == DisplayType::Inline;
+    if (flowBox && !child->m_widthSpec.pending && !child->m_heightSpec.pending)
+        if (const KeptMeasure* reused = findKeptMeasure(child, key))
+            return ChildExtent{reused->width, reused->height, reused->heightNow, false};
+    return measureBoxChildAnew(child, role, atOwnWidth);
+}
+
+void HtmlContentMeasure::giveWidthFirst(UIWidget& child, const ChildRole& role)
+{
+    if (!role.fillsThis || role.rowOfThis || !widthGiven() || child.m_widthSpec.mode != SizeMode::Auto)
+        return;
+    // A block still to take its width from this box (one just appended) takes it first, as its own
+    // turn would give it: measured as wide as its content, its text would be one line, and the
+    // height it took on the way is resolved for this run of the pass.
+    if (due(child.m_widthSpec))
+        child.applyPercentSizes(innerWidth(), -1);
+    // A block still to take that width takes it first once this box has one: measured as wide as
+    // its text, it would keep the height of one line once its own turn wraps the text in that width.
+    if (widthGiven() && m_box.m_rect.width() > 0 && child.m_widthSpec.pending &&
+        child.m_widthSpec.mode == SizeMode::Auto && child.m_rect.width() <= 0)
+        child.applyPercentSizes(innerWidth(), -1);
+}
+
+HtmlContentMeasure::ChildExtent HtmlContentMeasure::measureBoxChildAnew(const UIWidgetPtr& child, const ChildRole& role,
+                                                                        bool atOwnWidth)
+{
+    ChildExtent extent;
+    // An edited table is measured anew here, as its own pass would (which then finds the edit
+    // taken): read as its last layout left it, it would give this box the height of its old content.
+    const bool tableEdit = child->m_display == DisplayType::Table && takeTableEdit(*child);
+    if (tableEdit)
+        child->remeasureTableParts();
+    const SizeSpec kept = child->m_widthSpec;
+    if (!atOwnWidth)
+        child->m_widthSpec.mode = SizeMode::FitContent;
+    child->measureHtmlContent(extent.width, extent.height);
+    // A child sized by its content keeps the width its own measure just resolved, so its turn in
+    // the pass need not measure its subtree again.
+    if (kept.mode != SizeMode::FitContent)
+        child->m_widthSpec = kept;
+    relayOutRunsOfMeasured(*child, kept, atOwnWidth);
+    if (UIWidget::isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
+        child->layoutFlex();
+    // A table is as high as its layout makes its rows: the measure stacks them as they stand, which
+    // a cell over several rows, or a row only such a cell reaches, does not.
+    const bool laidOutTable = child->m_display == DisplayType::Table && !child->isDestroyed() && !tableIsEdited(*child);
+    if (laidOutTable && !tableLayoutIsCurrent(*child))
+        layOutTableAndColumns(*child);
+    if (tableEdit && !child->isDestroyed())
+        child->queueUnresolvedTableParts();
+    extent.heightNow = child->m_rect.height();
+    extent.height = laidOutTable ? extent.heightNow : std::max(extent.height, extent.heightNow);
+    if (!role.fillsThis)
+        extent.width = std::max(extent.width, child->m_rect.width());
+    if (!child->isDestroyed() && !child->m_widthSpec.pending && !child->m_heightSpec.pending) {
+        const MeasureKey after{child->m_rect.width(), child->m_rect.height(), atOwnWidth, role.fillsThis,
+                               child->m_widthSpec.mode, child->m_heightSpec.mode, child->m_display};
+        keptMeasures()[child.get()] = KeptMeasure{child, after, extent.width, extent.height, extent.heightNow};
+    }
+    return extent;
+}
+
+void HtmlContentMeasure::relayOutRunsOfMeasured(UIWidget& child, const SizeSpec& kept, bool atOwnWidth)
+{
+    if (atOwnWidth)
+        return;
+    // Measured as wide as its content, a box of its own width laid its text runs out unwrapped;
+    // their own turn, after its width is final, wraps them in it.
+    if ((kept.mode == SizeMode::Px && kept.value >= 0) || kept.mode == SizeMode::Percent)
+        for (const UIWidgetPtr& run : child.children())
+            if (isTextNode(run->m_htmlNode) && run->hasFlag(UIWidget::FlagTextHorizontalAutoResize))
+                run->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
+    // So did a block that takes its width from this box, where that width is not its content's (a
+    // cell's block once the columns are spread): the runs alone on their lines are laid out again
+    // at the block's width.
+    if (kept.mode == SizeMode::Auto && UIWidget::isBlockLevelDisplay(child.m_display) && !child.isDestroyed()) {
+        const int64_t inside =
+            std::max<int64_t>(0, int64_t(child.m_rect.width()) - child.m_paddingLeft - child.m_paddingRight);
+        for (const UIWidgetPtr& run : child.children())
+            if (isTextNode(run->m_htmlNode) && run->hasFlag(UIWidget::FlagTextHorizontalAutoResize) &&
+                run->m_rect.width() != inside && !run->sharesLineWithSiblings())
+                run->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
     }
 }
+
+void HtmlContentMeasure::addStacked(const UIWidgetPtr& child, int64_t outerWidth, int64_t outerHeight, size_t slot)
+{
+    Totals& totals = m_totals;
+    totals.closeLine();
+    if (m_columnFlex && totals.counted > 0)
+        totals.stackedHeight += m_gap;
+    totals.maxWidth = std::max(totals.maxWidth, outerWidth);
+    totals.stackedHeight += outerHeight;
+    if (!m_flex && totals.previousBlock && !totals.previousBlock->isDestroyed()) {
+        const int64_t apart = int64_t(totals.previousBlock->m_marginBottom) + child->m_marginTop;
+        totals.stackedHeight -= apart - collapsedMargins(child->m_marginTop, totals.previousBlock->m_marginBottom);
+    }
+    totals.previousBlock = !m_flex && stacksAsBlock(child->m_display) ? child : nullptr;
+    totals.previousSlot = totals.previousBlock ? static_cast<int32_t>(slot) : -1;
+}
+
+void HtmlContentMeasure::addInline(const UIWidget& child, int64_t outerWidth, int64_t outerHeight)
+{
+    Totals& totals = m_totals;
+    totals.previousBlock = nullptr;
+    totals.previousSlot = -1;
+    const int64_t flowWidth = outerWidth + child.m_paddingLeft + child.m_paddingRight;
+    const DisplayType display = child.m_display;
+    const bool inlineLevel = display == DisplayType::Inline || display == DisplayType::InlineBlock ||
+                             display == DisplayType::InlineFlex || display == DisplayType::InlineGrid;
+    if (m_lineRoom > 0 && inlineLevel && child.m_placement == 0 && (totals.lineWidth > 0 || totals.lineHeight > 0) &&
+        totals.flowLineWidth + flowWidth > m_lineRoom) {
+        // The flow puts the box below the last one of the line, which need not be the tallest.
+        totals.maxWidth = std::max(totals.maxWidth, totals.lineWidth);
+        totals.stackedHeight += totals.lastOnLine;
+        totals.lineWidth = totals.lineHeight = 0;
+        totals.flowLineWidth = 0;
+    }
+    if (m_rowFlex && totals.counted > 0)
+        totals.lineWidth += m_gap;
+    totals.lineWidth += outerWidth;
+    totals.lineHeight = std::max(totals.lineHeight, outerHeight);
+    totals.flowLineWidth += flowWidth;
+    totals.lastOnLine = outerHeight;
+}
+
+void HtmlContentMeasure::resolveOwnSizes()
+{
+    UIWidget& box = m_box;
+    if (due(box.m_widthSpec)) {
+        box.setWidthPx(
+            clampToInt(std::max<int64_t>(0, int64_t(box.m_paddingLeft) + box.m_paddingRight + m_totals.maxWidth)));
+        box.m_widthSpec.resolved = box.m_rect.width();
+        box.m_widthSpec.generation = m_generation;
+        box.m_widthSpec.pending = false;
+    }
+    if (due(box.m_heightSpec)) {
+        box.setHeightPx(
+            clampToInt(std::max<int64_t>(0, int64_t(box.m_paddingTop) + box.m_paddingBottom + m_totals.stackedHeight)));
+        box.m_heightSpec.resolved = box.m_rect.height();
+        box.m_heightSpec.generation = m_generation;
+        box.m_heightSpec.pending = false;
+    }
+}
+
+void UIWidget::measureHtmlContent(int& width, int& height) { HtmlContentMeasure(*this).take(width, height); }
 
 void UIWidget::updateHtmlGeometry()
 {

@@ -330,6 +330,9 @@ void UIWidget::removeChild(UIWidgetPtr child)
         g_logger.traceError("attempt to remove an unknown child from a UIWidget");
         return;
     }
+    // A parent that nothing but its children holds (made by a script without a parent, say) would
+    // be freed halfway through, as the child lets go of it.
+    const UIWidgetPtr self = static_self_cast();
 
     const bool wasFocused = child == m_focusedChild;
     const int childIndex = child->getChildIndex();

@@ -202,6 +202,29 @@ TEST_F(TreeTest, ASecondDestroyOnlyWarns)
     EXPECT_EQ(eval<int>("parent:getChildCount()"), 0);
 }
 
+// A parent held by nothing but its children's links to it (a script made it without a parent and
+// let go of it): the last child leaving frees it only once the removal is over.
+TEST_F(TreeTest, AParentHeldOnlyByItsChildOutlivesTheChildsRemoval)
+{
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroy" : "setParent(nil)");
+        UIWidgetPtr parent = UIWidget::create();
+        const UIWidgetPtr child = UIWidget::create();
+        parent->addChild(child);
+        const std::weak_ptr<UIWidget> held = parent;
+        parent.reset();
+        ASSERT_FALSE(held.expired());
+        if (destroy)
+            child->destroy();
+        else
+            child->setParent(nullptr);
+        // Events the removal posted may hold it until they run.
+        poll();
+        EXPECT_TRUE(held.expired());
+        EXPECT_FALSE(child->getParent());
+    }
+}
+
 TEST_F(TreeTest, DestroyRunsTheSubtreeCallbacksAndScriptEventsOnce)
 {
     const UIWidgetPtr parent = makeWidget("parent");

@@ -123,9 +123,30 @@ end)");
         std::string markup;
         if (m_edited)
             for (const UIWidgetPtr& top : m_edited->getChildren())
-                if (const UIHtmlNodePtr node = top->getHtmlNode())
-                    markup += node->getOuterHTML();
+                if (const auto node = std::dynamic_pointer_cast<HtmlNode>(top->getHtmlNode()))
+                    markup += markupKeepingRunsApart(*node);
         return page(markup);
+    }
+
+    // The node as it writes itself, but two texts side by side (one an edit added or a removal
+    // left beside the other) kept apart by an empty comment: read back, they would be one text, and
+    // a fresh build would hold one run where the edited page holds two.
+    static std::string markupKeepingRunsApart(const HtmlNode& node)
+    {
+        if (!node.isElement() || node.tag == "root" || node.children.empty())
+            return node.outerHTML();
+        std::string out = "<" + node.tag;
+        for (const auto& [name, value] : node.attributes)
+            out += " " + name + (value.empty() ? std::string() : "=\"" + value + "\"");
+        out += ">";
+        const HtmlNode* before = nullptr;
+        for (const HtmlNodePtr& child : node.children) {
+            if (before && before->isPlainText() && child->isPlainText())
+                out += "<!---->";
+            out += markupKeepingRunsApart(*child);
+            before = child.get();
+        }
+        return out + node.text + "</" + node.tag + ">";
     }
 
     // The edited page, settled, against a fresh build of `markup` (as loadEdited takes it, the same

@@ -352,6 +352,8 @@ private:
         int heightNow = 0;
         // Emptied and still to be sized: its own pass leaves it its paddings alone.
         bool emptied = false;
+        // The same for a width sized by its content.
+        bool emptiedWidth = false;
     };
 
     bool due(const SizeSpec& sizeSpec) const
@@ -477,8 +479,9 @@ void HtmlContentMeasure::addChild(const UIWidgetPtr& child, size_t slot, HtmlCon
     // of its earlier content, and would keep the box from shrinking.
     const int widthNow = child->isDestroyed() ? widthBefore : child->m_rect.width();
     const int mw = extent.width, mh = extent.height, heightNow = extent.heightNow;
-    const int64_t ew = role.fillsThis ? mw
-                       : widthNow > 0 ? (mw > 0 ? std::max(widthNow, mw) : widthNow)
+    const int64_t ew = role.fillsThis         ? mw
+                       : extent.emptiedWidth ? int64_t(child->m_paddingLeft) + child->m_paddingRight
+                       : widthNow > 0        ? (mw > 0 ? std::max(widthNow, mw) : widthNow)
                                       : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);
     const int64_t eh = extent.emptied  ? heightNow
                        : heightNow > 0 ? (mh > 0 ? std::max(heightNow, mh) : heightNow)
@@ -538,10 +541,12 @@ HtmlContentMeasure::ChildExtent HtmlContentMeasure::measureChild(const UIWidgetP
         } else if (!child->m_text.empty()) {
             extent.width = child->m_textSize.width();
             extent.height = child->m_textSize.height();
-        } else if (due(child->m_heightSpec)) {
-            // The height its last content gave it counts no more.
-            extent.emptied = true;
-            extent.heightNow = child->m_paddingTop + child->m_paddingBottom;
+        } else {
+            // The size its last content gave it counts no more.
+            extent.emptied = due(child->m_heightSpec);
+            if (extent.emptied)
+                extent.heightNow = child->m_paddingTop + child->m_paddingBottom;
+            extent.emptiedWidth = due(child->m_widthSpec) && child->m_widthSpec.mode == SizeMode::FitContent;
         }
     }
     if (role.rowOfThis && role.ownPixels)
@@ -882,10 +887,24 @@ void UIWidget::updateHtmlGeometry()
     if (!hasChildren() && m_text.empty()) {
         // Emptied (its last child removed, its text cleared) or built empty, a box sized by its
         // content holds its paddings alone.
-        if (fitDue(m_widthSpec) && m_rect.width() != int64_t(m_paddingLeft) + m_paddingRight)
-            setWidthPx(clampToInt(std::max<int64_t>(0, int64_t(m_paddingLeft) + m_paddingRight)));
-        if (fitDue(m_heightSpec) && m_rect.height() != int64_t(m_paddingTop) + m_paddingBottom)
-            setHeightPx(clampToInt(std::max<int64_t>(0, int64_t(m_paddingTop) + m_paddingBottom)));
+        // The size it resolves is that one: a measure above that reads the resolved size of a box
+        // without width would read the one its last content gave it.
+        const auto holdPaddings = [this, generation, &fitDue](SizeSpec& sizeSpec, Axis axis) {
+            if (!fitDue(sizeSpec))
+                return;
+            const int paddings = clampToInt(std::max<int64_t>(
+                0, axis == Axis::Width ? int64_t(m_paddingLeft) + m_paddingRight : int64_t(m_paddingTop) + m_paddingBottom));
+            if ((axis == Axis::Width ? m_rect.width() : m_rect.height()) != paddings) {
+                if (axis == Axis::Width)
+                    setWidthPx(paddings);
+                else
+                    setHeightPx(paddings);
+            }
+            sizeSpec.resolved = paddings;
+            sizeSpec.generation = generation;
+        };
+        holdPaddings(m_widthSpec, Axis::Width);
+        holdPaddings(m_heightSpec, Axis::Height);
         m_widthSpec.pending = false;
         m_heightSpec.pending = false;
         return;

@@ -99,6 +99,27 @@ TEST_F(HtmlInlineEditTest, AnEmptiedInlineBlockHoldsItsPaddings)
     EXPECT_EQ(byId("s")->getHeight(), 2);
 }
 
+// An inline box emptied inside another gives it nothing of the width its text had, at once and
+// after a forced pass: the box around it is as wide as one built with the inner box empty.
+TEST_F(HtmlInlineEditTest, AnInlineBoxEmptiedInsideAnotherLeavesItNoWidth)
+{
+    const ScriptEdit cases[] = {
+        {"a span emptied in a b", "", "<div id=pg><b id=b><span id=s>a few words</span></b> <em>x</em></div>",
+         "W('s'):html('')"},
+        {"a long span emptied", "",
+         "<div id=pg><div><b><span id=s>some words that run past the end of a narrow line and wrap</span></b> "
+         "<em>x</em></div></div>",
+         "W('s'):html('')"},
+        {"the span removed in a flex item", ".flex{display:flex}",
+         "<div id=pg class=flex><div><b id=b><span>ab</span></b> <em>a few words</em></div></div>",
+         "W('b'):remove('span')"},
+        {"padded inner box", ".ib{display:inline-block;padding:1px 3px}",
+         "<div id=pg><b id=b><span id=s class=ib>a few words</span></b></div>", "W('s'):html('')"},
+    };
+    for (const ScriptEdit& c : cases)
+        expectEditAlike(c);
+}
+
 // Two runs that a removal leaves side by side keep one blank between their words, as the one run
 // of the markup they serialise to does; the comment keeps the fresh build's runs apart.
 TEST_F(HtmlInlineEditTest, RunsMetByARemovalKeepOneBlankBetweenThem)

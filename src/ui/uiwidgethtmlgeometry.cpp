@@ -640,15 +640,21 @@ void HtmlContentMeasure::relayOutRunsOfMeasured(UIWidget& child, const SizeSpec&
             if (isTextNode(run->m_htmlNode) && run->hasFlag(UIWidget::FlagTextHorizontalAutoResize))
                 run->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
     // So did a block that takes its width from this box, where that width is not its content's (a
-    // cell's block once the columns are spread): the runs alone on their lines are laid out again
-    // at the block's width.
+    // cell's block once the columns are spread, a block in a box of its own width): the runs that
+    // their own turn lays out at another width are laid out again, at the block's width when alone
+    // on their lines, and beside inline boxes as wide as their text up to that width.
     if (kept.mode == SizeMode::Auto && UIWidget::isBlockLevelDisplay(child.m_display) && !child.isDestroyed()) {
         const int64_t inside =
             std::max<int64_t>(0, int64_t(child.m_rect.width()) - child.m_paddingLeft - child.m_paddingRight);
-        for (const UIWidgetPtr& run : child.children())
-            if (isTextNode(run->m_htmlNode) && run->hasFlag(UIWidget::FlagTextHorizontalAutoResize) &&
-                run->m_rect.width() != inside && !run->sharesLineWithSiblings())
+        for (const UIWidgetPtr& run : child.children()) {
+            if (!isTextNode(run->m_htmlNode) || !run->hasFlag(UIWidget::FlagTextHorizontalAutoResize))
+                continue;
+            const int64_t own = run->sharesLineWithSiblings()
+                                    ? std::min<int64_t>(std::max(0, run->m_naturalTextSize.width()), inside)
+                                    : inside;
+            if (run->m_rect.width() != own)
                 run->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
+        }
     }
 }
 

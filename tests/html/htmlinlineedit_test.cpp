@@ -47,6 +47,14 @@ TEST_F(HtmlInlineEditTest, WrappedTextKeepsItsWrapWhenItsListGrows)
          "W('list'):append('<p>ee ff gg</p>')"},
         {"in a list item", "#list{width:40px}", "<ul id=list><li>aa bb cc dd</li></ul>",
          "W('list'):append('<li>ee ff gg</li>')"},
+        // A run beside an inline box wraps in the line its block gives it, in a box below the page's
+        // top that measures its content.
+        {"text put before a block of runs", "#list{width:40px}",
+         "<div id=pg><div id=list><div>x <span>some words that run</span> few words</div></div></div>",
+         "W('list'):prepend('ab')"},
+        {"a paragraph after a block of runs", "#list{width:60px}",
+         "<div id=pg><div id=list><div>x <span>some words that run</span> a few words</div></div></div>",
+         "W('list'):append('<p>ab</p>')"},
     };
     for (const ScriptEdit& c : cases)
         expectEditAlike(c);

@@ -839,8 +839,9 @@ private:
     // After a change of height: when this is a placed inline box, the block after its line, which
     // hangs from the line's tallest box as the line stood when it was placed, is placed again.
     void replaceBlockAfterLine();
-    // After a change of width of this placed text run: the boxes after it on its line, and the
-    // block after the line, were placed from the width it had and are placed again.
+    // After a change of width of this placed text run, or of line of this placed inline box: the
+    // boxes after it on its line, and the block after the line, were placed from the width or the
+    // line it had and are placed again.
     void replaceAfterResizedRun();
     // Counts a child built from no HTML node in or out of m_plainChildren.
     void notePlainChild(const UIWidget& child, bool listed);

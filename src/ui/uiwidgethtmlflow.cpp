@@ -516,6 +516,7 @@ void UIWidget::updateHtmlAnchors()
         return;
     }
 
+    const bool placedBefore = layout->getAnchorGroup(this) != nullptr;
     // Each anchor would run the whole layout; the widget is placed once its anchors are all made,
     // and the layout owes one pass for the widgets that hook to it.
     {
@@ -527,7 +528,12 @@ void UIWidget::updateHtmlAnchors()
         } held{*layout};
         remakeHtmlAnchors();
     }
+    const int topBefore = m_rect.top();
     layout->placeWidgetNow(self);
+    // An inline box that moves to another line moves the line the boxes after it were placed on:
+    // placed before it (the pass reached them first), they may stand where the line no longer is.
+    if (placedBefore && isInlineLevel(m_display) && m_rect.top() != topBefore && !isDestroyed())
+        replaceAfterResizedRun();
     // The walk holds siblings; outside the pass nothing would let them go.
     if (!isHtmlUpdateScheduled())
         forgetFlowWalk();

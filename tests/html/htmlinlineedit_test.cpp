@@ -55,6 +55,9 @@ TEST_F(HtmlInlineEditTest, WrappedTextKeepsItsWrapWhenItsListGrows)
         {"a paragraph after a block of runs", "#list{width:60px}",
          "<div id=pg><div id=list><div>x <span>some words that run</span> a few words</div></div></div>",
          "W('list'):append('<p>ab</p>')"},
+        // The pass reaches the last run before the box before it, which then moves to a new line.
+        {"a block of runs put in a cell", "", "<table id=pg><tr><td id=list>ab</td><td>wider text here</td></tr></table>",
+         "W('list'):append('<div>some words that run past the end <span>ab</span> few words</div>')"},
     };
     for (const ScriptEdit& c : cases)
         expectEditAlike(c);

@@ -780,8 +780,9 @@ private:
     friend void forgetHtmlMeasure(const UIWidget& widget);
     friend void forgetHtmlContentRunAt(const UIWidget& child);
     // A moved flex container takes its laid-out descendants along instead of laying them out again.
-    // With visibleOnly, a hidden widget and its subtree stay where they are, as a layout pass leaves them.
-    void shiftDescendants(const Point& offset, bool visibleOnly = false);
+    // With placedOnly, a box of display none and its subtree stay where they are, as a layout pass
+    // leaves them (it keeps no anchors); a hidden box keeps its anchors, and goes along.
+    void shiftDescendants(const Point& offset, bool placedOnly = false);
     // Whether a plain move may take the subtree along (shiftDescendants) in place of laying it out
     // again: every descendant is built from HTML and placed from its parent and siblings, none
     // absolutely against a box outside the subtree.

@@ -147,7 +147,7 @@ bool UIWidget::carriesDescendants() const
     return true;
 }
 
-void UIWidget::shiftDescendants(const Point& offset, bool visibleOnly)
+void UIWidget::shiftDescendants(const Point& offset, bool placedOnly)
 {
     if (offset.x == 0 && offset.y == 0)
         return;
@@ -162,7 +162,7 @@ void UIWidget::shiftDescendants(const Point& offset, bool visibleOnly)
         UIWidget* widget = stack.back();
         stack.pop_back();
         for (const UIWidgetPtr& child : widget->children()) {
-            if (!child || child->isDestroyed() || (visibleOnly && !child->isExplicitlyVisible()))
+            if (!child || child->isDestroyed() || (placedOnly && child->m_display == DisplayType::None))
                 continue;
             const Rect before = child->hasFlag(FlagMovePending) ? child->m_moveOrigin : child->m_rect;
             child->m_rect = shifted(child->m_rect);

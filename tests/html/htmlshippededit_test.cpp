@@ -147,3 +147,21 @@ TEST_F(HtmlShippedEditTest, ABlockAppendedAfterAHiddenSiblingWrapsItsText)
         EXPECT_EQ(block->getRect().height(), block->getFirstChild()->getRect().height());
     }
 }
+
+// A hidden box keeps its place in the flow: when the block it stands in moves (a block before it
+// removed), it goes along, and the boxes placed beside it stay beside it.
+TEST_F(HtmlShippedEditTest, AHiddenBoxGoesAlongWithTheBlockItStandsIn)
+{
+    const EditCase cases[] = {
+        {"an inline box", "<div id=r>a few words</div><div><b id=h>a few words</b> <em>some words</em></div>",
+         "W('h'):setVisible(false) W('pg'):remove('#r')", "W('h'):setVisible(false)"},
+        {"a block", "<div id=r>a few words</div><div><div id=h>ab</div><span>x</span></div>",
+         "W('h'):setVisible(false) W('pg'):remove('#r')", "W('h'):setVisible(false)"},
+        {"in a list", "<ol><li id=r>ab</li><li><span id=h>x</span> cd</li></ol>",
+         "W('h'):setVisible(false) W('r'):getParent():remove('#r')", "W('h'):setVisible(false)"},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(editedAsFresh(c));
+    }
+}

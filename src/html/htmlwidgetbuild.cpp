@@ -156,6 +156,9 @@ UIWidgetPtr HtmlManager::createOneWidget(const HtmlNodePtr& node, const UIWidget
     widget->setHtmlNode(node);
     widget->setHtmlDocumentId(build.documentId);
     widget->ensureUniqueHtmlId();
+    // Into a page already laid out, it comes beside runs that collapsed their blanks against the
+    // neighbours they had.
+    widget->recollapseRunsBeside();
     if (node->type == HtmlNodeType::Text) {
         widget->setTextAlign(Fw::AlignTopLeft);
         widget->setFocusable(false);

@@ -322,6 +322,9 @@ void UIWidget::placeChildHtmlNode(const UIWidgetPtr& child)
         if (const UIWidgetPtr& next = m_childSlots[i])
             before = next->m_htmlNode;
     node->placeHtmlChild(childNode, before);
+    // The runs beside it meet another neighbour there now.
+    if (hasChild(child))
+        child->recollapseRunsBeside();
 }
 
 void UIWidget::removeChild(UIWidgetPtr child)
@@ -356,9 +359,14 @@ void UIWidget::removeChild(UIWidgetPtr child)
         m_layout->removeWidget(child);
     noteChildEdit(child, true);
     if (m_htmlNode && child->m_htmlNode) {
-        // The child after it now follows the one before it.
-        if (const UIWidgetPtr after = childIndex > 0 ? getChildByIndex(childIndex) : nullptr)
+        // The child after it now follows the one before it; each meets another neighbour there.
+        const UIWidgetPtr before = childIndex > 1 ? getChildByIndex(childIndex - 1) : nullptr;
+        const UIWidgetPtr after = childIndex > 0 ? getChildByIndex(childIndex) : nullptr;
+        if (after)
             after->dropBlankAfterRun();
+        for (const UIWidgetPtr& run : {before, after})
+            if (run && run->m_parent.get() == this)
+                run->recollapseRunBlanks();
         refitTextRuns();
     }
     withdrawChild(child);

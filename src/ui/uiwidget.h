@@ -593,6 +593,14 @@ public:
     // A text run that an edit put right after a run ending in a blank drops its own leading one:
     // collapsed, the two blanks are one.
     void dropBlankAfterRun();
+    // This box came into its parent's flow: the text runs right before and after it collapse the
+    // blanks at the edge they share with it anew, as their text gives them and as a fresh build of
+    // the page collapses them (uiwidgethtmltext.cpp). Every box comes in inline; a sheet that makes
+    // it a block collapses them again as it sets the display.
+    void recollapseRunsBeside();
+    // This text run collapses its blanks anew against its neighbours of the moment, from the text
+    // its node holds (a text a script gave the run alone is left as it is).
+    void recollapseRunBlanks();
     // Sizes and places the children of a flex or inline-flex widget in lines (uiflexlayout.cpp);
     // its callers check the display. Nothing while this widget's own run is active.
     void layoutFlex();

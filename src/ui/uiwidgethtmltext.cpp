@@ -81,6 +81,32 @@ const WhiteSpaceMode& whiteSpaceMode(std::string_view name)
     return kWhiteSpaceModes[0];
 }
 
+// The run's text with its white space collapsed where it stands: white space at an end that meets
+// an inline box there is the one blank that parts their words, as it is inside the run.
+std::string collapsedRunText(const UIWidget& run, std::string text)
+{
+    const bool blankBefore = !text.empty() && isCollapsibleBlank(text.front()) && hasInlineNeighbour(run, -1) &&
+                             !followsBlank(run);
+    const bool blankAfter = !text.empty() && isCollapsibleBlank(text.back()) && hasInlineNeighbour(run, 1);
+    stdext::collapseWhiteSpace(text, false);
+    if (!text.empty()) {
+        if (blankBefore)
+            text.insert(text.begin(), ' ');
+        if (blankAfter)
+            text.push_back(' ');
+    }
+    return text;
+}
+
+std::string_view withoutEdgeBlanks(std::string_view text)
+{
+    while (!text.empty() && isCollapsibleBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isCollapsibleBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace
 
 TextWrapOptions& UIWidget::effectiveWrapOptions()
@@ -109,21 +135,7 @@ void UIWidget::applyHtmlText()
     setFlag(FlagTextWrap, mode.wrap);
     setFlag(FlagTextHorizontalAutoResize | FlagTextVerticalAutoResize, mode.autoResize);
     switch (mode.treatment) {
-    case WhiteSpaceTreatment::Collapse: {
-        // White space at the ends of a run that meets an inline box there is the one blank that
-        // parts their words, as it is inside the run.
-        const bool blankBefore = !m_text.empty() && isCollapsibleBlank(m_text.front()) && hasInlineNeighbour(*this, -1) &&
-                                 !followsBlank(*this);
-        const bool blankAfter = !m_text.empty() && isCollapsibleBlank(m_text.back()) && hasInlineNeighbour(*this, 1);
-        stdext::collapseWhiteSpace(m_text, false);
-        if (!m_text.empty()) {
-            if (blankBefore)
-                m_text.insert(m_text.begin(), ' ');
-            if (blankAfter)
-                m_text.push_back(' ');
-        }
-        break;
-    }
+    case WhiteSpaceTreatment::Collapse: m_text = collapsedRunText(*this, std::move(m_text)); break;
     case WhiteSpaceTreatment::KeepAll: stdext::stripLeadingNewline(m_text); break;
     case WhiteSpaceTreatment::KeepLineBreaks:
         stdext::stripLeadingNewline(m_text);
@@ -169,6 +181,40 @@ void UIWidget::dropBlankAfterRun()
     if (!m_parent || !m_inHtmlLayout || m_text.empty())
         updateText();
     markHtmlTextChanged();
+}
+
+void UIWidget::recollapseRunBlanks()
+{
+    if (!m_htmlNode || m_htmlNode->getHtmlNodeType() != kHtmlTextNode || isDestroyed() || isTextEdit() || m_text.empty())
+        return;
+    if (whiteSpaceMode(m_htmlNode->getStyle("white-space")).treatment != WhiteSpaceTreatment::Collapse)
+        return;
+    // The blanks at the ends of its text, which the collapse against its old neighbours kept or
+    // dropped, are in its node's text.
+    std::string source = m_htmlNode->getTextContent();
+    if (hasFlag(FlagTextUpperCase))
+        std::transform(source.begin(), source.end(), source.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    const std::string collapsed = collapsedRunText(*this, source);
+    // A text a script gave the run alone, which its node does not hold, keeps what it has.
+    if (collapsed == m_text || withoutEdgeBlanks(collapsed) != withoutEdgeBlanks(m_text))
+        return;
+    m_text = std::move(source);
+    applyHtmlText();
+}
+
+void UIWidget::recollapseRunsBeside()
+{
+    const UIWidgetPtr parent = m_parent;
+    const int index = getChildIndex();
+    if (!parent || index < 1 || isDestroyed())
+        return;
+    // Held: laying a run out again may reach handlers that edit the children.
+    const UIWidgetPtr before = parent->getChildByIndex(index - 1);
+    const UIWidgetPtr after = parent->getChildByIndex(index + 1);
+    for (const UIWidgetPtr& run : {before, after})
+        if (run && run->m_parent == parent)
+            run->recollapseRunBlanks();
 }
 
 void UIWidget::refitTextRuns()

@@ -131,6 +131,27 @@ TEST_F(HtmlInlineEditTest, AnInlineBoxEmptiedInsideAnotherLeavesItNoWidth)
         expectEditAlike(c);
 }
 
+// A run keeps the blank at an end where an edit puts an inline box beside it, and drops it where
+// the edit leaves it beside a block or at the start of its line, as the same runs built fresh do.
+TEST_F(HtmlInlineEditTest, ARunCollapsesItsEndsAgainstTheNeighboursAnEditGivesIt)
+{
+    const ScriptEdit cases[] = {
+        {"a box appended after a blank", "", "<div id=pg><div id=d>text </div></div>", "W('d'):append('<b>x</b>')"},
+        {"a box put before a blank", "", "<div id=pg><div id=d> text</div></div>", "W('d'):prepend('<b>x</b>')"},
+        {"a block appended after a blank", "", "<div id=pg><div id=d>text </div></div>", "W('d'):append('<div>x</div>')"},
+        {"a box put between a run and a block", "", "<div id=pg><div id=d>text <div>y</div> more</div></div>",
+         "W('d'):insert(2, '<i>x</i>')"},
+        {"a box removed before a block", "", "<div id=pg><div id=d>text <b id=b>x</b><div>y</div></div></div>",
+         "W('d'):remove('#b')"},
+        {"the first box of an item removed", "", "<ul id=pg><li id=d><span id=b>item</span> i</li></ul>",
+         "W('d'):remove('#b')"},
+        {"in a box sized by its content", ".ib{display:inline-block}", "<div id=pg><div id=d class=ib>text </div></div>",
+         "W('d'):append('<b>x</b>')"},
+    };
+    for (const ScriptEdit& c : cases)
+        expectEditAlike(c);
+}
+
 // Two runs that a removal leaves side by side keep one blank between their words, as the one run
 // of the markup they serialise to does; the comment keeps the fresh build's runs apart.
 TEST_F(HtmlInlineEditTest, RunsMetByARemovalKeepOneBlankBetweenThem)

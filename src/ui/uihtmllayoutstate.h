@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <absl/container/btree_set.h>
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/node_hash_map.h>
 
@@ -43,6 +44,8 @@ struct HtmlContentRunRecorder::Entry
         size_t current = 0;
         // A change reached a child already read, or the children list, while the measure ran.
         bool broken = false;
+        // Covered children that changed since: the next measure reads them again, in order.
+        absl::btree_set<size_t> rechecks;
     };
     std::weak_ptr<UIWidget> box;
     // At the box's width, and as wide as its content.
@@ -120,15 +123,18 @@ public:
     // forgotten for a widget and its ancestors by forgetHtmlMeasure (the places uihtmlmeasure.h
     // lists), dropped for a widget as it is destroyed, and refused when the key differs.
     absl::flat_hash_map<const UIWidget*, KeptMeasure> keptMeasures;
-    // Boxes that measured their content since start (a figure for tests and benchmarks).
+    // Boxes that measured their content since start, and the children those measures read
+    // (figures for tests and benchmarks).
     uint64_t measuresTaken = 0;
+    uint64_t childrenRead = 0;
 
     // ---- Content runs (uihtmlcontentrun.cpp) ----
 
     // For a flow box whose first children are stacked blocks, the totals of its measure before
-    // each of them (see uihtmlmeasure.h). Filled by the box's measure, cut back by
-    // forgetHtmlContentRunAt and forgetHtmlContentRunFrom, dropped as the box is destroyed or once
-    // it covers nothing. Node-based: a recorder keeps its entry's address while measures of other
+    // each of them (see uihtmlmeasure.h). Filled by the box's measure, told of a changed child by
+    // recheckHtmlContentRunAt (the next measure reads it again, and cuts the run back to it when it
+    // stacks otherwise), cut back by forgetHtmlContentRunFrom, dropped as the box is destroyed or
+    // once it covers nothing. Node-based: a recorder keeps its entry's address while measures of other
     // boxes add entries.
     absl::node_hash_map<const UIWidget*, HtmlContentRunRecorder::Entry> contentRuns;
     // Edits of any children list since start: a run made in the middle of a measure is made only

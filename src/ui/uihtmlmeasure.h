@@ -5,7 +5,11 @@
 // read off it, and the state they were read in. Content runs: for a flow box whose first children
 // are stacked blocks (a list of rows), the totals of its measure before each of those children, so
 // that a measure after rows were appended resumes at the first new row instead of reading every row
-// again; one run per way of asking (at the box's width or as wide as its content).
+// again; one run per way of asking (at the box's width or as wide as its content). A covered child
+// that changed is read again first by the next measure, from the totals before it: while it still
+// stacks as a settled block and meets the next one with the same bottom margin, the children after
+// it add what they added, and their totals only follow its new height and width (a row edited in a
+// long list costs what the row holds); otherwise the run is cut back to the children before it.
 //
 // What a measure of a widget reads: of each widget in its subtree the size of its rectangle, its
 // width and height records (mode, value, whether pending, the resolved size), its display, float,
@@ -18,18 +22,21 @@
 // The rule:
 // - Complete: every change of what a measure reads reaches one of the places that forget below,
 //   and each kept-measure place forgets the widget's own measure and that of every ancestor (each
-//   of them holds the changed widget in its subtree), cutting the content run of each box on the
-//   way up back to the child the change came through.
+//   of them holds the changed widget in its subtree), and has the content run of each box on the
+//   way up read again the child the change came through.
 // - Safe: an entry is read again only while the widget it was taken of is alive (a weak
 //   reference; a new widget at the same address is not it), its rectangle has the size it had,
 //   it is asked in the same way, and neither of its sizes waits for the pass. So an entry that
 //   outlived a change of size or a widget is never read, whether or not a place forgot it.
 // - True: an entry is written after the measure it records, from the state the measure left
 //   (never from the state before it), and a run is extended only over a stacked flow block the
-//   measure left settled, right after the last child it covers. A change that reaches a child
-//   already read, or the children list, while the measure runs breaks the run (it is extended no
-//   further), and a run begun in the middle of a measure is begun only while no children list was
-//   edited since the measure started, since no entry was there to hear of it.
+//   measure left settled, right after the last child it covers; the totals after a child read
+//   again are kept only while the child stacks as it did, and are then moved by what it added
+//   otherwise. A change that reaches a child already read, or the children list, while the measure
+//   runs breaks the run (it is extended no further); one that reaches a later child cuts the run
+//   back to it, and one inside the child being read is part of what is read. A run begun in the
+//   middle of a measure is begun only while no children list was edited since the measure started,
+//   since no entry was there to hear of it.
 // A mark for the pass that is already set forgets nothing again (scheduleHtmlUpdate returns at
 // once), and a measure of an ancestor may be kept while the mark waits (a handler of the pass, a
 // run cut at its bound): a change that the measure reads and that would only mark the widget (a
@@ -49,16 +56,17 @@
 //   5. updateParentLayout: a margin (auto or not), a widget shown or hidden outside an HTML box;
 //   6. noteShownOrHidden: a widget shown or hidden in an HTML box;
 //   7. setFloat and setPlacement: a float or placement keyword, even while the widget is marked;
-// - the parent's content run at the child (forgetHtmlContentRunAt):
+// - the child read again by the parent's content run (recheckHtmlContentRunAt):
 //   8. forgetHtmlMeasure, for each widget on the way up (so every place above);
 //   9. applySizeMode: a size mode or value, before anything else of it is applied;
 //   10. noteFlowChange: a change the flow placement may hold (display, float, position type, a
-//       reported resize, a text run resized on its line), and places 1, 4, 5 and 6;
+//       text run resized on its line), and places 1, 4, 5 and 6 (a reported resize only moves the
+//       flow walk: setRect told the measures of a new size at place 3);
 //   11. updateTextLayout: a laid-out text of another size;
 // - the box's content run from a slot on (forgetHtmlContentRunFrom):
 //   12. noteChildrenEditedFrom: an insert, move or removal in the children list, the children all
-//       destroyed, and a child that loses its layout mark or gains its element (the marked end
-//       below is lowered to it);
+//       destroyed, and a child that gains its element (the marked end below is lowered to it; a
+//       child that only loses its layout mark lowers the marked end alone);
 // - everything kept of the widget: 13. HtmlLayoutState::forgetDestroyedWidget, from internalDestroy.
 //
 // Marks: a box's marked end (m_markedChildrenEnd) says every listed child before it carries the
@@ -77,14 +85,15 @@
 
 class UIWidget;
 
-// Drops the kept measures of the widget and of all its ancestors, and cuts every content run on
-// the way up back to the child the change came through.
+// Drops the kept measures of the widget and of all its ancestors, and has every content run on the
+// way up read again the child the change came through.
 void forgetHtmlMeasure(const UIWidget& widget);
 // Drops the widget's own kept measure alone, as it is destroyed: the weak reference an entry holds
 // would keep the memory of the whole widget.
 void dropKeptHtmlMeasure(const UIWidget& widget);
-// The widget changed as its parent's measure reads it: the parent's run keeps the children before it.
-void forgetHtmlContentRunAt(const UIWidget& child);
+// The widget changed as its parent's measure reads it: the parent's run reads it again, and keeps
+// the children after it while it stacks as it did.
+void recheckHtmlContentRunAt(const UIWidget& child);
 // The children of the box from the position (in its slots) on are other than they were.
 void forgetHtmlContentRunFrom(const UIWidget& box, size_t position);
 // The content run of a box that is being destroyed.
@@ -99,8 +108,10 @@ bool keepsHtmlContentRunOf(const UIWidget& widget);
 bool keepsMarkedTailOf(const UIWidget& box);
 // Whether any box keeps a content run (the walks that cut them are skipped while none does).
 bool hasHtmlContentRuns();
-// How many boxes have measured their content since start (a figure for tests and benchmarks).
+// How many boxes have measured their content since start, and how many children those measures
+// read (figures for tests and benchmarks).
 uint64_t htmlMeasuresTaken();
+uint64_t htmlChildrenRead();
 
 // The totals of a box's measure before one of its children.
 struct HtmlRunPoint
@@ -108,8 +119,14 @@ struct HtmlRunPoint
     int64_t maxWidth = 0;
     int64_t stackedHeight = 0;
     int32_t counted = 0;
-    // The slot of the block whose bottom margin meets the next block's top margin, or -1.
+    // The slot of the block whose bottom margin meets the next block's top margin, or -1, and
+    // that margin.
     int32_t previousBlock = -1;
+    int64_t previousMargin = 0;
+    // The outer width the child before the point counted in maxWidth (0 for one the measure skips).
+    int64_t added = 0;
+
+    bool operator==(const HtmlRunPoint&) const = default;
 };
 
 // One measure of a box's children, resuming its kept run and extending it while the children are
@@ -122,15 +139,22 @@ public:
     HtmlContentRunRecorder(const HtmlContentRunRecorder&) = delete;
     HtmlContentRunRecorder& operator=(const HtmlContentRunRecorder&) = delete;
 
-    // The slot the measure resumes at, and the totals before it (all zero for a fresh measure).
+    // A covered child that changed since the run was made, to be read again first: its slot and
+    // the totals before it, in the order of the slots. False once none is left, or once one of
+    // them stacked otherwise than before.
+    bool nextRecheck(size_t& position, HtmlRunPoint& before);
+    // Whether the child just read again stacks as it did: the run after it holds.
+    bool recheckHeld() const { return m_held; }
+    // The slot the measure resumes at, and the totals before it (all zero for a fresh measure);
+    // final once nextRecheck returned false, or recheckHeld did.
     size_t resumeAt() const { return m_resumeAt; }
     const HtmlRunPoint& resumePoint() const { return m_resumePoint; }
     // The measure turns to the child in this slot.
     void visit(size_t position);
     // The child just visited extends the run: these are the totals after it.
     void extend(const HtmlRunPoint& after);
-    // The child just visited does not: the run ends before it.
-    void stop();
+    // The child just visited does not: the run ends before it. `after`: the totals after it.
+    void stop(const HtmlRunPoint& after);
 
     // What the store keeps of one box (opaque here).
     struct Entry;
@@ -139,12 +163,17 @@ private:
     // The entry is made at the first child that extends a run: most boxes measured (a row of text)
     // keep none.
     Entry* entry();
+    void stop();
+    // The child read again gave `after`, and extends a run or not.
+    void endRecheck(const HtmlRunPoint& after, bool extends);
 
     std::weak_ptr<UIWidget> m_box;
     const UIWidget* m_key = nullptr;
     Entry* m_entry = nullptr;
     bool m_active = false;
     bool m_stopped = false;
+    bool m_rechecking = false;
+    bool m_held = false;
     size_t m_current = 0;
     uint64_t m_listEdits = 0;
     int m_variant = 0;

@@ -118,8 +118,9 @@ void UIWidget::setHtmlNode(UIHtmlNodePtr node)
     m_htmlNode = std::move(node);
     if (listed)
         m_parent->notePlainChild(*this, true);
-    // Now it takes marks, and it has none.
-    noteChildMarkLost();
+    // Now it takes marks, and it has none; and the parent's measure reads it as another kind of child.
+    if (m_parent && m_parent->listsChild(*this))
+        m_parent->forgetMarkedChildrenFrom(m_parent->slotPosition(*this));
 }
 
 void UIWidget::forgetMarkedChildrenFrom(size_t position) const
@@ -130,8 +131,11 @@ void UIWidget::forgetMarkedChildrenFrom(size_t position) const
 
 void UIWidget::noteChildMarkLost() const
 {
+    // Only the marks: the children list and what the parent's measure reads of it stand as they
+    // were, so a row placed in the middle of a long list leaves the list's measure its run.
     if (m_parent && m_parent->listsChild(*this))
-        m_parent->forgetMarkedChildrenFrom(m_parent->slotPosition(*this));
+        m_parent->m_markedChildrenEnd = std::min(m_parent->m_markedChildrenEnd,
+                                                 m_parent->m_childSlotBase + static_cast<int64_t>(m_parent->slotPosition(*this)));
 }
 
 void UIWidget::renumberChildren(size_t from) const

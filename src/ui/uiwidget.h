@@ -786,7 +786,7 @@ private:
     friend class HtmlContentMeasure;
     // The kept measures of the HTML layout (uihtmlmeasure.h) follow the children's slots.
     friend void forgetHtmlMeasure(const UIWidget& widget);
-    friend void forgetHtmlContentRunAt(const UIWidget& child);
+    friend void recheckHtmlContentRunAt(const UIWidget& child);
     // A moved flex container takes its laid-out descendants along instead of laying them out again.
     // With placedOnly, a box of display none and its subtree stay where they are, as a layout pass
     // leaves them (it keeps no anchors); a hidden box keeps its anchors, and goes along.
@@ -837,6 +837,9 @@ private:
     void remakeHtmlAnchors();
     // A change to this widget that the running sibling walk of the flow placement may hold.
     void noteFlowChange() const;
+    // The same for a new rectangle: the walk read its place, but no measure reads a place, and
+    // setRect tells the measures of a new size itself.
+    void noteFlowMove() const;
     // Drops the running sibling walk; the HTML pass calls it when a run ends.
     static void forgetFlowWalk();
     // The pass calls it when a run ends: a walk over blocks alone holds nothing a change made

@@ -318,7 +318,7 @@ void UIWidget::setSizeFromCss(Axis axis, const std::string& cssLength)
 void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
 {
     // The parent's measure reads the mode and the size of each of its children.
-    forgetHtmlContentRunAt(*this);
+    recheckHtmlContentRunAt(*this);
     if (m_positionType == PositionType::Absolute && mode == SizeMode::Auto)
         mode = SizeMode::FitContent;
 
@@ -407,7 +407,7 @@ void UIWidget::reportHtmlResize(bool heightOnly, bool carried)
 {
     if (isDestroyed())
         return;
-    noteFlowChange();
+    noteFlowMove();
     // A measure reads sizes, not places: setRect forgot the measures a new size outdates, and a box
     // that only moved keeps its own and its ancestors'.
     if (const UILayoutPtr layout = m_layout) {

@@ -256,7 +256,12 @@ void UIWidget::clearAnchors()
 
 void UIWidget::noteFlowChange() const
 {
-    forgetHtmlContentRunAt(*this);
+    recheckHtmlContentRunAt(*this);
+    noteFlowMove();
+}
+
+void UIWidget::noteFlowMove() const
+{
     const FlowWalk* walk = m_parent ? findFlowWalk(m_parent.get()) : nullptr;
     if (!walk)
         return;

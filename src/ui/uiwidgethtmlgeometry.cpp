@@ -154,7 +154,7 @@ void forgetHtmlMeasure(const UIWidget& widget)
         if (!measures.empty())
             measures.erase(w);
         if (runs)
-            forgetHtmlContentRunAt(*w);
+            recheckHtmlContentRunAt(*w);
     }
 }
 
@@ -296,6 +296,8 @@ void UIWidget::markWidthFollowersDue()
 
 uint64_t htmlMeasuresTaken() { return htmlLayoutState().measuresTaken; }
 
+uint64_t htmlChildrenRead() { return htmlLayoutState().childrenRead; }
+
 // One content measure of a box: the shape the box's children are read in, the running totals, and
 // one step per method. The box's own measure and the measures of its children that it starts run
 // handlers that may destroy the box or edit its children: every step reads the box's state anew.
@@ -329,7 +331,12 @@ private:
         int32_t previousSlot = -1;
 
         void closeLine();
-        HtmlRunPoint point() const { return HtmlRunPoint{maxWidth, stackedHeight, counted, previousSlot}; }
+        // `added`: the outer width the child just read counts in the widest row.
+        HtmlRunPoint point(int64_t added) const
+        {
+            return HtmlRunPoint{maxWidth, stackedHeight, counted, previousSlot,
+                                previousBlock ? previousBlock->m_marginBottom : 0, added};
+        }
     };
     // How this box's flow holds a child.
     struct ChildRole
@@ -435,11 +442,34 @@ void HtmlContentMeasure::take(int& width, int& height)
     std::optional<HtmlContentRunRecorder> recorder;
     if (UIWidget::isFlowDisplay(m_box.m_display) && !m_box.isDestroyed())
         recorder.emplace(m_box.static_self_cast(), m_box.m_widthSpec.mode == SizeMode::FitContent, slots.size());
-    const size_t start = recorder ? recorder->resumeAt() : 0;
-    if (start > 0)
-        resume(recorder->resumePoint(), slots);
+    // The rows the run covers that changed since are read again first, each from the totals before
+    // it: while each stacks as it did, the rows after it keep their totals, moved by what it adds
+    // otherwise, and a row edited in a long list costs what the row holds. The first that stacks
+    // otherwise ends the run there, and the measure goes on from it.
+    size_t start = 0;
+    if (recorder) {
+        size_t slot = 0;
+        HtmlRunPoint before;
+        bool readOn = false;
+        while (recorder->nextRecheck(slot, before)) {
+            resume(before, slots);
+            // Held: the measure reaches handlers that may drop the list's reference.
+            const UIWidgetPtr child = slots[slot];
+            addChild(child, slot, &*recorder);
+            if (!recorder->recheckHeld()) {
+                // The totals stand right after it (a line it began included), unless a change
+                // beside the measure cut the run before it.
+                readOn = recorder->resumeAt() == slot + 1;
+                break;
+            }
+        }
+        start = recorder->resumeAt();
+        if (!readOn)
+            resume(recorder->resumePoint(), slots);
+    }
     // A copy of the children still to read: handlers reached by the measures below may edit the list.
-    const std::vector<UIWidgetPtr> children(slots.begin() + static_cast<ptrdiff_t>(start), slots.end());
+    const std::vector<UIWidgetPtr> children(slots.begin() + static_cast<ptrdiff_t>(std::min(start, slots.size())),
+                                            slots.end());
     for (size_t index = 0; index < children.size(); ++index)
         addChild(children[index], start + index, recorder ? &*recorder : nullptr);
     m_totals.closeLine();
@@ -451,15 +481,21 @@ void HtmlContentMeasure::take(int& width, int& height)
 
 void HtmlContentMeasure::resume(const HtmlRunPoint& point, const UIWidgetList& slots)
 {
+    // A run's points stand between stacked blocks: no line is open there.
+    m_totals.lineWidth = m_totals.lineHeight = 0;
+    m_totals.flowLineWidth = m_totals.lastOnLine = 0;
     m_totals.maxWidth = point.maxWidth;
     m_totals.stackedHeight = point.stackedHeight;
     m_totals.counted = point.counted;
     m_totals.previousSlot = point.previousBlock;
-    m_totals.previousBlock = point.previousBlock >= 0 ? slots[static_cast<size_t>(point.previousBlock)] : nullptr;
+    m_totals.previousBlock = point.previousBlock >= 0 && static_cast<size_t>(point.previousBlock) < slots.size()
+                                 ? slots[static_cast<size_t>(point.previousBlock)]
+                                 : nullptr;
 }
 
 void HtmlContentMeasure::addChild(const UIWidgetPtr& child, size_t slot, HtmlContentRunRecorder* recorder)
 {
+    ++htmlLayoutState().childrenRead;
     if (recorder)
         recorder->visit(slot);
     // The flow places neither a hidden box nor one outside the HTML layout; counted here, a hidden
@@ -467,7 +503,7 @@ void HtmlContentMeasure::addChild(const UIWidgetPtr& child, size_t slot, HtmlCon
     if (child->m_floatType != 0 || child->m_positionType == PositionType::Absolute ||
         child->m_display == DisplayType::None || !child->m_inHtmlLayout) {
         if (recorder)
-            recorder->extend(m_totals.point());
+            recorder->extend(m_totals.point(0));
         return;
     }
     if (isTextNode(child->m_htmlNode))
@@ -502,9 +538,9 @@ void HtmlContentMeasure::addChild(const UIWidgetPtr& child, size_t slot, HtmlCon
                          !child->m_heightSpec.pending &&
                          (child->m_display == DisplayType::Block || child->m_display == DisplayType::ListItem);
     if (settled)
-        recorder->extend(m_totals.point());
+        recorder->extend(m_totals.point(ow));
     else
-        recorder->stop();
+        recorder->stop(m_totals.point(0));
 }
 
 HtmlContentMeasure::ChildRole HtmlContentMeasure::roleOf(const UIWidget& child) const

@@ -109,7 +109,7 @@ void UIWidget::updateTextLayout()
         m_font->calculateGlyphsPositions(m_drawText, m_textAlign, m_glyphsPositions, &m_textSize);
         // The parent's measure reads the text size of a child that has no children.
         if (m_textSize != textSize && m_htmlNode)
-            forgetHtmlContentRunAt(*this);
+            recheckHtmlContentRunAt(*this);
     }
 
     const bool autoResize = hasFlag(FlagTextHorizontalAutoResize | FlagTextVerticalAutoResize);

@@ -35,13 +35,20 @@ TEST_F(HtmlKeptMeasureTest, AListDestroyedLeavesNoContentRunKept)
         ASSERT_TRUE(loadEdited("<div id='pg'><div id='list'>" + rows(12) + "</div><p>after</p></div>"));
         testlua::run("W('list'):append('<div>one more row</div>')");
         ASSERT_TRUE(settled());
-        ASSERT_TRUE(hasHtmlContentRuns()) << "the list keeps the totals before its rows";
+        // Held past its destruction, so that no other widget takes its address.
+        const UIWidgetPtr list = W("list");
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(keepsHtmlContentRunOf(*list)) << "the list keeps the totals before its rows";
         if (wholePage)
             destroyEdited();
         else
             testlua::run("W('pg'):remove('#list')");
         ASSERT_TRUE(settled());
-        EXPECT_FALSE(hasHtmlContentRuns());
+        EXPECT_FALSE(keepsHtmlContentRunOf(*list));
+        // The page the list stood in keeps the totals before the paragraph left in it, while it lives.
+        if (wholePage) {
+            EXPECT_FALSE(hasHtmlContentRuns());
+        }
         destroyEdited();
     }
 }

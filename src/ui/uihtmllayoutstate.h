@@ -94,6 +94,10 @@ public:
     // The walk up through the content-sized ancestors of a change is under way: a nested one,
     // reached by re-applying a size on the way, only re-places children.
     bool walkingContentSized = false;
+    // The content-sized box whose size that walk re-applies now: its kind and place in the flow are
+    // as they were, only its size may change. Re-applying a content size marks for the pass and
+    // runs no handler, so no other widget is re-applied meanwhile.
+    const UIWidget* sizeReapplied = nullptr;
 
     // ---- Kept measures (uiwidgethtmlgeometry.cpp) ----
 

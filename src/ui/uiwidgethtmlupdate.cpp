@@ -23,6 +23,15 @@ constexpr size_t kMaxWidgetsPerRun = 2048;
 
 using MarkedTail = HtmlLayoutState::MarkedTail;
 
+// A box stacked in its parent's flow: the boxes after it hook to its bottom whatever its size, and
+// the anchor layout moves them when its rectangle changes.
+bool stacksInFlow(const UIWidget& widget)
+{
+    const DisplayType display = widget.getDisplay();
+    return widget.isInHtmlLayout() && widget.getPositionType() != PositionType::Absolute && widget.getFloat() == 0 &&
+           (UIWidget::isBlockLevelDisplay(display) || display == DisplayType::Table);
+}
+
 } // namespace
 
 bool UIWidget::isBlockLevelDisplay(DisplayType display)
@@ -173,8 +182,18 @@ void UIWidget::noteMeasuredChange(bool relayoutSiblings)
     }
     const size_t position = parent->slotPosition(*this);
     const size_t markedEnd = static_cast<size_t>(std::max<int64_t>(0, parent->m_markedChildrenEnd - parent->m_childSlotBase));
-    const int64_t fromSlot = parent->m_childSlotBase + static_cast<int64_t>(position);
     HtmlLayoutState& state = htmlLayoutState();
+    // A row whose content changed keeps the anchors of the rows after it, which hang from the rows
+    // before them whatever their sizes: the anchor layout moves them when the row's rectangle
+    // changes, and a list edited in one row places that row alone.
+    if (state.sizeReapplied == this && stacksInFlow(*this)) {
+        if (position >= markedEnd)
+            scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+        if (position == markedEnd)
+            parent->m_markedChildrenEnd = parent->m_childSlotBase + static_cast<int64_t>(position) + 1;
+        return;
+    }
+    const int64_t fromSlot = parent->m_childSlotBase + static_cast<int64_t>(position);
     auto& tails = state.markedTails;
     // Every kept tail lapses together; a handler's worth of boxes is all the map holds.
     if (!tails.empty() && (tails.begin()->second.clears != state.placementMarksCleared ||
@@ -253,7 +272,9 @@ void UIWidget::noteChangeBelow(bool relayoutChildren)
                 continue;
             // A copy: applying a mode replaces the size it is read from.
             const SizeSpec sizeSpec = axis == Axis::Width ? ancestor->m_widthSpec : ancestor->m_heightSpec;
+            htmlLayoutState().sizeReapplied = ancestor.get();
             ancestor->applySizeMode(axis, sizeSpec.mode, sizeSpec.value);
+            htmlLayoutState().sizeReapplied = nullptr;
         }
     }
     if (!relayoutChildren || isDestroyed() || this == g_ui.getRootWidget().get())

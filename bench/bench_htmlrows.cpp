@@ -4,7 +4,10 @@
 //   list and in a table (aim: 4,000 rows at most 2x 500);
 // - rows appended one at a time to a list whose sheet gives li a font, the pass running between them,
 //   against the same rows under no font rule (aims: 4,000 at most 2x 500, and at most 2x the rows
-//   without the rule); the rows without the rule on both sizes, for what an append costs anyway.
+//   without the rule); the rows without the rule on both sizes, for what an append costs anyway;
+// - an edit inside the middle row of a list of market rows, the pass running after it: the price's
+//   text (4 digits to 3 and back, so the row's line changes and the row keeps its height), a span
+//   added to the row and one removed from it (aim: 4,000 rows at most 2x 500).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -122,6 +125,80 @@ BENCHMARK(BM_ListAppendUnderFontRule)->Arg(500)->Arg(4'000)->Iterations(2)->Unit
 void BM_ListAppend(benchmark::State& state) { appendRows(state, false); }
 BENCHMARK(BM_ListAppend)->Arg(500)->Arg(4'000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// The middle row of a list of state.range(0) market rows, laid out.
+struct ListOfRows
+{
+    explicit ListOfRows(benchmark::State& state)
+        : page(stage(), document("", rows(false, state.range(0))), "list")
+    {
+        const std::vector<UIWidgetPtr> items = htmldom::querySelectorAll(page.element.get(), "li");
+        if (!items.empty())
+            middle = items[items.size() / 2];
+    }
+
+    Page page;
+    UIWidgetPtr middle;
+};
+
+// The price's text, 4 digits and 3 in turn.
+void BM_ListRowPriceEdit(benchmark::State& state)
+{
+    stage();
+    const ListOfRows list(state);
+    const UIWidgetPtr price = list.middle ? htmldom::querySelector(list.middle.get(), ".price") : nullptr;
+    if (!price) {
+        state.SkipWithError("no price");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        htmldom::html(price.get(), ++n % 2 != 0 ? "999" : "1000");
+        settleHtml();
+    }
+    benchmark::DoNotOptimize(list.page.element->getRect());
+}
+BENCHMARK(BM_ListRowPriceEdit)->Arg(500)->Arg(4'000)->Unit(benchmark::kMicrosecond);
+
+// A span appended to the row, or (removed) the one appended before taken out; the other half of
+// each pair is not timed.
+void editRowSpans(benchmark::State& state, bool removed)
+{
+    stage();
+    const ListOfRows list(state);
+    if (!list.middle) {
+        state.SkipWithError("no rows");
+        return;
+    }
+    const auto add = [&] {
+        htmldom::append(list.middle.get(), "<span class='note'>new</span>");
+        settleHtml();
+    };
+    const auto remove = [&] {
+        htmldom::remove(list.middle.get(), ".note");
+        settleHtml();
+    };
+    for (auto _ : state) {
+        if (removed) {
+            state.PauseTiming();
+            add();
+            state.ResumeTiming();
+            remove();
+        } else {
+            add();
+            state.PauseTiming();
+            remove();
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(list.page.element->getRect());
+}
+
+void BM_ListRowSpanAdded(benchmark::State& state) { editRowSpans(state, false); }
+BENCHMARK(BM_ListRowSpanAdded)->Arg(500)->Arg(4'000)->Unit(benchmark::kMicrosecond);
+
+void BM_ListRowSpanRemoved(benchmark::State& state) { editRowSpans(state, true); }
+BENCHMARK(BM_ListRowSpanRemoved)->Arg(500)->Arg(4'000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,5 +212,8 @@ int main(int argc, char** argv)
         {"BM_ListAppendUnderFontRule/4000/iterations:2", "BM_ListAppendUnderFontRule/500/iterations:2"},
         {"BM_ListAppendUnderFontRule/4000/iterations:2", "BM_ListAppend/4000/iterations:2"},
         {"BM_ListAppend/4000/iterations:2", "BM_ListAppend/500/iterations:2"},
+        {"BM_ListRowPriceEdit/4000", "BM_ListRowPriceEdit/500"},
+        {"BM_ListRowSpanAdded/4000", "BM_ListRowSpanAdded/500"},
+        {"BM_ListRowSpanRemoved/4000", "BM_ListRowSpanRemoved/500"},
     });
 }

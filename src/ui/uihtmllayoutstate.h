@@ -69,6 +69,12 @@ public:
     // Counts the runs of the pass. Starts at 1 so that a size made pending (generation 0) never
     // counts as resolved; a size resolved in this generation is not resolved again in it.
     int32_t generation = 1;
+    // Widgets whose turn moved to the end of the queue (moveHtmlTurnToEnd), and how many of their
+    // earlier entries the pass passes over; cleared with the queue. Each entry holds its widget, so
+    // no other widget takes the address meanwhile.
+    absl::flat_hash_map<const UIWidget*, uint32_t> movedTurns;
+    // The widget whose turn the pass runs: its entry is taken already.
+    const UIWidget* currentTurn = nullptr;
 
     // The children of one box marked for placement from some child to the last, by a change of a
     // child that re-places itself and those after it. Many such changes in one handler (every other

@@ -538,6 +538,9 @@ public:
         if (!hasFlag(FlagHtmlLayoutDirty))
             queueHtmlUpdate(FlagHtmlLayoutDirty, true);
     }
+    // A widget already queued takes its turn after the widgets queued so far instead, with the marks
+    // it has: a box laid out anew comes before what it holds, as in a build.
+    void moveHtmlTurnToEnd();
     // The pass posted to g_dispatcher: at most 48 rounds and 2048 widgets per run, the rest posted
     // again in order.
     static void runHtmlUpdates();
@@ -559,6 +562,12 @@ public:
     // After a display change of a box laid out as `old`: the text runs beside it and, out of a flex
     // kind, its children are laid out again in the flow they now stand in.
     void forgetPlacesOfDisplay(DisplayType old);
+    // Shown as another kind (or shown again), the box and everything below it wait for the pass as
+    // a build of the same markup leaves them: sizes their content or their container gives are
+    // measured anew, and each widget is queued for both passes in tree order.
+    void layOutSubtreeAsBuilt();
+    // The same for this widget alone.
+    void layOutAsBuilt();
     // This HTML widget changed as its parent's content measure reads it (a size, a display, a text,
     // shown or hidden, in or out of the flow): the content-sized ancestors are sized again (the
     // parent's noteChangeBelow); with relayoutSiblings this widget and the siblings it may move are

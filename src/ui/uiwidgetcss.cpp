@@ -120,6 +120,71 @@ void UIWidget::forgetPlacesOfDisplay(DisplayType old)
     }
 }
 
+void UIWidget::layOutAsBuilt()
+{
+    if (isDestroyed() || !isOnHtml())
+        return;
+    // The parent's measure read this widget as it was laid out.
+    forgetHtmlContentRunAt(*this);
+    if (m_htmlNode->getHtmlNodeType() == 1) {
+        scheduleHtmlUpdate(FlagHtmlSizeDirty);
+        scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+        return;
+    }
+    m_tableWidthMemo = {};
+    m_tableHeightMemo = {};
+    bool pending = false;
+    for (const Axis axis : {Axis::Width, Axis::Height}) {
+        SizeSpec& sizeSpec = axis == Axis::Width ? m_widthSpec : m_heightSpec;
+        SizeMode mode = askedSizeMode(axis);
+        if (mode != SizeMode::Auto && mode != SizeMode::FitContent && mode != SizeMode::Percent)
+            continue;
+        if (m_positionType == PositionType::Absolute && mode == SizeMode::Auto)
+            mode = SizeMode::FitContent;
+        SizeSpec asBuilt;
+        asBuilt.value = sizeSpec.value;
+        asBuilt.resolved = -1;
+        asBuilt.generation = 0;
+        if (mode == SizeMode::Percent) {
+            asBuilt.mode = mode;
+            asBuilt.pending = m_display != DisplayType::Inline;
+        } else if (mode == SizeMode::Auto && axis == Axis::Width && isBlockLevelDisplay(m_display)) {
+            asBuilt.mode = mode;
+            asBuilt.pending = static_cast<bool>(m_parent);
+        } else {
+            asBuilt.mode = SizeMode::FitContent;
+            asBuilt.pending = true;
+        }
+        sizeSpec = asBuilt;
+        pending = pending || asBuilt.pending;
+    }
+    if (pending || isFlexDisplay(m_display) || m_display == DisplayType::Table)
+        scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+}
+
+void UIWidget::layOutSubtreeAsBuilt()
+{
+    // Depth first, each box before its children: the order a build queues them in, so that each
+    // box's turn comes before the turns of what it holds. Held: marking runs no handler, but the
+    // list is walked by a stack of its own.
+    std::vector<UIWidgetPtr> pending{static_self_cast()};
+    while (!pending.empty()) {
+        const UIWidgetPtr widget = std::move(pending.back());
+        pending.pop_back();
+        if (widget->isDestroyed() || !widget->isOnHtml() || !widget->m_inHtmlLayout)
+            continue;
+        // Queued before its box (appended into it just before), it would be laid out against the
+        // box's old size.
+        widget->moveHtmlTurnToEnd();
+        widget->layOutAsBuilt();
+        const UIWidgetList& children = widget->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (*it)
+                pending.push_back(*it);
+    }
+}
+
 void UIWidget::setDisplay(DisplayType display)
 {
     // Scripts pass any 8-bit number; the display classes know the named values only.
@@ -139,67 +204,37 @@ void UIWidget::setDisplay(DisplayType display)
     // all the same: the measures above it count the boxes that have a display.
     const bool shownOrHidden = display == DisplayType::None || old == DisplayType::None;
     const bool visibilityKept = wasVisible == isExplicitlyVisible();
-    scheduleHtmlUpdate(FlagHtmlLayoutDirty);
-    // A table sizes itself and its parts in the geometry pass, which nothing else asks for while
-    // none of them has a size in its style.
-    if (display == DisplayType::Table)
-        scheduleHtmlUpdate(FlagHtmlSizeDirty);
-    // A part of a table no longer: the sizes its table wrote are no measure of its content, which
-    // is measured again as a fresh build of the same box does.
-    if (isTablePartDisplay(old) && !isTablePartDisplay(display) && display != DisplayType::None && isOnHtml()) {
-        m_tableWidthMemo = {};
-        m_tableHeightMemo = {};
-        for (const Axis axis : {Axis::Width, Axis::Height}) {
-            const SizeSpec sizeSpec = axis == Axis::Width ? m_widthSpec : m_heightSpec;
-            if ((sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent) && !isDestroyed())
-                applySizeMode(axis, sizeSpec.mode, sizeSpec.value);
-        }
-        if (isDestroyed())
-            return;
-    }
-    // A box laid out with the old display holds sizes and places that display gave; one not laid
-    // out yet is measured with the display it has at its first pass, and only the mode of an auto
-    // size turns to the one its new display gives. A flex container's layout sizes it without
-    // resolving its size record; a box being built leaves the kind every widget starts with, never
-    // a flex one. The grid kinds, and the table kinds of a page's top element, are marked as only
-    // the flex kinds were: measured again as here, they lay out unlike a fresh build.
-    // The top element of a page lays no table part out as one: no table of the page holds it.
-    const bool topElement = !m_parent || !m_parent->isOnHtml();
-    const auto flowKind = [topElement](DisplayType kind) {
-        const bool tableKind = kind >= DisplayType::Table && kind <= DisplayType::TableCaption;
-        return kind != DisplayType::Grid && kind != DisplayType::InlineGrid && !(topElement && tableKind);
-    };
-    const bool betweenFlowKinds = flowKind(old) && flowKind(display);
-    const bool laidOut = betweenFlowKinds && (m_widthSpec.resolved >= 0 || m_heightSpec.resolved >= 0 ||
-                                              (isFlexDisplay(old) && !m_rect.isEmpty()));
-    if (laidOut && isOnHtml() && !isDestroyed())
-        forgetPlacesOfDisplay(old);
-    // Into or out of a flex kind from any other shown kind, the box lays its children out anew.
-    const bool flexChange = display != DisplayType::None && old != DisplayType::None && isFlexDisplay(display) != isFlexDisplay(old);
-    if (display != DisplayType::None && (betweenFlowKinds || flexChange) && isOnHtml() && !isDestroyed()) {
-        // Shown as another kind, the box is sized as one built with it: an auto width fills the
-        // line of a block kind and fits the content of any other, and its children are laid out
-        // anew (lined up by a flex layout, or stacked and wrapped at its width), also where no box
-        // above it is sized by its content.
-        const bool relaid = laidOut || !betweenFlowKinds;
-        if (relaid)
-            markWidthFollowersDue();
-        for (const Axis axis : {Axis::Width, Axis::Height}) {
-            const SizeSpec sizeSpec = axis == Axis::Width ? m_widthSpec : m_heightSpec;
-            const SizeMode asked = betweenFlowKinds ? askedSizeMode(axis) : sizeSpec.mode;
-            const bool fills = asked == SizeMode::Auto && axis == Axis::Width && isBlockLevelDisplay(display);
-            const bool modeTurns = asked == SizeMode::Auto && sizeSpec.mode != (fills ? SizeMode::Auto : SizeMode::FitContent);
-            if ((sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent) && (relaid || modeTurns) &&
-                !isDestroyed())
-                applySizeMode(axis, asked, sizeSpec.value);
-        }
-        if (relaid && !isDestroyed())
-            scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    const bool laidOut = m_widthSpec.resolved >= 0 || m_heightSpec.resolved >= 0 || !m_rect.isEmpty();
+    if (display == DisplayType::None || !isOnHtml()) {
+        scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+        if (laidOut && isOnHtml() && !isDestroyed())
+            forgetPlacesOfDisplay(old);
+        if (shownOrHidden && visibilityKept && !isDestroyed())
+            noteMeasuredChange(true);
+        return;
     }
     // Hiding or showing did this already; any other change of display stacks or lines the box up
     // differently, which the content-sized boxes above it measure, as after an append.
-    if (((display != DisplayType::None && old != DisplayType::None) || (shownOrHidden && visibilityKept)) && !isDestroyed())
+    const bool refreshAncestors = old != DisplayType::None || visibilityKept;
+    if (!laidOut && old != DisplayType::None) {
+        // A box the pass has not reached yet (one being built) waits with its subtree as it is, and
+        // takes the size its new display asks for.
+        scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+        layOutAsBuilt();
+        if (refreshAncestors && !isDestroyed())
+            noteMeasuredChange(true);
+        return;
+    }
+    // Shown as another kind, or shown again after a change made while it was hidden, the box is
+    // laid out as one built with its display: the sizes and places its old display gave, to it and
+    // to everything it holds, are none of the new one's. The content-sized boxes above it are
+    // queued first, as a build queues a box before what it holds.
+    if (refreshAncestors)
         noteMeasuredChange(true);
+    if (laidOut && !isDestroyed())
+        forgetPlacesOfDisplay(old);
+    if (!isDestroyed())
+        layOutSubtreeAsBuilt();
 }
 
 void UIWidget::setFloat(uint8_t floatType)

@@ -32,6 +32,19 @@ bool stacksInFlow(const UIWidget& widget)
            (UIWidget::isBlockLevelDisplay(display) || display == DisplayType::Table);
 }
 
+// Whether the entry is one a widget left when its turn moved on; it is passed over once.
+bool leftBehind(HtmlLayoutState& state, const UIWidget* widget)
+{
+    if (state.movedTurns.empty())
+        return false;
+    const auto it = state.movedTurns.find(widget);
+    if (it == state.movedTurns.end())
+        return false;
+    if (--it->second == 0)
+        state.movedTurns.erase(it);
+    return true;
+}
+
 } // namespace
 
 bool UIWidget::isBlockLevelDisplay(DisplayType display)
@@ -74,6 +87,15 @@ void UIWidget::queueHtmlUpdate(uint64_t mark, bool keepsMeasure)
     }
 }
 
+void UIWidget::moveHtmlTurnToEnd()
+{
+    HtmlLayoutState& state = htmlLayoutState();
+    if (!hasFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty) || isDestroyed() || state.currentTurn == this)
+        return;
+    ++state.movedTurns[this];
+    state.queue.push_back(static_self_cast());
+}
+
 void UIWidget::runHtmlUpdates()
 {
     HtmlLayoutState& state = htmlLayoutState();
@@ -94,9 +116,17 @@ void UIWidget::runHtmlUpdates()
             }
             ++processed;
             const UIWidgetPtr& widget = batch[i];
-            // A handler may destroy any widget, this one included, before or after its own turn.
-            if (!widget || widget->isDestroyed())
+            if (!widget || leftBehind(state, widget.get()))
                 continue;
+            // A handler may destroy any widget, this one included, before or after its own turn.
+            if (widget->isDestroyed())
+                continue;
+            struct Turn
+            {
+                HtmlLayoutState& state;
+                const UIWidget* outer;
+                ~Turn() { state.currentTurn = outer; }
+            } turn{state, std::exchange(state.currentTurn, widget.get())};
             if (widget->hasFlag(FlagHtmlSizeDirty)) {
                 widget->updateHtmlGeometry();
                 widget->clearHtmlMarks(FlagHtmlSizeDirty);
@@ -131,6 +161,7 @@ void UIWidget::discardHtmlUpdates()
         if (widget)
             widget->clearHtmlMarks(FlagHtmlLayoutDirty | FlagHtmlSizeDirty);
     state.queue.clear();
+    state.movedTurns.clear();
     state.scheduled = false;
     ++htmlLayoutState().placementMarksCleared;
     forgetFlowWalk();

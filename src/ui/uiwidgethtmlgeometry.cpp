@@ -345,7 +345,8 @@ private:
         bool rowOfThis = false;
         // A width in pixels of the child's own, which a row of a table counts.
         bool ownPixels = false;
-        // The child's width is this box's (a row of a table, a block of auto width in a flow):
+        // The child's width is this box's (a row of a table, a block of auto width in a flow, what
+        // a table or its row group stretches across it):
         // that width is no measure of its content, and reading it back would keep a box sized by
         // its content from ever shrinking (or, with margins, grow it on every pass).
         bool fillsThis = false;
@@ -554,7 +555,15 @@ HtmlContentMeasure::ChildRole HtmlContentMeasure::roleOf(const UIWidget& child) 
     role.rowOfThis = tableChild && (contentSized(child.m_widthSpec.mode) || child.m_widthSpec.mode == SizeMode::Px);
     const bool blockOfAutoWidth =
         !m_flex && child.m_widthSpec.mode == SizeMode::Auto && UIWidget::isBlockLevelDisplay(child.m_display);
-    role.fillsThis = role.rowOfThis || blockOfAutoWidth;
+    // A table and its row groups place what else they hold from side to side of them: a text run,
+    // an inline box or a block there is as wide as the box, whatever its content.
+    const DisplayType box = m_box.m_display;
+    const bool stretchedAcross =
+        (box == DisplayType::Table || box == DisplayType::TableRowGroup || box == DisplayType::TableHeaderGroup ||
+         box == DisplayType::TableFooterGroup) &&
+        child.m_display != DisplayType::TableColumnGroup && child.m_display != DisplayType::TableColumn &&
+        child.m_placement == 0;
+    role.fillsThis = role.rowOfThis || blockOfAutoWidth || stretchedAcross;
     return role;
 }
 

@@ -177,6 +177,9 @@ void UIWidget::layOutSubtreeAsBuilt()
         // Queued before its box (appended into it just before), it would be laid out against the
         // box's old size.
         widget->moveHtmlTurnToEnd();
+        // Its anchors were made for the old display: until its own turn places it again, a layout
+        // of its parent would stretch it (a row of a table) or line it up as it stood.
+        widget->clearAnchors();
         widget->layOutAsBuilt();
         const UIWidgetList& children = widget->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)

@@ -87,30 +87,46 @@ SizeMode UIWidget::askedSizeMode(Axis axis) const
     return sizeSpec.mode;
 }
 
-void UIWidget::forgetPlacesOfDisplay(DisplayType old)
+void UIWidget::recollapseRunsBeside()
 {
     // The runs on each side start or end a line where the box stands as a block, and drop the blank
-    // at that edge; beside an inline box they keep it.
-    if (m_parent) {
-        const UIWidgetList siblings = m_parent->children();
-        const auto at =
-            std::find_if(siblings.begin(), siblings.end(), [this](const UIWidgetPtr& w) { return w.get() == this; });
-        if (at != siblings.end())
-            for (const auto beside : {at == siblings.begin() ? siblings.end() : at - 1, at + 1})
-                if (beside != siblings.end() && *beside && !(*beside)->isDestroyed() && (*beside)->m_htmlNode &&
-                    (*beside)->m_htmlNode->getHtmlNodeType() == 1 && !(*beside)->isTextEdit()) {
-                    // Its blanks were collapsed against the old neighbour: taken again from its node.
-                    UIWidget& run = **beside;
-                    std::string text = run.m_htmlNode->getTextContent();
-                    if (run.hasFlag(FlagTextUpperCase))
-                        std::transform(text.begin(), text.end(), text.begin(),
-                                       [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
-                    run.m_text = std::move(text);
-                    run.applyHtmlText();
-                    if (!run.isDestroyed())
-                        run.scheduleHtmlUpdate(FlagHtmlSizeDirty);
-                }
+    // at that edge; beside an inline box they keep it. The index, not a search of the siblings: a
+    // build sets the display of every box of a long list.
+    const int index = m_parent ? getChildIndex() : -1;
+    if (index < 1)
+        return;
+    const UIWidgetList& siblings = m_parent->children();
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::vector<std::pair<UIWidgetPtr, std::string>> runs;
+    for (const int at : {index - 2, index})
+        if (at >= 0 && at < static_cast<int>(siblings.size())) {
+            const UIWidgetPtr& beside = siblings[static_cast<size_t>(at)];
+            if (!beside || beside->isDestroyed() || !beside->m_htmlNode || beside->m_htmlNode->getHtmlNodeType() != 1 ||
+                beside->isTextEdit())
+                continue;
+            // A run without a blank at the edge that meets this box keeps its text: it is not laid
+            // out again for nothing.
+            std::string text = beside->m_htmlNode->getTextContent();
+            if (!text.empty() && blank(at < index - 1 ? text.back() : text.front()))
+                runs.emplace_back(beside, std::move(text));
+        }
+    for (auto& [run, text] : runs) {
+        if (run->isDestroyed())
+            continue;
+        // Its blanks were collapsed against the old neighbour: taken again from its node.
+        if (run->hasFlag(FlagTextUpperCase))
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        run->m_text = std::move(text);
+        run->applyHtmlText();
+        if (!run->isDestroyed())
+            run->scheduleHtmlUpdate(FlagHtmlSizeDirty);
     }
+}
+
+void UIWidget::forgetPlacesOfDisplay(DisplayType old)
+{
+    recollapseRunsBeside();
     // Out of a flex kind, the places its flex layout gave the children are no places in the flow.
     if (isFlexDisplay(old) && !isFlexDisplay(m_display) && !isDestroyed()) {
         const UIWidgetList children = this->children();
@@ -221,8 +237,13 @@ void UIWidget::setDisplay(DisplayType display)
     const bool refreshAncestors = old != DisplayType::None || visibilityKept;
     if (!laidOut && old != DisplayType::None) {
         // A box the pass has not reached yet (one being built) waits with its subtree as it is, and
-        // takes the size its new display asks for.
+        // takes the size its new display asks for. A build styles a run before the box after it:
+        // its blank at that edge was kept against the box as an inline one.
         scheduleHtmlUpdate(FlagHtmlLayoutDirty);
+        if (isInlineLevelDisplay(old) != isInlineLevelDisplay(display))
+            recollapseRunsBeside();
+        if (isDestroyed())
+            return;
         layOutAsBuilt();
         if (refreshAncestors && !isDestroyed())
             noteMeasuredChange(true);

@@ -63,6 +63,12 @@ bool UIWidget::isFlexDisplay(DisplayType display)
     return display == DisplayType::Flex || display == DisplayType::InlineFlex;
 }
 
+bool UIWidget::isInlineLevelDisplay(DisplayType display)
+{
+    return display == DisplayType::Inline || display == DisplayType::InlineBlock || display == DisplayType::InlineFlex ||
+           display == DisplayType::InlineGrid;
+}
+
 bool UIWidget::isFlowDisplay(DisplayType display)
 {
     return display == DisplayType::Block || display == DisplayType::ListItem || display == DisplayType::InlineBlock;

@@ -459,6 +459,10 @@ void UIWidget::layoutFlex()
                     child->layoutFlex();
                 } else {
                     child->updateText();
+                    // A text run takes the width its own turn gives it after the layouts of its
+                    // container, as in a build, where the run's turn comes after its container's.
+                    if (child->m_htmlNode && child->m_htmlNode->getHtmlNodeType() == 1 && !child->isDestroyed())
+                        child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
                     const UIWidgetList grandchildren = child->children();
                     for (const UIWidgetPtr& grandchild : grandchildren)
                         if (grandchild && !grandchild->isDestroyed())

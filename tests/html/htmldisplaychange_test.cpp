@@ -108,3 +108,173 @@ TEST_F(HtmlShippedDiffTest, ABlockTurnedInlineIsAsWideAsItsText)
     EXPECT_EQ(W("r")->getY(), W("s")->getY());
     EXPECT_GT(W("r")->getX(), W("s")->getX());
 }
+
+namespace {
+
+// The sheet of the edited pages below: rows, inline-blocks, padded cells and narrow boxes.
+constexpr const char* kEditSheet = ".flex { display: flex; } .fit { display: inline-block; padding: 1px; }"
+                                   " .pad { padding: 4px 2px; } .narrow { width: 40px; }";
+constexpr const char* kWrapping = "some words that run past the end of a narrow line and wrap";
+
+// A page edited by script: `before` is settled first, then `edit` runs; the fresh build of the
+// markup the page ends with is given `replay` (the calls its markup does not hold) before its
+// first pass.
+struct DisplayEdit
+{
+    const char* what;
+    std::string markup;
+    std::string before;
+    std::string edit;
+    std::string replay;
+};
+
+class HtmlDisplayEditTest : public HtmlShippedDiffTest
+{
+protected:
+    void expectAlike(const DisplayEdit& c)
+    {
+        SCOPED_TRACE(std::string(c.what) + ": " + c.markup + " " + c.before + " " + c.edit);
+        ASSERT_TRUE(loadEdited(c.markup, kEditSheet));
+        if (!c.before.empty()) {
+            run(c.before);
+            settle();
+        }
+        run(c.edit);
+        const std::string replay = c.replay;
+        EXPECT_TRUE(matchesFresh({}, replay.empty() ? Calls() : Calls([this, replay] { run(replay); })));
+        EXPECT_TRUE(matchesForced());
+    }
+};
+
+} // namespace
+
+// A box laid out with one display and changed to another lays out, with all it holds, as one built
+// with the new display: its runs, blocks, rows and cells are sized by what the new display gives
+// them, not by what the old one did.
+TEST_F(HtmlDisplayEditTest, ABoxChangedAfterItsLayoutLaysOutAsBuiltWithItsNewDisplay)
+{
+    const std::string wrapping = kWrapping;
+    const std::string toFlex = "W('r'):setDisplay(4)";
+    const DisplayEdit cases[] = {
+        {"a text run directly in an inline-block turned flex", "<div id=pg><div id=r class=fit>x</div></div>", "",
+         toFlex, toFlex},
+        {"a box of its own width turned list item",
+         "<div id=pg><div id=r class=narrow><div>" + wrapping + "</div></div></div>", "", "W('r'):setDisplay(17)",
+         "W('r'):setDisplay(17)"},
+        {"a box of its own width turned contents", "<div id=pg><div id=r class=narrow><div>few words</div></div></div>",
+         "", "W('r'):setDisplay(19)", "W('r'):setDisplay(19)"},
+        {"a list turned row group", "<div id=pg><ol id=r><li>a few words</li><li>few words</li></ol></div>", "",
+         "W('r'):setDisplay(9)", "W('r'):setDisplay(9)"},
+        {"a table turned inline-block", "<div id=pg><table id=r><tr><td>x</td></tr><tr><td></td></tr></table></div>", "",
+         "W('r'):setDisplay(3)", "W('r'):setDisplay(3)"},
+        {"a table turned grid",
+         "<div id=pg><table id=r><tr><td></td><td colspan=2>a few words</td></tr><tr><td>x</td><td>a few words</td>"
+         "<td>x</td></tr></table></div>",
+         "", "W('r'):setDisplay(6)", "W('r'):setDisplay(6)"},
+        {"a row over a spanning cell turned inline",
+         "<div id=pg><table><tbody><tr id=r><td rowspan=2></td></tr><tr><td class=pad>wider text here</td></tr>"
+         "<tr><td>ab</td></tr></tbody></table></div>",
+         "", "W('r'):setDisplay(2)", "W('r'):setDisplay(2)"},
+        {"a row of a table in an inline-block turned grid",
+         "<div id=pg><div class=fit><table><tbody><tr><td>wider text here</td></tr><tr id=r><td></td></tr>"
+         "<tr><td>few words</td></tr></tbody></table></div></div>",
+         "", "W('r'):setDisplay(6)", "W('r'):setDisplay(6)"},
+        {"the top element of a page turned inline-flex after a block was appended", "<div id=r><div>x</div></div>",
+         "W('r'):append('<div><b><span>a</span></b> <em>a few words</em></div>')", "W('r'):setDisplay(5)",
+         "W('r'):setDisplay(5)"},
+        {"the top element turned a table cell after a row was inserted",
+         "<div id=r><div class=flex><div>ab</div><div>ab</div><div>few words</div></div></div>",
+         "W('r'):insert(1, '<div>ab</div>')", "W('r'):setDisplay(13)", "W('r'):setDisplay(13)"},
+        {"an element inserted into a cell and turned block",
+         "<div id=pg><table><tr><td>wider text here</td></tr><tr><td>x</td></tr><tr><td id=c>a</td></tr></table></div>",
+         "", "W('c'):insert(3, '<b id=r>a</b>') W('r'):setDisplay(1)", "W('r'):setDisplay(1)"},
+    };
+    for (const DisplayEdit& c : cases)
+        expectAlike(c);
+}
+
+// What a table or its row group holds beside rows (a text run, a span, a block) is stretched across
+// it by its placement; the box's content measure reads it by its content, and the box shrinks to it
+// as one built so does.
+TEST_F(HtmlDisplayEditTest, WhatARowGroupStretchesAcrossItIsMeasuredByItsContent)
+{
+    const DisplayEdit cases[] = {
+        {"a header group with a span appended before the change",
+         "<div id=r><div><b><span>a few words</span></b> <em>x</em></div></div>", "",
+         "W('r'):append('<span>a few words</span>') W('r'):setDisplay(10)", "W('r'):setDisplay(10)"},
+        {"a block of text and a span turned table", "<div id=pg><div id=r>wider text here <span>ab</span> ab</div></div>",
+         "W('r'):setDisplay(8)", "W('r'):setTextAlign(2)", "W('r'):setDisplay(8) W('r'):setTextAlign(2)"},
+    };
+    for (const DisplayEdit& c : cases)
+        expectAlike(c);
+}
+
+// A part of a table changed to another kind is placed by the anchors of the new kind only: those of
+// the old one no longer stretch it across the table nor stack it under the rows before its turn.
+TEST_F(HtmlDisplayEditTest, APartOfATableChangedToAnotherKindKeepsNoneOfItsOldPlacement)
+{
+    const DisplayEdit cases[] = {
+        {"a row turned column group",
+         "<div id=pg><table><tr><td class=pad></td></tr><tr id=r><td></td></tr></table></div>", "",
+         "W('r'):setDisplay(14)", "W('r'):setDisplay(14)"},
+        {"a table turned caption after a row was appended",
+         "<div id=pg><table id=r><tr><td class=pad>" + std::string(kWrapping) + "</td></tr></table></div>",
+         "W('r'):append('<tr><td>a few words</td></tr>')", "W('r'):setDisplay(16)", "W('r'):setDisplay(16)"},
+        {"a row group turned block",
+         "<div id=pg><table><tbody id=r><tr><td>a few words</td><td class=pad>x</td></tr><tr><td>a few words</td>"
+         "<td>ab</td></tr></tbody></table></div>",
+         "", "W('r'):setDisplay(1)", "W('r'):setDisplay(1)"},
+    };
+    for (const DisplayEdit& c : cases)
+        expectAlike(c);
+}
+
+// A text run before a box of a block kind ends its line there and drops the blank at that edge, in a
+// build of the markup as after a display change: the build styles the run while the box after it
+// is still inline.
+TEST_F(HtmlDisplayEditTest, ARunBeforeABlockDropsItsBlankInABuildAndAfterAChange)
+{
+    const DisplayEdit change{"a span between two runs turned table cell",
+                             "<div id=pg><div>wider text here <span id=r>wider text here</span> wider text here</div></div>",
+                             "", "W('r'):setDisplay(13)", "W('r'):setDisplay(13)"};
+    expectAlike(change);
+    ASSERT_TRUE(loadEdited("<div id=pg><div id=d>wider text here <span style='display: block'>x</span> more</div></div>"));
+    EXPECT_EQ(W("d")->getFirstChild()->getText(), "wider text here");
+}
+
+// A box hidden by its visibility keeps its place in the flow: a change above it moves it and what
+// follows it as it moves the boxes that are shown.
+TEST_F(HtmlDisplayEditTest, ABoxHiddenByItsVisibilityMovesWithTheFlow)
+{
+    const DisplayEdit cases[] = {
+        {"a span hidden before a block above it is removed",
+         "<div id=pg><div><div><div id=x>a few words</div></div><div><b id=r><span>a few words</span></b> "
+         "<em>some words</em></div></div></div>",
+         "", "W('r'):setVisible(false) W('x'):getParent():remove('#x')", "W('r'):setVisible(false)"},
+        {"a block in an inline-block hidden before a table above it is removed",
+         "<div id=pg><table id=t><tr><td>" + std::string(kWrapping) + "</td><td>x</td></tr></table>"
+         "<div class=fit><div id=r>a</div></div></div>",
+         "", "W('r'):setVisible(false) W('t'):getParent():remove('#t')", "W('r'):setVisible(false)"},
+    };
+    for (const DisplayEdit& c : cases)
+        expectAlike(c);
+}
+
+// A text run of a flex container takes the width its own turn gives it after every layout of its
+// container, as in a build: a measure above the container that lays it out again does not leave
+// the run at the width of its words.
+TEST_F(HtmlDisplayEditTest, ARunOfAFlexContainerKeepsItsWidthAfterTheContainerIsLaidOutAgain)
+{
+    const DisplayEdit cases[] = {
+        {"a flex box emptied and given a run",
+         "<div id=pg><div id=r style='width: 100px'><div><p>a few words</p></div></div></div>",
+         "W('r'):setDisplay(4) W('pg'):setHeight('18px') W('r'):html('')", "W('r'):html('ab')",
+         "W('r'):setDisplay(4) W('pg'):setHeight('18px')"},
+        {"a table page turned flex and given a run whose text changes",
+         "<div id=r><table><tbody><tr><td>wider text here</td></tr></tbody></table></div>",
+         "W('r'):setDisplay(4) W('r'):html('a few words')", "W('r'):getFirstChild():setText('ab')",
+         "W('r'):setDisplay(4)"},
+    };
+    for (const DisplayEdit& c : cases)
+        expectAlike(c);
+}

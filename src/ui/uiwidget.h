@@ -564,8 +564,6 @@ public:
     // After a display change of a box laid out as `old`: the text runs beside it and, out of a flex
     // kind, its children are laid out again in the flow they now stand in.
     void forgetPlacesOfDisplay(DisplayType old);
-    // The text runs on either side of this box collapse their blanks against its display again.
-    void recollapseRunsBeside();
     // Shown as another kind (or shown again), the box and everything below it wait for the pass as
     // a build of the same markup leaves them: sizes their content or their container gives are
     // measured anew, and each widget is queued for both passes in tree order.

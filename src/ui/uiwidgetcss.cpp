@@ -87,43 +87,6 @@ SizeMode UIWidget::askedSizeMode(Axis axis) const
     return sizeSpec.mode;
 }
 
-void UIWidget::recollapseRunsBeside()
-{
-    // The runs on each side start or end a line where the box stands as a block, and drop the blank
-    // at that edge; beside an inline box they keep it. The index, not a search of the siblings: a
-    // build sets the display of every box of a long list.
-    const int index = m_parent ? getChildIndex() : -1;
-    if (index < 1)
-        return;
-    const UIWidgetList& siblings = m_parent->children();
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    std::vector<std::pair<UIWidgetPtr, std::string>> runs;
-    for (const int at : {index - 2, index})
-        if (at >= 0 && at < static_cast<int>(siblings.size())) {
-            const UIWidgetPtr& beside = siblings[static_cast<size_t>(at)];
-            if (!beside || beside->isDestroyed() || !beside->m_htmlNode || beside->m_htmlNode->getHtmlNodeType() != 1 ||
-                beside->isTextEdit())
-                continue;
-            // A run without a blank at the edge that meets this box keeps its text: it is not laid
-            // out again for nothing.
-            std::string text = beside->m_htmlNode->getTextContent();
-            if (!text.empty() && blank(at < index - 1 ? text.back() : text.front()))
-                runs.emplace_back(beside, std::move(text));
-        }
-    for (auto& [run, text] : runs) {
-        if (run->isDestroyed())
-            continue;
-        // Its blanks were collapsed against the old neighbour: taken again from its node.
-        if (run->hasFlag(FlagTextUpperCase))
-            std::transform(text.begin(), text.end(), text.begin(),
-                           [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
-        run->m_text = std::move(text);
-        run->applyHtmlText();
-        if (!run->isDestroyed())
-            run->scheduleHtmlUpdate(FlagHtmlSizeDirty);
-    }
-}
-
 void UIWidget::forgetPlacesOfDisplay(DisplayType old)
 {
     recollapseRunsBeside();
@@ -141,7 +104,7 @@ void UIWidget::layOutAsBuilt()
     if (isDestroyed() || !isOnHtml())
         return;
     // The parent's measure read this widget as it was laid out.
-    forgetHtmlContentRunAt(*this);
+    recheckHtmlContentRunAt(*this);
     if (m_htmlNode->getHtmlNodeType() == 1) {
         scheduleHtmlUpdate(FlagHtmlSizeDirty);
         scheduleHtmlUpdate(FlagHtmlLayoutDirty);

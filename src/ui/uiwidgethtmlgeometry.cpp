@@ -126,6 +126,15 @@ bool isTextNode(const UIHtmlNodePtr& node) { return node && node->getHtmlNodeTyp
 using MeasureKey = HtmlLayoutState::MeasureKey;
 using KeptMeasure = HtmlLayoutState::KeptMeasure;
 
+// The box is a table or a part of one, or stands in one.
+bool insideTable(const UIWidget& widget)
+{
+    for (const UIWidget* box = &widget; box && box->isOnHtml(); box = box->getParent().get())
+        if (box->getDisplay() >= DisplayType::Table && box->getDisplay() <= DisplayType::TableCaption)
+            return true;
+    return false;
+}
+
 absl::flat_hash_map<const UIWidget*, KeptMeasure>& keptMeasures() { return htmlLayoutState().keptMeasures; }
 
 // A kept measure of a widget that died says nothing of a new one at the same address.
@@ -234,6 +243,17 @@ void UIWidget::applyPercentSizes(int availableWidth, int availableHeight)
         // content measured it) fills or wraps in the width it has now.
         else if (widthBefore != m_rect.width() && isTextNode(child->m_htmlNode) && !child->isDestroyed())
             child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    }
+    // Its lines wrap at the new width: a height its content gave at the old one is measured again,
+    // by this box's own turn or by the measure above that reads it. A flex item's height and a
+    // table part's are their container's to give, and a table measures the content of its cells
+    // as wide as that content before its columns give them their widths.
+    const bool heightGiven = (m_parent && isFlexDisplay(m_parent->m_display)) || insideTable(*this);
+    if (widthBefore != m_rect.width() && !isDestroyed() && !heightGiven && m_heightSpec.mode == SizeMode::FitContent &&
+        m_heightSpec.resolved >= 0 && hasChildren()) {
+        m_heightSpec.pending = true;
+        m_heightSpec.generation = 0;
+        scheduleHtmlUpdate(FlagHtmlSizeDirty);
     }
 }
 
@@ -605,8 +625,14 @@ HtmlContentMeasure::ChildExtent HtmlContentMeasure::measureBoxChild(const UIWidg
     // A block that already has the width this box gives it is measured at that width: measured at
     // the width of its content, its text would not wrap, and the height it took on the way would be
     // kept although its lines wrap once it is laid out.
-    const bool atOwnWidth = role.fillsThis && !role.rowOfThis && m_box.m_widthSpec.mode != SizeMode::FitContent &&
-                            !child->m_widthSpec.pending && child->m_rect.width() > 0;
+    // So is a box of a length of its own, wherever it stands: its lines wrap at that length, and
+    // measured as wide as its text it would stay one line high.
+    const SizeSpec& own = child->m_widthSpec;
+    const bool ownLength = !role.rowOfThis && child->m_rect.width() > 0 && own.value >= 0 &&
+                           (own.mode == SizeMode::Px || own.mode == SizeMode::Em);
+    const bool atOwnWidth =
+        ownLength || (role.fillsThis && !role.rowOfThis && m_box.m_widthSpec.mode != SizeMode::FitContent &&
+                      !child->m_widthSpec.pending && child->m_rect.width() > 0);
     const MeasureKey key{child->m_rect.width(), child->m_rect.height(), atOwnWidth, role.fillsThis,
                          child->m_widthSpec.mode, child->m_heightSpec.mode, child->m_display};
     // Flex boxes and tables lay their children out on the way; only flow boxes reuse.

@@ -85,6 +85,15 @@ TEST_F(HtmlWidthChangeTest, BlockChildrenFollowTheWidthOfTheirBox)
         {"setWidth back to auto", "<div id=pg><div id=b style='width: 40px'><div id=a>a few words</div></div></div>",
          [](HtmlShippedDiffTest& t) { t.W("b")->setWidth("auto"); }},
         {"setWidth on a block two deep", "<div id=pg><div id=b><div><div id=a>x</div></div></div></div>", narrow},
+        {"setWidth narrower than its text", "<div id=pg><div id=b>a few words</div></div>",
+         [](HtmlShippedDiffTest& t) { t.W("b")->setWidth("74px"); }},
+        {"setWidth on a block around a paragraph",
+         "<div id=pg><div id=b style='width: 30px'><p>some words that run past the end of a line</p></div></div>",
+         [](HtmlShippedDiffTest& t) { t.W("b")->setWidth("50px"); }},
+        {"setWidth on a span of a long run",
+         "<div id=pg><div>some words that run past the end <span id=b>some words that run past the end of a "
+         "line</span> a</div></div>",
+         [](HtmlShippedDiffTest& t) { t.W("b")->setWidth("202px"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,6 +102,25 @@ TEST_F(HtmlWidthChangeTest, BlockChildrenFollowTheWidthOfTheirBox)
         EXPECT_TRUE(matchesFresh({}, [&c, this] { c.edit(*this); })) << markupNow();
         EXPECT_TRUE(matchesForced());
     }
+}
+
+// A box of a width of its own is as high as its lines wrap in that width, in a fresh build as after
+// an edit: measured as wide as its text, it stayed one line high while its text wrapped below it.
+TEST_F(HtmlWidthChangeTest, ABoxOfItsOwnWidthIsAsHighAsItsWrappedLines)
+{
+    ASSERT_TRUE(loadEdited("<div id=b style='width: 60px'><div id=c>a few more words</div></div>"
+                           "<section><div id=l style='width: 40px'><div id=r1>aa bb cc dd</div><div id=r2>ee ff "
+                           "gg</div></div></section><div id=one>x</div>"));
+    const int line = W("one")->getHeight();
+    const UIWidgetPtr text = W("c")->getFirstChild();
+    EXPECT_GT(text->getHeight(), line + line / 2) << "the text wraps";
+    EXPECT_EQ(W("c")->getHeight(), text->getHeight());
+    EXPECT_EQ(W("b")->getHeight(), text->getHeight());
+    // The rows of the list stand one below the other, each as high as its wrapped text.
+    EXPECT_EQ(W("r1")->getHeight(), W("r1")->getFirstChild()->getHeight());
+    EXPECT_EQ(W("r2")->getY(), W("r1")->getY() + W("r1")->getHeight());
+    EXPECT_EQ(W("l")->getHeight(), W("r1")->getHeight() + W("r2")->getHeight());
+    EXPECT_TRUE(matchesForced());
 }
 
 TEST_F(HtmlWidthChangeTest, ABlockChildTakesTheNewWidthOfItsBox)

@@ -360,8 +360,16 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
             setWidthPx(size);
         else
             setHeightPx(size);
-        if (isOnHtml() && m_rect.width() != widthBefore && !isDestroyed())
+        if (isOnHtml() && m_rect.width() != widthBefore && !isDestroyed()) {
             markWidthFollowersDue();
+            // A flex item's lines wrap at its new width too: the height its content gives is
+            // measured again when its container lays it out, which places the items beside it anew.
+            if (axis == Axis::Width && m_parent && isFlexDisplay(m_parent->m_display) &&
+                m_positionType != PositionType::Absolute && m_heightSpec.mode == SizeMode::FitContent && !isDestroyed()) {
+                m_heightSpec.pending = true;
+                m_heightSpec.generation = 0;
+            }
+        }
         appliedAtOnce = true;
         break;
     }
@@ -375,6 +383,12 @@ void UIWidget::applySizeMode(Axis axis, SizeMode mode, int value)
     const bool flexContainer = isFlexDisplay(m_display);
     if (sizeSpec.pending || (appliedAtOnce && flexContainer))
         scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    // An item's size is its flex container's to lay out with the items beside it, whatever size
+    // the container has itself.
+    if (m_parent && isFlexDisplay(m_parent->m_display) && m_positionType != PositionType::Absolute)
+        m_parent->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    if (isDestroyed())
+        return;
     noteMeasuredChange(true);
 }
 

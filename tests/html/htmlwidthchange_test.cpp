@@ -94,6 +94,12 @@ TEST_F(HtmlWidthChangeTest, BlockChildrenFollowTheWidthOfTheirBox)
          "<div id=pg><div>some words that run past the end <span id=b>some words that run past the end of a "
          "line</span> a</div></div>",
          [](HtmlShippedDiffTest& t) { t.W("b")->setWidth("202px"); }},
+        {"setWidth on a flex item", "<div id=pg style='display: flex'><div id=b>a few words</div></div>",
+         [](HtmlShippedDiffTest& t) { t.W("b")->setWidth("74px"); }},
+        {"setWidth on a flex item in a row of a height of its own",
+         "<div id=pg style='display: flex; height: 60px; align-items: flex-start'><div id=b>a few words</div>"
+         "<div id=a>x</div></div>",
+         [](HtmlShippedDiffTest& t) { t.W("b")->setWidth("58px"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

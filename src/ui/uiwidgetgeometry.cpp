@@ -692,10 +692,14 @@ void carryPadding(UIWidget& widget, UIWidget::Axis axis, int64_t oldPadding, int
     widget.applySizeMode(axis, sizeSpec.mode, sizeSpec.resolved);
 }
 
-// The children of an HTML box are as wide as the room inside its paddings, or wrap at it.
+// The children of an HTML box are as wide as the room inside its paddings, or wrap at it: a block
+// that took its width from that room takes it again, as when the box itself changes width.
 void resizeChildrenToPadding(UIWidget& widget, int64_t oldPadding, int64_t newPadding)
 {
     if (oldPadding == newPadding || !widget.isOnHtml())
+        return;
+    widget.markWidthFollowersDue();
+    if (widget.isDestroyed())
         return;
     for (const UIWidgetPtr& child : widget.getChildren())
         if (child)

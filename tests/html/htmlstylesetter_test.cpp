@@ -31,6 +31,8 @@ const std::vector<Place> kPlaces = {
     {"block in a float", "<div id=pg><div class=fl><div id=s{S}>ab cd</div></div>after</div>"},
     {"inline-block in an inline-block",
      "<div id=pg><div class=ib><div class=ib id=s{S}>ab</div> cd</div> ef</div>"},
+    {"block around a block and a paragraph",
+     "<div id=pg><div id=s{S}><div>some words that run past the end of a line</div><p>x</p></div></div>"},
 };
 
 struct Change

@@ -986,9 +986,17 @@ void UIWidget::updateHtmlGeometry()
         m_heightSpec.pending = false;
         return;
     }
+    // A flex item sized by its content is measured by its container's layout, at the width that
+    // layout gives it: measured in its own turn, at the width it had, its lines would wrap where
+    // they no longer do and leave it that high.
+    const bool itemOfALaterLayout = flexChild && !parentFlexing && byContent(m_widthSpec.mode);
     if ((fitDue(m_widthSpec) || fitDue(m_heightSpec)) && !isFlexDisplay(m_display)) {
-        int mw = 0, mh = 0;
-        measureHtmlContent(mw, mh);
+        if (itemOfALaterLayout)
+            parent->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+        else {
+            int mw = 0, mh = 0;
+            measureHtmlContent(mw, mh);
+        }
     }
     if (isFlexDisplay(m_display)) {
         layoutFlex();

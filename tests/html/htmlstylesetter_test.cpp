@@ -75,11 +75,6 @@ TEST_F(HtmlStyleSetterTest, AMarginPaddingOrBorderSetByScriptLaysOutAsTheSameSty
 {
     for (const Place& place : kPlaces) {
         for (const Change& change : kChanges) {
-            // A flex item given paddings on both axes is measured for its height at its old width
-            // (45 x 41 against 45 x 24): the fault of a flex item whose content changes, mended on
-            // its own branch; this case joins the table once that lands.
-            if (std::string(place.name) == "flex item" && std::string(change.script) == "W('s'):setPadding(3)")
-                continue;
             SCOPED_TRACE(std::string(place.name) + ": " + change.script);
             ASSERT_TRUE(loadEdited(withStyle(place.markup, ""), kSheet));
             run(change.script);

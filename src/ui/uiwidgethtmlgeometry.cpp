@@ -291,11 +291,15 @@ void UIWidget::markWidthFollowersDue()
         sizeSpec.generation = 0;
     };
     bool marked = false;
+    bool inlineContent = false;
     for (const UIWidgetPtr& child : children()) {
         if (child->isDestroyed() || !child->m_inHtmlLayout || child->m_display == DisplayType::None ||
             child->m_positionType == PositionType::Absolute)
             continue;
         const SizeMode mode = child->m_widthSpec.mode;
+        inlineContent = inlineContent || isTextNode(child->m_htmlNode) || child->m_display == DisplayType::Inline ||
+                        child->m_display == DisplayType::InlineBlock || child->m_display == DisplayType::InlineFlex ||
+                        child->m_display == DisplayType::InlineGrid;
         if (isTextNode(child->m_htmlNode)) {
             child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
             marked = true;
@@ -304,6 +308,14 @@ void UIWidget::markWidthFollowersDue()
             child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
             marked = true;
         }
+    }
+    // Its inline boxes and runs break into lines at the new width: each is placed again, and so is
+    // every box after them.
+    if (inlineContent && !isDestroyed()) {
+        const UIWidgetList placed = children();
+        for (const UIWidgetPtr& child : placed)
+            if (!child->isDestroyed())
+                child->schedulePlacement();
     }
     // The lines of its content wrap at the new width; a flex item's height and a cell's are their
     // container's to give.

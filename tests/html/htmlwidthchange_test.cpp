@@ -94,6 +94,8 @@ TEST_F(HtmlWidthChangeTest, BlockChildrenFollowTheWidthOfTheirBox)
          "<div id=pg><div>some words that run past the end <span id=b>some words that run past the end of a "
          "line</span> a</div></div>",
          [](HtmlShippedDiffTest& t) { t.W("b")->setWidth("202px"); }},
+        {"setWidth on a block of inline runs", "<div id=pg><div id=b>ab <span>wider text here</span> wider text here</div></div>",
+         [](HtmlShippedDiffTest& t) { t.W("b")->setWidth("194px"); }},
         {"setWidth on a flex item", "<div id=pg style='display: flex'><div id=b>a few words</div></div>",
          [](HtmlShippedDiffTest& t) { t.W("b")->setWidth("74px"); }},
         {"setWidth on a flex item in a row of a height of its own",

@@ -263,6 +263,10 @@ void UIWidget::layoutFlex()
         if (!child || child->isDestroyed() || child->m_display == DisplayType::None ||
             child->m_positionType == PositionType::Absolute)
             continue;
+        // The height a row stretched an item to on its last layout is no measure of its content: an
+        // item whose content got shorter would hold the row at the old height.
+        if (row && byContent(child->m_heightSpec.mode) && (child->hasChildren() || child->m_text.empty()))
+            markForMeasure(child->m_heightSpec);
         child->updateHtmlGeometry();
         if (child->isDestroyed())
             continue;
@@ -379,13 +383,16 @@ void UIWidget::layoutFlex()
     bool crossContentSized = isContentSized(m_display, row, row ? m_heightSpec : m_widthSpec);
     if (nested && crossExtent > 0)
         crossContentSized = false;
-    if (crossContentSized) {
-        innerCross = sumLinesCross(lines, crossGap);
+    const auto crossOfLines = [&] {
+        double cross = sumLinesCross(lines, crossGap);
         if (minCrossSize > 0)
-            innerCross = std::max(innerCross, std::max(0.0, minCrossSize - padCrossStart - padCrossEnd));
+            cross = std::max(cross, std::max(0.0, minCrossSize - padCrossStart - padCrossEnd));
         if (maxCrossSize > 0)
-            innerCross = std::min(innerCross, std::max(0.0, maxCrossSize - padCrossStart - padCrossEnd));
-        innerCross = std::max(innerCross, 0.0);
+            cross = std::min(cross, std::max(0.0, maxCrossSize - padCrossStart - padCrossEnd));
+        return std::max(cross, 0.0);
+    };
+    if (crossContentSized) {
+        innerCross = crossOfLines();
     } else if (lines.size() == 1) {
         lines[0].cross = std::max(0.0, innerCross);
     }
@@ -467,6 +474,13 @@ void UIWidget::layoutFlex()
                     for (const UIWidgetPtr& grandchild : grandchildren)
                         if (grandchild && !grandchild->isDestroyed())
                             grandchild->updateHtmlGeometry();
+                    // Its lines wrap at the width the line gave it: the height its content gives
+                    // is measured there, not kept from the width it was measured at before.
+                    if (item.live() && byContent(child->m_heightSpec.mode) && child->hasChildren()) {
+                        markForMeasure(child->m_heightSpec);
+                        int mw = 0, mh = 0;
+                        child->measureHtmlContent(mw, mh);
+                    }
                 }
             }
             if (!item.live())
@@ -476,6 +490,10 @@ void UIWidget::layoutFlex()
         }
         for (FlexLine& line : lines)
             measureLineCross(items, line);
+        // A container sized by its lines is as high as they are now that their items are measured
+        // at their widths: the height the items had before would stretch them past its edge.
+        if (crossContentSized)
+            innerCross = crossOfLines();
     }
     if (isDestroyed())
         return;

@@ -691,8 +691,13 @@ HtmlContentMeasure::ChildExtent HtmlContentMeasure::measureBoxChildAnew(const UI
     if (kept.mode != SizeMode::FitContent)
         child->m_widthSpec = kept;
     relayOutRunsOfMeasured(*child, kept, atOwnWidth);
-    if (UIWidget::isFlexDisplay(child->m_display) && !child->m_inFlexLayout)
+    // A flex box is as high as its layout makes its lines of the items as they are now: the measure
+    // read the heights its last layout stretched them to.
+    const bool laidOutFlex = UIWidget::isFlexDisplay(child->m_display) && !child->m_inFlexLayout;
+    if (laidOutFlex)
         child->layoutFlex();
+    const bool flexHeightByContent =
+        laidOutFlex && !child->isDestroyed() && child->m_heightSpec.mode == SizeMode::FitContent;
     // A table is as high as its layout makes its rows: the measure stacks them as they stand, which
     // a cell over several rows, or a row only such a cell reaches, does not.
     const bool laidOutTable = child->m_display == DisplayType::Table && !child->isDestroyed() && !tableIsEdited(*child);
@@ -701,7 +706,7 @@ HtmlContentMeasure::ChildExtent HtmlContentMeasure::measureBoxChildAnew(const UI
     if (tableEdit && !child->isDestroyed())
         child->queueUnresolvedTableParts();
     extent.heightNow = child->m_rect.height();
-    extent.height = laidOutTable ? extent.heightNow : std::max(extent.height, extent.heightNow);
+    extent.height = laidOutTable || flexHeightByContent ? extent.heightNow : std::max(extent.height, extent.heightNow);
     if (!role.fillsThis)
         extent.width = std::max(extent.width, child->m_rect.width());
     if (!child->isDestroyed() && !child->m_widthSpec.pending && !child->m_heightSpec.pending) {
@@ -785,7 +790,12 @@ void HtmlContentMeasure::addInline(const UIWidget& child, int64_t outerWidth, in
 void HtmlContentMeasure::resolveOwnSizes()
 {
     UIWidget& box = m_box;
-    if (due(box.m_widthSpec)) {
+    // A block of auto width takes the width of the box it stands in, in its own turn, whatever its
+    // content measures (a flex box inside it that changed size leaves it waiting for that).
+    const bool fillsItsBox = box.m_widthSpec.mode == SizeMode::Auto && UIWidget::isBlockLevelDisplay(box.m_display) &&
+                             box.m_parent && box.m_positionType != PositionType::Absolute &&
+                             !UIWidget::isFlexDisplay(box.m_parent->m_display);
+    if (due(box.m_widthSpec) && !fillsItsBox) {
         box.setWidthPx(
             clampToInt(std::max<int64_t>(0, int64_t(box.m_paddingLeft) + box.m_paddingRight + m_totals.maxWidth)));
         box.m_widthSpec.resolved = box.m_rect.width();

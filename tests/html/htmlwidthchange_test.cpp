@@ -29,6 +29,8 @@ TEST_F(HtmlWidthChangeTest, AFlexItemIsMeasuredAtItsNewContent)
         const char* what;
         const char* markup;
         void (*edit)(HtmlShippedDiffTest&);
+        // What the fresh build is given that its markup does not hold.
+        void (*replay)(HtmlShippedDiffTest&) = nullptr;
     };
     const Case cases[] = {
         {"html() into an item", "<div id=pg class=flex><div id=a>x</div><div>b</div></div>",
@@ -42,14 +44,55 @@ TEST_F(HtmlWidthChangeTest, AFlexItemIsMeasuredAtItsNewContent)
          [](HtmlShippedDiffTest& t) { htmldom::html(t.W("a").get(), "x"); }},
         {"a column flex", "<div id=pg class=flex style='flex-direction: column'><div id=a>x</div><div>b</div></div>",
          [](HtmlShippedDiffTest& t) { htmldom::html(t.W("a").get(), "a few words"); }},
+        {"a short text in place of one that wrapped",
+         "<div id=pg class=flex><div id=a>some words that run past the end of a narrow line and wrap</div><div>a</div></div>",
+         [](HtmlShippedDiffTest& t) { htmldom::html(t.W("a").get(), "x"); }},
+        {"a row in a block, its item given a short text",
+         "<div id=pg><div><div class=flex><div>x</div><div id=a>some words that run past the end of a narrow line "
+         "and wrap</div></div></div></div>",
+         [](HtmlShippedDiffTest& t) { htmldom::html(t.W("a").get(), "ab"); }},
+        {"an item emptied",
+         "<div id=pg class=flex><span>some words that run past the end of a narrow line and wrap</span><div id=b>a</div>"
+         "<div id=a>x</div></div>",
+         [](HtmlShippedDiffTest& t) {
+             htmldom::html(t.W("a").get(), "");
+             settle();
+             t.W("b")->setWidth("210px");
+         },
+         [](HtmlShippedDiffTest& t) { t.W("b")->setWidth("210px"); }},
+        {"an item given a block beside two that shrink",
+         "<div id=pg class=flex><div>wider text here</div><div id=a>few words</div></div>",
+         [](HtmlShippedDiffTest& t) { htmldom::append(t.W("a").get(), "<div>a few words <span>few words</span> a</div>"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(loadEdited(c.markup, kFlexSheet));
         c.edit(*this);
-        EXPECT_TRUE(matchesFresh()) << markupNow();
+        EXPECT_TRUE(matchesFresh({}, c.replay ? Calls([&c, this] { c.replay(*this); }) : Calls())) << markupNow();
         EXPECT_TRUE(matchesForced());
     }
+}
+
+// Items that shrink to share their row wrap their text at the width the row gives them, and each
+// is as high as its lines, in a fresh build as after an edit: measured at their natural width, they
+// stayed one line high while their text ran below them.
+TEST_F(HtmlWidthChangeTest, ItemsThatShrinkAreAsHighAsTheirWrappedLines)
+{
+    ASSERT_TRUE(loadEdited("<div id=pg class=flex style='align-items: flex-start'><div id=a>some words that run past "
+                           "the end of a line</div><div id=b>a few more words here</div><div id=c style='flex-shrink: 0'>x</div></div>"
+                           "<div id=one>x</div>",
+                           kFlexSheet));
+    const int line = W("one")->getHeight();
+    for (const char* id : {"a", "b"}) {
+        SCOPED_TRACE(id);
+        const UIWidgetPtr text = W(id)->getFirstChild();
+        EXPECT_LT(W(id)->getWidth(), text->getNaturalTextSize().width()) << "the item shrank";
+        EXPECT_GT(text->getHeight(), line + line / 2) << "its text wraps";
+        EXPECT_EQ(W(id)->getHeight(), text->getHeight());
+    }
+    EXPECT_EQ(W("c")->getHeight(), line);
+    EXPECT_EQ(W("pg")->getHeight(), std::max(W("a")->getHeight(), W("b")->getHeight()));
+    EXPECT_TRUE(matchesForced());
 }
 
 // The smallest case with its figures: the row is one line of text high.

@@ -589,6 +589,8 @@ public:
     // This box's width changed: the children whose width follows it (blocks of auto width,
     // percentages, text runs) and its own height by content are due for the geometry pass again.
     void markWidthFollowersDue();
+    // The measure of this box sized by its content gave it another width than widthBefore.
+    void noteWidthOfContent(int widthBefore);
     // Marks the followers of this box when a block of auto width in it was laid out at another
     // width than the box's content width gives it now; true when it marked them.
     bool markFollowersOfAnOldWidth();

@@ -126,6 +126,24 @@ bool isTextNode(const UIHtmlNodePtr& node) { return node && node->getHtmlNodeTyp
 using MeasureKey = HtmlLayoutState::MeasureKey;
 using KeptMeasure = HtmlLayoutState::KeptMeasure;
 
+// The box whose parent's measure reads it as wide as its content, while its own width is another.
+thread_local const UIWidget* t_measuredAsWideAsContent = nullptr;
+
+class MeasuredAsWideAsContent
+{
+public:
+    explicit MeasuredAsWideAsContent(const UIWidget* widget) : m_saved(t_measuredAsWideAsContent)
+    {
+        t_measuredAsWideAsContent = widget;
+    }
+    ~MeasuredAsWideAsContent() { t_measuredAsWideAsContent = m_saved; }
+    MeasuredAsWideAsContent(const MeasuredAsWideAsContent&) = delete;
+    MeasuredAsWideAsContent& operator=(const MeasuredAsWideAsContent&) = delete;
+
+private:
+    const UIWidget* m_saved;
+};
+
 // The box is a table or a part of one, or stands in one.
 bool insideTable(const UIWidget& widget)
 {
@@ -278,6 +296,14 @@ bool UIWidget::markFollowersOfAnOldWidth()
         }
     }
     return false;
+}
+
+void UIWidget::noteWidthOfContent(int widthBefore)
+{
+    // Laid out before at another width, its blocks and runs take the width its content now gives.
+    // A table's layout gives its cells their widths after it measured them, and marks what follows.
+    if (widthBefore > 0 && !isDestroyed() && m_rect.width() != widthBefore && hasChildren() && !insideTable(*this))
+        markWidthFollowersDue();
 }
 
 void UIWidget::markWidthFollowersDue()
@@ -685,7 +711,10 @@ HtmlContentMeasure::ChildExtent HtmlContentMeasure::measureBoxChildAnew(const UI
     const SizeSpec kept = child->m_widthSpec;
     if (!atOwnWidth)
         child->m_widthSpec.mode = SizeMode::FitContent;
-    child->measureHtmlContent(extent.width, extent.height);
+    {
+        const MeasuredAsWideAsContent asContent(!atOwnWidth && kept.mode != SizeMode::FitContent ? child.get() : nullptr);
+        child->measureHtmlContent(extent.width, extent.height);
+    }
     // A child sized by its content keeps the width its own measure just resolved, so its turn in
     // the pass need not measure its subtree again.
     if (kept.mode != SizeMode::FitContent)
@@ -796,8 +825,12 @@ void HtmlContentMeasure::resolveOwnSizes()
                              box.m_parent && box.m_positionType != PositionType::Absolute &&
                              !UIWidget::isFlexDisplay(box.m_parent->m_display);
     if (due(box.m_widthSpec) && !fillsItsBox) {
+        const int widthBefore = box.m_rect.width();
         box.setWidthPx(
             clampToInt(std::max<int64_t>(0, int64_t(box.m_paddingLeft) + box.m_paddingRight + m_totals.maxWidth)));
+        // Sized by its content for good, not only as its parent reads it.
+        if (t_measuredAsWideAsContent != &box)
+            box.noteWidthOfContent(widthBefore);
         box.m_widthSpec.resolved = box.m_rect.width();
         box.m_widthSpec.generation = m_generation;
         box.m_widthSpec.pending = false;

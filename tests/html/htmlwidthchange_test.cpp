@@ -155,6 +155,26 @@ TEST_F(HtmlWidthChangeTest, BlockChildrenFollowTheWidthOfTheirBox)
     }
 }
 
+// A box as wide as its content that gets wider or narrower content gives its blocks its new width:
+// they kept the width of the old content, and a text put into one wrapped at that width.
+TEST_F(HtmlWidthChangeTest, ABoxAsWideAsItsContentGivesItsBlocksItsNewWidth)
+{
+    constexpr const char* kFit = ".fit { display: inline-block; padding: 1px; }";
+    const ScriptEdit cases[] = {
+        {"a wider span appended", kFit, "<div id=pg><div id=f class=fit><div>a few words</div></div></div>",
+         "W('f'):append('<span>wider text here</span>')"},
+        {"a wider block inserted before", kFit, "<div id=pg><div id=f class=fit><div>wider text here</div></div></div>",
+         "W('f'):insert(1, '<div>a <span>few more words</span> wider text here</div>')"},
+        {"a long text put into its block", kFit,
+         "<div id=pg><div style='width: 40px'><div class=fit><div id=a>x</div></div><div>ab</div></div></div>",
+         "W('a'):html('some words that run past the end of a narrow line')"},
+        {"a narrower content", kFit, "<div id=pg><div id=f class=fit><div>ab</div><div id=a>wider text here</div></div></div>",
+         "W('a'):html('x')"},
+    };
+    for (const ScriptEdit& c : cases)
+        expectEditAlike(c);
+}
+
 // A box of a width of its own is as high as its lines wrap in that width, in a fresh build as after
 // an edit: measured as wide as its text, it stayed one line high while its text wrapped below it.
 TEST_F(HtmlWidthChangeTest, ABoxOfItsOwnWidthIsAsHighAsItsWrappedLines)

@@ -116,7 +116,7 @@ void uibindings::registerWidgetProperties()
     g_lua.bindScriptMethod<UIWidget>("clearText", &UIWidget::clearText);
     g_lua.bindScriptMethod<UIWidget>("getText", &UIWidget::getText);
     g_lua.bindScriptMethod<UIWidget>("getDrawText", &UIWidget::getDrawText);
-    g_lua.bindScriptMethod<UIWidget>("setTextAlign", &UIWidget::setTextAlign);
+    g_lua.bindScriptMethod<UIWidget>("setTextAlign", &UIWidget::setTextAlignFromScript);
     g_lua.bindScriptMethod<UIWidget>("getTextAlign", &UIWidget::getTextAlign);
     g_lua.bindScriptMethod<UIWidget>("setTextOffset", &UIWidget::setTextOffset);
     g_lua.bindScriptMethod<UIWidget>("getTextOffset", &UIWidget::getTextOffset);

@@ -88,6 +88,9 @@ public:
         FlagStyleShared = 1ull << 29,
         // m_style has "$" state blocks.
         FlagStyleHasStateBlocks = 1ull << 30,
+        // A script gave the text alignment: a table part lines its cells' content up by it, where
+        // the style the sheets gave would line it up otherwise.
+        FlagTextAlignByScript = 1ull << 31,
     };
 
     enum class Axis : uint8_t
@@ -606,6 +609,9 @@ public:
     // A text run that an edit put right after a run ending in a blank drops its own leading one:
     // collapsed, the two blanks are one.
     void dropBlankAfterRun();
+    // A script gave this widget its text alignment: a table part lines up the content of the cells
+    // at and below it by that alignment from now on (uiwidgethtmlflow.cpp).
+    void noteTextAlignGivenByScript();
     // This box came into its parent's flow: the text runs right before and after it collapse the
     // blanks at the edge they share with it anew, as their text gives them and as a fresh build of
     // the page collapses them (uiwidgethtmltext.cpp). Every box comes in inline; a sheet that makes
@@ -1111,6 +1117,8 @@ public:
     const std::string& getText() const { return m_text; }
     const std::string& getDrawText() const { return m_drawText; }
     void setTextAlign(Fw::AlignmentFlag align);
+    // What a script's setTextAlign does: the same, and the widget remembers that a script gave it.
+    void setTextAlignFromScript(Fw::AlignmentFlag align);
     Fw::AlignmentFlag getTextAlign() const { return m_textAlign; }
     void setTextOffset(const Point& offset);
     const Point& getTextOffset() const { return m_textOffset; }

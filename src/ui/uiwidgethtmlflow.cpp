@@ -243,6 +243,27 @@ std::string UIWidget::getInheritedStyle(const std::string& property) const
     return {};
 }
 
+void UIWidget::noteTextAlignGivenByScript()
+{
+    if (!isOnHtml() || isDestroyed() || !isTableDisplay(m_display))
+        return;
+    // The content of every cell at or below it is lined up by the alignment now. Marking runs no
+    // handler: the lists hold still.
+    std::vector<const UIWidget*> pending{this};
+    while (!pending.empty()) {
+        const UIWidget* box = pending.back();
+        pending.pop_back();
+        for (const UIWidgetPtr& child : box->children()) {
+            if (!child || child->isDestroyed() || !child->m_htmlNode)
+                continue;
+            if (box->m_display == DisplayType::TableCell)
+                child->schedulePlacement();
+            if (child->hasChildren())
+                pending.push_back(child.get());
+        }
+    }
+}
+
 void UIWidget::clearAnchors()
 {
     if (isDestroyed())
@@ -553,7 +574,16 @@ void UIWidget::makeHtmlAnchors()
     }
 
     if (parent->m_display == DisplayType::TableCell) {
-        const Fw::AnchorEdge horizontal = cellHorizontalEdge(getInheritedStyle("text-align"));
+        // An alignment a script gave the cell, or a part of the table around it, takes the place
+        // of the sheets': the nearest one counts.
+        Fw::AnchorEdge horizontal = cellHorizontalEdge(getInheritedStyle("text-align"));
+        for (const UIWidget* part = parent.get(); part && isTableDisplay(part->m_display); part = part->m_parent.get())
+            if (part->hasFlag(FlagTextAlignByScript)) {
+                horizontal = Fw::alignsRight(part->m_textAlign)              ? Fw::AnchorRight
+                             : Fw::alignsHorizontalCenter(part->m_textAlign) ? Fw::AnchorHorizontalCenter
+                                                                             : Fw::AnchorLeft;
+                break;
+            }
         addAnchor(horizontal, kParent, horizontal);
         const Fw::AnchorEdge vertical = cellVerticalEdge(getInheritedStyle("vertical-align"));
         addAnchor(vertical, kParent, vertical);

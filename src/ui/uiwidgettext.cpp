@@ -150,6 +150,15 @@ void UIWidget::setTextAlign(Fw::AlignmentFlag align)
         noteChangeBelow(true);
 }
 
+void UIWidget::setTextAlignFromScript(Fw::AlignmentFlag align)
+{
+    const bool noted = hasFlag(FlagTextAlignByScript) && align == m_textAlign;
+    setFlag(FlagTextAlignByScript, true);
+    setTextAlign(align);
+    if (!noted)
+        noteTextAlignGivenByScript();
+}
+
 void UIWidget::setTextOffset(const Point& offset)
 {
     if (offset == m_textOffset)

@@ -4,6 +4,7 @@
 // script lays out as a fresh build of its markup, in every box that aligns a line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,56 @@ TEST_F(HtmlTextAlignTest, AnAlignedLineFollowsTheBoxesAddedToItAndTheirNewWidths
         EXPECT_TRUE(linePlacedAsCss(m_edited->recursiveGetChildById("s"), c.align));
         EXPECT_TRUE(matchesFresh());
         EXPECT_TRUE(matchesForced());
+        drop();
+    }
+}
+
+// A table cell lines its content up by its alignment, given in the markup or by a script's
+// setTextAlign alike: the script's takes the place of the one a sheet, an inline style or the
+// table gave it.
+TEST_F(HtmlTextAlignTest, ACellLinesItsContentUpByTheAlignmentAScriptGivesIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* sheet;
+        const char* markup;
+        const char* startStyle;
+        const char* script;
+        const char* freshStyle;
+        Align align;
+    };
+    const char* const text = "<table id=pg><tr><td id=s{S}>ab</td><td>wider text here</td></tr></table>";
+    const char* const span = "<table id=pg><tr><td id=s{S}><span>ab</span></td><td>wider text here</td></tr></table>";
+    const char* const row = "<table id=pg><tr id=s{S}><td>ab</td><td>wider text here</td></tr></table>";
+    const Case cases[] = {
+        {"text, right", "", text, "", "W('s'):setTextAlign(2)", "text-align:right", Align::Right},
+        {"text, centre", "", text, "", "W('s'):setTextAlign(48)", "text-align:center", Align::Center},
+        {"a span, right of a vertical form", "", span, "", "W('s'):setTextAlign(34)", "text-align:right", Align::Right},
+        {"a sheet's centre set right", "td{text-align:center}", text, "", "W('s'):setTextAlign(2)", "text-align:right",
+         Align::Right},
+        {"an inline right set centre", "", span, "text-align:right", "W('s'):setTextAlign(48)", "text-align:center",
+         Align::Center},
+        {"the table's right set centre", "table{text-align:right}", text, "", "W('s'):setTextAlign(16)",
+         "text-align:center", Align::Center},
+        {"a row set right", "", row, "", "W('s'):setTextAlign(2)", "text-align:right", Align::Right},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(loadEdited(withStyle(c.markup, c.startStyle), c.sheet));
+        run(c.script);
+        settle();
+        EXPECT_TRUE(matchesFresh(withStyle(c.markup, c.freshStyle)));
+        EXPECT_TRUE(matchesForced());
+        const UIWidgetPtr given = m_edited->recursiveGetChildById("s");
+        const UIWidgetPtr cell = given && given->getDisplay() == DisplayType::TableRow ? given->getFirstChild() : given;
+        ASSERT_TRUE(cell && cell->getFirstChild());
+        const Rect content = cell->getPaddingRect();
+        const Rect placed = cell->getFirstChild()->getRect();
+        if (c.align == Align::Right)
+            EXPECT_EQ(placed.right(), content.right());
+        else
+            EXPECT_LE(std::abs((placed.left() - content.left()) - (content.right() - placed.right())), 1);
         drop();
     }
 }

@@ -54,20 +54,25 @@ bool hasStateSelectors(const css::Rule& rule)
 }
 
 void writeDeclaration(const HtmlNodePtr& node, const std::string& htmlId, const std::string& key,
-                      const css::Declaration& declaration, bool star)
+                      const css::Declaration& declaration, bool star, uint32_t order)
 {
     std::map<std::string, HtmlStyleValue>& values = node->styles[key];
     const auto existing = values.find(declaration.property);
     if (existing != values.end() && existing->second.important)
         return;
-    values[declaration.property] = {declaration.value, {}, declaration.important};
+    // A build writes the declarations in order, so only the nodes of a fragment, seeded with what
+    // their parent passes down before their sheets, can hold a value of a later one.
+    if (existing != values.end() && existing->second.order > order)
+        return;
+    values[declaration.property] = {declaration.value, {}, declaration.important, order};
     // A "*" rule reaches every node itself; passing its values down as well would only repeat them.
     if (!star && isInheritedProperty(declaration.property))
-        propagateInheritedStyle(htmlId, node, key, declaration.property, declaration.value);
+        propagateInheritedStyle(htmlId, node, key, declaration.property, declaration.value, order);
 }
 
-// The rule's declarations into every matched node that has a widget and is not processed yet.
-void writeRule(const css::Rule& rule, bool star, const std::vector<HtmlNodePtr>& matched)
+// The rule's declarations into every matched node that has a widget and is not processed yet; the
+// first declaration has that order.
+void writeRule(const css::Rule& rule, bool star, const std::vector<HtmlNodePtr>& matched, uint32_t order)
 {
     const std::string plainKey(kStylesKey);
     const bool stateful = hasStateSelectors(rule);
@@ -77,19 +82,27 @@ void writeRule(const css::Rule& rule, bool star, const std::vector<HtmlNodePtr>&
             continue;
         const std::string htmlId = widget->getHtmlId();
         if (!stateful) {
-            for (const css::Declaration& declaration : rule.declarations)
-                writeDeclaration(node, htmlId, plainKey, declaration, star);
+            for (size_t i = 0; i < rule.declarations.size(); ++i)
+                writeDeclaration(node, htmlId, plainKey, rule.declarations[i], star, order + uint32_t(i));
             continue;
         }
         // Every state block of the rule, whichever of its selectors matched.
         for (const std::vector<css::StatePseudoClass>& states : rule.stateSelectors) {
             for (const css::StatePseudoClass& state : states) {
                 const std::string key = stateKey(state);
-                for (const css::Declaration& declaration : rule.declarations)
-                    writeDeclaration(node, htmlId, key, declaration, star);
+                for (size_t i = 0; i < rule.declarations.size(); ++i)
+                    writeDeclaration(node, htmlId, key, rule.declarations[i], star, order + uint32_t(i));
             }
         }
     }
+}
+
+// The order after the rule's declarations: every rule counts them, written or not, so a
+// declaration has the same order in every build the sheet is applied in.
+uint32_t orderAfter(const css::Rule& rule, uint32_t order)
+{
+    const uint64_t next = uint64_t(order) + rule.declarations.size();
+    return next >= kInlineOrder ? kInlineOrder - 1 : static_cast<uint32_t>(next);
 }
 
 // What selectAll over root gives for the selectors, restricted to the fresh nodes: piece by piece,
@@ -249,18 +262,19 @@ bool isInheritedProperty(std::string_view property)
     return std::find(kInheritedProperties.begin(), kInheritedProperties.end(), property) != kInheritedProperties.end();
 }
 
-void applyStyleSheet(const HtmlNodePtr& root, const css::StyleSheet& sheet)
+uint32_t applyStyleSheet(const HtmlNodePtr& root, const css::StyleSheet& sheet, uint32_t order)
 {
     if (!root)
-        return;
+        return order;
     // Writing declarations edits no tree, so one matcher's memo serves the whole sheet.
     RuleMatcher matcher(root);
     for (const css::Rule& rule : sheet.rules) {
         const std::string joined = joinSelectors(rule.selectors);
-        if (joined.empty() || rule.declarations.empty())
-            continue;
-        writeRule(rule, joined == "*", matcher.matches(joined));
+        if (!joined.empty() && !rule.declarations.empty())
+            writeRule(rule, joined == "*", matcher.matches(joined), order);
+        order = orderAfter(rule, order);
     }
+    return order;
 }
 
 std::vector<HtmlNodePtr> unstyledNodes(const HtmlNodePtr& top)
@@ -280,21 +294,22 @@ std::vector<HtmlNodePtr> unstyledNodes(const HtmlNodePtr& top)
     return out;
 }
 
-void applyStyleSheetToFresh(const HtmlNodePtr& root, const css::StyleSheet& sheet,
-                            const std::vector<HtmlNodePtr>& fresh)
+uint32_t applyStyleSheetToFresh(const HtmlNodePtr& root, const css::StyleSheet& sheet,
+                                const std::vector<HtmlNodePtr>& fresh, uint32_t order)
 {
     if (!root)
-        return;
+        return order;
     for (const css::Rule& rule : sheet.rules) {
         const std::string joined = joinSelectors(rule.selectors);
-        if (joined.empty() || rule.declarations.empty())
-            continue;
-        writeRule(rule, joined == "*", freshMatches(root, joined, fresh));
+        if (!joined.empty() && !rule.declarations.empty())
+            writeRule(rule, joined == "*", freshMatches(root, joined, fresh), order);
+        order = orderAfter(rule, order);
     }
+    return order;
 }
 
 void propagateInheritedStyle(const std::string& sourceId, const HtmlNodePtr& node, const std::string& stateKey,
-                             const std::string& property, const std::string& value)
+                             const std::string& property, const std::string& value, uint32_t order)
 {
     if (!node)
         return;
@@ -321,9 +336,10 @@ void propagateInheritedStyle(const std::string& sourceId, const HtmlNodePtr& nod
         pending.pop_back();
         std::map<std::string, HtmlStyleValue>& values = child->styles[key];
         const auto existing = values.find(name);
-        if (existing != values.end() && existing->second.important)
+        // A value a later declaration gave stands below too (a fragment seeded with it).
+        if (existing != values.end() && (existing->second.important || existing->second.order > order))
             continue;
-        values[name] = {text, source, false};
+        values[name] = {text, source, false, order};
         if (child->isElement())
             child->inheritedStyles[key][name] = text;
         pushChildren(*child);
@@ -378,7 +394,7 @@ void applyInlineStyle(const UIWidgetPtr& widget, const HtmlNodePtr& node)
     const std::string plainKey(kStylesKey);
     for (const auto& [name, value] : node->inlineStyle) {
         if (isInheritedProperty(name))
-            propagateInheritedStyle(htmlId, node, plainKey, name, value);
+            propagateInheritedStyle(htmlId, node, plainKey, name, value, kInlineOrder);
     }
 }
 
@@ -527,6 +543,20 @@ void seedFragmentChild(const HtmlNodePtr& child, const UIWidgetPtr& parentWidget
         parentWidget ? std::dynamic_pointer_cast<HtmlNode>(parentWidget->getHtmlNode()) : nullptr;
     const auto inherited = parentNode ? parentNode->inheritedStyles : decltype(child->inheritedStyles){};
     const std::string htmlId = parentWidget ? parentWidget->getHtmlId() : std::string();
+    // Where each value stands among the declarations: the parent holds it with the order of the
+    // declaration that gave it, or as its own inline value, which passes down after every sheet.
+    std::map<std::pair<std::string, std::string>, uint32_t> orders;
+    for (const auto& [key, values] : inherited)
+        for (const auto& [property, value] : values) {
+            uint32_t order = 0;
+            if (key == kStylesKey && parentNode->inlineStyle.contains(property)) {
+                order = kInlineOrder;
+            } else if (const auto held = parentNode->styles.find(key); held != parentNode->styles.end()) {
+                if (const auto own = held->second.find(property); own != held->second.end() && own->second.value == value)
+                    order = own->second.order;
+            }
+            orders[{key, property}] = order;
+        }
     // Nothing edits the fragment during the walk.
     std::vector<HtmlNode*> pending{child.get()};
     while (!pending.empty()) {
@@ -537,7 +567,7 @@ void seedFragmentChild(const HtmlNodePtr& child, const UIWidgetPtr& parentWidget
         for (const auto& [key, values] : inherited) {
             std::map<std::string, HtmlStyleValue>& styles = node->styles[key];
             for (const auto& [property, value] : values)
-                styles[property] = {value, htmlId, false};
+                styles[property] = {value, htmlId, false, orders[{key, property}]};
         }
         for (const HtmlNodePtr& below : node->children)
             if (below)

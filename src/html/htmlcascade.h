@@ -50,8 +50,9 @@ css::StyleSheet readStyleSheet(const std::string& text, const SheetOrigin& origi
 bool isInheritedProperty(std::string_view property);
 
 // Writes every rule of the sheet, in order, into the style maps of the matching nodes under root that
-// have a widget and are not yet processed.
-void applyStyleSheet(const HtmlNodePtr& root, const css::StyleSheet& sheet);
+// have a widget and are not yet processed. The sheet's first declaration has that order (the sheets
+// of a build count their declarations on from one to the next); returns the order after its last.
+uint32_t applyStyleSheet(const HtmlNodePtr& root, const css::StyleSheet& sheet, uint32_t order = 1);
 
 // The nodes of top's subtree that have a widget and are not processed, in the order in which
 // HtmlNode::insertChild enters a subtree in the indexes (a node before its children, later siblings
@@ -64,8 +65,8 @@ std::vector<HtmlNodePtr> unstyledNodes(const HtmlNodePtr& top);
 // in the order the indexes and walks give them, so rules that write to a node and to its descendants
 // write in the same order. Each rule then tests those nodes alone, looking up their ancestors and
 // siblings as its combinators need, instead of every candidate of the tree.
-void applyStyleSheetToFresh(const HtmlNodePtr& root, const css::StyleSheet& sheet,
-                            const std::vector<HtmlNodePtr>& fresh);
+uint32_t applyStyleSheetToFresh(const HtmlNodePtr& root, const css::StyleSheet& sheet,
+                                const std::vector<HtmlNodePtr>& fresh, uint32_t order = 1);
 
 // The nodes root->querySelectorAll(selectors) returns, in its order, found the way a sheet's rules
 // are matched: when root is the top of its tree and its indexes list every element of it (a parsed
@@ -85,10 +86,11 @@ private:
 };
 
 // Records the value as inherited on node and writes it into the descendants, leaving alone each
-// subtree whose top holds an important value of the property. Walks with an explicit stack in the
-// order of a pre-order recursion, so tree depth costs heap only.
+// subtree whose top holds an important value of the property, or one a later declaration than
+// `order` gave (HtmlStyleValue::order). Walks with an explicit stack in the order of a pre-order
+// recursion, so tree depth costs heap only.
 void propagateInheritedStyle(const std::string& sourceId, const HtmlNodePtr& node, const std::string& stateKey,
-                             const std::string& property, const std::string& value);
+                             const std::string& property, const std::string& value, uint32_t order = kInlineOrder);
 
 // Parses the node's "style" attribute into its inline style and passes the inherited properties down
 // under the widget's HTML id. Nothing happens when the attribute is empty. A declaration whose value

@@ -295,11 +295,11 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
         fragment ? newNodesOnly(document->root, linked, indexedBeforeLink == indexedAtStart,
                                 HtmlNode::indexedCount() - indexedBeforeLink)
                  : std::nullopt;
+    // The declarations count on from one sheet to the next, the same in every build of the document.
+    uint32_t order = 1;
     const auto applySheet = [&](const css::StyleSheet& sheet) {
-        if (fresh)
-            htmlcascade::applyStyleSheetToFresh(document->root, sheet, *fresh);
-        else
-            htmlcascade::applyStyleSheet(document->root, sheet);
+        order = fresh ? htmlcascade::applyStyleSheetToFresh(document->root, sheet, *fresh, order)
+                      : htmlcascade::applyStyleSheet(document->root, sheet, order);
     };
     for (size_t i = 0; i < m_globalStyleSheets.size(); ++i)
         applySheet(m_globalStyleSheets[i]);

@@ -143,8 +143,9 @@ struct Case
 
 const std::vector<Case> kCases = {
     // A row's hook appends another row while the nodes after its own still wait for their styles:
-    // the inner build's sheets reach them too, as they reach every unstyled node of the tree (here
-    // the span's own alignment replaces the one its row passed down).
+    // the inner build's sheets reach them too, as they reach every unstyled node of the tree, and
+    // leave what a later rule passed down (here the row's colour and alignment over the span's
+    // own), as a build of the whole page does.
     {"AHookAppendsWhileTheRowsAfterItWait",
      "<style>.own { text-align: center } #special { text-align: left }</style><ul id=u><li id=l1>a</li></ul>",
      {
@@ -167,8 +168,8 @@ r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-
 r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
 r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=left;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
-r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
-r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
+r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#404040<r.2.0.1;margin-top=1px;opacity=0.25;text-align=left<r.2.0.1;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
+r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#404040<r.2.0.1;text-align=left<r.2.0.1;}
 r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-align=right<r.2.0.2;}
 )",
@@ -176,8 +177,8 @@ r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-
 r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
 r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=left;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
-r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
-r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
+r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#404040<r.2.0.1;margin-top=1px;opacity=0.25;text-align=left<r.2.0.1;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
+r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#404040<r.2.0.1;text-align=left<r.2.0.1;}
 r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-align=right<r.2.0.2;}
 )",
@@ -185,8 +186,8 @@ r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-
 r.2.0.0 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;text-align=right;width=3px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.0.0 text $hover{color=#505050<r.2.0.0;} styles{color=#202020<r.2.0.0;text-align=right<r.2.0.0;}
 r.2.0.1 li $hover{color=#505050;} styles{color=#404040!;margin-top=1px;opacity=0.5;text-align=left;width=11px;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
-r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#303030;margin-top=1px;opacity=0.25;text-align=center;} ^$hover{color=#505050;} ^styles{color=#303030;text-align=center;}
-r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#303030<r.2.0.1.0;text-align=center<r.2.0.1.0;}
+r.2.0.1.0 span $hover{color=#505050<r.2.0.1;} styles{color=#404040<r.2.0.1;margin-top=1px;opacity=0.25;text-align=left<r.2.0.1;} ^$hover{color=#505050;} ^styles{color=#404040;text-align=left;}
+r.2.0.1.0.0 text $hover{color=#505050<r.2.0.1;} styles{color=#404040<r.2.0.1;text-align=left<r.2.0.1;}
 r.2.0.2 li $hover{color=#505050;} styles{color=#202020;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#202020;text-align=right;}
 r.2.0.2.0 text $hover{color=#505050<r.2.0.2;} styles{color=#202020<r.2.0.2;text-align=right<r.2.0.2;}
 r.2.0.3 li $hover{color=#505050;} styles{color=#101010;margin-top=1px;opacity=0.5;text-align=right;width=11px;} ^$hover{color=#505050;} ^styles{color=#101010;text-align=right;}

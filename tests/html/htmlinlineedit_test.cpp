@@ -74,6 +74,14 @@ TEST_F(HtmlInlineEditTest, AFragmentTakesTheFontItsElementPassesDown)
          "W('b'):append('<span>ab</span>')"},
         {"plain text", "", "<div id=pg><b id=b><span>x</span></b></div>", "W('b'):append('<span>ab cd</span>')"},
         {"into a fresh element", "", "<div id=pg><h3 id=b>x</h3></div>", "W('b'):html('<span>ab</span> cd')"},
+        // The sheet's rule for em comes after the one for b: in a build of the page it passes its
+        // font down over the b's own, and so it does over a b put into the em by script.
+        {"a box of its own font under a later rule", "", "<div id=pg><em id=b>x</em></div>",
+         "W('b'):html('<b>a few words</b>')"},
+        {"a box of its own font under an earlier rule", "", "<div id=pg><b id=b>x</b></div>",
+         "W('b'):html('<em>a few words</em>')"},
+        {"under an inline font", "", "<div id=pg><span id=b style='font:DejaVuSans_14'>x</span></div>",
+         "W('b'):html('<b>a few words</b>')"},
     };
     for (const ScriptEdit& c : cases)
         expectEditAlike(c);

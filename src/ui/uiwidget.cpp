@@ -101,12 +101,14 @@ bool UIWidget::acceptsChild(const UIWidgetPtr& child, std::string_view operation
 
 void UIWidget::notePlainChild(const UIWidget& child, bool listed)
 {
-    if (child.m_htmlNode)
+    const bool textRun = child.m_htmlNode && child.m_htmlNode->getHtmlNodeType() == 1;
+    if (child.m_htmlNode && !textRun)
         return;
+    size_t& count = textRun ? m_textRunChildren : m_plainChildren;
     if (listed)
-        ++m_plainChildren;
-    else if (m_plainChildren > 0)
-        --m_plainChildren;
+        ++count;
+    else if (count > 0)
+        --count;
 }
 
 void UIWidget::setHtmlNode(UIHtmlNodePtr node)
@@ -513,6 +515,7 @@ void UIWidget::internalDestroy()
         const UIWidgetList children = std::move(m_childSlots);
         m_childSlots.clear();
         m_plainChildren = 0;
+        m_textRunChildren = 0;
         for (const UIWidgetPtr& child : children)
             child->internalDestroy();
     }

@@ -874,7 +874,8 @@ private:
     // boxes after it on its line, and the block after the line, were placed from the width or the
     // line it had and are placed again.
     void replaceAfterResizedRun();
-    // Counts a child built from no HTML node in or out of m_plainChildren.
+    // Counts a child built from no HTML node in or out of m_plainChildren, and a text run in or out
+    // of m_textRunChildren.
     void notePlainChild(const UIWidget& child, bool listed);
     // Something in this box's subtree changed as its content measure reads it: the measures kept
     // of it and its ancestors are forgotten, every content-sized box from here up is sized again
@@ -905,6 +906,9 @@ private:
     // Listed children built from no HTML node: a geometry change binds those alone into the
     // padding rectangle, and a long HTML list, which has none, is not read through for them.
     size_t m_plainChildren = 0;
+    // Listed children that are text runs: a box that holds none has no run to fit to its line,
+    // and a long list of rows is not read through for them at each row appended or removed.
+    size_t m_textRunChildren = 0;
     mutable int64_t m_childSlotBase = 0;
     // Every listed child with a slot number below this carries the HTML layout mark, or takes no
     // mark (built from no HTML node, or destroyed): marking all the children again starts here, so

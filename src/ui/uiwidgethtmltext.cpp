@@ -219,7 +219,7 @@ void UIWidget::recollapseRunsBeside()
 
 void UIWidget::refitTextRuns()
 {
-    if (!isOnHtml() || isDestroyed())
+    if (!isOnHtml() || isDestroyed() || m_textRunChildren == 0)
         return;
     // A run stands alone while no other run or inline box is in the flow beside it: only while the
     // flow holds two such at most can an edit have made one of them stand alone or share its line.

@@ -29,6 +29,12 @@ TEST_F(HtmlInlineEditTest, InlineContentAppendedBesideATextRunSharesItsLine)
          "W('d'):html('') W('d'):append('words <b>ab</b>')"},
         {"a run removed beside the box", "", "<div id=pg><p id=d>text <b id=b>ab</b></p></div>",
          "W('d'):remove('#b')"},
+        // The box counts its text runs as they come and go: each of these has one when the inline
+        // box arrives beside it.
+        {"a box of blocks given a run", "", "<div id=pg><div id=d><div>a</div></div></div>",
+         "W('d'):append('words') W('d'):append('<b>ab</b>')"},
+        {"its run destroyed and another appended", "", "<div id=pg><p id=d>text</p></div>",
+         "W('d'):getFirstChild():destroy() W('d'):append('more') W('d'):append('<b>ab</b>')"},
     };
     for (const ScriptEdit& c : cases)
         expectEditAlike(c);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <absl/container/flat_hash_set.h>
+
 #include "ui/uiwidget.h"
 
 namespace {
@@ -20,7 +22,10 @@ size_t appendIndexRef(HtmlIndexList& list, const HtmlNodePtr& node)
 {
     size_t dropped = 0;
     if (list.size() == list.capacity() && list.size() >= 8) {
-        std::unordered_set<const HtmlNode*> seen;
+        // One block for the whole list: a set of nodes allocated one by one would stall a long
+        // list's append for as long as the list once its index fills up.
+        absl::flat_hash_set<const HtmlNode*> seen;
+        seen.reserve(list.size());
         dropped = std::erase_if(list, [&seen](const HtmlNodeWeakPtr& ref) {
             const HtmlNodePtr live = ref.lock();
             return !live || !seen.insert(live.get()).second;

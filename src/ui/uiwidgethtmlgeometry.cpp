@@ -70,11 +70,14 @@ void layOutTableAndColumns(UIWidget& table)
         return;
     computeAndApplyTableColumns(table);
     stampTableLayout(table);
-    std::vector<UIWidgetPtr> cells;
-    forEachTablePart(table, [&cells](UIWidget& part) {
-        if (part.getDisplay() == DisplayType::TableCell)
-            cells.push_back(part.static_self_cast());
+    std::vector<UIWidgetPtr> cells, parts;
+    forEachTablePart(table, [&cells, &parts](UIWidget& part) {
+        (part.getDisplay() == DisplayType::TableCell ? cells : parts).push_back(part.static_self_cast());
     });
+    // A block a row or a row group holds beside its parts takes the width the layout gave that
+    // part; the rows are as high as their cells, whatever such a block holds.
+    for (const UIWidgetPtr& part : parts)
+        part->markFollowersOfAnOldWidth();
     std::vector<UIWidgetPtr> outdated;
     for (const UIWidgetPtr& cell : cells)
         if (cell->markFollowersOfAnOldWidth()) {
@@ -308,10 +311,14 @@ void UIWidget::noteWidthOfContent(int widthBefore)
 
 void UIWidget::markWidthFollowersDue()
 {
-    // A flex container and the parts of a table above the cells size their children themselves.
-    if (isDestroyed() || isFlexDisplay(m_display) || m_display == DisplayType::Table ||
-        (isTablePartDisplay(m_display) && m_display != DisplayType::TableCell && m_display != DisplayType::TableCaption))
+    // A flex container sizes its children itself, and so do the table and its parts above the
+    // cells, but only the parts: a block a row holds beside its cells takes the row's width as a
+    // block takes any box's.
+    if (isDestroyed() || isFlexDisplay(m_display))
         return;
+    const bool sizesItsParts =
+        m_display == DisplayType::Table ||
+        (isTablePartDisplay(m_display) && m_display != DisplayType::TableCell && m_display != DisplayType::TableCaption);
     const auto due = [](SizeSpec& sizeSpec) {
         sizeSpec.pending = true;
         sizeSpec.generation = 0;
@@ -320,7 +327,8 @@ void UIWidget::markWidthFollowersDue()
     bool inlineContent = false;
     for (const UIWidgetPtr& child : children()) {
         if (child->isDestroyed() || !child->m_inHtmlLayout || child->m_display == DisplayType::None ||
-            child->m_positionType == PositionType::Absolute)
+            child->m_positionType == PositionType::Absolute ||
+            (sizesItsParts && child->m_display >= DisplayType::Table && child->m_display <= DisplayType::TableCaption))
             continue;
         const SizeMode mode = child->m_widthSpec.mode;
         inlineContent = inlineContent || isTextNode(child->m_htmlNode) || child->m_display == DisplayType::Inline ||
@@ -345,7 +353,8 @@ void UIWidget::markWidthFollowersDue()
     }
     // The lines of its content wrap at the new width; a flex item's height and a cell's are their
     // container's to give.
-    const bool heightGiven = (m_parent && isFlexDisplay(m_parent->m_display)) || isTablePartDisplay(m_display);
+    const bool heightGiven =
+        (m_parent && isFlexDisplay(m_parent->m_display)) || isTablePartDisplay(m_display) || sizesItsParts;
     if (marked && !heightGiven && contentSized(m_heightSpec.mode) && m_heightSpec.mode != SizeMode::Percent) {
         due(m_heightSpec);
         scheduleHtmlUpdate(FlagHtmlSizeDirty);

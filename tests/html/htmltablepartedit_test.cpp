@@ -1,0 +1,76 @@
+// Edits in and around tables, laid out with the shipped fonts and default sheet, against a fresh
+// build of the markup they end with and a pass forced over every widget: content put beside the
+// cells of a row, or into a cell.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "html/htmlshippeddiff.h"
+#include "support/luarun.h"
+
+using namespace htmltest;
+
+namespace {
+
+const std::string kSheet = ".flex { display: flex; } .fit { display: inline-block; padding: 1px; }"
+                           " .pad { padding: 4px 2px; } .narrow { width: 40px; }";
+
+struct TableEdit
+{
+    const char* name;
+    std::string body;
+    // What the script does, and what of it the markup does not hold (the fresh build makes it too).
+    std::string calls;
+    std::string replayed = {};
+};
+
+class HtmlTablePartEditTest : public HtmlShippedDiffTest
+{
+protected:
+    ::testing::AssertionResult editedAsFresh(const TableEdit& c)
+    {
+        if (::testing::AssertionResult loaded = loadEdited("<div id='pg'>" + c.body + "</div>", kSheet); !loaded)
+            return loaded;
+        testlua::run(c.calls);
+        if (::testing::AssertionResult done = settled(); !done)
+            return done;
+        const Calls replay = c.replayed.empty() ? Calls{} : Calls{[&c] { testlua::run(c.replayed); }};
+        if (::testing::AssertionResult fresh = matchesFresh({}, replay); !fresh)
+            return ::testing::AssertionFailure() << "against a fresh build: " << fresh.message();
+        if (::testing::AssertionResult forced = matchesForced(); !forced)
+            return ::testing::AssertionFailure() << "against a forced pass: " << forced.message();
+        return ::testing::AssertionSuccess();
+    }
+
+    void expectAll(const std::vector<TableEdit>& cases)
+    {
+        for (const TableEdit& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_TRUE(editedAsFresh(c));
+        }
+    }
+};
+
+} // namespace
+
+// A block a row holds beside its cells is a block of that row: as wide as the row once the table
+// gave it its width, when it is put there before the row has its width, and when a cell added or
+// widened afterwards makes the row wider.
+TEST_F(HtmlTablePartEditTest, ABlockBesideTheCellsOfARowIsAsWideAsTheRow)
+{
+    expectAll({
+        {"inserted after a cell, under a cell over two rows",
+         "<table><tbody><tr><td rowspan='2'>wider text here</td></tr><tr id='r'><td>wider text here</td></tr>"
+         "<tr><td>a</td></tr></tbody></table>",
+         "W('r'):insert(2, [[<div id='d'>a <span>wider text here</span> few words</div>]])"},
+        {"appended, then a cell after it",
+         "<table><tr><td>a few words</td><td rowspan='2'></td></tr><tr id='r'><td></td><td class='pad'></td></tr>"
+         "</table>",
+         "W('r'):append([[<div><b><span>a few words</span></b> <em>x</em></div>]])"
+         " W('r'):append([[<td>a few words</td>]])"},
+        {"inserted, then a cell of the row given a long text",
+         "<table><tr><td>few words</td></tr><tr id='r'><td id='c' class='pad'>few words</td></tr></table>",
+         "W('r'):insert(2, [[<div>few words <span>few words</span> ab</div>]])"
+         " W('c'):append([[some words that run past the end of a narrow line and wrap]])"},
+    });
+}

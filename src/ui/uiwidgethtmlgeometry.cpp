@@ -256,7 +256,11 @@ void UIWidget::applyPercentSizes(int availableWidth, int availableHeight)
     const int contentWidth = clampToInt(std::max<int64_t>(0, int64_t(m_rect.width()) - m_paddingLeft - m_paddingRight));
     const int contentHeight = clampToInt(std::max<int64_t>(0, int64_t(m_rect.height()) - m_paddingTop - m_paddingBottom));
     const UIWidgetList children = this->children();
+    bool inlineContent = false;
     for (const UIWidgetPtr& child : children) {
+        inlineContent = inlineContent || isTextNode(child->m_htmlNode) || child->m_display == DisplayType::Inline ||
+                        child->m_display == DisplayType::InlineBlock || child->m_display == DisplayType::InlineFlex ||
+                        child->m_display == DisplayType::InlineGrid;
         if (child->m_widthSpec.mode == SizeMode::Auto || child->m_widthSpec.mode == SizeMode::Percent ||
             child->m_heightSpec.mode == SizeMode::Percent)
             child->applyPercentSizes(contentWidth, contentHeight);
@@ -264,6 +268,14 @@ void UIWidget::applyPercentSizes(int availableWidth, int availableHeight)
         // content measured it) fills or wraps in the width it has now.
         else if (widthBefore != m_rect.width() && isTextNode(child->m_htmlNode) && !child->isDestroyed())
             child->scheduleHtmlUpdate(FlagHtmlSizeDirty);
+    }
+    // Its inline boxes and runs break into lines at the new width, where a run that keeps its own
+    // width tells nothing: each is placed again, and so is every box after them.
+    if (widthBefore != m_rect.width() && inlineContent && !isDestroyed()) {
+        const UIWidgetList placed = this->children();
+        for (const UIWidgetPtr& child : placed)
+            if (!child->isDestroyed())
+                child->schedulePlacement();
     }
     // Its lines wrap at the new width: a height its content gave at the old one is measured again,
     // by this box's own turn or by the measure above that reads it. A flex item's height and a

@@ -74,3 +74,20 @@ TEST_F(HtmlTablePartEditTest, ABlockBesideTheCellsOfARowIsAsWideAsTheRow)
          " W('c'):append([[some words that run past the end of a narrow line and wrap]])"},
     });
 }
+
+// A block put into a cell is measured as wide as its content and then given the cell's width: the
+// inline boxes beside its runs break into lines at that width, as in a fresh build.
+TEST_F(HtmlTablePartEditTest, ABlockPutIntoACellBreaksItsLinesAtTheCellsWidth)
+{
+    expectAll({
+        {"a span longer than the cell, beside a cell over two rows",
+         "<table><tr><td id='c' class='pad'>wider text here</td><td rowspan='2'></td></tr>"
+         "<tr><td>ab</td><td class='pad'>a few words</td></tr></table>",
+         "W('c'):insert(1, [[<div>x <span>some words that run past the end of a narrow line and wrap</span>"
+         " few words</div>]])"},
+        {"a span and a text after it",
+         "<table><tr><td id='c'>ab</td><td>few words</td></tr></table>",
+         "W('c'):insert(1, [[<div>a <span>some words that run past the end of a narrow line and wrap</span>"
+         " x</div>]])"},
+    });
+}

@@ -740,6 +740,12 @@ HtmlContentMeasure::ChildExtent HtmlContentMeasure::measureBoxChildAnew(const UI
     // the pass need not measure its subtree again.
     if (kept.mode != SizeMode::FitContent)
         child->m_widthSpec = kept;
+    // A block still waiting for the width its box gives it was left as wide as its content: its own
+    // turn gives it that width, also where nothing else has queued it (a flex layout above that made
+    // every size below it due again).
+    if (!atOwnWidth && kept.mode == SizeMode::Auto && kept.pending && !m_flex && !child->isDestroyed() &&
+        UIWidget::isBlockLevelDisplay(child->m_display) && child->m_widthSpec.pending)
+        child->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
     relayOutRunsOfMeasured(*child, kept, atOwnWidth);
     // A flex box is as high as its layout makes its lines of the items as they are now: the measure
     // read the heights its last layout stretched them to.

@@ -22,6 +22,8 @@ struct TableEdit
     // What the script does, and what of it the markup does not hold (the fresh build makes it too).
     std::string calls;
     std::string replayed = {};
+    // What the script does once the page settled after `calls`.
+    std::string later = {};
 };
 
 class HtmlTablePartEditTest : public HtmlShippedDiffTest
@@ -34,6 +36,11 @@ protected:
         testlua::run(c.calls);
         if (::testing::AssertionResult done = settled(); !done)
             return done;
+        if (!c.later.empty()) {
+            testlua::run(c.later);
+            if (::testing::AssertionResult done = settled(); !done)
+                return done;
+        }
         const Calls replay = c.replayed.empty() ? Calls{} : Calls{[&c] { testlua::run(c.replayed); }};
         if (::testing::AssertionResult fresh = matchesFresh({}, replay); !fresh)
             return ::testing::AssertionFailure() << "against a fresh build: " << fresh.message();
@@ -89,5 +96,22 @@ TEST_F(HtmlTablePartEditTest, ABlockPutIntoACellBreaksItsLinesAtTheCellsWidth)
          "<table><tr><td id='c'>ab</td><td>few words</td></tr></table>",
          "W('c'):insert(1, [[<div>a <span>some words that run past the end of a narrow line and wrap</span>"
          " x</div>]])"},
+    });
+}
+
+// A flex layout above a table makes every size below it due again, and the table's measure reads a
+// block in a cell as wide as its content: the block takes the cell's width again in its own turn,
+// though the table, unchanged, is not laid out again.
+TEST_F(HtmlTablePartEditTest, ABlockInACellOfAFlexItemKeepsTheCellsWidthWhenTheRowIsLaidOutAgain)
+{
+    expectAll({
+        {.name = "a sibling of the flex row given a width",
+         .body = "<div id='b' class='fit'>wider text here</div><div class='flex'><table><tr><td></td>"
+                 "<td id='c'>few words</td><td class='pad'>a few words</td></tr><tr><td></td><td>few words</td>"
+                 "<td class='pad'></td></tr></table></div>",
+         .calls = "W('c'):insert(1, [[<div>some words that run past the end of a narrow line and wrap"
+                  " <span>a</span> a few words</div>]])",
+         .replayed = "W('b'):setWidth('226px')",
+         .later = "W('b'):setWidth('226px')"},
     });
 }

@@ -135,6 +135,17 @@ void UIWidget::layOutAsBuilt()
             asBuilt.pending = true;
         }
         sizeSpec = asBuilt;
+        // An empty part of a table has no content to measure, and the table's layout reads its
+        // rectangle before its own turn: the one its old display gave would count as its content's.
+        // Built empty, it has none until its own turn gives it its paddings.
+        if (isTablePartDisplay(m_display) && !hasChildren() && m_text.empty()) {
+            if (axis == Axis::Width && m_rect.width() > 0)
+                setWidthPx(0);
+            else if (axis == Axis::Height && m_rect.height() > 0)
+                setHeightPx(0);
+            if (isDestroyed())
+                return;
+        }
         pending = pending || asBuilt.pending;
     }
     if (pending || isFlexDisplay(m_display) || m_display == DisplayType::Table)

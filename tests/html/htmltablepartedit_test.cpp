@@ -115,3 +115,27 @@ TEST_F(HtmlTablePartEditTest, ABlockInACellOfAFlexItemKeepsTheCellsWidthWhenTheR
          .later = "W('b'):setWidth('226px')"},
     });
 }
+
+// A box shown as another kind lays out its subtree as built, and an empty cell built so has no
+// width: the table's layout, which reads the cells before their own turns, counts no width the old
+// column shares gave an empty cell, and a cell that is no longer in a table holds its paddings.
+TEST_F(HtmlTablePartEditTest, EmptyCellsOfATableLaidOutAsBuiltCountNoWidthOfTheirOldColumns)
+{
+    const std::string table = "<table><tbody><tr><td>a</td><td class='pad'>a few words</td><td></td></tr>"
+                              "<tr><td class='pad'></td><td>wider text here</td><td></td></tr>"
+                              "<tr><td>x</td><td colspan='2'>ab</td></tr></tbody></table>";
+    expectAll({
+        {"the box around the table made a grid", "<div id='b'>" + table + "</div>", "W('b'):setDisplay(6)",
+         "W('b'):setDisplay(6)"},
+        {"the box around the table made a flex box", "<div id='b'>" + table + "</div>", "W('b'):setDisplay(4)",
+         "W('b'):setDisplay(4)"},
+        {"the row group made a table",
+         "<div><table><tbody id='g'><tr><td>a few words</td><td>x</td><td>some words that run past the end of a"
+         " narrow line and wrap</td></tr><tr><td></td><td>a few words</td><td></td></tr></tbody></table></div>",
+         "W('g'):setDisplay(8)", "W('g'):setDisplay(8)"},
+        {"the table made a header group",
+         "<table id='t'><tr><td>ab</td><td>few words</td></tr><tr><td class='pad'></td><td class='pad'>few"
+         " words</td></tr></table>",
+         "W('t'):setDisplay(10)", "W('t'):setDisplay(10)"},
+    });
+}

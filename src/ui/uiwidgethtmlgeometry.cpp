@@ -1091,7 +1091,12 @@ void UIWidget::updateHtmlGeometry()
         if (remeasured && !isDestroyed())
             queueUnresolvedTableParts();
     } else if (isTablePartDisplay(m_display)) {
-        for (UIWidgetPtr ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
+        // Only through parts of a table: a cell of a row made a flex box, say, is none of the
+        // table's, and laying the table out from it, in the middle of a measure that has not reached
+        // the table's other rows, would read their cells as the last layout left them.
+        for (UIWidgetPtr ancestor = m_parent; ancestor && (ancestor->m_display == DisplayType::Table ||
+                                                           isTablePartDisplay(ancestor->m_display));
+             ancestor = ancestor->m_parent)
             if (ancestor->m_display == DisplayType::Table) {
                 // An edited table measures its parts anew in its own pass, which is still to come
                 // (every edit queues it): a layout before that would read what the edit outdated.

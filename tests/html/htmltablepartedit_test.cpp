@@ -139,3 +139,19 @@ TEST_F(HtmlTablePartEditTest, EmptyCellsOfATableLaidOutAsBuiltCountNoWidthOfThei
          "W('t'):setDisplay(10)", "W('t'):setDisplay(10)"},
     });
 }
+
+// A row made a flex box holds cells no longer of the table: their turns lay out their flex box, not
+// the table, whose other rows keep the widths of their own cells.
+TEST_F(HtmlTablePartEditTest, TheCellsOfARowMadeAFlexBoxLeaveTheTableToItsRows)
+{
+    expectAll({
+        {"a row under a cell over two rows",
+         "<table><tr><td>a</td><td>x</td></tr><tr id='r'><td class='pad'>wider text here</td>"
+         "<td rowspan='2'>few words</td></tr><tr><td>a</td><td>x</td></tr></table>",
+         "W('r'):setDisplay(4)", "W('r'):setDisplay(4)"},
+        {"the first row of a body",
+         "<table><tbody><tr id='r'><td>a few words</td><td>ab</td></tr><tr><td>x</td><td>wider text here</td></tr>"
+         "</tbody></table>",
+         "W('r'):setDisplay(4)", "W('r'):setDisplay(4)"},
+    });
+}

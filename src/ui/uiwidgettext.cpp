@@ -144,7 +144,10 @@ void UIWidget::setTextAlign(Fw::AlignmentFlag align)
     if (align == m_textAlign)
         return;
     m_textAlign = align;
-    updateText();
+    // An HTML box without a text of its own is sized by the layout pass: laid out empty (its
+    // rectangle of no width), the empty text would give it the height of a line.
+    if (!m_htmlNode || !m_text.empty())
+        updateText();
     // An HTML box aligns its inline children by it, and measures a line it aligns without wrapping.
     if (isOnHtml() && !children().empty())
         noteChangeBelow(true);

@@ -155,3 +155,21 @@ TEST_F(HtmlTablePartEditTest, TheCellsOfARowMadeAFlexBoxLeaveTheTableToItsRows)
          "W('r'):setDisplay(4)", "W('r'):setDisplay(4)"},
     });
 }
+
+// An empty box given an alignment by script has no text to size it: it keeps the size the layout
+// gave it, as a box built with that alignment.
+TEST_F(HtmlTablePartEditTest, AnEmptyPartGivenATextAlignmentKeepsItsSize)
+{
+    const std::string row = "<table><tbody><tr><td>a</td><td id='e'></td><td>wider text here</td></tr></tbody></table>";
+    expectAll({
+        {.name = "a cell made a footer group",
+         .body = row,
+         .calls = "W('e'):setDisplay(11)",
+         .replayed = "W('e'):setDisplay(11) W('e'):setTextAlign(16)",
+         .later = "W('e'):setTextAlign(16)"},
+        {.name = "an empty cell",
+         .body = row,
+         .calls = "W('e'):setTextAlign(2)",
+         .replayed = "W('e'):setTextAlign(2)"},
+    });
+}

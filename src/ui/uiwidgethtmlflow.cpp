@@ -541,6 +541,10 @@ void UIWidget::updateHtmlAnchors()
         clearAnchors();
         return;
     }
+    // A hidden box has no display to place its children by; they keep the places they had, where
+    // they stand when it is shown again as it was.
+    if (m_parent->m_display == DisplayType::None && layout->getAnchorGroup(this))
+        return;
 
     const bool placedBefore = layout->getAnchorGroup(this) != nullptr;
     // Each anchor would run the whole layout; the widget is placed once its anchors are all made,

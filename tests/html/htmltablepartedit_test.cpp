@@ -173,3 +173,24 @@ TEST_F(HtmlTablePartEditTest, AnEmptyPartGivenATextAlignmentKeepsItsSize)
          .replayed = "W('e'):setTextAlign(2)"},
     });
 }
+
+// A hidden row has no display to place its cells by: they keep the places the row gave them, in
+// the edited page, in a fresh build and after a pass forced over every widget.
+TEST_F(HtmlTablePartEditTest, TheCellsOfAHiddenRowKeepTheirPlaces)
+{
+    expectAll({
+        {.name = "a cell appended, then the row hidden",
+         .body = "<table><tbody><tr id='r'><td>x</td></tr></tbody></table>",
+         .calls = "W('r'):append([[<td>x</td>]]) W('pg'):insert(2, [[<b>a few words</b>]])",
+         .replayed = "W('r'):setDisplay(0)",
+         .later = "W('r'):setDisplay(0)"},
+        {.name = "a cell hidden in an aligned table",
+         .body = "<table id='t'><tr><td rowspan='2'></td><td id='c' class='pad'>ab</td><td class='pad'>wider text"
+                 " here</td></tr><tr><td rowspan='2'>some words that run past the end of a narrow line and wrap</td>"
+                 "<td colspan='2'>ab</td></tr><tr><td class='pad'>wider text here</td><td>ab</td><td>a few words</td>"
+                 "</tr></table>",
+         .calls = "W('t'):setTextAlign(16)",
+         .replayed = "W('t'):setTextAlign(16) W('c'):setDisplay(0)",
+         .later = "W('c'):setDisplay(0)"},
+    });
+}

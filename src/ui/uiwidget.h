@@ -954,6 +954,9 @@ private:
     PositionType m_positionType = PositionType::Static;
     bool m_inFlexLayout = false;
     bool m_inHtmlLayout = true;
+    // A turn of the deferred pass has come for this widget since it was built: a box an edit turned
+    // empty or made wait for its content measure again is no box still being built.
+    bool m_htmlTurnTaken = false;
     uint32_t m_htmlDocumentId = 0;
     uint32_t m_placement = 0;
     // Position offsets of the sides top, bottom, left and right, in pixels.

@@ -197,7 +197,10 @@ void UIWidget::setDisplay(DisplayType display)
     // all the same: the measures above it count the boxes that have a display.
     const bool shownOrHidden = display == DisplayType::None || old == DisplayType::None;
     const bool visibilityKept = wasVisible == isExplicitlyVisible();
-    const bool laidOut = m_widthSpec.resolved >= 0 || m_heightSpec.resolved >= 0 || !m_rect.isEmpty();
+    // The sizes alone do not tell: an edit below a content-sized box makes it wait for its measure
+    // again, and a box of no content (an empty table) has an empty rectangle once laid out.
+    const bool laidOut =
+        m_htmlTurnTaken || m_widthSpec.resolved >= 0 || m_heightSpec.resolved >= 0 || !m_rect.isEmpty();
     if (display == DisplayType::None || !isOnHtml()) {
         scheduleHtmlUpdate(FlagHtmlLayoutDirty);
         if (laidOut && isOnHtml() && !isDestroyed())

@@ -133,6 +133,7 @@ void UIWidget::runHtmlUpdates()
                 const UIWidget* outer;
                 ~Turn() { state.currentTurn = outer; }
             } turn{state, std::exchange(state.currentTurn, widget.get())};
+            widget->m_htmlTurnTaken = true;
             if (widget->hasFlag(FlagHtmlSizeDirty)) {
                 widget->updateHtmlGeometry();
                 widget->clearHtmlMarks(FlagHtmlSizeDirty);

@@ -595,7 +595,8 @@ void HtmlContentMeasure::addChild(const UIWidgetPtr& child, size_t slot, HtmlCon
     // of its earlier content, and would keep the box from shrinking.
     const int widthNow = child->isDestroyed() ? widthBefore : child->m_rect.width();
     const int mw = extent.width, mh = extent.height, heightNow = extent.heightNow;
-    const int64_t ew = role.fillsThis         ? mw
+    // What fills this box is as wide as its content and its own paddings: its width is this box's.
+    const int64_t ew = role.fillsThis         ? int64_t(mw) + child->m_paddingLeft + child->m_paddingRight
                        : extent.emptiedWidth ? int64_t(child->m_paddingLeft) + child->m_paddingRight
                        : widthNow > 0        ? (mw > 0 ? std::max(widthNow, mw) : widthNow)
                                       : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);

@@ -185,6 +185,10 @@ TEST_F(HtmlDisplayEditTest, ABoxChangedAfterItsLayoutLaysOutAsBuiltWithItsNewDis
         {"the top element turned a table cell after a row was inserted",
          "<div id=r><div class=flex><div>ab</div><div>ab</div><div>few words</div></div></div>",
          "W('r'):insert(1, '<div>ab</div>')", "W('r'):setDisplay(13)", "W('r'):setDisplay(13)"},
+        {"a block of wrapped text in a narrow box turned table beside a list in an inline-block",
+         "<div id=pg><div class=narrow><div><p>wider text here</p><div id=r>" + wrapping + "</div></div>"
+         "<div class=fit>x</div></div><div class=fit><ol><li>wider text here</li><li>few words</li></ol></div></div>",
+         "", "W('r'):setDisplay(8)", "W('r'):setDisplay(8)"},
         {"an element inserted into a cell and turned block",
          "<div id=pg><table><tr><td>wider text here</td></tr><tr><td>x</td></tr><tr><td id=c>a</td></tr></table></div>",
          "", "W('c'):insert(3, '<b id=r>a</b>') W('r'):setDisplay(1)", "W('r'):setDisplay(1)"},
@@ -281,3 +285,4 @@ TEST_F(HtmlDisplayEditTest, ARunOfAFlexContainerKeepsItsWidthAfterTheContainerIs
     for (const DisplayEdit& c : cases)
         expectAlike(c);
 }
+

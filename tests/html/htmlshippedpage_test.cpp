@@ -106,4 +106,30 @@ TEST_F(ShippedHtmlTest, ABoxMeasuresWhatItsChildrenAreNowNotWhatTheyWere)
     EXPECT_EQ(byId("body")->getHeight(), h->getHeight());
 }
 
+// A box sized by its content holds a padded block it stands around: the block's text does not wrap
+// in a width short of its padding, and the box is as wide as the block.
+TEST_F(ShippedHtmlTest, ABoxAroundAPaddedBlockIsAsWideAsTheBlockWithItsPadding)
+{
+    const char* cases[] = {
+        "<div id=\"box\" style=\"display: inline-block\"><ol id=\"b\"><li id=\"r\">wider text here</li><li>few "
+        "words</li></ol></div>",
+        "<div id=\"box\" style=\"display: inline-block; padding: 1px\"><div id=\"b\" style=\"padding: 0 30px 0 "
+        "10px\"><div id=\"r\">wider text here</div></div></div>",
+    };
+    for (const char* markup : cases) {
+        SCOPED_TRACE(markup);
+        loadPage(page(markup));
+        const UIWidgetPtr box = byId("box");
+        const UIWidgetPtr b = byId("b");
+        const UIWidgetPtr r = byId("r");
+        ASSERT_TRUE(box && b && r);
+        EXPECT_GT(b->getPaddingLeft(), 0);
+        EXPECT_EQ(r->getHeight(), childOf(r, 0)->getNaturalTextSize().height()) << "one line";
+        EXPECT_EQ(r->getWidth(), b->getWidth() - b->getPaddingLeft() - b->getPaddingRight());
+        EXPECT_EQ(box->getWidth(), b->getWidth() + box->getPaddingLeft() + box->getPaddingRight());
+        run("g_html.destroy(pageId)");
+        settle();
+    }
+}
+
 } // namespace

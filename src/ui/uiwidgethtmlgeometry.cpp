@@ -596,7 +596,13 @@ void HtmlContentMeasure::addChild(const UIWidgetPtr& child, size_t slot, HtmlCon
     const int widthNow = child->isDestroyed() ? widthBefore : child->m_rect.width();
     const int mw = extent.width, mh = extent.height, heightNow = extent.heightNow;
     // What fills this box is as wide as its content and its own paddings: its width is this box's.
+    // A box of a length of its own is that wide to what holds it, whatever its content overflows:
+    // read so whether or not its content was measured in this pass.
+    const SizeSpec& own = child->m_widthSpec;
+    const bool ownLength = !role.fillsThis && widthNow > 0 && own.value >= 0 &&
+                           (own.mode == SizeMode::Px || own.mode == SizeMode::Em);
     const int64_t ew = role.fillsThis         ? int64_t(mw) + child->m_paddingLeft + child->m_paddingRight
+                       : ownLength           ? widthNow
                        : extent.emptiedWidth ? int64_t(child->m_paddingLeft) + child->m_paddingRight
                        : widthNow > 0        ? (mw > 0 ? std::max(widthNow, mw) : widthNow)
                                       : (child->m_widthSpec.resolved >= 0 ? child->m_widthSpec.resolved : mw);

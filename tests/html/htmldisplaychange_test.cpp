@@ -189,6 +189,11 @@ TEST_F(HtmlDisplayEditTest, ABoxChangedAfterItsLayoutLaysOutAsBuiltWithItsNewDis
          "<div id=pg><div class=narrow><div><p>wider text here</p><div id=r>" + wrapping + "</div></div>"
          "<div class=fit>x</div></div><div class=fit><ol><li>wider text here</li><li>few words</li></ol></div></div>",
          "", "W('r'):setDisplay(8)", "W('r'):setDisplay(8)"},
+        {"a page turned inline-grid around a box of its own width given a span whose text changes",
+         "<div id=pg><div style='width: 70px'><div>" + wrapping + "</div><div class=flex><div>" + wrapping +
+             "</div></div></div></div>",
+         "W('pg'):setDisplay(7) W('pg'):insert(1, '<span id=s>few words</span>')", "W('s'):html('ab')",
+         "W('pg'):setDisplay(7)"},
         {"an element inserted into a cell and turned block",
          "<div id=pg><table><tr><td>wider text here</td></tr><tr><td>x</td></tr><tr><td id=c>a</td></tr></table></div>",
          "", "W('c'):insert(3, '<b id=r>a</b>') W('r'):setDisplay(1)", "W('r'):setDisplay(1)"},
@@ -285,4 +290,5 @@ TEST_F(HtmlDisplayEditTest, ARunOfAFlexContainerKeepsItsWidthAfterTheContainerIs
     for (const DisplayEdit& c : cases)
         expectAlike(c);
 }
+
 

@@ -132,4 +132,29 @@ TEST_F(ShippedHtmlTest, ABoxAroundAPaddedBlockIsAsWideAsTheBlockWithItsPadding)
     }
 }
 
+// A box of a width of its own is that wide to the box sized by its content around it, also where
+// what it holds is wider on the way (a flex item measured by its unwrapped text before its row
+// shrinks it).
+TEST_F(ShippedHtmlTest, ABoxAroundABoxOfItsOwnWidthIsThatWideWhateverItsContentMeasures)
+{
+    const std::string text = "some words that run past the end of a narrow line and wrap";
+    const std::string inner[] = {
+        "<div style=\"display: flex\"><div>" + text + "</div></div>",
+        "<div>" + text + "</div><div style=\"display: flex\"><div>" + text + "</div></div>",
+    };
+    for (const std::string& content : inner) {
+        SCOPED_TRACE(content);
+        loadPage(page("<div id=\"box\" style=\"display: inline-block\"><div id=\"b\" style=\"width: 70px\">" +
+                      content + "</div></div>"));
+        const UIWidgetPtr box = byId("box");
+        const UIWidgetPtr b = byId("b");
+        ASSERT_TRUE(box && b);
+        EXPECT_EQ(b->getWidth(), 70);
+        EXPECT_EQ(box->getWidth(), 70);
+        EXPECT_EQ(box->getHeight(), b->getHeight());
+        run("g_html.destroy(pageId)");
+        settle();
+    }
+}
+
 } // namespace

@@ -7,7 +7,12 @@
 //   without the rule); the rows without the rule on both sizes, for what an append costs anyway;
 // - an edit inside the middle row of a list of market rows, the pass running after it: the price's
 //   text (4 digits to 3 and back, so the row's line changes and the row keeps its height), a span
-//   added to the row and one removed from it (aim: 4,000 rows at most 2x 500).
+//   added to the row and one removed from it (aim: 4,000 rows at most 2x 500);
+// - a market table, its columns of px widths or following their content: rows appended one at a
+//   time and a price edited (four digits to three and back), the pass running after each (aims:
+//   4,000 rows at most 2x 500, and a row appended onto 4,000 rows at most 3x a list row of as many
+//   widgets). The first change after the table's whole layout measures its rows once more, which
+//   the build's own layout left outdated: that change is made before the timing starts.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -199,6 +204,72 @@ BENCHMARK(BM_ListRowSpanAdded)->Arg(500)->Arg(4'000)->Unit(benchmark::kMicroseco
 void BM_ListRowSpanRemoved(benchmark::State& state) { editRowSpans(state, true); }
 BENCHMARK(BM_ListRowSpanRemoved)->Arg(500)->Arg(4'000)->Unit(benchmark::kMicrosecond);
 
+// Every column of the market table given a px width, none of them reached by the content.
+constexpr const char* kPxColumns =
+    "<style>td.name { width: 120px; } td.price { width: 60px; } td.amount { width: 40px; } td.seller { width: 90px; }"
+    "</style>";
+
+std::string tableHead(bool pxColumns) { return pxColumns ? kPxColumns : ""; }
+
+// kAppends table rows appended one at a time onto state.range(0) rows, the pass running between them.
+// None widens a column: the offers and sellers appended are no longer than those there.
+void appendTableRows(benchmark::State& state, bool pxColumns)
+{
+    stage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const Page page(stage(), document(tableHead(pxColumns), rows(true, state.range(0))), "list");
+            // The rows' own parent, the table or a body the parser put in.
+            const UIWidgetPtr body = htmldom::querySelector(page.element.get(), "tr")->getParent();
+            htmldom::append(body.get(), row(true, state.range(0) / 2));
+            settleHtml();
+            state.ResumeTiming();
+            for (int i = 1; i <= kAppends; ++i) {
+                htmldom::append(body.get(), row(true, state.range(0) / 2 + i));
+                settleHtml();
+            }
+            benchmark::DoNotOptimize(body->getLastChild()->getRect());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_TableAppendPxColumns(benchmark::State& state) { appendTableRows(state, true); }
+BENCHMARK(BM_TableAppendPxColumns)->Arg(500)->Arg(4'000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_TableAppendContentColumns(benchmark::State& state) { appendTableRows(state, false); }
+BENCHMARK(BM_TableAppendContentColumns)->Arg(500)->Arg(4'000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The price of the middle row of state.range(0) rows set to three digits and back to four, by html()
+// as a script sets it, the pass running after each. The price column's widest cell is elsewhere.
+void editTablePrice(benchmark::State& state, bool pxColumns)
+{
+    stage();
+    const Page page(stage(), document(tableHead(pxColumns), rows(true, state.range(0))), "list");
+    const std::vector<UIWidgetPtr> prices = htmldom::querySelectorAll(page.element.get(), ".price");
+    if (prices.empty()) {
+        state.SkipWithError("no prices");
+        return;
+    }
+    const UIWidgetPtr price = prices[prices.size() / 2];
+    htmldom::html(prices.front().get(), "999");
+    settleHtml();
+    int n = 0;
+    for (auto _ : state) {
+        htmldom::html(price.get(), ++n % 2 != 0 ? "999" : "1234");
+        settleHtml();
+    }
+    benchmark::DoNotOptimize(price->getRect());
+}
+
+void BM_TablePriceEditPxColumns(benchmark::State& state) { editTablePrice(state, true); }
+BENCHMARK(BM_TablePriceEditPxColumns)->Arg(500)->Arg(4'000)->Unit(benchmark::kMicrosecond);
+
+void BM_TablePriceEditContentColumns(benchmark::State& state) { editTablePrice(state, false); }
+BENCHMARK(BM_TablePriceEditContentColumns)->Arg(500)->Arg(4'000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,5 +286,11 @@ int main(int argc, char** argv)
         {"BM_ListRowPriceEdit/4000", "BM_ListRowPriceEdit/500"},
         {"BM_ListRowSpanAdded/4000", "BM_ListRowSpanAdded/500"},
         {"BM_ListRowSpanRemoved/4000", "BM_ListRowSpanRemoved/500"},
+        {"BM_TableAppendPxColumns/4000/iterations:2", "BM_TableAppendPxColumns/500/iterations:2"},
+        {"BM_TableAppendContentColumns/4000/iterations:2", "BM_TableAppendContentColumns/500/iterations:2"},
+        {"BM_TableAppendPxColumns/4000/iterations:2", "BM_ListAppend/4000/iterations:2"},
+        {"BM_TableAppendContentColumns/4000/iterations:2", "BM_ListAppend/4000/iterations:2"},
+        {"BM_TablePriceEditPxColumns/4000", "BM_TablePriceEditPxColumns/500"},
+        {"BM_TablePriceEditContentColumns/4000", "BM_TablePriceEditContentColumns/500"},
     });
 }

@@ -321,7 +321,14 @@ UIWidgetPtr HtmlManager::buildDocument(const HtmlDocumentPtr& document, const UI
     }
     if (fragment && isLive(lastWidget))
         lastWidget->noteMeasuredChange(insertMode);
-    if (fragment && isLive(parent))
+    // Rows put into a table or a row group leave the runs beside them as they are (a table is no
+    // flow of lines), and its rows are not read through for them.
+    const DisplayType parentDisplay = isLive(parent) ? parent->getDisplay() : DisplayType::None;
+    const bool rowsOnly =
+        (parentDisplay == DisplayType::Table || parentDisplay == DisplayType::TableRowGroup ||
+         parentDisplay == DisplayType::TableHeaderGroup || parentDisplay == DisplayType::TableFooterGroup) &&
+        std::none_of(tops.begin(), tops.end(), [](const UIWidgetPtr& top) { return isLive(top) && UIWidget::isInlineInFlow(*top); });
+    if (fragment && isLive(parent) && !rowsOnly)
         parent->refitTextRuns();
     return lastWidget;
 }

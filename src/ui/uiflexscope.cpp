@@ -9,6 +9,7 @@
 #include <absl/container/flat_hash_set.h>
 
 #include "ui/uiflexmemo.h"
+#include "ui/uihtmlmeasure.h"
 
 namespace flexlayout {
 namespace {
@@ -119,6 +120,8 @@ void UIWidget::invalidateDescendantAutoSizes()
                 continue;
             invalidate(child->m_widthSpec);
             invalidate(child->m_heightSpec);
+            // A table or row group would read its rows off what it kept of them.
+            dropHtmlRowMemo(*child);
             if (child->hasChildren())
                 stack.push_back(child.get());
         }

@@ -74,9 +74,13 @@ bool hasHtmlContentRuns() { return !contentRuns().empty(); }
 
 bool keepsHtmlContentRunOf(const UIWidget& widget) { return contentRuns().contains(&widget); }
 
-void recheckHtmlContentRunAt(const UIWidget& child)
+void recheckHtmlContentRunAt(const UIWidget& child, bool rowMemos)
 {
     const UIWidget* box = child.m_parent.get();
+    if (box && rowMemos && hasHtmlRowMemos()) {
+        const bool listed = box->listsChild(child);
+        forgetHtmlRowMemoAt(*box, listed ? box->slotPosition(child) : 0, listed);
+    }
     if (!box || contentRuns().empty())
         return;
     // A child that is not listed (on its way out) has no place to cut at: the whole run goes.

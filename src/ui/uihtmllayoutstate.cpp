@@ -15,6 +15,7 @@ void HtmlLayoutState::forgetDestroyedWidget(const UIWidget& widget)
 {
     dropKeptHtmlMeasure(widget);
     dropHtmlContentRun(widget);
+    dropHtmlRowMemo(widget);
     forgetTableNotes(widget);
     forgetMarkedTail(widget);
     forgetFlowWalksHolding(widget);

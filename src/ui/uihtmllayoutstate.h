@@ -24,11 +24,13 @@
 
 #include <absl/container/btree_set.h>
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 #include <absl/container/node_hash_map.h>
 
 #include "ui/uidefinitions.h"
 #include "ui/uiflowcontext.h"
 #include "ui/uihtmlmeasure.h"
+#include "ui/uihtmltable.h"
 
 class UIWidget;
 using UIWidgetPtr = std::shared_ptr<UIWidget>;
@@ -53,6 +55,34 @@ struct HtmlContentRunRecorder::Entry
 
     bool measuring() const { return runs[0].measuring || runs[1].measuring; }
     bool holdsNothing() const { return runs[0].points.size() <= 1 && runs[1].points.size() <= 1; }
+};
+
+// What a measure of a table or row group keeps of its rows for a later measure (uihtmlrowmemo.cpp).
+struct HtmlRowMemo::Entry
+{
+    struct Slot
+    {
+        int64_t width = 0;
+        int64_t height = 0;
+        bool known = false;
+        bool dirty = false;
+    };
+    std::weak_ptr<UIWidget> box;
+    bool asContent = false;
+    bool measuring = false;
+    std::vector<Slot> slots;
+    // The slots to read again; a slot read since it was listed is listed but no longer dirty.
+    std::vector<size_t> dirty;
+    // The totals over the known slots, kept as slots are read: the widest and how many are that
+    // wide (0: to count again), the sum of the heights, the slots not read yet.
+    int64_t widest = 0;
+    size_t atWidest = 0;
+    int64_t heights = 0;
+    size_t unknown = 0;
+
+    void resize(size_t count);
+    void forget(Slot& slot);
+    void set(Slot& slot, int64_t width, int64_t height);
 };
 
 class HtmlLayoutState
@@ -151,6 +181,16 @@ public:
     // while none happened since the measure began, since no entry was there to hear of them.
     uint64_t listEdits = 0;
 
+    // ---- Row memos (uihtmlrowmemo.cpp) ----
+
+    // For a table or row group whose children are rows (see uihtmlmeasure.h), what its measure read
+    // off each child. Filled by the box's measure, told of a changed child by recheckHtmlContentRunAt
+    // (the next measure reads it again), dropped by an edit of the children list before its last
+    // slot, by a remeasure of the table's parts, by invalidateDescendantAutoSizes and as the box is
+    // destroyed. Node-based: a measure keeps its entry's address while its children's measures add
+    // entries.
+    absl::node_hash_map<const UIWidget*, HtmlRowMemo::Entry> rowMemos;
+
     // ---- Flow walks (uiwidgethtmlflow.cpp) ----
 
     // The walk over one parent's children, kept between the widgets of a pass: marking a parent's
@@ -208,6 +248,92 @@ public:
     // Table layouts run since start (a figure for tests and benchmarks).
     uint64_t tableLayoutsRun = 0;
 
+    // ---- Tables' kept rows (uiwidgethtmltablerows.cpp) ----
+
+    // A cell as a whole layout of its table read it.
+    struct KeptCell
+    {
+        const UIWidget* widget = nullptr;
+        uint64_t column = 0;
+        uint64_t colspan = 1;
+        // The columns it covers on the grid, and what it asks of each.
+        uint64_t spanned = 0;
+        int64_t share = 0;
+        bool fixed = false;
+        SizeMode widthMode = SizeMode::Auto;
+        int widthValue = 0;
+    };
+    struct KeptRow
+    {
+        const UIWidget* widget = nullptr;
+        // The box it is a child of, and the group whose height it adds to (none: the table).
+        const UIWidget* box = nullptr;
+        const UIWidget* group = nullptr;
+        std::vector<KeptCell> cells;
+        int64_t height = 0;
+        int64_t stacked = 0;
+    };
+    // What a whole layout of one table computed (see uihtmltable.h). The parts are named by address
+    // only: every change that could free one (a list edit of the table, a group or a row, the
+    // table's destruction) drops the whole entry first.
+    struct KeptTable
+    {
+        std::weak_ptr<UIWidget> table;
+        uint64_t columns = 0;
+        // Per column: the widest share asked of it, how many cells ask that much, how many of
+        // them have a fixed width; then the widths after the content width was shared out.
+        std::vector<int64_t> asked;
+        std::vector<uint32_t> atWidest;
+        std::vector<uint32_t> fixedCells;
+        std::vector<int64_t> widths;
+        int64_t available = 0;
+        int64_t tableWidth = 0;
+        int64_t total = 0;
+        bool columnPass = false;
+        std::vector<int64_t> pxWidth, final;
+        std::vector<KeptRow> rows;
+        absl::flat_hash_map<const UIWidget*, size_t> rowIndex;
+        // Per box of rows (the table, its groups): how many of its children the rows kept cover.
+        absl::flat_hash_map<const UIWidget*, size_t> covered;
+        absl::flat_hash_map<const UIWidget*, int64_t> groupHeights;
+        int64_t partsHeight = 0;
+        // The width of the table's content as its measure last gave it; -1: not known.
+        int64_t contentWidth = -1;
+    };
+    // Filled by keepTableRows after a whole layout and by each layout of rows; dropped for a table
+    // by any edit that marks it edited, a resize of one of its kept parts outside that layout, a
+    // list edit before its kept rows' end, a run of the pass that left it owing rows, and as it is
+    // destroyed. Node-based: a layout of rows keeps its entry's address while it lays rows out.
+    absl::node_hash_map<const UIWidget*, KeptTable> keptTables;
+    // The changes a table owes a layout of its rows for, and where the walks it stopped stopped.
+    struct RowEdits
+    {
+        std::weak_ptr<UIWidget> table;
+        std::vector<const UIWidget*> rows;
+        absl::flat_hash_set<const UIWidget*> rowSet;
+        bool appended = false;
+        struct Stop
+        {
+            std::weak_ptr<UIWidget> at;
+            std::weak_ptr<UIWidget> through;
+            bool relayout = false;
+        };
+        std::vector<Stop> stops;
+    };
+    // Filled by stopAtTableRows, taken by the table's layout of rows; what a run of the pass leaves
+    // is dropped at its end with what those tables keep, and a table's own as it is destroyed.
+    absl::node_hash_map<const UIWidget*, RowEdits> rowEdits;
+    // The record of the whole layout under way, held from the layout to keepTableRows (or its drop),
+    // and the table whose layout is to be recorded.
+    TableLayoutRecord lastTableLayout;
+    const UIWidget* recordedTable = nullptr;
+    // The table whose rows are being laid out alone: its parts' resizes are its own.
+    const UIWidget* layingOutRows = nullptr;
+    // A walk made in full after a table could not lay out its rows alone: no table stops it.
+    bool walkingInFull = false;
+    // Layouts of rows run since start (a figure for tests and benchmarks).
+    uint64_t rowLayoutsRun = 0;
+
     // ---- Ids (uiwidgethtmlid.cpp) ----
 
     // Generated HTML ids: only grows, ids are never reused within a run. 64 bits, so the count
@@ -217,8 +343,9 @@ public:
     // manager once.
     std::function<std::optional<std::string>(uint32_t documentId)> moduleOfDocument;
 
-    // Everything kept of a widget that is being destroyed: its kept measure, content run, marked
-    // tail and table notes, and every flow walk that holds it. What its ancestors kept of it goes
+    // Everything kept of a widget that is being destroyed: its kept measure, content run, row memo,
+    // marked tail and table notes (what it keeps of its rows among them), and every flow walk that
+    // holds it. What its ancestors kept of it goes
     // by the removal that took it out (a child edit), not here.
     void forgetDestroyedWidget(const UIWidget& widget);
 };

@@ -19,6 +19,18 @@
 // table's note; and of its parent only how it is asked (at its own width or as wide as its
 // content), which is part of the key an entry is read by.
 //
+// Row memos: for a table or a row group whose children are all parts stacked without meeting
+// margins (rows, groups, captions) or boxes the measure skips, what its measure read off each
+// child (its outer width and height), so that a measure after one row changed reads that row
+// alone, and one after rows were appended the new rows alone; the totals are the widest child and
+// the sum of the heights, which no order changes. Kept per box while it lives, for one way of
+// asking. A child is read again after any change that has the content run of its parent read it
+// again (place 8 to 11 below), and a child the measure left waiting for a size; an edit of the
+// children list before the last child read drops the memo (place 12), and so does a mark of the
+// rows for a new measure that tells no parent (place 14). A text run of a cell's inline content that
+// is only resized or marked for the pass (places 1 and 3) reads no row again: a measure of the table
+// lays it out at its whole text's width before it reads it, and a new text tells the cell too.
+//
 // The rule:
 // - Complete: every change of what a measure reads reaches one of the places that forget below,
 //   and each kept-measure place forgets the widget's own measure and that of every ancestor (each
@@ -67,7 +79,9 @@
 //   12. noteChildrenEditedFrom: an insert, move or removal in the children list, the children all
 //       destroyed, and a child that gains its element (the marked end below is lowered to it; a
 //       child that only loses its layout mark lowers the marked end alone);
-// - everything kept of the widget: 13. HtmlLayoutState::forgetDestroyedWidget, from internalDestroy.
+// - everything kept of the widget: 13. HtmlLayoutState::forgetDestroyedWidget, from internalDestroy;
+// - a row box's row memo (dropHtmlRowMemo): 14. remeasureTableParts and
+//   invalidateDescendantAutoSizes, which mark the rows for a new measure and tell no parent.
 //
 // Marks: a box's marked end (m_markedChildrenEnd) says every listed child before it carries the
 // layout mark, so marking all children again starts there. It is true because it is lowered to a
@@ -82,18 +96,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class UIWidget;
 
 // Drops the kept measures of the widget and of all its ancestors, and has every content run on the
-// way up read again the child the change came through.
-void forgetHtmlMeasure(const UIWidget& widget);
+// way up read again the child the change came through. `relaid`: the widget was only resized or
+// marked for the pass; a text run of a cell's inline content so leaves the row memos alone.
+void forgetHtmlMeasure(const UIWidget& widget, bool relaid = false);
 // Drops the widget's own kept measure alone, as it is destroyed: the weak reference an entry holds
 // would keep the memory of the whole widget.
 void dropKeptHtmlMeasure(const UIWidget& widget);
 // The widget changed as its parent's measure reads it: the parent's run reads it again, and keeps
-// the children after it while it stacks as it did.
-void recheckHtmlContentRunAt(const UIWidget& child);
+// the children after it while it stacks as it did; with rowMemos the parent's row memo reads it
+// again too.
+void recheckHtmlContentRunAt(const UIWidget& child, bool rowMemos = true);
 // The children of the box from the position (in its slots) on are other than they were.
 void forgetHtmlContentRunFrom(const UIWidget& box, size_t position);
 // The content run of a box that is being destroyed.
@@ -112,6 +129,46 @@ bool hasHtmlContentRuns();
 // read (figures for tests and benchmarks).
 uint64_t htmlMeasuresTaken();
 uint64_t htmlChildrenRead();
+
+// The row memos (see above): whether any box keeps one, whether this one does (a figure for
+// tests), the child in that slot changed (one not listed: on its way out), the children list
+// changed from a slot on, the box is destroyed.
+bool hasHtmlRowMemos();
+bool keepsHtmlRowMemoOf(const UIWidget& box);
+void forgetHtmlRowMemoAt(const UIWidget& box, size_t position, bool listed);
+void forgetHtmlRowMemoFrom(const UIWidget& box, size_t position);
+void dropHtmlRowMemo(const UIWidget& box);
+
+// One measure of a table or row group: the children it reads (all of them, or only those changed or
+// appended since the last measure), and what it read off each.
+class HtmlRowMemo
+{
+public:
+    HtmlRowMemo(const std::shared_ptr<UIWidget>& box, bool asContent, size_t childCount);
+    ~HtmlRowMemo();
+    HtmlRowMemo(const HtmlRowMemo&) = delete;
+    HtmlRowMemo& operator=(const HtmlRowMemo&) = delete;
+
+    // True when the measure reads only the slots of visits(); otherwise it reads every child.
+    bool resumes() const { return m_resumes && !m_abandoned; }
+    const std::vector<size_t>& visits() const { return m_visit; }
+    // What the measure read off the child in that slot; a child left unsettled is read again.
+    void record(size_t position, int64_t width, int64_t height, bool settled);
+    // A child the memo cannot stand for: nothing is kept of this measure.
+    void abandon();
+    // The widest child and the sum of the heights, over every slot; false while any is unknown.
+    bool totals(int64_t& maxWidth, int64_t& stackedHeight) const;
+
+    struct Entry;
+
+private:
+    std::weak_ptr<UIWidget> m_box;
+    const UIWidget* m_key = nullptr;
+    Entry* m_entry = nullptr;
+    bool m_resumes = false;
+    bool m_abandoned = false;
+    std::vector<size_t> m_visit;
+};
 
 // The totals of a box's measure before one of its children.
 struct HtmlRunPoint

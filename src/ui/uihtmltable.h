@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -94,3 +95,82 @@ void forgetTableNotes(const UIWidget& table);
 bool keepsTableNotesOf(const UIWidget& table);
 // How many table layouts have run since start (a figure for tests and benchmarks).
 uint64_t tableLayoutsRun();
+
+// The widths the columns get from the table's content width: what is left over it goes to the
+// columns no cell gives a fixed width (to all of them when every one has one), the first ones one
+// pixel more while the rest lasts.
+void distributeTableWidth(std::vector<int64_t>& widths, const std::vector<bool>& fixedColumn, int64_t available);
+
+// What a whole layout of a table computed, which the table keeps to lay out changed rows alone.
+struct TableLayoutRecord
+{
+    const UIWidget* table = nullptr;
+    TableGrid grid;
+    // The column widths the cells ask for, before the content width is shared out.
+    std::vector<int64_t> widths;
+    int64_t available = 0;
+    int64_t tableWidth = 0;
+    std::vector<int64_t> rowHeights;
+    // What each row adds to its group's height.
+    std::vector<int64_t> rowStacked;
+    std::unordered_map<const UIWidget*, int64_t> groupHeights;
+    int64_t partsHeight = 0;
+    // The column pass, when it ran: the content width it shared and what it gave each column.
+    bool columnPass = false;
+    int64_t contentWidth = 0;
+    std::vector<int64_t> pxWidth, percent, final;
+};
+// The record of a table's layout, asked for before the layout runs and kept until the column pass
+// and the caller are done with it (keepTableRows takes it; dropTableLayoutRecord lets it go).
+void expectTableLayoutRecord(const UIWidget& table);
+bool tableLayoutRecordExpected(const UIWidget& table);
+void keepTableLayoutRecord(TableLayoutRecord record);
+void dropTableLayoutRecord();
+void noteTableColumnPass(const UIWidget& table, int64_t contentWidth, std::vector<int64_t> pxWidth,
+                         std::vector<int64_t> percent, std::vector<int64_t> final);
+
+// Changed rows laid out alone. After a whole layout of a table (its layout and column pass, with no
+// cell left to lay out again) the table keeps what it computed: the cells' preferred widths, the
+// column widths, the row and group heights. An edit inside a cell of a row it kept, or rows appended
+// after the rows it kept, stops the walk up from the change at the table (stopAtTableRows), which
+// then, in its geometry pass or in its parent's measure (layOutTableRowEdits), measures those rows
+// alone: when no column's width changes (no cell widens its column, and the cells that gave a
+// column its width still do), it lays out those rows and gives the table its new height, and the
+// walk goes on above the table only when the table's size or content width changed. Otherwise the
+// table is laid out whole, as after any other edit, and the walks it stopped are made in full.
+// Only cells of text and inline boxes stop a walk: a block in a cell takes its width from it, and
+// measured first for rows that then turn out to change a column it would keep what that gave it.
+// Any other edit of the table or its parts, a part resized outside its table's layout, a list edit
+// before the kept rows' end and the table's destruction drop what it kept; a table with rows over
+// several rows or cells of percent widths keeps nothing. While it keeps them, its layout counts as
+// current across runs of the pass too (tableLayoutIsCurrent): nothing it read has changed.
+//
+// For the walk: whether it stops at `ancestor`, reached through `through` (none: the walk starts
+// at `ancestor`, which itself changed); if so, how many of the ancestor's children keep their places.
+// `relayout`: the walk's start marks its children for placement.
+std::optional<size_t> stopAtTableRows(UIWidget& ancestor, const UIWidget* through, bool relayout);
+// The rows changed since the table's last layout laid out, alone when they can be; false when none
+// were or the table is now to be laid out whole (noted as edited).
+bool layOutTableRowEdits(UIWidget& table);
+// A list edit of a box from a slot on: a table part's list before the kept rows' end drops them.
+void noteTablePartListEdit(const UIWidget& box, size_t position);
+// Whether the table keeps its rows' layout, and how many rows laid out alone since start (figures
+// for tests and benchmarks).
+bool keepsTableRows(const UIWidget& table);
+uint64_t tableRowLayoutsRun();
+// Whether what some table keeps of its rows, or the rows it owes a layout for, names this part (a
+// figure for tests).
+bool tableRowsList(const UIWidget& part);
+// After a whole layout and column pass of the table with no cell left to lay out again: what they
+// computed is kept (when the table is one that can keep it).
+void keepTableRows(UIWidget& table);
+// What the table keeps, and the rows it owes a layout for, dropped.
+void forgetTableRows(const UIWidget& table);
+void dropTableRowEdits(const UIWidget& table);
+// The table owes a layout of rows; it keeps its rows' layout and owes none.
+bool tableHasRowEdits(const UIWidget& table);
+bool tableRowsAreCurrent(const UIWidget& table);
+// When a run of the pass ends: tables that owed a layout of rows and got none keep nothing.
+void forgetTableRowEditsLeft();
+// A part was resized: outside its table's own layout of rows, the table keeps nothing.
+void noteTablePartResizedForRows(const UIWidget& part);

@@ -606,6 +606,9 @@ public:
     // Inline content came into or left this box's children: the text runs that stood alone in its
     // flow, or stand alone now, take the width their line gives them again (uiwidgethtmltext.cpp).
     void refitTextRuns();
+    // A text run or inline box in its parent's flow, which shares a line with the others: only such
+    // a child coming or going changes which runs stand alone.
+    static bool isInlineInFlow(const UIWidget& child);
     // A text run that an edit put right after a run ending in a blank drops its own leading one:
     // collapsed, the two blanks are one.
     void dropBlankAfterRun();
@@ -803,9 +806,11 @@ private:
     friend class FlexRunMemo;
     // The content measure of an HTML box (uiwidgethtmlgeometry.cpp), one step per method.
     friend class HtmlContentMeasure;
+    // The sizes a table's layout reads and writes, and the layout of its changed rows.
+    friend struct TableParts;
     // The kept measures of the HTML layout (uihtmlmeasure.h) follow the children's slots.
-    friend void forgetHtmlMeasure(const UIWidget& widget);
-    friend void recheckHtmlContentRunAt(const UIWidget& child);
+    friend void forgetHtmlMeasure(const UIWidget& widget, bool relaid);
+    friend void recheckHtmlContentRunAt(const UIWidget& child, bool rowMemos);
     // A moved flex container takes its laid-out descendants along instead of laying them out again.
     // With placedOnly, a box of display none and its subtree stay where they are, as a layout pass
     // leaves them (it keeps no anchors); a hidden box keeps its anchors, and goes along.
@@ -879,8 +884,11 @@ private:
     void notePlainChild(const UIWidget& child, bool listed);
     // Something in this box's subtree changed as its content measure reads it: the measures kept
     // of it and its ancestors are forgotten, every content-sized box from here up is sized again
-    // (outermost first), and with relayoutChildren its children are marked for placement.
-    void noteChangeBelow(bool relayoutChildren);
+    // (outermost first), and with relayoutChildren its children are marked for placement. `from` is
+    // the child the change came through (none: this box itself changed). A change inside a cell of
+    // a table, or rows appended to one, stops at that table, which lays out those rows alone when it
+    // can (see uihtmltable.h).
+    void noteChangeBelow(bool relayoutChildren, const UIWidget* from = nullptr);
     // Clears HTML marks after their handler ran (or the queue was dropped).
     void clearHtmlMarks(uint64_t marks);
     // This widget, a child of its parent, may lack the layout mark from here on.

@@ -87,7 +87,7 @@ bool UIWidget::setRect(const Rect& requested)
     if (rectWidth(rect) != rectWidth(previous) || rectHeight(rect) != rectHeight(previous)) {
         noteTablePartResized(*this);
         if (isOnHtml())
-            forgetHtmlMeasure(*this);
+            forgetHtmlMeasure(*this, true);
     }
 
     // A flex run places the children itself; outside one, a plain move of a laid-out container
@@ -182,6 +182,16 @@ void UIWidget::shiftDescendants(const Point& offset, bool placedOnly)
 
 void UIWidget::runGeometryNotification(const Rect& oldRect)
 {
+    // A new HTML widget the pass is still to size or place (a row just appended, sized at its
+    // parent's corner by a pixel width of its sheet) is told once the pass has put it where it
+    // shows: where it stood meanwhile was never drawn, and a pointer there would make the whole page
+    // be asked what lies under it.
+    if (!oldRect.isValid() && isOnHtml() && !isDestroyed() && hasFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty) &&
+        isHtmlUpdateScheduled()) {
+        const UIWidgetPtr self = static_self_cast();
+        g_dispatcher.deferEventEx(EventDispatcher::kDeferEventName, [self, oldRect] { self->runGeometryNotification(oldRect); });
+        return;
+    }
     setFlag(FlagGeometryNotificationPending, false);
     if (m_rect == oldRect)
         return;

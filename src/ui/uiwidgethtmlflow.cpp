@@ -13,6 +13,7 @@
 #include "ui/uianchorlayout.h"
 #include "ui/uihtmllayoutstate.h"
 #include "ui/uihtmlmeasure.h"
+#include "ui/uihtmltable.h"
 
 namespace {
 
@@ -313,6 +314,10 @@ void forgetFlowWalksHolding(const UIWidget& widget)
 void UIWidget::noteChildrenEditedFrom(size_t position) const
 {
     forgetHtmlContentRunFrom(*this, position);
+    // What a row box's measure read of its rows, and what a table keeps of them, hold while the
+    // rows they cover stand where they stood.
+    forgetHtmlRowMemoFrom(*this, position);
+    noteTablePartListEdit(*this, position);
     if (const FlowWalk* walk = findFlowWalk(this); walk && position < walk->next)
         dropFlowWalk(walk);
 }

@@ -19,6 +19,7 @@
 #include "ui/uihtmllayoutstate.h"
 #include "ui/uihtmlmeasure.h"
 #include "ui/uihtmltable.h"
+#include "ui/uihtmltableparts.h"
 
 namespace {
 
@@ -65,9 +66,12 @@ void forEachTablePart(UIWidget& table, Visit visit)
 // every write, a page would never settle.
 void layOutTableAndColumns(UIWidget& table)
 {
+    expectTableLayoutRecord(table);
     table.layoutTable();
-    if (table.isDestroyed())
+    if (table.isDestroyed()) {
+        dropTableLayoutRecord();
         return;
+    }
     computeAndApplyTableColumns(table);
     stampTableLayout(table);
     std::vector<UIWidgetPtr> cells, parts;
@@ -86,8 +90,13 @@ void layOutTableAndColumns(UIWidget& table)
             cell->scheduleHtmlUpdate(UIWidget::FlagHtmlSizeDirty);
             outdated.push_back(cell);
         }
-    if (!outdated.empty() && !table.isDestroyed())
-        noteTableEdited(table);
+    if (!outdated.empty() || table.isDestroyed()) {
+        dropTableLayoutRecord();
+        if (!table.isDestroyed())
+            noteTableEdited(table);
+    } else {
+        keepTableRows(table);
+    }
 }
 
 bool isStackedDisplay(DisplayType display)
@@ -105,6 +114,12 @@ bool isStackedDisplay(DisplayType display)
     case DisplayType::ListItem: return true;
     default: return false;
     }
+}
+
+bool isRowGroupDisplay(DisplayType display)
+{
+    return display == DisplayType::TableRowGroup || display == DisplayType::TableHeaderGroup ||
+           display == DisplayType::TableFooterGroup;
 }
 
 bool contentSized(SizeMode mode)
@@ -174,17 +189,34 @@ const KeptMeasure* findKeptMeasure(const UIWidgetPtr& widget, const MeasureKey& 
 
 } // namespace
 
-void forgetHtmlMeasure(const UIWidget& widget)
+namespace {
+
+// A text run of a cell's inline content: a measure of the table lays it out at its whole text's
+// width before it reads it, so how its rectangle stands says nothing to the rows a table keeps.
+bool isRunOfCellText(const UIWidget& widget)
+{
+    if (!isTextNode(widget.getHtmlNode()))
+        return false;
+    const UIWidget* box = widget.getParent().get();
+    while (box && box->getDisplay() == DisplayType::Inline)
+        box = box->getParent().get();
+    return box && box->getDisplay() == DisplayType::TableCell;
+}
+
+} // namespace
+
+void forgetHtmlMeasure(const UIWidget& widget, bool relaid)
 {
     auto& measures = keptMeasures();
     const bool runs = hasHtmlContentRuns();
-    if (measures.empty() && !runs)
+    const bool rowMemos = hasHtmlRowMemos() && !(relaid && isRunOfCellText(widget));
+    if (measures.empty() && !runs && !rowMemos)
         return;
     for (const UIWidget* w = &widget; w; w = w->m_parent.get()) {
         if (!measures.empty())
             measures.erase(w);
-        if (runs)
-            recheckHtmlContentRunAt(*w);
+        if (runs || rowMemos)
+            recheckHtmlContentRunAt(*w, rowMemos);
     }
 }
 
@@ -456,7 +488,10 @@ private:
     bool widthGiven() const { return m_box.m_widthSpec.mode != SizeMode::FitContent && !m_box.m_widthSpec.pending; }
 
     void resume(const HtmlRunPoint& point, const UIWidgetList& slots);
-    void addChild(const UIWidgetPtr& child, size_t slot, HtmlContentRunRecorder* recorder);
+    void addChild(const UIWidgetPtr& child, size_t slot, HtmlContentRunRecorder* recorder, HtmlRowMemo* rows);
+    // A child whose part of the measure is its own outer width and height alone, whatever stands
+    // before or after it: a table part stacked without meeting margins, or a box the measure skips.
+    static bool keptInRowMemo(const UIWidget& child);
     ChildRole roleOf(const UIWidget& child) const;
     ChildExtent measureChild(const UIWidgetPtr& child, const ChildRole& role);
     ChildExtent measureBoxChild(const UIWidgetPtr& child, const ChildRole& role);
@@ -535,7 +570,7 @@ void HtmlContentMeasure::take(int& width, int& height)
             resume(before, slots);
             // Held: the measure reaches handlers that may drop the list's reference.
             const UIWidgetPtr child = slots[slot];
-            addChild(child, slot, &*recorder);
+            addChild(child, slot, &*recorder, nullptr);
             if (!recorder->recheckHeld()) {
                 // The totals stand right after it (a line it began included), unless a change
                 // beside the measure cut the run before it.
@@ -547,11 +582,38 @@ void HtmlContentMeasure::take(int& width, int& height)
         if (!readOn)
             resume(recorder->resumePoint(), slots);
     }
-    // A copy of the children still to read: handlers reached by the measures below may edit the list.
-    const std::vector<UIWidgetPtr> children(slots.begin() + static_cast<ptrdiff_t>(std::min(start, slots.size())),
-                                            slots.end());
-    for (size_t index = 0; index < children.size(); ++index)
-        addChild(children[index], start + index, recorder ? &*recorder : nullptr);
+    // A table or row group of rows reads only the rows changed or appended since its last measure,
+    // while every child it reads is one the memo can stand for.
+    std::optional<HtmlRowMemo> rows;
+    if ((m_box.m_display == DisplayType::Table || isRowGroupDisplay(m_box.m_display)) && !m_box.isDestroyed()) {
+        rows.emplace(m_box.static_self_cast(), m_box.m_widthSpec.mode == SizeMode::FitContent, slots.size());
+        if (rows->resumes())
+            for (const size_t slot : rows->visits())
+                if (!keptInRowMemo(*slots[slot])) {
+                    rows->abandon();
+                    break;
+                }
+    }
+    if (rows && rows->resumes()) {
+        // Copies: handlers reached by the measures below may edit the list.
+        const std::vector<size_t> visits = rows->visits();
+        std::vector<UIWidgetPtr> children;
+        children.reserve(visits.size());
+        for (const size_t slot : visits)
+            children.push_back(slots[slot]);
+        for (size_t index = 0; index < children.size(); ++index)
+            addChild(children[index], visits[index], nullptr, &*rows);
+        // The rows read now are in the memo with those it kept: the totals are over all of them.
+        m_totals.closeLine();
+        if (!rows->totals(m_totals.maxWidth, m_totals.stackedHeight))
+            rows->abandon();
+    } else {
+        // A copy of the children still to read: handlers reached by the measures below may edit the list.
+        const std::vector<UIWidgetPtr> children(slots.begin() + static_cast<ptrdiff_t>(std::min(start, slots.size())),
+                                                slots.end());
+        for (size_t index = 0; index < children.size(); ++index)
+            addChild(children[index], start + index, recorder ? &*recorder : nullptr, rows ? &*rows : nullptr);
+    }
     m_totals.closeLine();
     width = clampToInt(std::max<int64_t>(width, m_totals.maxWidth));
     height = clampToInt(int64_t(height) + m_totals.stackedHeight);
@@ -573,17 +635,32 @@ void HtmlContentMeasure::resume(const HtmlRunPoint& point, const UIWidgetList& s
                                  : nullptr;
 }
 
-void HtmlContentMeasure::addChild(const UIWidgetPtr& child, size_t slot, HtmlContentRunRecorder* recorder)
+bool HtmlContentMeasure::keptInRowMemo(const UIWidget& child)
+{
+    if (child.m_floatType != 0 || child.m_positionType == PositionType::Absolute || child.m_display == DisplayType::None ||
+        !child.m_inHtmlLayout)
+        return true;
+    return !isTextNode(child.m_htmlNode) && (child.m_display == DisplayType::TableRow ||
+                                             child.m_display == DisplayType::TableCaption ||
+                                             isRowGroupDisplay(child.m_display));
+}
+
+void HtmlContentMeasure::addChild(const UIWidgetPtr& child, size_t slot, HtmlContentRunRecorder* recorder,
+                                  HtmlRowMemo* rows)
 {
     ++htmlLayoutState().childrenRead;
     if (recorder)
         recorder->visit(slot);
+    if (rows && !keptInRowMemo(*child))
+        rows->abandon();
     // The flow places neither a hidden box nor one outside the HTML layout; counted here, a hidden
     // row would keep its place in the height of a list whose rows move up past it.
     if (child->m_floatType != 0 || child->m_positionType == PositionType::Absolute ||
         child->m_display == DisplayType::None || !child->m_inHtmlLayout) {
         if (recorder)
             recorder->extend(m_totals.point(0));
+        if (rows)
+            rows->record(slot, 0, 0, true);
         return;
     }
     if (isTextNode(child->m_htmlNode))
@@ -617,6 +694,8 @@ void HtmlContentMeasure::addChild(const UIWidgetPtr& child, size_t slot, HtmlCon
     else
         addInline(*child, ow, oh);
     ++m_totals.counted;
+    if (rows)
+        rows->record(slot, ow, oh, !child->isDestroyed() && !child->m_widthSpec.pending && !child->m_heightSpec.pending);
     if (!recorder)
         return;
     // A row the run can stand for: a flow block its measure left settled. Flex boxes and tables lay
@@ -733,6 +812,9 @@ HtmlContentMeasure::ChildExtent HtmlContentMeasure::measureBoxChildAnew(const UI
     ChildExtent extent;
     // An edited table is measured anew here, as its own pass would (which then finds the edit
     // taken): read as its last layout left it, it would give this box the height of its old content.
+    // Rows changed or appended since its last layout are laid out alone where no column changes.
+    if (child->m_display == DisplayType::Table)
+        layOutTableRowEdits(*child);
     const bool tableEdit = child->m_display == DisplayType::Table && takeTableEdit(*child);
     if (tableEdit)
         child->remeasureTableParts();
@@ -918,6 +1000,11 @@ void UIWidget::updateHtmlGeometry()
         return;
     }
 
+    // Rows changed or appended since the table's last layout are laid out alone when no column
+    // changes; otherwise the table is edited, and measured and laid out whole below.
+    const bool rowsLaidOut = m_display == DisplayType::Table && layOutTableRowEdits(*this);
+    if (isDestroyed())
+        return;
     const bool remeasured = m_display == DisplayType::Table && takeTableEdit(*this);
     if (remeasured)
         remeasureTableParts();
@@ -1094,7 +1181,8 @@ void UIWidget::updateHtmlGeometry()
         return;
     }
     if (m_display == DisplayType::Table) {
-        layOutTableAndColumns(*this);
+        if (!rowsLaidOut || !tableLayoutIsCurrent(*this))
+            layOutTableAndColumns(*this);
         if (remeasured && !isDestroyed())
             queueUnresolvedTableParts();
     } else if (isTablePartDisplay(m_display)) {
@@ -1151,24 +1239,11 @@ void UIWidget::remeasureTableParts()
     // The table too: a part's pass may have laid it out before the table's own turn.
     if (remeasure(m_widthSpec) | remeasure(m_heightSpec))
         scheduleHtmlUpdate(FlagHtmlSizeDirty);
-    forEachTablePart(*this, [&remeasure](UIWidget& part) {
-        part.m_tableWidthMemo = {};
-        part.m_tableHeightMemo = {};
-        // A part left empty (its last row removed, a cell emptied) has no content to measure: the
-        // table's layout would read the extents its last content gave it, and its own pass, after
-        // the table's, would take back what the columns gave it. It is left as its own pass
-        // leaves an empty box, as when it is built empty.
-        const bool empty = !part.hasChildren() && part.m_text.empty();
-        if (remeasure(part.m_widthSpec) && empty) {
-            part.m_widthSpec.pending = false;
-            if (part.m_rect.width() > 0)
-                part.setWidthPx(0);
-        }
-        if (remeasure(part.m_heightSpec) && empty && !part.isDestroyed()) {
-            part.m_heightSpec.pending = false;
-            if (part.m_rect.height() > 0)
-                part.setHeightPx(0);
-        }
+    // Nothing a measure of the table or its groups read off their rows holds once every part waits.
+    dropHtmlRowMemo(*this);
+    forEachTablePart(*this, [](UIWidget& part) {
+        dropHtmlRowMemo(part);
+        TableParts::resetForMeasure(part);
     });
 }
 
@@ -1254,11 +1329,7 @@ void computeAndApplyTableColumns(UIWidget& table)
             int64_t width = 0;
             for (size_t c = static_cast<size_t>(cell.column); c < columns && c < cell.column + cell.colspan; ++c)
                 width += final[c];
-            width = std::max<int64_t>(0, width - widget.getPaddingLeft() - widget.getPaddingRight());
-            widget.setWidthPx(clampToInt(width));
-            // The cell's own width stays what the table layout read; this is only what was written.
-            TableSizeMemo& memo = widget.getTableWidthMemo();
-            if (memo.own >= 0)
-                memo.written = widget.getRect().width();
+            TableParts::applyColumnWidth(widget, width);
         }
+    noteTableColumnPass(table, contentWidth, std::move(pxWidth), std::move(percent), std::move(final));
 }

@@ -17,68 +17,9 @@
 #include "core/stringutils.h"
 #include "ui/uihtmllayoutstate.h"
 #include "ui/uihtmltable.h"
+#include "ui/uihtmltableparts.h"
 
-namespace {
-
-constexpr int clampToInt(int64_t value)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-bool isRowGroup(DisplayType display)
-{
-    return display == DisplayType::TableRowGroup || display == DisplayType::TableHeaderGroup ||
-           display == DisplayType::TableFooterGroup;
-}
-
-// A widget starts with a pixel size that holds no value; a part whose size was never given is
-// sized by the table like an automatic one, or a bare table of rows would stay empty.
-bool neverGiven(const SizeSpec& sizeSpec) { return sizeSpec.mode == SizeMode::Px && sizeSpec.value < 0; }
-
-bool flexibleWidth(const SizeSpec& sizeSpec)
-{
-    return sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent || sizeSpec.mode == SizeMode::Percent ||
-           neverGiven(sizeSpec);
-}
-
-bool automatic(const SizeSpec& sizeSpec)
-{
-    return sizeSpec.mode == SizeMode::Auto || sizeSpec.mode == SizeMode::FitContent || neverGiven(sizeSpec);
-}
-
-// The rectangle's extent, or the resolved size while the rectangle has none, never below 0.
-int64_t outerExtent(int64_t rectExtent, const SizeSpec& sizeSpec)
-{
-    if (rectExtent < 0 && sizeSpec.resolved >= 0)
-        rectExtent = sizeSpec.resolved;
-    return std::max<int64_t>(0, rectExtent);
-}
-
-int64_t outerWidth(const UIWidget& widget)
-{
-    const Rect& rect = widget.getRect();
-    return outerExtent(int64_t(rect.right()) - rect.left() + 1, widget.getWidthSpec());
-}
-
-int64_t outerHeight(const UIWidget& widget)
-{
-    const Rect& rect = widget.getRect();
-    return outerExtent(int64_t(rect.bottom()) - rect.top() + 1, widget.getHeightSpec());
-}
-
-int64_t horizontalPaddings(const UIWidget& widget) { return int64_t(widget.getPaddingLeft()) + widget.getPaddingRight(); }
-int64_t verticalPaddings(const UIWidget& widget) { return int64_t(widget.getPaddingTop()) + widget.getPaddingBottom(); }
-int64_t horizontalMargins(const UIWidget& widget) { return int64_t(widget.getMarginLeft()) + widget.getMarginRight(); }
-int64_t verticalMargins(const UIWidget& widget) { return int64_t(widget.getMarginTop()) + widget.getMarginBottom(); }
-
-// W x percent / 100 rounded half away from zero, exact for any two ints.
-int64_t percentOf(int64_t available, int64_t percent)
-{
-    const int64_t product = available * percent;
-    return product >= 0 ? (product + 50) / 100 : -((-product + 50) / 100);
-}
-
-} // namespace
+using namespace tableparts;
 
 namespace {
 
@@ -121,10 +62,14 @@ void noteTablePartResized(const UIWidget& part)
         return;
     if (const UIWidget* table = tableOf(part))
         ++currentTableStamps()[table].changes;
+    noteTablePartResizedForRows(part);
 }
 
 bool tableLayoutIsCurrent(const UIWidget& table)
 {
+    // What a table keeps of its last layout lasts while nothing it read changed, across runs too.
+    if (tableRowsAreCurrent(table) && !editedTables().contains(&table))
+        return true;
     auto& stamps = currentTableStamps();
     const auto it = stamps.find(&table);
     return it != stamps.end() && it->second.laidOut && it->second.laidOutAt == it->second.changes;
@@ -137,13 +82,21 @@ void stampTableLayout(const UIWidget& table)
     stamp.laidOutAt = stamp.changes;
 }
 
-void noteTableEdited(const UIWidget& table) { editedTables().insert(&table); }
+void noteTableEdited(const UIWidget& table)
+{
+    editedTables().insert(&table);
+    forgetTableRows(table);
+}
 
 bool takeTableEdit(const UIWidget& table) { return editedTables().erase(&table) > 0; }
 
-bool tableIsEdited(const UIWidget& table) { return editedTables().contains(&table); }
+bool tableIsEdited(const UIWidget& table) { return editedTables().contains(&table) || tableHasRowEdits(table); }
 
-void forgetTableEdits() { editedTables().clear(); }
+void forgetTableEdits()
+{
+    editedTables().clear();
+    forgetTableRowEditsLeft();
+}
 
 void forgetTableNotes(const UIWidget& table)
 {
@@ -151,11 +104,14 @@ void forgetTableNotes(const UIWidget& table)
         editedTables().erase(&table);
     if (!htmlLayoutState().tableStamps.empty())
         htmlLayoutState().tableStamps.erase(&table);
+    forgetTableRows(table);
+    dropTableRowEdits(table);
 }
 
 bool keepsTableNotesOf(const UIWidget& table)
 {
-    return editedTables().contains(&table) || htmlLayoutState().tableStamps.contains(&table);
+    return editedTables().contains(&table) || htmlLayoutState().tableStamps.contains(&table) || keepsTableRows(table) ||
+           tableHasRowEdits(table) || tableRowsList(table);
 }
 
 void noteTablePartRestyled(UIWidget& part)
@@ -273,6 +229,119 @@ void rememberTableExtent(TableSizeMemo& memo, int64_t own, int64_t written)
     memo.written = clampToInt(written);
 }
 
+void TableParts::commitWidth(UIWidget& widget, int64_t width, int32_t generation)
+{
+    if (widget.isDestroyed())
+        return;
+    widget.setWidthPx(clampToInt(width));
+    widget.m_widthSpec.resolved = clampToInt(outerWidth(widget));
+    widget.m_widthSpec.generation = generation;
+    widget.m_widthSpec.pending = false;
+}
+
+void TableParts::commitHeight(UIWidget& widget, int64_t height, int32_t generation)
+{
+    if (widget.isDestroyed())
+        return;
+    widget.setHeightPx(clampToInt(height));
+    widget.m_heightSpec.resolved = clampToInt(outerHeight(widget));
+    widget.m_heightSpec.generation = generation;
+    widget.m_heightSpec.pending = false;
+}
+
+void TableParts::readCell(TableCell& entry, int64_t available)
+{
+    UIWidget& cell = *entry.widget;
+    const int64_t around = horizontalPaddings(cell) + horizontalMargins(cell);
+    const SizeSpec& width = cell.m_widthSpec;
+    if (width.mode == SizeMode::Px && !neverGiven(width)) {
+        entry.preferredWidth = clampToInt(width.value + around);
+        entry.fixed = true;
+    } else if (width.mode == SizeMode::Percent && available > 0) {
+        entry.preferredWidth = clampToInt(percentOf(available, width.value) + around);
+        entry.fixed = true;
+    } else {
+        entry.ownWidth = clampToInt(ownTableExtent(cell.m_tableWidthMemo, outerWidth(cell)));
+        entry.preferredWidth = clampToInt(int64_t(entry.ownWidth) + around);
+    }
+    // A cell's rectangle holds its paddings (a pixel height is applied with them added), so
+    // its height is the row's as it stands: added again, they would make the row taller
+    // than the cell, and than the box its parent's measure gives the table.
+    int64_t height = 0;
+    if (cell.m_heightSpec.mode == SizeMode::Px && !neverGiven(cell.m_heightSpec)) {
+        height = cell.m_heightSpec.value;
+    } else {
+        entry.ownHeight = clampToInt(ownTableExtent(cell.m_tableHeightMemo, outerHeight(cell)));
+        height = entry.ownHeight;
+    }
+    entry.height = clampToInt(std::max<int64_t>(0, height));
+}
+
+void TableParts::commitCellWidth(const TableCell& cell, int64_t cellWidth, int32_t generation)
+{
+    UIWidget& widget = *cell.widget;
+    const int64_t inner =
+        std::max<int64_t>(0, std::max<int64_t>(0, cellWidth - horizontalMargins(widget)) - horizontalPaddings(widget));
+    // A cell of a column no content widens is committed too: left waiting, its own pass
+    // would size it anew after the column pass gave it its share.
+    if (flexibleWidth(widget.m_widthSpec))
+        commitWidth(widget, inner, generation);
+    // Its width memo too, in an empty column as in any: the column pass gives the cell a
+    // share, which a later layout would otherwise read as its content's width.
+    if (flexibleWidth(widget.m_widthSpec) && cell.ownWidth >= 0 && !widget.isDestroyed())
+        rememberTableExtent(widget.m_tableWidthMemo, cell.ownWidth, outerWidth(widget));
+}
+
+void TableParts::commitCellHeight(const TableCell& cell, int64_t rowHeight, int32_t generation)
+{
+    if (!automatic(cell.widget->m_heightSpec))
+        return;
+    commitHeight(*cell.widget, rowHeight, generation);
+    if (cell.ownHeight >= 0)
+        rememberTableExtent(cell.widget->m_tableHeightMemo, cell.ownHeight, outerHeight(*cell.widget));
+}
+
+bool TableParts::resetForMeasure(UIWidget& part)
+{
+    const auto remeasure = [](SizeSpec& sizeSpec) {
+        if (sizeSpec.mode != SizeMode::Auto && sizeSpec.mode != SizeMode::FitContent && sizeSpec.mode != SizeMode::Percent)
+            return false;
+        sizeSpec.resolved = -1;
+        sizeSpec.generation = 0;
+        sizeSpec.pending = true;
+        return true;
+    };
+    part.m_tableWidthMemo = {};
+    part.m_tableHeightMemo = {};
+    // A part left empty (its last row removed, a cell emptied) has no content to measure: the
+    // table's layout would read the extents its last content gave it, and its own pass, after
+    // the table's, would take back what the columns gave it. It is left as its own pass
+    // leaves an empty box, as when it is built empty.
+    const bool empty = !part.hasChildren() && part.m_text.empty();
+    const bool width = remeasure(part.m_widthSpec);
+    if (width && empty) {
+        part.m_widthSpec.pending = false;
+        if (part.m_rect.width() > 0)
+            part.setWidthPx(0);
+    }
+    const bool height = remeasure(part.m_heightSpec);
+    if (height && empty && !part.isDestroyed()) {
+        part.m_heightSpec.pending = false;
+        if (part.m_rect.height() > 0)
+            part.setHeightPx(0);
+    }
+    return width || height;
+}
+
+void TableParts::applyColumnWidth(UIWidget& cell, int64_t columnsWidth)
+{
+    const int64_t width = std::max<int64_t>(0, columnsWidth - cell.getPaddingLeft() - cell.getPaddingRight());
+    cell.setWidthPx(clampToInt(width));
+    // The cell's own width stays what the table layout read; this is only what was written.
+    if (cell.m_tableWidthMemo.own >= 0)
+        cell.m_tableWidthMemo.written = cell.getRect().width();
+}
+
 void UIWidget::layoutTable()
 {
     if (m_display != DisplayType::Table || isDestroyed())
@@ -281,22 +350,9 @@ void UIWidget::layoutTable()
     // Resize handlers reached from a commit may drop this widget's last other owner.
     const UIWidgetPtr self = static_self_cast();
     const int32_t generation = getHtmlLayoutGeneration();
-    // setRect applies the widget's minimum and maximum; the size record keeps the size that resulted.
-    const auto commitWidth = [generation](UIWidget& widget, int64_t width) {
-        if (widget.isDestroyed())
-            return;
-        widget.setWidthPx(clampToInt(width));
-        widget.m_widthSpec.resolved = clampToInt(outerWidth(widget));
-        widget.m_widthSpec.generation = generation;
-        widget.m_widthSpec.pending = false;
-    };
+    const auto commitWidth = [generation](UIWidget& widget, int64_t width) { TableParts::commitWidth(widget, width, generation); };
     const auto commitHeight = [generation](UIWidget& widget, int64_t height) {
-        if (widget.isDestroyed())
-            return;
-        widget.setHeightPx(clampToInt(height));
-        widget.m_heightSpec.resolved = clampToInt(outerHeight(widget));
-        widget.m_heightSpec.generation = generation;
-        widget.m_heightSpec.pending = false;
+        TableParts::commitHeight(widget, height, generation);
     };
 
     TableGrid grid = placeTableGrid(*this);
@@ -316,32 +372,8 @@ void UIWidget::layoutTable()
     const int64_t available = tableWidth <= 0 ? 0 : std::max<int64_t>(0, tableWidth - horizontalPaddings(*this));
 
     for (auto& cells : cellsOfRow)
-        for (TableCell& entry : cells) {
-            UIWidget& cell = *entry.widget;
-            const int64_t around = horizontalPaddings(cell) + horizontalMargins(cell);
-            const SizeSpec& width = cell.m_widthSpec;
-            if (width.mode == SizeMode::Px && !neverGiven(width)) {
-                entry.preferredWidth = clampToInt(width.value + around);
-                entry.fixed = true;
-            } else if (width.mode == SizeMode::Percent && available > 0) {
-                entry.preferredWidth = clampToInt(percentOf(available, width.value) + around);
-                entry.fixed = true;
-            } else {
-                entry.ownWidth = clampToInt(ownTableExtent(cell.m_tableWidthMemo, outerWidth(cell)));
-                entry.preferredWidth = clampToInt(int64_t(entry.ownWidth) + around);
-            }
-            // A cell's rectangle holds its paddings (a pixel height is applied with them added), so
-            // its height is the row's as it stands: added again, they would make the row taller
-            // than the cell, and than the box its parent's measure gives the table.
-            int64_t height = 0;
-            if (cell.m_heightSpec.mode == SizeMode::Px && !neverGiven(cell.m_heightSpec)) {
-                height = cell.m_heightSpec.value;
-            } else {
-                entry.ownHeight = clampToInt(ownTableExtent(cell.m_tableHeightMemo, outerHeight(cell)));
-                height = entry.ownHeight;
-            }
-            entry.height = clampToInt(std::max<int64_t>(0, height));
-        }
+        for (TableCell& entry : cells)
+            TableParts::readCell(entry, available);
 
     std::vector<int64_t> widths(columns, 0);
     std::vector<bool> fixedColumn(columns, false);
@@ -350,33 +382,20 @@ void UIWidget::layoutTable()
             const uint64_t n = std::min(cell.colspan, columns - cell.column);
             if (n == 0)
                 continue;
-            const int64_t share = n == 1 ? cell.preferredWidth : (int64_t(cell.preferredWidth) + int64_t(n) - 1) / int64_t(n);
+            const int64_t share = columnShare(cell, n);
             for (uint64_t c = cell.column; c < cell.column + n; ++c) {
                 widths[c] = std::max(widths[c], share);
                 if (cell.fixed)
                     fixedColumn[c] = true;
             }
         }
+    TableLayoutRecord record;
+    record.table = this;
+    record.widths = widths;
+    record.available = available;
+    record.tableWidth = tableWidth;
 
-    int64_t sum = 0;
-    for (const int64_t width : widths)
-        sum += width;
-    if (available > 0 && available > sum) {
-        const int64_t extra = available - sum;
-        const int64_t free = std::count(fixedColumn.begin(), fixedColumn.end(), false);
-        const bool allEligible = free == 0;
-        const int64_t eligible = allEligible ? int64_t(columns) : free;
-        const int64_t per = extra / eligible;
-        int64_t rest = extra - per * eligible;
-        for (uint64_t c = 0; c < columns; ++c)
-            if (allEligible || !fixedColumn[c]) {
-                widths[c] += per;
-                if (rest > 0) {
-                    ++widths[c];
-                    --rest;
-                }
-            }
-    }
+    distributeTableWidth(widths, fixedColumn, available);
     // Widths are never negative, so the sum of a million int-sized columns still fits.
     int64_t total = 0;
     for (const int64_t width : widths)
@@ -399,17 +418,7 @@ void UIWidget::layoutTable()
             int64_t cellWidth = 0;
             for (uint64_t c = cell.column; c < cell.column + n; ++c)
                 cellWidth += widths[c];
-            UIWidget& widget = *cell.widget;
-            const int64_t inner = std::max<int64_t>(
-                0, std::max<int64_t>(0, cellWidth - horizontalMargins(widget)) - horizontalPaddings(widget));
-            // A cell of a column no content widens is committed too: left waiting, its own pass
-            // would size it anew after the column pass gave it its share.
-            if (flexibleWidth(widget.m_widthSpec))
-                commitWidth(widget, inner);
-            // Its width memo too, in an empty column as in any: the column pass gives the cell a
-            // share, which a later layout would otherwise read as its content's width.
-            if (flexibleWidth(widget.m_widthSpec) && cell.ownWidth >= 0 && !widget.isDestroyed())
-                rememberTableExtent(widget.m_tableWidthMemo, cell.ownWidth, outerWidth(widget));
+            TableParts::commitCellWidth(cell, cellWidth, generation);
             int64_t height = cell.height;
             if (cell.rowspan > 1)
                 height = (height + int64_t(cell.rowspan) - 1) / int64_t(cell.rowspan);
@@ -423,11 +432,7 @@ void UIWidget::layoutTable()
         if (rowHeights[r] <= 0)
             continue;
         for (const TableCell& cell : cellsOfRow[r])
-            if (automatic(cell.widget->m_heightSpec)) {
-                commitHeight(*cell.widget, rowHeights[r]);
-                if (cell.ownHeight >= 0)
-                    rememberTableExtent(cell.widget->m_tableHeightMemo, cell.ownHeight, outerHeight(*cell.widget));
-            }
+            TableParts::commitCellHeight(cell, rowHeights[r], generation);
     }
 
     std::unordered_map<const UIWidget*, int64_t> groupHeights;
@@ -438,9 +443,11 @@ void UIWidget::layoutTable()
             commitHeight(*row, height);
         if (height <= 0)
             height = outerHeight(*row);
+        const int64_t stacked = height + verticalPaddings(*row) + verticalMargins(*row);
+        record.rowStacked.push_back(stacked);
         const auto group = groupOfRow.find(row.get());
         if (group != groupOfRow.end())
-            groupHeights[group->second] += height + verticalPaddings(*row) + verticalMargins(*row);
+            groupHeights[group->second] += stacked;
     }
 
     for (const UIWidgetPtr& group : groups) {
@@ -466,4 +473,36 @@ void UIWidget::layoutTable()
             height += outerHeight(*part) + verticalPaddings(*part) + verticalMargins(*part);
     if (automatic(m_heightSpec) && height > 0)
         commitHeight(*this, height);
+
+    if (!tableLayoutRecordExpected(*this))
+        return;
+    record.rowHeights = std::move(rowHeights);
+    record.groupHeights = std::move(groupHeights);
+    record.partsHeight = height;
+    record.grid = std::move(grid);
+    keepTableLayoutRecord(std::move(record));
+}
+
+void distributeTableWidth(std::vector<int64_t>& widths, const std::vector<bool>& fixedColumn, int64_t available)
+{
+    int64_t sum = 0;
+    for (const int64_t width : widths)
+        sum += width;
+    if (available <= 0 || available <= sum)
+        return;
+    const int64_t columns = static_cast<int64_t>(widths.size());
+    const int64_t extra = available - sum;
+    const int64_t free = std::count(fixedColumn.begin(), fixedColumn.end(), false);
+    const bool allEligible = free == 0;
+    const int64_t eligible = allEligible ? columns : free;
+    const int64_t per = extra / eligible;
+    int64_t rest = extra - per * eligible;
+    for (int64_t c = 0; c < columns; ++c)
+        if (allEligible || !fixedColumn[static_cast<size_t>(c)]) {
+            widths[static_cast<size_t>(c)] += per;
+            if (rest > 0) {
+                ++widths[static_cast<size_t>(c)];
+                --rest;
+            }
+        }
 }

@@ -217,6 +217,16 @@ void UIWidget::recollapseRunsBeside()
             run->recollapseRunBlanks();
 }
 
+bool UIWidget::isInlineInFlow(const UIWidget& child)
+{
+    if (!child.m_inHtmlLayout || child.m_display == DisplayType::None || child.m_positionType == PositionType::Absolute ||
+        child.m_floatType != 0)
+        return false;
+    const DisplayType display = child.m_display;
+    return (child.m_htmlNode && child.m_htmlNode->getHtmlNodeType() == kHtmlTextNode) || display == DisplayType::Inline ||
+           display == DisplayType::InlineBlock || display == DisplayType::InlineFlex || display == DisplayType::InlineGrid;
+}
+
 void UIWidget::refitTextRuns()
 {
     if (!isOnHtml() || isDestroyed() || m_textRunChildren == 0)
@@ -224,17 +234,9 @@ void UIWidget::refitTextRuns()
     // A run stands alone while no other run or inline box is in the flow beside it: only while the
     // flow holds two such at most can an edit have made one of them stand alone or share its line.
     int inFlow = 0;
-    for (const UIWidgetPtr& child : m_childSlots) {
-        if (!child || !child->m_inHtmlLayout || child->m_display == DisplayType::None ||
-            child->m_positionType == PositionType::Absolute || child->m_floatType != 0)
-            continue;
-        const DisplayType display = child->m_display;
-        const bool inlineLevel = (child->m_htmlNode && child->m_htmlNode->getHtmlNodeType() == kHtmlTextNode) ||
-                                 display == DisplayType::Inline || display == DisplayType::InlineBlock ||
-                                 display == DisplayType::InlineFlex || display == DisplayType::InlineGrid;
-        if (inlineLevel && ++inFlow > 2)
+    for (const UIWidgetPtr& child : m_childSlots)
+        if (child && isInlineInFlow(*child) && ++inFlow > 2)
             return;
-    }
     for (const UIWidgetPtr& child : m_childSlots)
         if (child && child->m_htmlNode && child->m_htmlNode->getHtmlNodeType() == kHtmlTextNode)
             child->scheduleHtmlUpdate(FlagHtmlSizeDirty);

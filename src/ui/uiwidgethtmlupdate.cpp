@@ -7,6 +7,7 @@
 #include "ui/uiwidget.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -83,7 +84,7 @@ void UIWidget::queueHtmlUpdate(uint64_t mark, bool keepsMeasure)
     HtmlLayoutState& state = htmlLayoutState();
     noteFlowChange();
     if (!keepsMeasure)
-        forgetHtmlMeasure(*this);
+        forgetHtmlMeasure(*this, true);
     if (!hasFlag(FlagHtmlLayoutDirty | FlagHtmlSizeDirty))
         state.queue.push_back(static_self_cast());
     setFlag(mark, true);
@@ -207,15 +208,15 @@ void UIWidget::noteMeasuredChange(bool relayoutSiblings)
     for (const UIWidget* up = parent.get(); holdsBefore && up && up->isOnHtml(); up = up->m_parent.get())
         holdsBefore = up->m_widthSpec.mode != SizeMode::FitContent;
     if (!holdsBefore) {
-        parent->noteChangeBelow(relayoutSiblings);
+        parent->noteChangeBelow(relayoutSiblings, this);
         return;
     }
-    parent->noteChangeBelow(false);
+    parent->noteChangeBelow(false, this);
     if (parent->isDestroyed() || parent.get() == g_ui.getRootWidget().get())
         return;
     // Asked after the sizes: their handlers may have moved or taken this widget.
     if (m_parent != parent || !parent->listsChild(*this)) {
-        parent->noteChangeBelow(true);
+        parent->noteChangeBelow(true, this);
         return;
     }
     const size_t position = parent->slotPosition(*this);
@@ -272,10 +273,10 @@ void UIWidget::noteChildEdit(const UIWidgetPtr& child, bool relayoutChildren)
     ++htmlLayoutState().childEdits;
     // Widgets built from markup or by scripts beside an HTML tree take no part in its layout.
     if (isOnHtml() && child && child->isOnHtml() && !isDestroyed())
-        noteChangeBelow(relayoutChildren);
+        noteChangeBelow(relayoutChildren, child.get());
 }
 
-void UIWidget::noteChangeBelow(bool relayoutChildren)
+void UIWidget::noteChangeBelow(bool relayoutChildren, const UIWidget* from)
 {
     forgetHtmlMeasure(*this);
     // Every content-sized box on the way up measures what changed below it: a box between the
@@ -283,9 +284,21 @@ void UIWidget::noteChangeBelow(bool relayoutChildren)
     // around it. Re-applying a size walks up again from there; the walk in progress already covers
     // those ancestors, so a nested one only re-places children, and each box is re-applied once.
     bool& walking = htmlLayoutState().walkingContentSized;
+    // The children before this slot are rows of a table that lays out the rows appended after them
+    // alone: they keep their places.
+    size_t keptBefore = 0;
     if (!walking) {
         std::vector<std::pair<UIWidgetPtr, Axis>> contentSized;
+        const UIWidget* through = from;
         for (UIWidgetPtr ancestor = static_self_cast(); ancestor && ancestor->isOnHtml(); ancestor = ancestor->m_parent) {
+            // A table that lays out the changed rows alone takes the walk from here on, once it
+            // knows whether its columns or its size change.
+            if (const std::optional<size_t> kept = stopAtTableRows(*ancestor, through, relayoutChildren && ancestor.get() == this)) {
+                if (ancestor.get() == this)
+                    keptBefore = *kept;
+                break;
+            }
+            through = ancestor.get();
             if (ancestor->m_display == DisplayType::Table) {
                 noteTableEdited(*ancestor);
                 ancestor->scheduleHtmlUpdate(FlagHtmlSizeDirty);
@@ -319,9 +332,10 @@ void UIWidget::noteChangeBelow(bool relayoutChildren)
         return;
     // In place: marking runs no handler, so the slots hold still. The children before the marked
     // end carry the mark already, and marking them again would change nothing.
-    const size_t from = static_cast<size_t>(std::max<int64_t>(0, m_markedChildrenEnd - m_childSlotBase));
-    for (size_t i = from; i < m_childSlots.size(); ++i)
+    const size_t marked = static_cast<size_t>(std::max<int64_t>(0, m_markedChildrenEnd - m_childSlotBase));
+    for (size_t i = std::max(marked, keptBefore); i < m_childSlots.size(); ++i)
         if (const UIWidgetPtr& child = m_childSlots[i])
             child->schedulePlacement();
-    m_markedChildrenEnd = m_childSlotBase + static_cast<int64_t>(m_childSlots.size());
+    if (keptBefore <= marked)
+        m_markedChildrenEnd = m_childSlotBase + static_cast<int64_t>(m_childSlots.size());
 }

@@ -1,7 +1,8 @@
 // Nothing the layout keeps of a widget outlives it: once a row, a table or a whole page is
 // destroyed (by destroy(), by remove(), by html() replacing its parent's content, or with its
-// document), no store of the layout still lists it: kept measures, content runs, the pass's marked
-// tails, table notes, the anchor layout's index of who hooks to whom, and the document's id index. Every widget is held by
+// document), no store of the layout still lists it: kept measures, content runs, row memos, the
+// pass's marked tails, table notes (what a table keeps of its rows among them), the anchor layout's
+// index of who hooks to whom, and the document's id index. Every widget is held by
 // the test, so that no other widget takes its address while the stores are asked.
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ std::vector<std::string> keptOf(const UIWidget& widget, const UIAnchorLayout* la
         kept.emplace_back("kept measure");
     if (keepsHtmlContentRunOf(widget))
         kept.emplace_back("content run");
+    if (keepsHtmlRowMemoOf(widget))
+        kept.emplace_back("row memo");
     if (keepsMarkedTailOf(widget))
         kept.emplace_back("marked tail");
     if (keepsTableNotesOf(widget))
@@ -148,6 +151,9 @@ TEST_F(HtmlDestroyedWidgetTest, NoStoreKeepsAWidgetOnceItIsDestroyed)
          }},
         {"the log by destroy()", [this] { return std::vector<UIWidgetPtr>{byId("log")}; },
          [this](uint32_t) { byId("log")->destroy(); }},
+        {"a table row by destroy()",
+         [this] { return std::vector<UIWidgetPtr>{htmldom::querySelector(byId("prices").get(), "tr")}; },
+         [this](uint32_t) { htmldom::querySelector(byId("prices").get(), "tr")->destroy(); }},
         {"the table by remove() on the body",
          [this] { return std::vector<UIWidgetPtr>{byId("prices")}; },
          [this](uint32_t) {

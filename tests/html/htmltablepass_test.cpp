@@ -102,6 +102,10 @@ TEST_F(HtmlTablePassTest, AStampHoldsUntilAPartChangesItsExtentOrTheGenerationEn
     const UIWidgetPtr text = cell->getChildren().front();
     ASSERT_EQ(cell->getDisplay(), DisplayType::TableCell);
 
+    // The stamps alone: what a table keeps of its rows' layout holds it current across runs.
+    EXPECT_TRUE(keepsTableRows(*table));
+    EXPECT_TRUE(tableLayoutIsCurrent(*table));
+    forgetTableRows(*table);
     EXPECT_FALSE(tableLayoutIsCurrent(*table)) << "the settled pass's generation has ended";
     stampTableLayout(*table);
     EXPECT_TRUE(tableLayoutIsCurrent(*table));
@@ -131,6 +135,7 @@ TEST_F(HtmlTablePassTest, AStampHoldsUntilAPartChangesItsExtentOrTheGenerationEn
     stampTableLayout(*table);
     table->scheduleHtmlUpdate(UIWidget::FlagHtmlLayoutDirty);
     ASSERT_TRUE(settle());
+    forgetTableRows(*table);
     EXPECT_FALSE(tableLayoutIsCurrent(*table)) << "a stamp outlived its generation";
 }
 

@@ -338,6 +338,13 @@ std::optional<size_t> stopAtTableRows(UIWidget& ancestor, const UIWidget* throug
         return std::nullopt;
     }
 
+    // A box above the table already waiting for its pass (a new display, a new size) lays out what
+    // it holds from what the walk tells it: the walk goes on, as the table's later layout of rows
+    // would reach that box only after it took its new form.
+    for (const UIWidget* up = table->getParent().get(); up && up->isOnHtml(); up = up->getParent().get())
+        if (up->hasFlag(UIWidget::FlagHtmlSizeDirty | UIWidget::FlagHtmlLayoutDirty))
+            return std::nullopt;
+
     RowEdits& edits = rowEdits()[table];
     const UIWidgetPtr tableWidget = kept->table.lock();
     if (edits.table.lock() != tableWidget)

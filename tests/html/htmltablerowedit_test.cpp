@@ -29,6 +29,14 @@ constexpr const char* kBareMarket = "<div id=pg><table id=b>"
                                     "<tr id=r3><td id=a3 class=n>x</td><td id=p3 class=p>99</td></tr>"
                                     "</table><div id=after>after</div></div>";
 
+// The market in an inline box of its own, in a page that may turn inline.
+constexpr const char* kBoxedMarket = "<div id=pg><div id=fit><table id=t><tbody id=b>"
+                                     "<tr id=r1><td id=a1 class=n>offer one</td><td id=p1 class=p>1234</td></tr>"
+                                     "<tr id=r2><td id=a2 class=n>a longer offer</td><td id=p2 class=p>123456</td></tr>"
+                                     "<tr id=r3><td id=a3 class=n>x</td><td id=p3></td></tr>"
+                                     "</tbody></table></div></div>";
+constexpr const char* kBoxedSheet = "#fit { display: inline-block; padding: 1px; }";
+
 constexpr const char* kContentColumns = "";
 
 std::string replaced(std::string text, const std::string& what, const std::string& with)
@@ -53,13 +61,15 @@ protected:
         bool replayed = false;
         // The markup the page stands for, where its text does not read back as its runs.
         std::string fresh = {};
+        // The part of the edit the markup does not hold, which the fresh page is given.
+        const char* freshCalls = nullptr;
     };
 
     void expectEdit(const Edit& c)
     {
-        SCOPED_TRACE(std::string(c.what) + (*c.sheet ? " (px columns)" : " (content columns)"));
+        SCOPED_TRACE(std::string(c.what) + (std::string(c.sheet).find("px") != std::string::npos ? " (px columns)" : " (content columns)"));
         ASSERT_TRUE(loadEdited(c.markup, c.sheet));
-        EXPECT_TRUE(keepsTableRows(*W(std::string(c.markup) == kMarket ? "t" : "b")));
+        EXPECT_TRUE(keepsTableRows(*W(std::string(c.markup).find("table id=t>") != std::string::npos ? "t" : "b")));
         const uint64_t layouts = tableLayoutsRun();
         const uint64_t rowLayouts = tableRowLayoutsRun();
         run(c.edit);
@@ -68,6 +78,8 @@ protected:
         EXPECT_EQ(tableRowLayoutsRun() > rowLayouts, c.alone);
         if (c.replayed)
             EXPECT_TRUE(matchesFresh({}, [&] { run(c.edit); }));
+        else if (c.freshCalls)
+            EXPECT_TRUE(matchesFresh(c.fresh, [&] { run(c.freshCalls); }));
         else
             EXPECT_TRUE(matchesFresh(c.fresh));
         EXPECT_TRUE(matchesForced());
@@ -179,4 +191,21 @@ TEST_F(HtmlTableRowEditTest, WhatATableKeepsLastsUntilAPartChangesOutsideItsLayo
     EXPECT_GT(tableLayoutsRun(), layouts);
     EXPECT_TRUE(keepsTableRows(*table));
     EXPECT_TRUE(matchesFresh());
+}
+
+// A box above the table that already waits for its pass (here a new display) takes the edit in full,
+// as any edit: the table is laid out whole with it.
+TEST_F(HtmlTableRowEditTest, AnEditUnderABoxWaitingForItsPassLaysTheTableOutWhole)
+{
+    const Edit cases[] = {
+        {"a row appended after the page turned inline", kBoxedMarket, kBoxedSheet,
+         "W('pg'):setDisplay(2) W('b'):append('<tr><td>y</td><td>12</td></tr>')", false, false, {}, "W('pg'):setDisplay(2)"},
+        {"a row appended after the table's box turned block", kBoxedMarket, kBoxedSheet,
+         "W('fit'):setDisplay(1) W('b'):append('<tr><td>y</td><td>12</td></tr>')", false, false, {},
+         "W('fit'):setDisplay(1)"},
+        {"a price edited after the table's box turned block", kBoxedMarket, kBoxedSheet,
+         "W('fit'):setDisplay(1) W('p1'):html('98')", false, false, {}, "W('fit'):setDisplay(1)"},
+    };
+    for (const Edit& c : cases)
+        expectEdit(c);
 }
